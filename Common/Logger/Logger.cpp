@@ -8,6 +8,14 @@
 namespace {
 std::atomic<int> gLevel{600};  // written only on the shared logging queue
 
+// The highest level a record logged now could still be written at: the level in force, raised at once to
+// any level asked for that the queue has not set yet. A record above it is dropped by its caller, before it
+// costs a copy and a turn of the queue (debug records, most of the time); the queue's own test stays the
+// one that decides for the others.
+std::atomic<int> gAdmittedLevel{600};
+Mutex gLevelChangesMutex;  // guards the count of level changes not set yet
+int gPendingLevelChanges GUARDED_BY(gLevelChangesMutex) = 0;
+
 constexpr const char* kLoggingQueueLabel = "com.orvane-connect.loggingQueue";
 
 // Once this library is loaded, a work item that throws on any queue is logged through the shared logger
@@ -45,7 +53,18 @@ DispatchQueuePtr Logging::sharedQueue()
 
 void Logging::updateLevel(int level)
 {
-    sharedQueue()->async([level] { gLevel.store(level); });
+    {
+        MutexLock lock(gLevelChangesMutex);
+        ++gPendingLevelChanges;
+        if (level > gAdmittedLevel.load())
+            gAdmittedLevel.store(level);
+    }
+    sharedQueue()->async([level] {
+        gLevel.store(level);
+        MutexLock lock(gLevelChangesMutex);
+        if (--gPendingLevelChanges == 0)
+            gAdmittedLevel.store(level);
+    });
 }
 
 int Logging::level() { return gLevel.load(); }
@@ -77,6 +96,8 @@ void Logger::updateBackends(Backends backends)
 void Logger::log(std::string message, LoggingLevel level, nlohmann::json params, const char* file,
                  const char* function, int line)
 {
+    if (static_cast<int>(level) > gAdmittedLevel.load(std::memory_order_relaxed))
+        return;
     Backends backends;
     {
         MutexLock lock(m_mutex);

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <condition_variable>
+#include <mutex>
 
 #include "Common/Unicode/Unicode.h"
 #include "FileSystem/ReadPath/Cache/CachePaths.h"
@@ -163,7 +165,8 @@ DaemonFuseUploading::DaemonFuseUploading(upload::UploadGateway& gateway, std::sh
                                          std::shared_ptr<UploadHandOffJournal> handOffs)
     : m_gateway(gateway), m_dataProvider(std::move(dataProvider)), m_cacheFolder(std::move(cacheFolder)),
       m_logger(std::move(logger)), m_handOffs(std::move(handOffs)),
-      m_queue(DispatchQueue::createSerial("com.orvane.uploadHandOff"))
+      m_queue(DispatchQueue::createSerial("com.orvane.uploadHandOff")),
+      m_notesQueue(DispatchQueue::createSerial("com.orvane.uploadHandOffNotes"))
 {
 }
 
@@ -212,25 +215,29 @@ void DaemonFuseUploading::uploadFileAtPath(const std::string& path, const std::f
         std::lock_guard lock(m_queuedMutex);
         ++m_queued[key];
     }
+    // One task hands the file over and then ends its count as in progress (also when the adapter stopped
+    // meanwhile): the engine has it from there on.
     std::weak_ptr<DaemonFuseUploading> weak = weak_from_this();
-    enqueue([weak, path, localPath, expected = *expected, replacedEntryId](upload::UploadCommander& commander) {
+    m_queue->async([weak, path, localPath, expected = *expected, replacedEntryId, key] {
         auto self = weak.lock();
-        std::error_code code;
-        if (!localPath.empty() && !std::filesystem::equivalent(localPath, expected, code)) {
-            (void)CachePaths::ensureFolder(self->m_cacheFolder, expected.parent_path());
-            std::filesystem::copy_file(localPath, expected, std::filesystem::copy_options::overwrite_existing, code);
-            if (code && self->m_logger)
-                self->m_logger->error("Unable to place the file for upload", {{"path", path}, {"error", code.message()}});
+        if (!self)
+            return;
+        {
+            std::lock_guard lock(self->m_mutex);
+            if (auto* commander = self->commander()) {
+                std::error_code code;
+                if (!localPath.empty() && !std::filesystem::equivalent(localPath, expected, code)) {
+                    (void)CachePaths::ensureFolder(self->m_cacheFolder, expected.parent_path());
+                    std::filesystem::copy_file(localPath, expected, std::filesystem::copy_options::overwrite_existing, code);
+                    if (code && self->m_logger)
+                        self->m_logger->error("Unable to place the file for upload", {{"path", path}, {"error", code.message()}});
+                }
+                commander->upload(path, std::nullopt, replacedEntryId);
+            }
         }
-        commander.upload(path, std::nullopt, replacedEntryId);
-    });
-    // Counted as in progress until the engine has it (also when the adapter stopped meanwhile).
-    m_queue->async([weak, key] {
-        if (auto self = weak.lock()) {
-            std::lock_guard lock(self->m_queuedMutex);
-            if (auto found = self->m_queued.find(key); found != self->m_queued.end() && --found->second <= 0)
-                self->m_queued.erase(found);
-        }
+        std::lock_guard lock(self->m_queuedMutex);
+        if (auto found = self->m_queued.find(key); found != self->m_queued.end() && --found->second <= 0)
+            self->m_queued.erase(found);
     });
 }
 
@@ -244,6 +251,31 @@ void DaemonFuseUploading::keepWrittenFileAtPath(const std::string& path, const s
     // Spelled as the engine spells the path of its prepare command, which replaces this note.
     if (auto noted = m_handOffs->noteWrittenFile(upload::precomposedPath(path), replacedEntryId); !noted && m_logger)
         m_logger->error("Unable to record the upload hand-off", {{"path", path}, {"error", noted.error().message}});
+}
+
+OrvaneFuseUploading::KeptNote DaemonFuseUploading::beginKeepingWrittenFileAtPath(const std::string& path,
+                                                                                 const std::optional<std::string>& replacedEntryId)
+{
+    if (!m_handOffs || m_stopped)
+        return [] {};
+    struct Pending {
+        std::mutex mutex;
+        std::condition_variable kept;
+        bool done = false;  // guarded by mutex
+    };
+    auto pending = std::make_shared<Pending>();
+    // The journal outlives the queue's work (it is held here), whatever becomes of the adapter.
+    m_notesQueue->async([handOffs = m_handOffs, logger = m_logger, pending, path, replacedEntryId] {
+        if (auto noted = handOffs->noteWrittenFile(upload::precomposedPath(path), replacedEntryId); !noted && logger)
+            logger->error("Unable to record the upload hand-off", {{"path", path}, {"error", noted.error().message}});
+        std::lock_guard lock(pending->mutex);
+        pending->done = true;
+        pending->kept.notify_all();
+    });
+    return [pending] {
+        std::unique_lock lock(pending->mutex);
+        pending->kept.wait(lock, [&] { return pending->done; });
+    };
 }
 
 void DaemonFuseUploading::forgetWrittenFileAtPath(const std::string& path)
@@ -314,6 +346,8 @@ void DaemonFuseUploading::moveHandOffs(const std::string& source, const std::str
     // Like the notes of closes, without the adapter's lock: a rename does not wait behind a hand-over.
     if (!m_handOffs || m_stopped)
         return;
+    // Notes begun before the rename are kept first, so that they move with their file.
+    m_notesQueue->sync([] {});
     if (auto moved = m_handOffs->moveEntries(upload::precomposedPath(source), upload::precomposedPath(destination));
         !moved && m_logger)
         m_logger->error("Unable to move the upload hand-off", {{"path", destination}, {"error", moved.error().message}});

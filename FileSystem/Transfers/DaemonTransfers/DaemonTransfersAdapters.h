@@ -50,8 +50,10 @@ private:
 // A hand-over returns once the file is noted in the journal (durable: a daemon killed after it hands the
 // file over at its next start); placing the file and the engine's command run on the adapter's serial
 // queue, off the file system's request thread. The commands that follow (cancel, move, pause, resume)
-// take the same queue, so that the engine sees them in the order they were given. Make it with
-// std::make_shared (its queued work holds it weakly).
+// take the same queue, so that the engine sees them in the order they were given. The notes begun ahead
+// of a created file's first write are kept on a second serial queue, which holds only the journal; a
+// rename keeps the ones begun before it first. Make it with std::make_shared (its queued work holds it
+// weakly).
 class DaemonFuseUploading final : public OrvaneFuseUploading,
                                   public std::enable_shared_from_this<DaemonFuseUploading> {
 public:
@@ -62,6 +64,7 @@ public:
     void uploadFileAtPath(const std::string& path, const std::filesystem::path& localPath,
                           const std::optional<std::string>& replacedEntryId) override;
     void keepWrittenFileAtPath(const std::string& path, const std::optional<std::string>& replacedEntryId) override;
+    KeptNote beginKeepingWrittenFileAtPath(const std::string& path, const std::optional<std::string>& replacedEntryId) override;
     void forgetWrittenFileAtPath(const std::string& path) override;
     void keepRemoval(const std::string& cloudPath) override;
     void forgetRemoval(const std::string& cloudPath) override;
@@ -95,6 +98,8 @@ private:
     std::mutex m_mutex;
     std::atomic<bool> m_stopped = false;  // written under m_mutex
     const DispatchQueuePtr m_queue;
+    // Keeps the notes begun ahead of a file's first change, in the order they were begun.
+    const DispatchQueuePtr m_notesQueue;
     // Guarded by m_queuedMutex: hand-overs on m_queue the engine has not been given yet, by lowercased
     // precomposed path (they count as uploads in progress).
     std::mutex m_queuedMutex;

@@ -359,6 +359,8 @@ void OrvaneFuse::releaseFileAtPath(const std::string& path, const UserData& user
         filePath = path;
     DKLogInfo("Closing file", (nlohmann::json{{"path", filePath}, {"handleId", record->handleId()}}));
     const bool written = record->fileWritten() || record->fileCreated();
+    // The note begun at the creation is kept before the hand-over replaces it.
+    record->awaitPendingWriteNote();
     record->setFileHandle(nullptr);
     auto writerPath = removeWriterHandle(record->handleId());
     const bool wanted = !isUnwantedItem(filePath);
@@ -393,6 +395,7 @@ Status OrvaneFuse::flushFileAtPath(const std::string& path, const UserData& user
 
 void OrvaneFuse::noteUnreleasedWrite(const std::string& path, DKVFSUserData& record)
 {
+    record.awaitPendingWriteNote();
     std::string filePath = record.filePath();
     if (!path.empty() && !equalsIgnoringCase(path, filePath))
         filePath = path;
@@ -545,6 +548,10 @@ Expected<DKFuseDelegateProtocol::UserData> OrvaneFuse::createFileAtPath(const st
     record->setFileCreated(true);
     record->setReadWrite(true);
     record->setServesReadsFromHandle(true);
+    // A created file is written next, nearly always: its note of an unreleased write, which its first
+    // change would wait for, is begun now and kept while the kernel sends that change.
+    if (!unwanted && shouldUploadReleasedFile(filePath, record->applicationInformation()))
+        record->setPendingWriteNote(m_uploading->beginKeepingWrittenFileAtPath(filePath, std::nullopt));
     addWriterHandle(record->handleId(), filePath);
     registerOpen(*record, !unwanted);
     if (m_c.pathDeleteContainer)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,18 @@ public:
     virtual void keepWrittenFileAtPath(const std::string& path, const std::optional<std::string>& replacedEntryId)
     {
         (void)path, (void)replacedEntryId;
+    }
+    // What waits for a note begun with beginKeepingWrittenFileAtPath: returns once the note is kept (at
+    // once when it is already). Thread-safe; may be called any number of times.
+    using KeptNote = std::function<void()>;
+    // keepWrittenFileAtPath begun now and finished in the background, for a file that is about to be
+    // written (a file just created): its first change, its closes and its release wait for the answer,
+    // by which time the note is mostly kept, so that none of them waits for it in full. The default keeps
+    // the note at once.
+    virtual KeptNote beginKeepingWrittenFileAtPath(const std::string& path, const std::optional<std::string>& replacedEntryId)
+    {
+        keepWrittenFileAtPath(path, replacedEntryId);
+        return [] {};
     }
     // The written file of the path is not to be uploaded after all (its release decided so): the note
     // keepWrittenFileAtPath made for it goes. The default keeps nothing.

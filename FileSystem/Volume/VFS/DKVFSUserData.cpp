@@ -36,6 +36,7 @@ std::shared_ptr<DKVFSUserData> DKVFSUserData::copy() const
     result->m_fileDescriptor = m_fileDescriptor;
     if (m_fileDescriptor)
         result->m_fileHandle = std::make_shared<FileHandle>(*m_fileDescriptor, FileHandle::Ownership::borrowsDescriptor);
+    result->m_pendingWriteNote = m_pendingWriteNote;
     result->m_fileCreated = m_fileCreated.load();
     result->m_fileWritten = m_fileWritten.load();
     result->m_firstRead = m_firstRead.load();

@@ -74,11 +74,20 @@ public:
     std::optional<std::string> lockFileName() const;
     void setLockFileName(std::optional<std::string> value);
     std::string handleId() const;
+    // Waits for the note of a written file begun when the open created it (nothing when none was begun).
+    // Set once, before the open is handed out; called from any of its requests.
+    void setPendingWriteNote(std::function<void()> wait) { m_pendingWriteNote = std::move(wait); }
+    void awaitPendingWriteNote() const
+    {
+        if (m_pendingWriteNote)
+            m_pendingWriteNote();
+    }
     // The program that opened or created the file; none when unknown.
     std::optional<DKApplicationInformation> applicationInformation() const;
     void setApplicationInformation(std::optional<DKApplicationInformation> value);
 
 private:
+    std::function<void()> m_pendingWriteNote;  // set before the record is shared, read only after
     std::atomic<bool> m_fileCreated{false};
     std::atomic<bool> m_fileWritten{false};
     std::atomic<bool> m_firstRead{false};

@@ -80,6 +80,32 @@ TEST(Logger, LevelIsTestedOnTheQueueAndLegacyEntriesNameThemselves)
     EXPECT_NE(records[1].file.find("Logger.cpp"), std::string::npos);
 }
 
+TEST(Logger, RecordsBelowTheLevelAreDroppedAndARaisedLevelHoldsForRecordsLoggedRightAfterIt)
+{
+    // Records above the level never reach a backend, also when the caller drops them itself; a level
+    // raised just before a record holds for it although the queue has not set the level yet.
+    auto backend = std::make_shared<RecordingBackend>();
+    auto logger = std::make_shared<Logger>(Logger::Backends{backend});
+    Logging::updateLevel(400);
+    logger->flush();
+    logger->debug("dropped while info");
+    Logging::updateLevel(500);
+    logger->debug("kept: logged right after the level was raised");
+    Logging::updateLevel(400);
+    logger->debug("dropped again");
+    logger->verbose("dropped too");
+    logger->info("kept at info");
+    logger->flush();
+    logger->debug("dropped once the level is set");
+    Logging::updateLevel(600);
+    logger->verbose("kept at verbose");
+    logger->flush();
+    std::vector<std::string> messages;
+    for (const auto& record : backend->snapshot())
+        messages.push_back(record.message);
+    EXPECT_EQ(messages, (std::vector<std::string>{"kept: logged right after the level was raised", "kept at info", "kept at verbose"}));
+}
+
 TEST(Logger, RecordLoggedBeforeReplacementRunsGoesToTheOldList)
 {
     auto queue = DispatchQueue::createSerial("com.orvane.test.logger");

@@ -3,7 +3,8 @@
 // same step (one hand-over, never two), and an upload's entry is gone before its end is recorded (a
 // daemon killed while the end is written does not hand the same bytes over again), unless the end could
 // not be recorded. Closes at the same time share their commits, yet each returns only once its own note is
-// in the journal file, and a returned note survives the process being killed right after.
+// in the journal file, as does every step of hand-overs made at the same time; a returned note survives
+// the process being killed right after.
 #include <signal.h>
 #include <unistd.h>
 
@@ -229,6 +230,58 @@ TEST_F(UploadHandOffJournalTest, ClosesAtTheSameTimeEachReturnOnlyOnceTheirNoteI
     ASSERT_TRUE(database);
     EXPECT_EQ(countInFile(*database, UploadHandOffJournal::writtenFileId(shared)), 0u);
     EXPECT_EQ(countInFile(*database, "U-1"), 1u);
+}
+
+TEST_F(UploadHandOffJournalTest, HandOversAtTheSameTimeHaveEachStepInTheFileOnReturn)
+{
+    // Every thread takes files of its own through a whole hand-over (the close's note, the release's
+    // note, the engine's prepare, its readiness) while the others do the same; each step must be in the
+    // file, and the one before it gone, as soon as its call returned.
+    constexpr int kThreads = 8;
+    constexpr int kFilesEach = 15;
+    for (int t = 0; t < kThreads; ++t)
+        for (int n = 0; n < kFilesEach; ++n)
+            m_prepared.insert("U-" + std::to_string(t) + "-" + std::to_string(n));  // set before any thread reads it
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            auto database = reader();
+            if (!database)
+                return;
+            auto passed = [](const cqrs::CommandPtr&) -> Status { return {}; };
+            for (int n = 0; n < kFilesEach; ++n) {
+                const auto suffix = std::to_string(t) + "-" + std::to_string(n);
+                const auto path = "/Docs/h" + suffix + ".bin";
+                const auto id = "U-" + suffix;
+                const auto written = UploadHandOffJournal::writtenFileId(path);
+                const auto released = UploadHandOffJournal::releasedFileId(path);
+                ASSERT_TRUE(m_journal->noteWrittenFile(path, std::nullopt));
+                EXPECT_EQ(countInFile(*database, written), 1u) << path;
+                ASSERT_TRUE(m_journal->noteReleasedFile(path, std::nullopt));
+                EXPECT_EQ(countInFile(*database, released), 1u) << path;
+                EXPECT_EQ(countInFile(*database, written), 0u) << path;
+                ASSERT_TRUE(m_journal->handle(prepare(id, path), passed));
+                EXPECT_EQ(countInFile(*database, id), 1u) << path;
+                EXPECT_EQ(countInFile(*database, released), 0u) << path;
+                // A second close of the same open after the prepare notes the file again.
+                ASSERT_TRUE(m_journal->noteWrittenFile(path, std::nullopt));
+                EXPECT_EQ(countInFile(*database, written), 1u) << path;
+                upload::ReportUploadReadyCommand ready;
+                ready.id = id, ready.cloudPath = path;
+                ASSERT_TRUE(m_journal->handle(upload::command(std::move(ready)), passed));
+                EXPECT_EQ(countInFile(*database, id), 0u) << path;
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
+
+    // What is left is the note of each file's second close, once per file.
+    reopen();
+    ASSERT_FALSE(HasFatalFailure());
+    auto pending = m_journal->pending();
+    EXPECT_EQ(pending.size(), static_cast<std::size_t>(kThreads * kFilesEach));
+    for (const auto& entry : pending)
+        EXPECT_TRUE(UploadHandOffJournal::isUnreleasedWrite(entry)) << entry.id;
 }
 
 TEST_F(UploadHandOffJournalTest, ANoteThatReturnedSurvivesTheProcessKilledRightAfter)

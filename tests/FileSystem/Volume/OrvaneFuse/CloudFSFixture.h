@@ -34,6 +34,7 @@ public:
         std::lock_guard lock(m_mutex);
         m_uploads.push_back({path, contents, replacedEntryId});
         m_inProgress.insert(Unicode::lowercased(path));
+        m_steps.push_back("upload " + path);
     }
     bool isUploadInProgressAtPath(const std::string& path) override
     {
@@ -45,6 +46,32 @@ public:
     {
         std::lock_guard lock(m_mutex);
         m_notes.insert(path);
+    }
+    // A note begun ahead is kept only once someone waits for it: what must wait for it shows.
+    KeptNote beginKeepingWrittenFileAtPath(const std::string& path, const std::optional<std::string>&) override
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_begun.push_back(path);
+        }
+        return [this, path, kept = std::make_shared<std::once_flag>()] {
+            std::call_once(*kept, [&] {
+                std::lock_guard lock(m_mutex);
+                m_notes.insert(path);
+                m_steps.push_back("kept " + path);
+            });
+        };
+    }
+    std::vector<std::string> begun()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_begun;
+    }
+    // The notes kept and the hand-overs, in their order.
+    std::vector<std::string> steps()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_steps;
     }
     void forgetWrittenFileAtPath(const std::string& path) override
     {
@@ -104,6 +131,8 @@ private:
     std::vector<Upload> m_uploads;
     std::set<std::string> m_inProgress;
     std::set<std::string> m_notes;
+    std::vector<std::string> m_begun;
+    std::vector<std::string> m_steps;
     std::vector<std::string> m_cancelled;
     std::vector<std::pair<std::string, std::string>> m_moved;
 };

@@ -175,6 +175,30 @@ TEST_F(OrvaneFuseTest, AnOpenTheSessionEndedUnderIsNeverHandedToUpload)
     EXPECT_EQ(cloudFile("Docs/a.txt"), "hello world");
 }
 
+// A created file is written next: its note is begun at the creation and kept in the background, and
+// neither its first write nor a release returns or hands it over before the note is kept. Unwanted
+// files (temporary names) begin none.
+TEST_F(OrvaneFuseTest, ACreatedFilesNoteIsBegunAtItsCreationAndKeptBeforeItsFirstWriteReturns)
+{
+    auto created = m_fuse->createFileAtPath("/Docs/new.txt", {}, O_CREAT | O_RDWR);
+    ASSERT_TRUE(created) << created.error().message;
+    EXPECT_EQ(m_uploading->begun(), std::vector<std::string>{"/Docs/new.txt"});
+    EXPECT_TRUE(m_uploading->notes().empty());
+    ASSERT_TRUE(m_fuse->writeFileAtPath("/Docs/new.txt", *created, "new", 3, 0));
+    EXPECT_EQ(m_uploading->notes(), std::set<std::string>{"/Docs/new.txt"});
+    m_fuse->releaseFileAtPath("/Docs/new.txt", *created);
+
+    auto temporary = m_fuse->createFileAtPath("/Docs/.new.txt.swp", {}, O_CREAT | O_RDWR);
+    ASSERT_TRUE(temporary);
+    m_fuse->releaseFileAtPath("/Docs/.new.txt.swp", *temporary);
+    auto untouched = m_fuse->createFileAtPath("/Docs/empty.txt", {}, O_CREAT | O_RDWR);
+    ASSERT_TRUE(untouched);
+    m_fuse->releaseFileAtPath("/Docs/empty.txt", *untouched);
+    EXPECT_EQ(m_uploading->begun(), (std::vector<std::string>{"/Docs/new.txt", "/Docs/empty.txt"}));
+    EXPECT_EQ(m_uploading->steps(), (std::vector<std::string>{"kept /Docs/new.txt", "upload /Docs/new.txt",
+                                                              "kept /Docs/empty.txt", "upload /Docs/empty.txt"}));
+}
+
 TEST_F(OrvaneFuseTest, TruncatingAFileThatWasNotDownloadedKeepsItsContents)
 {
     ASSERT_TRUE(m_fuse->setAttributes(FuseSetAttributes{.size = 5}, "/Docs/a.txt", nullptr));
