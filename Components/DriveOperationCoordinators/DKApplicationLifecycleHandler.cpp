@@ -10,6 +10,13 @@
 namespace {
 std::shared_ptr<Logger> logger() { return Logger::sharedLogger(); }
 std::string message(const std::optional<Error>& error) { return error ? error->message : std::string(); }
+
+// A drive counts as mounted from the moment the service records the mount, before its own flag follows
+// on the service's queue: a quit in between still unmounts it.
+bool isMounted(const DKDrivesService& service, const std::string& uuid, const Drive& drive)
+{
+    return drive.mountStatus || service.isDriveMounted(uuid);
+}
 }  // namespace
 
 std::shared_ptr<DKApplicationLifecycleHandler> DKApplicationLifecycleHandler::create(Collaborators collaborators)
@@ -121,7 +128,7 @@ void DKApplicationLifecycleHandler::unmountAllDrives(Completion completion)
 {
     auto group = DispatchGroup::create();
     for (const auto& [uuid, drive] : m_collaborators.drivesService->loadedDrives()) {
-        if (!drive->mountStatus)
+        if (!isMounted(*m_collaborators.drivesService, uuid, *drive))
             continue;
         group->enter();
         m_collaborators.drivesConnector->disconnect(
@@ -159,7 +166,7 @@ void DKApplicationLifecycleHandler::quitApplication(bool isPoweringOff)
     if (!isPoweringOff && m_collaborators.drivesService->isAnyDriveMounted()) {
         std::map<std::string, std::uint64_t> unsynced;
         for (const auto& [uuid, drive] : m_collaborators.drivesService->loadedDrives()) {
-            if (!drive->mountStatus)
+            if (!isMounted(*m_collaborators.drivesService, uuid, *drive))
                 continue;
             auto count = m_collaborators.syncStatusService ? m_collaborators.syncStatusService->numberOfUnsyncedFiles(drive->driveUUID) : 0;
             if (count > 0)
