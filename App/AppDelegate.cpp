@@ -69,11 +69,10 @@
 #include "Common/UserInfo/OVPreferencesKeys.h"
 #include "Components/Authentication/Supervisor/LoginSessionsSupervisor.h"
 #include "Components/DriveOperationCoordinators/DKDriveConnector.h"
-#include "Components/DriveOperationCoordinators/DKDriveLabelProvider.h"
 #include "Components/DriveOperationCoordinators/DKFileSystemStatusCallsDelegate.h"
 #include "Components/DriveOperationCoordinators/OVMountPoint.h"
 #include "Components/DriveOperationCoordinators/StartupDrivesReconnector.h"
-#include "Components/InitialSetup/OVInitialSetupData.h"
+#include "Components/InitialSetup/OVInitialSetupManager.h"
 #include "Components/LanguageSettings/DKLanguageSettings.h"
 #include "Common/LaunchContext/OVLaunchContext.h"
 #include "Components/SettingsStorage/OVSettings.h"
@@ -810,54 +809,37 @@ void AppDelegate::migrateUserPreferences()
 
 void AppDelegate::initApplicationAdminConfiguration()
 {
-    auto file = std::filesystem::path(m_workingDirectory->applicationSupportPathWihtName(OVInitialSetupData::kFileName));
+    std::filesystem::path folder = m_workingDirectory->supportFolderDirectory();
     std::error_code ignored;
-    if (!std::filesystem::exists(file, ignored))
+    if (!std::filesystem::exists(folder / OVInitialSetupData::kFileName, ignored))
         return;
-    auto data = OVInitialSetupData::readFile(file);
-    if (data.error) {
-        logger()->error("Cannot read the initial setup file", {{"error", data.error->description()}});
+    auto manager = std::make_shared<OVInitialSetupManager>(folder);
+    if (manager->data().error) {
+        // Left in place, for the administrator to mend.
+        logger()->error("Cannot read the initial setup file", {{"error", manager->data().error->description()}});
         return;
     }
-    m_hasInitialSetupConfiguration = data.hasConfiguration();
     std::shared_ptr<DKDrivesService> drivesService;
     {
         std::lock_guard lock(m_mutex);
         drivesService = m_drivesService;
     }
-    if (data.hasDrivesConfiguration() && drivesService) {
-        DKDriveLabelProvider labels([drivesService](const std::string& label) { return drivesService->isLabelUnique(label); });
-        for (const auto& item : data.drivesData) {
-            if (!item.driveLabel || !drivesService->isLabelUnique(*item.driveLabel))
-                continue;
-            OVPendingDriveConfiguration configuration;
-            configuration.username = item.username();
-            configuration.domainUrl = item.domainUrl();
-            configuration.driveLabel = item.driveLabel;
-            configuration.cloudStartPath = item.cloudStartPath;
-            configuration.isAuthTypeSSO = item.isAuthTypeSSO();
-            drivesService->addPendingDrive(configuration, labels.labelWithSubdomain(item.userDomain(), item.driveLabel));
-        }
+    OVInitialSetupManager::Targets targets;
+    targets.updateProxySettings = [preferences = m_userPreferences](const InitialSetupProxySettings& proxy) {
+        preferences->updateProxySettings(OVProxySettings(proxy.enabled, proxy.address, proxy.port, proxy.requiresAuthentication,
+                                                         proxy.username, proxy.password));
+    };
+    if (m_languageSettings) {
+        targets.setLanguageWithLocale = [language = m_languageSettings](const std::string& locale) {
+            language->setLanguageWithLocale(locale);
+        };
+        targets.restartApplication = [this] {
+            if (m_application)
+                m_application->restart();
+        };
     }
-    if (data.hasProxyConfiguration()) {
-        const auto& proxy = *data.proxyData;
-        m_userPreferences->updateProxySettings(OVProxySettings(
-            proxy.isProxyEnabled, proxy.proxyServer.value_or(""), proxy.proxyServerPort.value_or(""),
-            proxy.isProxyAuthenticated, proxy.proxyUserName.value_or(""), proxy.proxyPassword.value_or("")));
-        (void)removeProxyPasswordLines(file);
-    }
-    bool languageSet = false;
-    if (data.hasSettingsConfiguration() && data.settingsData->setLanguage && m_languageSettings) {
-        m_languageSettings->setLanguageWithLocale(*data.settingsData->setLanguage);
-        languageSet = true;
-    }
-    auto backup = std::filesystem::path(m_workingDirectory->applicationSupportPathWihtName(OVInitialSetupData::kBackupFileName));
-    auto moved = backupInitialSetupFile(file, backup);
-    if (!moved)
-        logger()->error("Cannot move the initial setup file aside", {{"error", moved.error().message}});
-    // A file that is still there would set the language again at the next launch: no restart then.
-    if (languageSet && !std::filesystem::exists(file, ignored) && m_application)
-        m_application->restart();
+    manager->apply(*drivesService, targets);
+    m_initialSetupManager = std::move(manager);
 }
 
 void AppDelegate::setupCommandLineService()
@@ -1135,31 +1117,7 @@ void AppDelegate::startServices()
     // Cloud configuration, crash reports and remote actions, in that order.
     if (remoteManagement)
         remoteManagement->start();
-    // UI actions: the file-manager extension's "uiaction_" calls (the calls dispatcher keeps the service).
-    {
-        AppFinderActions::Parts finderActions;
-        {
-            std::lock_guard lock(m_mutex);
-            finderActions.callsDispatcher = m_serverCallsDispatcher;
-            finderActions.drivesService = m_drivesService;
-            finderActions.alertPresentation = m_alertPresentation;
-            finderActions.listenersDispatcher = m_listenersDispatcher;
-            finderActions.lockStatusFetcher = m_lockingService;
-            finderActions.openFileSources = m_openFileSources;
-        }
-        if (m_workingDirectory)
-            if (auto storage = m_workingDirectory->privateSettingsFolderDirectory("Storage"))
-                finderActions.storageFolder = std::filesystem::path(*storage);
-        finderActions.backendProvider = backendProvider();
-        finderActions.notificationCenter = m_userNotificationCenter;
-        finderActions.logLevel = [preferences = m_userPreferences] { return preferences ? preferences->logLevel() : 400; };
-        if (std::weak_ptr<AppUserInterface> weakInterface = m_userInterface; m_userInterface)
-            finderActions.showSearch = [weakInterface](const OVSearchLocation& location) {
-                if (auto ui = weakInterface.lock())
-                    ui->showSearch(location);
-            };
-        AppFinderActions::startUIActionService(std::move(finderActions));
-    }
+    startUIActionService();
     if (commandLineService) {
         logger()->debug("Starting Command Line Service");
         auto started = commandLineService->start();
@@ -1179,6 +1137,33 @@ void AppDelegate::startServices()
     startupEvent->date = std::chrono::system_clock::now();
     startupEvent->startupTime = static_cast<double>(startupMilliseconds);
     Analytics::sharedInstance().fireAppStartupEvent(std::move(startupEvent));
+}
+
+void AppDelegate::startUIActionService()
+{
+    // The file-manager extension's "uiaction_" calls (the calls dispatcher keeps the service).
+    AppFinderActions::Parts finderActions;
+    {
+        std::lock_guard lock(m_mutex);
+        finderActions.callsDispatcher = m_serverCallsDispatcher;
+        finderActions.drivesService = m_drivesService;
+        finderActions.alertPresentation = m_alertPresentation;
+        finderActions.listenersDispatcher = m_listenersDispatcher;
+        finderActions.lockStatusFetcher = m_lockingService;
+        finderActions.openFileSources = m_openFileSources;
+    }
+    if (m_workingDirectory)
+        if (auto storage = m_workingDirectory->privateSettingsFolderDirectory("Storage"))
+            finderActions.storageFolder = std::filesystem::path(*storage);
+    finderActions.backendProvider = backendProvider();
+    finderActions.notificationCenter = m_userNotificationCenter;
+    finderActions.logLevel = [preferences = m_userPreferences] { return preferences ? preferences->logLevel() : 400; };
+    if (std::weak_ptr<AppUserInterface> weakInterface = m_userInterface; m_userInterface)
+        finderActions.showSearch = [weakInterface](const OVSearchLocation& location) {
+            if (auto ui = weakInterface.lock())
+                ui->showSearch(location);
+        };
+    AppFinderActions::startUIActionService(std::move(finderActions));
 }
 
 void AppDelegate::reconnectDrives()
@@ -1229,8 +1214,9 @@ void AppDelegate::drivesReconnected()
         drivesService = m_drivesService;
     }
     const bool hasDrive = !drivesService || !drivesService->loadedDrives().empty();
+    const bool hasInitialSetupConfiguration = m_initialSetupManager && m_initialSetupManager->hasConfiguration();
     const bool harnessOrSilent = m_launchContext && (m_launchContext->testModeEnabled() || m_launchContext->isSilent());
-    if (loginSessions && !hasDrive && !m_hasInitialSetupConfiguration && !harnessOrSilent) {
+    if (loginSessions && !hasDrive && !hasInitialSetupConfiguration && !harnessOrSilent) {
         logger()->info("No drive yet: starting the sign-in of a new drive");
         loginSessions->startNewDriveLoginSession();
     }

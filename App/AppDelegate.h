@@ -41,6 +41,7 @@ class DKDriveHosts;
 class DKDrivesService;
 class DKFileSystemStatusCallsDelegate;
 class DKLanguageSettings;
+class OVInitialSetupManager;
 class OVLaunchContext;
 class OVSettings;
 class OVSimpleDataCipher;
@@ -191,6 +192,8 @@ private:
     // After drive migration.
     void startServerAndSyncEngine();
     void startServices();
+    // Builds and starts the UI-action service (the file-manager extension's actions).
+    void startUIActionService();
     void reconnectDrives();
     void drivesReconnected();
     // Takes a quit confirmation still on screen as given (a termination nobody can answer).
@@ -226,7 +229,7 @@ private:
     std::shared_ptr<OVSettings> m_settings;
     std::shared_ptr<DKLanguageSettings> m_languageSettings;
     std::shared_ptr<AppUserDrivesPreferences> m_userDrivesPreferences;
-    bool m_hasInitialSetupConfiguration = false;
+    std::shared_ptr<OVInitialSetupManager> m_initialSetupManager;  // none without a readable setup file
     std::shared_ptr<DKShellCommandRunner> m_shellCommandRunner;
     std::shared_ptr<OVPluginActivator> m_pluginActivator;
     std::shared_ptr<OVListenersDispatcher> m_listenersDispatcher;
