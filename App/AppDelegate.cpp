@@ -251,7 +251,9 @@ void AppDelegate::verifyKextVersion()
 
 void AppDelegate::setupStatusBarItem()
 {
+    // The screenshot walk ends the application when it is done: nobody is there to confirm the quit.
     m_userInterface = AppUserInterface::createIfAvailable([this] {
+        m_unattendedTermination = true;
         if (m_application)
             m_application->terminate();
     });
