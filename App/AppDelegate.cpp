@@ -71,7 +71,6 @@
 #include "Components/DriveOperationCoordinators/DKDriveConnector.h"
 #include "Components/DriveOperationCoordinators/DKFileSystemStatusCallsDelegate.h"
 #include "Components/DriveOperationCoordinators/OVMountPoint.h"
-#include "Components/DriveOperationCoordinators/StartupDrivesReconnector.h"
 #include "Components/InitialSetup/OVInitialSetupManager.h"
 #include "Components/LanguageSettings/DKLanguageSettings.h"
 #include "Common/LaunchContext/OVLaunchContext.h"
@@ -910,6 +909,8 @@ void AppDelegate::setupLifecycleHandler()
     parts.alertDisplay = m_quitConfirmation;
     parts.application = std::make_shared<AppTerminationReply>(m_application);
     parts.callbackQueue = DispatchQueue::main();
+    // Without a usable FUSE no drive is mounted in this run.
+    parts.mountingAvailable = [fuseReady = m_fuseReady] { return fuseReady; };
     auto handler = DKApplicationLifecycleHandler::create(std::move(parts));
     std::lock_guard lock(m_mutex);
     m_applicationLifecycleHandler = std::move(handler);
@@ -1172,27 +1173,28 @@ void AppDelegate::reconnectDrives()
 {
     if (m_languageSettings)
         m_languageSettings->populateLanguagePack();
-    StartupDrivesReconnector::Parts parts;
     std::shared_ptr<LoginSessionsSupervisor> loginSessions;
+    std::shared_ptr<DKDrivesService> drivesService;
+    std::shared_ptr<DKApplicationLifecycleHandler> lifecycleHandler;
     {
         std::lock_guard lock(m_mutex);
-        parts.drivesService = m_drivesService;
-        parts.connector = m_driveConnector;
         loginSessions = m_loginSessionsSupervisor;
+        drivesService = m_drivesService;
+        lifecycleHandler = m_applicationLifecycleHandler;
     }
-    parts.preferences = m_userDrivesPreferences;
-    parts.fuseReady = m_fuseReady;
-    if (loginSessions)
-        parts.startPendingDriveLogin = [loginSessions](const PendingDrive& pending) {
-            loginSessions->startPendingDriveLoginSession(pending);
-        };
-    // drivesReconnected() runs once each drive to reconnect has answered (the connector answers on the main
-    // queue).
+    // Every pending drive (of the initial-setup file, not signed in yet) gets its login session.
+    if (loginSessions && drivesService)
+        for (const auto& [id, pendingDrive] : drivesService->loadedPendingDrives())
+            loginSessions->startPendingDriveLoginSession(*pendingDrive);
     std::weak_ptr<AppDelegate> weakSelf = weak_from_this();
-    StartupDrivesReconnector::reconnect(parts, [weakSelf] {
+    auto next = [weakSelf] {
         if (auto self = weakSelf.lock())
             self->drivesReconnected();
-    });
+    };
+    if (lifecycleHandler)
+        lifecycleHandler->reconnectDrives(next);  // answers on the main queue
+    else
+        DispatchQueue::main()->async(next);
 }
 
 void AppDelegate::drivesReconnected()

@@ -180,8 +180,8 @@ private:
     void setupCommandLineService();
     // The daemons' "analytics" calls, answered before the server serves.
     void setupAnalyticsService();
-    // The drive work of start and quit: the drives handed to the sync engine after migration, and the quit
-    // (its confirmation, the unmount of every drive, the services stopped).
+    // The drive work of start and quit: the drives handed to the sync engine after migration, their
+    // reconnection, and the quit (its confirmation, the unmount of every drive, the services stopped).
     void setupLifecycleHandler();
     // The global shortcut that opens the search; a fresh start forgets the stored shortcuts first.
     void setupHotKeys(bool freshStart);

@@ -65,8 +65,13 @@ void DKApplicationLifecycleHandler::reconnectDrives(Completion completion)
 {
     std::shared_ptr<Drive> first;
     std::vector<std::shared_ptr<Drive>> rest;
+    const bool mountingAvailable = !m_collaborators.mountingAvailable || m_collaborators.mountingAvailable();
     for (const auto& [uuid, drive] : m_collaborators.drivesService->loadedDrives()) {
-        if (!m_collaborators.userDrivesPreferences->shouldReconnect(*drive))
+        if (!mountingAvailable || !m_collaborators.userDrivesPreferences->shouldReconnect(*drive))
+            continue;
+        // A drive connecting already (one the user added while the application was starting) is left to
+        // that connect: a second one would replace it and fail the addition.
+        if (isMounted(*m_collaborators.drivesService, uuid, *drive) || m_collaborators.drivesConnector->isConnecting(drive->driveID()))
             continue;
         if (!first)
             first = drive;

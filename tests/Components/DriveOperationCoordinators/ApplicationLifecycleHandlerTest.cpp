@@ -1,5 +1,6 @@
 // The drive work at start and quit with the real connector and the fake daemon: reconnection of the
-// flagged drives only, a failed first drive stopping the rest, the quit alert chosen by the unsynced
+// flagged drives only (none when drives cannot be mounted, and never a second connect of a drive that is
+// connecting), a failed first drive stopping the rest, the quit alert chosen by the unsynced
 // files, a cancelled (or unanswered) quit leaving the drives mounted, and a confirmed quit unmounting
 // every drive with its reconnect flag kept on.
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 
 #include "Components/DriveOperationCoordinators/DKApplicationLifecycleHandler.h"
 #include "tests/Components/DriveOperationCoordinators/ConnectorTestSupport.h"
+#include "tests/support/WaitFor.h"
 
 using namespace std::chrono_literals;
 using namespace connectortest;
@@ -63,7 +65,7 @@ struct Handler {
     std::shared_ptr<CountingSyncStatus> syncStatus = std::make_shared<CountingSyncStatus>();
 };
 
-Handler makeHandler(ConnectorWorld& world, int answer)
+Handler makeHandler(ConnectorWorld& world, int answer, std::function<bool()> mountingAvailable = {})
 {
     Handler made;
     made.alerts = std::make_shared<RecordingAlerts>(answer);
@@ -76,6 +78,7 @@ Handler makeHandler(ConnectorWorld& world, int answer)
     parts.alertDisplay = made.alerts;
     parts.application = made.application;
     parts.callbackQueue = DispatchQueue::createSerial("test.lifecycle.callbacks");
+    parts.mountingAvailable = std::move(mountingAvailable);
     made.handler = DKApplicationLifecycleHandler::create(parts);
     return made;
 }
@@ -264,4 +267,50 @@ TEST(ApplicationLifecycle, QuitAsksWithThePendingUploadsTextAndOnlyTheQuitButton
             EXPECT_EQ(made.uploads->stops, last ? 1 : 0);
         }
     }
+}
+
+// A drive is connected at start only when drives can be mounted in this run and its reconnect choice says
+// so; the completion runs once in every case.
+TEST(ApplicationLifecycle, ReconnectsADriveOnlyWhenMountingIsAvailableAndItsChoiceSaysSo)
+{
+    struct Case {
+        const char* name;
+        bool mountingAvailable;
+        bool shouldReconnect;
+        bool mounted;
+    };
+    const Case cases[] = {
+        {"to reconnect", true, true, true},
+        {"left disconnected by the user", true, false, false},
+        {"FUSE not usable", false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConnectorWorld world("normal");
+        ASSERT_TRUE(world.started);
+        world.preferences->setShouldReconnect(c.shouldReconnect, *world.drive);
+        auto made = makeHandler(world, kQuit, [available = c.mountingAvailable] { return available; });
+        std::atomic<int> completions = 0;
+        made.handler->reconnectDrives([&] { ++completions; });
+        ASSERT_TRUE(waitFor([&] { return completions.load() > 0; }, 60s));
+        EXPECT_EQ(world.service->isDriveMounted("UUID-1"), c.mounted);
+        EXPECT_EQ(completions.load(), 1);
+    }
+}
+
+// A drive added while the application starts is connecting when the start's reconnection runs: that
+// connect is left alone (a second one would replace it and the addition would be reported as failed).
+TEST(ApplicationLifecycle, ReconnectionLeavesADriveThatIsConnectingToItsConnect)
+{
+    Answer added;  // outlives the connector, which answers it with failure when it goes
+    ConnectorWorld world("hang");  // the first connect waits for its daemon's report
+    ASSERT_TRUE(world.started);
+    world.connector->connect(world.drive, added.completion());
+    ASSERT_TRUE(world.connector->isConnecting("UUID-1"));
+    auto made = makeHandler(world, kQuit);
+    std::atomic<int> completions = 0;
+    made.handler->reconnectDrives([&] { ++completions; });
+    EXPECT_TRUE(waitFor([&] { return completions.load() > 0; }, 10s)) << "the reconnection waited for a connect of its own";
+    EXPECT_FALSE(added.wait(500ms)) << "the addition's connect was answered (replaced)";
+    EXPECT_TRUE(world.connector->isConnecting("UUID-1"));
 }
