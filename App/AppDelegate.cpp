@@ -2,24 +2,24 @@
 
 #include <chrono>
 #include <cstdint>
-#include <map>
 #include <optional>
 
-#include <csignal>
 #include <unistd.h>
 
+#include "App/AppLifecycleCollaborators.h"
 #include "App/CommandLine/CommandLineServiceComposer.h"
-#include "App/QuitDriveUnmount.h"
+#include "App/Drives/DriveOperationsComposer.h"
+#include "App/Drives/DrivesServiceComposer.h"
+#include "App/QuitConfirmationDisplay.h"
+#include "Components/DriveOperationCoordinators/DKApplicationLifecycleHandler.h"
 #include "App/StatusBar/AppUserInterface.h"
 #include "App/StatusBar/UnmountedDriveConnectionQuality.h"
 #include "Components/Locking/Service/LockingService.h"
 #include "App/ServerSocketFiles.h"
 #include "App/Drives/AppDrivesCollaborators.h"
 #include "App/Drives/AppSignInFactory.h"
-#include "App/FileSystemInfo/DKFileSystemInfoService.h"
 #include "App/FinderActions/AppFinderActions.h"
 #include "App/OrvaneApplication.h"
-#include "App/RemoteManagement/AppRemoteActionsStatusDelegate.h"
 #include "App/RemoteManagement/AppRemoteManagement.h"
 #include "App/Notifications/SkippedFilesReminder.h"
 #include "App/Notifications/UserNotification.h"
@@ -37,7 +37,6 @@
 #include "App/Alerts/AppAlertPresentation.h"
 #include "App/StatusBar/AppDrivesSource.h"
 #include "App/StatusBar/AppSyncSwitch.h"
-#include "App/StatusBar/AppUserQuit.h"
 #include "Components/Alerts/HeadlessAlertDisplay.h"
 #include "App/Thumbnails/DKThumbnailProviderFactory.h"
 #include "App/Updates/AppVersionChangeHandler.h"
@@ -70,21 +69,14 @@
 #include "Common/UserInfo/OVPreferencesKeys.h"
 #include "Components/Authentication/Supervisor/LoginSessionsSupervisor.h"
 #include "Components/DriveOperationCoordinators/DKDriveConnector.h"
-#include "Components/DriveOperationCoordinators/DKDriveLabelProvider.h"
-#include "Components/DriveOperationCoordinators/DKDriveRemoverFactory.h"
-#include "Components/DriveOperationCoordinators/DKDriveTasksFactory.h"
 #include "Components/DriveOperationCoordinators/DKFileSystemStatusCallsDelegate.h"
-#include "Components/DriveOperationCoordinators/MountTable.h"
 #include "Components/DriveOperationCoordinators/OVMountPoint.h"
-#include "Components/DriveOperationCoordinators/StartupDrivesReconnector.h"
-#include "Components/InitialSetup/OVInitialSetupData.h"
+#include "Components/InitialSetup/OVInitialSetupManager.h"
 #include "Components/LanguageSettings/DKLanguageSettings.h"
 #include "Common/LaunchContext/OVLaunchContext.h"
 #include "Components/SettingsStorage/OVSettings.h"
 #include "Components/SimpleDataCipher/OVSimpleDataCipher.h"
 #include "Common/WorkingDirectory/OrvaneDriveWorkingDirectory.h"
-#include "Components/DriveOperationCoordinators/PathComponentValidator.h"
-#include "Platform/Paths/HomeFolder.h"
 #include "Modules/Networking/APIClient/ConnectionMonitor/ConnectionMonitor.h"
 #include "Modules/Networking/APIClient/ConnectionMonitor/InterfaceAvailabilityReporter.h"
 #include "Platform/Dispatch/DispatchQueue.h"
@@ -98,28 +90,17 @@
 #include "Common/SystemInfo/OVSystemInformationProviderFactory.h"
 #include "Services/AnalyticsService/OVAnalyticsServiceFactory.h"
 #include "Services/CommandLineService/DKCommandLineServiceFactory.h"
-#include "Services/DesktopSync/DKDesktopSyncDrivesAdapter.h"
-#include "Services/DesktopSync/DKDesktopSyncDrivesSynchronizer.h"
 #include "Services/DesktopSync/DKDesktopSyncManager.h"
 #include "Services/DesktopSync/DKDesktopSyncSettingsSink.h"
 #include "Services/DesktopSync/DKSyncAvailabilityChanger.h"
-#include "Services/DrivesService/DKDriveSettingsDB.h"
-#include "Services/DrivesService/DKDriveSettingsStorage.h"
-#include "Services/DrivesService/DKDriveShortcutsManager.h"
 #include "Services/DrivesService/DKDrivesService.h"
-#include "Services/DrivesService/DKListOpenedFilesManager.h"
-#include "Services/DrivesService/DeviceTracking/DKDeviceTrackingAgent.h"
-#include "Services/DrivesService/DrivesServiceHandlers.h"
 #include "Services/DrivesService/Hosts/DKDriveHosts.h"
-#include "Services/DrivesService/Hosts/DKDriveHostsHandlers.h"
 #include "Services/DrivesService/Migration/DKDriveMigratorFactory.h"
-#include "Services/SyncStatusService/IgnoredSkippedPath.h"
 #include "Services/SyncStatusService/IgnoredSkippedPathMigrator.h"
 #include "Services/SyncStatusService/DKSyncStatusService.h"
 #include "Services/SyncStatusService/SyncStatusNotifier.h"
 #include "Services/SyncStatusService/SyncStatusNotifierStatusItemAdapter.h"
 #include "Modules/Networking/APIClient/BackendProvider/DKBackendProvider.h"
-#include "Modules/Networking/APIClient/BackendProvider/DriveTokenProvider.h"
 #include "Modules/Networking/APIClient/BackendProvider/LaunchContextAdapter.h"
 #include "Components/HotKeys/HotKeysDescriptionProvider.h"
 #include "Components/HotKeys/HotKeysFactory.h"
@@ -130,82 +111,9 @@
 
 namespace {
 
-constexpr const char* kDrivesPrefix = "drives";
-constexpr const char* kDriveDatabaseName = "Drives.db";
-constexpr const char* kPendingDrivesFileName = "PendingDrives.json";
 constexpr const char* kUninstallerLocalizationFileName = "uninstallerLocalization.plist";
 
 std::shared_ptr<Logger> logger() { return Logger::sharedLogger(); }
-
-// The skipped-files reminder over the status service's count, posted through the notification centre.
-void scheduleSkippedFilesNotification(std::weak_ptr<DKSyncStatusService> statusService,
-                                      std::shared_ptr<UserNotificationCenter> notificationCenter)
-{
-    SkippedFilesReminder::schedule(
-        DispatchQueue::main(),
-        [statusService]() -> std::optional<std::int64_t> {
-            auto service = statusService.lock();
-            if (!service)
-                return std::nullopt;
-            return service->numberOfSkippedFiles();
-        },
-        [notificationCenter](const UserNotification& notification) {
-            if (notificationCenter)
-                notificationCenter->scheduleNotification(notification);
-        });
-}
-
-// The user's Exit counts, for every connected drive, the files that have not reached the cloud yet; none
-// when no drive is connected.
-AppUserQuit::UnsyncedFilesOfConnectedDrives unsyncedFilesOfConnectedDrives(std::weak_ptr<DKDrivesService> drivesService,
-                                                                          std::weak_ptr<DKSyncStatusService> statusService)
-{
-    return [drivesService, statusService]() -> std::optional<std::map<std::string, std::uint64_t>> {
-        auto drives = drivesService.lock();
-        if (!drives || !drives->isAnyDriveMounted())
-            return std::nullopt;
-        auto status = statusService.lock();
-        std::map<std::string, std::uint64_t> unsynced;
-        for (const auto& [uuid, drive] : drives->loadedDrives()) {
-            if (!drive->mountStatus)
-                continue;
-            const auto count = status ? status->numberOfUnsyncedFiles(drive->driveUUID) : 0;
-            if (count > 0)
-                unsynced[drive->driveName] += static_cast<std::uint64_t>(count);
-        }
-        return unsynced;
-    };
-}
-
-// A drive's token as the drives service keeps it (sealed in the drive store).
-class DrivesServiceTokenProvider final : public DriveTokenProvider {
-public:
-    explicit DrivesServiceTokenProvider(std::weak_ptr<DKDrivesService> service) : m_service(std::move(service)) {}
-    std::shared_ptr<Token> tokenForDrive(const Drive& drive) override
-    {
-        auto service = m_service.lock();
-        if (!service)
-            return nullptr;
-        auto token = service->readTokenForDrive(drive);
-        return token ? std::make_shared<Token>(*token) : nullptr;
-    }
-
-private:
-    const std::weak_ptr<DKDrivesService> m_service;
-};
-
-std::string levelName(int level)
-{
-    switch (level) {
-    case 100: return "Critical";
-    case 200: return "Error";
-    case 300: return "Warning";
-    case 400: return "Info";
-    case 500: return "Debug";
-    case 600: return "Verbose";
-    default: return "Off";
-    }
-}
 
 std::optional<std::string> readText(const std::filesystem::path& path)
 {
@@ -245,7 +153,7 @@ void AppDelegate::applicationWillFinishLaunching()
     int level = m_userPreferences->logLevel();
     DKLogger::setGlobalLogLevel(level);
     Logging::updateLevel(level);
-    logger()->debug("Log level changed", {{"level", levelName(level)}});
+    logger()->debug("Log level changed", {{"level", DKLoggerLevelName(level)}});
     auto preferences = m_userPreferences->preferences();
     if (preferences.is_object())
         preferences.erase(OVPreferencesKeys::proxyPassword);
@@ -285,14 +193,25 @@ void AppDelegate::applicationDidFinishLaunching()
 
     installCommandLineTools();
     setupDesktopSyncManager();
+    // The cancelled-uploads folder of an older installation takes the current name.
+    if (auto migrated = IgnoredSkippedPathMigratorFactory::makePathMigrator().migrate(); !migrated)
+        logger()->error("Cannot migrate ignored skipped path", {{"error", migrated.error().message}});
     setupDrivesService();
+    std::shared_ptr<DKDrivesService> drivesService;
     {
         std::lock_guard lock(m_mutex);
-        if (!m_drivesService)
-            return;  // no drive database: the application is terminating
+        drivesService = m_drivesService;
     }
+    if (!drivesService)
+        return;  // no drive database: the application is terminating
+    // The drive store holds the current token of every drive the networking asks for (kept weakly).
+    backendProvider()->setTokenProvider(drivesService);
     setupLockingService();
-    setupDriveOperations();
+    setupDriveConnector();
+    setupFileSystemInfoService();
+    setupDriveRemover();
+    logger()->debug("Starting Drives Service");
+    drivesService->start();
     setupRemoteManagement();
     setupLoginSessionsSupervisor();
     // The preferences migration runs after the drives service (it reads the accounts).
@@ -304,6 +223,7 @@ void AppDelegate::applicationDidFinishLaunching()
     setupMainUI();
     setupCommandLineService();
     setupAnalyticsService();
+    setupLifecycleHandler();
     setupURLEventsListener();
     migrateDrives();
     initPowerNotifications();
@@ -330,7 +250,9 @@ void AppDelegate::verifyKextVersion()
 
 void AppDelegate::setupStatusBarItem()
 {
+    // The screenshot walk ends the application when it is done: nobody is there to confirm the quit.
     m_userInterface = AppUserInterface::createIfAvailable([this] {
+        m_unattendedTermination = true;
         if (m_application)
             m_application->terminate();
     });
@@ -369,26 +291,14 @@ void AppDelegate::setupMainUI()
         if (syncEngine)
             m_userInterface->setSyncSwitch(std::make_shared<AppSyncSwitch>(
                 DKSyncAvailabilityChanger::create(syncEngine, m_orvaneDriveServer, ConnectionMonitor::sharedInstance())));
-        // Exit asks first when drives are connected (naming what has not synced yet), then ends the
-        // application through the shell's termination, which unmounts the drives.
-        std::weak_ptr<AppDelegate> weakSelf = weak_from_this();
-        m_userInterface->setQuitAction([weakSelf] {
+        // Exit ends the application through the shell's termination, where the lifecycle handler asks
+        // first when drives are mounted (naming what has not synced yet) and unmounts them.
+        m_userInterface->setQuitAction([weakSelf = weak_from_this()] {
             auto self = weakSelf.lock();
-            if (!self)
+            if (!self || !self->m_application)
                 return;
-            std::shared_ptr<DKDrivesService> drives;
-            std::shared_ptr<DKSyncStatusService> status;
-            {
-                std::lock_guard lock(self->m_mutex);
-                drives = self->m_drivesService;
-                status = self->m_syncStatusService;
-            }
             logger()->info("Exit chosen by the user");
-            AppUserQuit::quit(unsyncedFilesOfConnectedDrives(drives, status),
-                              self->m_userInterface ? self->m_userInterface->alertDisplay() : nullptr, [weakSelf] {
-                                  if (auto self = weakSelf.lock(); self && self->m_application)
-                                      self->m_application->terminate();
-                              });
+            self->m_application->terminate();
         });
         m_userInterface->setDrivesSource(AppDrivesSource::create(drivesService, m_listenersDispatcher));
         m_userInterface->setThumbnailProvider(DKThumbnailProviderFactory::thumbnailProviderWithWorkingDirectory(
@@ -576,22 +486,12 @@ void AppDelegate::initApplicationVersion()
     m_versionDeviceTrackingStr = m_clientRevisionStr.empty() ? shortVersion : shortVersion + "-" + m_clientRevisionStr;
 }
 
-namespace {
-
-// Release unless the build type says Staging (0) or QA (2).
-bool isReleaseBuild(const std::shared_ptr<OVLaunchContext>& context)
-{
-    return !context || (context->buildType() != 0 && context->buildType() != 2);
-}
-
-}  // namespace
-
 void AppDelegate::setupUserNotifications()
 {
     m_userNotificationCenter = UserNotificationCenter::sharedInstance();
     // The notification of a newer version opens its page on the update feed's host.
     auto allowedHosts = UserNotificationClickHandler::helpHostsForDomain(OrvaneDomain::shared().domain());
-    if (auto feedHost = AddonURLSchemeHandler::httpsHost(OVAutoUpdater::feedURL(isReleaseBuild(m_launchContext))))
+    if (auto feedHost = AddonURLSchemeHandler::httpsHost(OVAutoUpdater::feedURL(!m_launchContext || m_launchContext->isReleaseBuild())))
         allowedHosts.push_back(*feedHost);
     m_notificationClickHandler = std::make_shared<UserNotificationClickHandler>(
         std::move(allowedHosts),
@@ -620,7 +520,7 @@ void AppDelegate::setupAutoUpdater()
         drivesService = m_drivesService;
     }
     auto versionUpdater = m_userInterface ? m_userInterface->versionUpdater() : OVVersionUpdater::withMainBundle();
-    bool isRelease = isReleaseBuild(m_launchContext);
+    bool isRelease = !m_launchContext || m_launchContext->isReleaseBuild();
     OVAutoUpdater::Dependencies dependencies;
     dependencies.sources.isUpgradeNotificationsEnabled = [cloudConfiguration] {
         return cloudConfiguration && cloudConfiguration->isUpgradeNotificationsEnabled();
@@ -716,77 +616,30 @@ void AppDelegate::setupDesktopSyncManager()
 
 void AppDelegate::setupDrivesService()
 {
-    auto storageFolder = m_workingDirectory->privateSettingsFolderDirectory("Storage");
-    std::shared_ptr<DKDriveSettingsDB> database;
-    if (storageFolder) {
-        database = std::make_shared<DKDriveSettingsDB>(*storageFolder, kDriveDatabaseName, m_dataCipher, kDataCipherKeyText);
-        auto opened = database->openDatabase();
-        if (!opened) {
-            logger()->error("Could not open drive database",
-                            {{"error", opened.error().description()}});
-            database.reset();
-        }
-    } else {
-        logger()->error("Could not open drive database", {{"error", "no private storage folder"}});
+    DrivesServiceComposer::Parts parts;
+    {
+        std::lock_guard lock(m_mutex);
+        parts.orvaneDriveServer = m_orvaneDriveServer;
+        parts.serverCallsDispatcher = m_serverCallsDispatcher;
+        parts.desktopSyncManager = m_desktopSyncManager;
     }
-    if (!database) {
+    parts.workingDirectory = m_workingDirectory;
+    parts.dataCipher = m_dataCipher;
+    parts.dataCipherKeyText = kDataCipherKeyText;
+    parts.listenersDispatcher = m_listenersDispatcher;
+    parts.backendProvider = backendProvider();
+    parts.userPreferences = m_userPreferences;
+    parts.clientVersion = m_versionDeviceTrackingStr;
+    auto composed = DrivesServiceComposer::compose(parts);
+    if (!composed) {
+        // No lifecycle handler exists yet: the application ends at once.
         if (m_application)
             m_application->terminate();
         return;
     }
-    std::shared_ptr<OrvaneDriveServer> server;
-    std::shared_ptr<OrvaneDriveServerIncomingCallsDispatcher> dispatcher;
-    {
-        std::lock_guard lock(m_mutex);
-        server = m_orvaneDriveServer;
-        dispatcher = m_serverCallsDispatcher;
-    }
-    DKDrivesService::Collaborators parts;
-    parts.server = server;
-    std::shared_ptr<DKDesktopSyncDrivesAdapter> syncEngine;
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_desktopSyncManager)
-            syncEngine = std::make_shared<DKDesktopSyncDrivesAdapter>(m_desktopSyncManager);
-    }
-    if (syncEngine)
-        parts.desktopSyncManager = syncEngine;
-    else
-        parts.desktopSyncManager = std::make_shared<AppNoSyncEngineManager>();
-    parts.driveSettingsStorage = std::make_shared<DKDriveSettingsStorage>(database);
-    parts.pendingDrivesFile = std::filesystem::path(*storageFolder) / kPendingDrivesFileName;
-    parts.listenersDispatcher = m_listenersDispatcher;
-    // (drives) The cancelled-uploads folder of an older installation takes the current name; the engine
-    // keeps each drive's unsynced content below it.
-    if (auto migrated = IgnoredSkippedPathMigratorFactory::makePathMigrator().migrate(); !migrated)
-        logger()->error("Cannot migrate ignored skipped path", {{"error", migrated.error().message}});
-    parts.unsyncedContentLocation = IgnoredSkippedPath::path();
-    auto backends = backendProvider();
-    DKDeviceTrackingAgent::Collaborators tracking;
-    tracking.backendProvider = backends;
-    tracking.connectionMonitor = ConnectionMonitor::sharedInstance();
-    tracking.clientVersion = m_versionDeviceTrackingStr;
-    // The engine's "stats" go through its manager; until the engine runs, no metrics are sent.
-    tracking.desktopSyncManager = syncEngine;
-    auto deviceTracking = DKDeviceTrackingAgent::agentWithBackendProvider(std::move(tracking));
-    parts.deviceTracking = deviceTracking;
-    auto favouriteItemsIds = UserDefaults::create(DKDriveShortcutsManager::kFavouriteItemsSuiteName);
-    parts.shortcutsManager = std::make_shared<DKDriveShortcutsManager>(
-        OVMountPoint().mountDirectory().string(), favouriteItemsIds ? *favouriteItemsIds : nullptr);
-    auto service = DKDrivesService::create(std::move(parts));
-    auto tokens = std::make_shared<DrivesServiceTokenProvider>(service);
-    backends->setTokenProvider(tokens);  // held weakly: kept below
-    registerDrivesServiceHandlers(service, std::make_shared<AppBroadcastPreferences>(m_userPreferences));
-    auto hosts = std::make_shared<DKDriveHosts>(DKDriveHosts::Collaborators{
-        service, server, {}, m_listenersDispatcher, deviceTracking, ConnectionMonitor::sharedInstance(),
-        DispatchQueue::main()});
-    registerDriveHostsHandlers(hosts, service->remoteCallsDispatcher());
-    if (dispatcher)
-        dispatcher->setDelegate(service, kDrivesPrefix);
     std::lock_guard lock(m_mutex);
-    m_drivesService = std::move(service);
-    m_driveHosts = std::move(hosts);
-    m_driveTokenProvider = std::move(tokens);
+    m_drivesService = std::move(composed->drivesService);
+    m_driveHosts = std::move(composed->driveHosts);
 }
 
 void AppDelegate::setupLockingService()
@@ -817,144 +670,72 @@ std::shared_ptr<DKBackendProvider> AppDelegate::backendProvider()
     return m_backendProvider;
 }
 
-void AppDelegate::setupDriveOperations()
+void AppDelegate::setupDriveConnector()
 {
-    std::shared_ptr<OrvaneDriveServer> server;
-    std::shared_ptr<OrvaneDriveServerIncomingCallsDispatcher> dispatcher;
-    std::shared_ptr<OrvaneDriveIPCConfiguration> configuration;
-    std::shared_ptr<DKDrivesService> drivesService;
+    DriveOperationsComposer::ConnectorParts parts;
     {
         std::lock_guard lock(m_mutex);
-        server = m_orvaneDriveServer;
-        dispatcher = m_serverCallsDispatcher;
-        configuration = m_ipcConfiguration;
-        drivesService = m_drivesService;
+        parts.orvaneDriveServer = m_orvaneDriveServer;
+        parts.ipcConfiguration = m_ipcConfiguration;
+        parts.drivesService = m_drivesService;
     }
-    DKDriveTasksFactory::Configuration tasks;
-    tasks.apiEndpoint = [configuration]() -> std::optional<std::string> {
-        return configuration ? configuration->orvaneDriveServerAPIEndpoint() : std::nullopt;
-    };
-    tasks.notificationsEndpoint = [configuration]() -> std::optional<std::string> {
-        return configuration ? configuration->orvaneDriveServerNotificationsEndpoint() : std::nullopt;
-    };
-    tasks.uiNotificationsEnabled = [context = m_launchContext] { return context && context->areUINotificationsEnabled(); };
-    tasks.languageCode = [language = m_languageSettings]() -> std::optional<std::string> {
-        if (!language || !language->isLanguageSet())
-            return std::nullopt;
-        return language->currentLanguage().code;
-    };
-    auto mountTable = std::make_shared<MountTable>();
-    DKDriveConnector::Collaborators connectorParts;
-    connectorParts.server = server;
-    connectorParts.drivesService = drivesService;
-    connectorParts.tasksFactory = std::make_shared<DKDriveTasksFactory>(std::move(tasks));
-    connectorParts.callbackQueue = DispatchQueue::main();
-    connectorParts.userDrivesPreferences = m_userDrivesPreferences;
-    connectorParts.mountTable = mountTable;
-    connectorParts.testModeEnabled = m_launchContext && m_launchContext->testModeEnabled();
-    connectorParts.openedFilesLister = DKListOpenedFilesManager::listOpenedFilesManager();
-    connectorParts.daemonLockFile = [workingDirectory = m_workingDirectory](const Drive& drive)
-        -> std::optional<std::filesystem::path> { return workingDirectory->daemonLockFile(drive.driveID()); };
-    auto connector = DKDriveConnector::create(std::move(connectorParts));
-    auto statusDelegate = std::make_shared<DKFileSystemStatusCallsDelegate>(connector);
-    // Every status report also asks the remote actions for a check (built after this step).
-    std::weak_ptr<AppDelegate> weakSelf = weak_from_this();
-    auto remoteActionsStatus = std::make_shared<AppRemoteActionsStatusDelegate>(
-        statusDelegate, [weakSelf]() -> std::shared_ptr<DKRemoteActionService> {
-            auto self = weakSelf.lock();
-            if (!self)
-                return nullptr;
-            std::lock_guard lock(self->m_mutex);
-            return self->m_remoteManagement ? self->m_remoteManagement->remoteActionService() : nullptr;
-        });
-    // The daemons' "filesystem" calls: status changes, user notifications and alerts.
-    // A drive whose authentication the service rejected signs in again with its stored account, unless
-    // the remote actions, asked afresh, hold a wipe of its account.
-    DKFileSystemReauthentication reauthentication;
-    reauthentication.storedAccount = [drivesService](const std::string& driveUUID) -> std::optional<std::pair<std::string, std::string>> {
-        auto drive = drivesService ? drivesService->loadedDrive(driveUUID) : nullptr;
-        if (!drive)
-            return std::nullopt;
-        return std::make_pair(drive->username, drive->domainURLString);
-    };
-    reauthentication.fetchRemoteActions = [weakSelf](const std::string& driveUUID,
-                                                     DKFileSystemReauthentication::ActionsCompletion completion) {
-        std::shared_ptr<DKRemoteActionService> service;
-        if (auto self = weakSelf.lock()) {
-            std::lock_guard lock(self->m_mutex);
-            service = self->m_remoteManagement ? self->m_remoteManagement->remoteActionService() : nullptr;
-        }
-        if (!service)
-            return completion(std::nullopt, Error::make(DKRemoteActionService::kErrorDomain, -1, "Remote actions are not running"));
-        service->fetchRemoteActionsForDriveID(driveUUID, std::move(completion));
-    };
-    reauthentication.start = [weakSelf = weak_from_this()](const std::string& driveUUID, const std::string& username,
-                                                          const std::string& domain) {
-        auto self = weakSelf.lock();
-        std::shared_ptr<LoginSessionsSupervisor> supervisor;
-        if (self) {
-            std::lock_guard lock(self->m_mutex);
-            supervisor = self->m_loginSessionsSupervisor;
-        }
-        if (supervisor)
-            supervisor->startReauthenticationLoginSession(driveUUID, username, domain);
-    };
-    DKFileSystemInfoServiceFactory::fileSystemInfoServiceWithServerCallbacksDispatcher(
-        dispatcher, remoteActionsStatus, m_userNotificationCenter,
-        [presentation = m_alertPresentation](const std::string& message, const std::string& information,
-                                             const std::vector<std::string>& buttons) {
-            return presentation ? presentation->presentFileSystemAlert(message, information, buttons)
-                                : HeadlessAlertDisplay::runModal(message, information, buttons);
-        },
-        DispatchQueue::main(), std::move(reauthentication));
-
-    DKDriveRemover::Collaborators removerParts;
-    removerParts.connector = connector;
-    removerParts.drivesService = drivesService;
-    removerParts.userDrivesPreferences = m_userDrivesPreferences;
-    removerParts.mountTable = mountTable;
-    // What a removed drive leaves on this computer goes with it, in this order: its cache, its metadata
-    // database folder, its daemon's logs, its upload area, its diagnostic logs, its mount point (only when
-    // empty) and its stored settings. Each folder is removed only below its own parent, and only for a
-    // drive UUID that is one plain name.
-    removerParts.localFolders = [workingDirectory = m_workingDirectory](const Drive& drive) {
-        std::vector<DriveLocalFolder> folders;
-        const bool plainUUID = PathComponentValidator::isPlainComponent(drive.driveUUID);
-        const std::filesystem::path support = workingDirectory ? workingDirectory->supportFolderDirectory() : std::string();
-        auto add = [&folders](const std::optional<std::string>& folder) {
-            if (folder && !folder->empty()) {
-                std::filesystem::path path = *folder;
-                folders.push_back({path, path.parent_path(), true});
-            }
-        };
-        auto addBelow = [&folders, &support, &drive](const char* parent) {
-            folders.push_back({support / parent / drive.driveUUID, support / parent, true});
-        };
-        if (plainUUID && workingDirectory && !support.empty()) {
-            add(workingDirectory->cacheFolderDirectory(drive.driveName, drive.driveUUID, HomeFolder::loginName()));
-            add(workingDirectory->dbFileDirectory("", drive.driveName, drive.driveUUID));
-            addBelow("Logs/OrvaneFS");
-            add(workingDirectory->uploadFolderPathFromDirectory(0, drive.driveName, drive.driveUUID));
-            addBelow("Logs/diagnostic");
-        }
-        if (!drive.mountPoint.empty()) {
-            std::filesystem::path mountPoint = drive.mountPoint;
-            folders.push_back({mountPoint, mountPoint.parent_path(), false});
-        }
-        if (plainUUID && !support.empty())
-            addBelow("Private/Storage");
-        return folders;
-    };
-    removerParts.flushAnalytics = [](const std::string& driveId) { Analytics::sharedInstance().flushWithDriveId(driveId); };
-    removerParts.callbackQueue = DispatchQueue::main();
-    auto remover = DKDriveRemoverFactory::driveRemover(std::move(removerParts), backendProvider(), ConnectionMonitor::sharedInstance());
-
-    logger()->debug("Starting Drives Service");
-    drivesService->start();
+    parts.userDrivesPreferences = m_userDrivesPreferences;
+    parts.launchContext = m_launchContext;
+    parts.languageSettings = m_languageSettings;
+    parts.workingDirectory = m_workingDirectory;
+    auto composed = DriveOperationsComposer::driveConnector(std::move(parts));
     std::lock_guard lock(m_mutex);
-    m_driveConnector = std::move(connector);
-    m_driveRemover = std::move(remover);
+    m_driveConnector = std::move(composed.driveConnector);
+    m_mountTable = std::move(composed.mountTable);
+}
+
+void AppDelegate::setupFileSystemInfoService()
+{
+    DriveOperationsComposer::FileSystemInfoParts parts;
+    {
+        std::lock_guard lock(m_mutex);
+        parts.serverCallsDispatcher = m_serverCallsDispatcher;
+        parts.driveConnector = m_driveConnector;
+        parts.drivesService = m_drivesService;
+    }
+    parts.userNotificationCenter = m_userNotificationCenter;
+    parts.alertPresentation = m_alertPresentation;
+    // The remote actions and the login sessions are built after this step.
+    std::weak_ptr<AppDelegate> weakSelf = weak_from_this();
+    parts.remoteActionService = [weakSelf]() -> std::shared_ptr<DKRemoteActionService> {
+        auto self = weakSelf.lock();
+        if (!self)
+            return nullptr;
+        std::lock_guard lock(self->m_mutex);
+        return self->m_remoteManagement ? self->m_remoteManagement->remoteActionService() : nullptr;
+    };
+    parts.loginSessionsSupervisor = [weakSelf]() -> std::shared_ptr<LoginSessionsSupervisor> {
+        auto self = weakSelf.lock();
+        if (!self)
+            return nullptr;
+        std::lock_guard lock(self->m_mutex);
+        return self->m_loginSessionsSupervisor;
+    };
+    auto statusDelegate = DriveOperationsComposer::fileSystemInfoService(std::move(parts));
+    std::lock_guard lock(m_mutex);
     m_fileSystemStatusDelegate = std::move(statusDelegate);
+}
+
+void AppDelegate::setupDriveRemover()
+{
+    DriveOperationsComposer::RemoverParts parts;
+    {
+        std::lock_guard lock(m_mutex);
+        parts.driveConnector = m_driveConnector;
+        parts.drivesService = m_drivesService;
+        parts.mountTable = m_mountTable;
+    }
+    parts.userDrivesPreferences = m_userDrivesPreferences;
+    parts.workingDirectory = m_workingDirectory;
+    parts.backendProvider = backendProvider();
+    auto remover = DriveOperationsComposer::driveRemover(std::move(parts));
+    std::lock_guard lock(m_mutex);
+    m_driveRemover = std::move(remover);
 }
 
 void AppDelegate::setupRemoteManagement()
@@ -1029,54 +810,37 @@ void AppDelegate::migrateUserPreferences()
 
 void AppDelegate::initApplicationAdminConfiguration()
 {
-    auto file = std::filesystem::path(m_workingDirectory->applicationSupportPathWihtName(OVInitialSetupData::kFileName));
+    std::filesystem::path folder = m_workingDirectory->supportFolderDirectory();
     std::error_code ignored;
-    if (!std::filesystem::exists(file, ignored))
+    if (!std::filesystem::exists(folder / OVInitialSetupData::kFileName, ignored))
         return;
-    auto data = OVInitialSetupData::readFile(file);
-    if (data.error) {
-        logger()->error("Cannot read the initial setup file", {{"error", data.error->description()}});
+    auto manager = std::make_shared<OVInitialSetupManager>(folder);
+    if (manager->data().error) {
+        // Left in place, for the administrator to mend.
+        logger()->error("Cannot read the initial setup file", {{"error", manager->data().error->description()}});
         return;
     }
-    m_hasInitialSetupConfiguration = data.hasConfiguration();
     std::shared_ptr<DKDrivesService> drivesService;
     {
         std::lock_guard lock(m_mutex);
         drivesService = m_drivesService;
     }
-    if (data.hasDrivesConfiguration() && drivesService) {
-        DKDriveLabelProvider labels([drivesService](const std::string& label) { return drivesService->isLabelUnique(label); });
-        for (const auto& item : data.drivesData) {
-            if (!item.driveLabel || !drivesService->isLabelUnique(*item.driveLabel))
-                continue;
-            OVPendingDriveConfiguration configuration;
-            configuration.username = item.username();
-            configuration.domainUrl = item.domainUrl();
-            configuration.driveLabel = item.driveLabel;
-            configuration.cloudStartPath = item.cloudStartPath;
-            configuration.isAuthTypeSSO = item.isAuthTypeSSO();
-            drivesService->addPendingDrive(configuration, labels.labelWithSubdomain(item.userDomain(), item.driveLabel));
-        }
+    OVInitialSetupManager::Targets targets;
+    targets.updateProxySettings = [preferences = m_userPreferences](const InitialSetupProxySettings& proxy) {
+        preferences->updateProxySettings(OVProxySettings(proxy.enabled, proxy.address, proxy.port, proxy.requiresAuthentication,
+                                                         proxy.username, proxy.password));
+    };
+    if (m_languageSettings) {
+        targets.setLanguageWithLocale = [language = m_languageSettings](const std::string& locale) {
+            language->setLanguageWithLocale(locale);
+        };
+        targets.restartApplication = [this] {
+            if (m_application)
+                m_application->restart();
+        };
     }
-    if (data.hasProxyConfiguration()) {
-        const auto& proxy = *data.proxyData;
-        m_userPreferences->updateProxySettings(OVProxySettings(
-            proxy.isProxyEnabled, proxy.proxyServer.value_or(""), proxy.proxyServerPort.value_or(""),
-            proxy.isProxyAuthenticated, proxy.proxyUserName.value_or(""), proxy.proxyPassword.value_or("")));
-        (void)removeProxyPasswordLines(file);
-    }
-    bool languageSet = false;
-    if (data.hasSettingsConfiguration() && data.settingsData->setLanguage && m_languageSettings) {
-        m_languageSettings->setLanguageWithLocale(*data.settingsData->setLanguage);
-        languageSet = true;
-    }
-    auto backup = std::filesystem::path(m_workingDirectory->applicationSupportPathWihtName(OVInitialSetupData::kBackupFileName));
-    auto moved = backupInitialSetupFile(file, backup);
-    if (!moved)
-        logger()->error("Cannot move the initial setup file aside", {{"error", moved.error().message}});
-    // A file that is still there would set the language again at the next launch: no restart then.
-    if (languageSet && !std::filesystem::exists(file, ignored) && m_application)
-        m_application->restart();
+    manager->apply(*drivesService, targets);
+    m_initialSetupManager = std::move(manager);
 }
 
 void AppDelegate::setupCommandLineService()
@@ -1116,7 +880,40 @@ void AppDelegate::setupCommandLineService()
     m_openFileManager = std::move(composed.openFileManager);
     m_offlineService = std::move(composed.offlineService);
     m_syncStatusService = std::move(composed.syncStatusService);
+    m_uploadService = std::move(composed.uploadService);
     m_commandLineService = std::move(composed.commandLineService);
+}
+
+void AppDelegate::setupLifecycleHandler()
+{
+    DKApplicationLifecycleHandler::Collaborators parts;
+    std::shared_ptr<DKSyncStatusService> syncStatusService;
+    std::shared_ptr<DKUploadService> uploadService;
+    std::shared_ptr<AppAlertPresentation> alertPresentation;
+    {
+        std::lock_guard lock(m_mutex);
+        parts.drivesService = m_drivesService;
+        parts.drivesConnector = m_driveConnector;
+        syncStatusService = m_syncStatusService;
+        uploadService = m_uploadService;
+        alertPresentation = m_alertPresentation;
+    }
+    if (!parts.drivesService || !parts.drivesConnector || !alertPresentation)
+        return;
+    parts.userDrivesPreferences = m_userDrivesPreferences;
+    parts.syncStatusService = std::make_shared<AppUnsyncedFiles>(syncStatusService);
+    if (uploadService)
+        parts.uploadService = std::make_shared<AppStoppableUploadService>(uploadService);
+    parts.analytics = std::make_shared<AppStoppableAnalytics>();
+    m_quitConfirmation = std::make_shared<QuitConfirmationDisplay>(alertPresentation->display());
+    parts.alertDisplay = m_quitConfirmation;
+    parts.application = std::make_shared<AppTerminationReply>(m_application);
+    parts.callbackQueue = DispatchQueue::main();
+    // Without a usable FUSE no drive is mounted in this run.
+    parts.mountingAvailable = [fuseReady = m_fuseReady] { return fuseReady; };
+    auto handler = DKApplicationLifecycleHandler::create(std::move(parts));
+    std::lock_guard lock(m_mutex);
+    m_applicationLifecycleHandler = std::move(handler);
 }
 
 void AppDelegate::setupHotKeys(bool freshStart)
@@ -1272,13 +1069,13 @@ void AppDelegate::startServerAndSyncEngine()
         if (auto self = weakSelf.lock())
             self->startServices();
     };
-    std::shared_ptr<DKDrivesService> drivesToSynchronize;
+    std::shared_ptr<DKApplicationLifecycleHandler> lifecycleHandler;
     {
         std::lock_guard lock(m_mutex);
-        drivesToSynchronize = m_drivesService;
+        lifecycleHandler = m_applicationLifecycleHandler;
     }
-    if (drivesToSynchronize)
-        DKDesktopSyncDrivesSynchronizer::synchronizeDrives(drivesToSynchronize, DispatchQueue::main(), next);
+    if (lifecycleHandler)
+        lifecycleHandler->synchronizeDrives(next);  // answers on the main queue
     else
         DispatchQueue::main()->async(next);
 }
@@ -1323,31 +1120,7 @@ void AppDelegate::startServices()
     // Cloud configuration, crash reports and remote actions, in that order.
     if (remoteManagement)
         remoteManagement->start();
-    // UI actions: the file-manager extension's "uiaction_" calls (the calls dispatcher keeps the service).
-    {
-        AppFinderActions::Parts finderActions;
-        {
-            std::lock_guard lock(m_mutex);
-            finderActions.callsDispatcher = m_serverCallsDispatcher;
-            finderActions.drivesService = m_drivesService;
-            finderActions.alertPresentation = m_alertPresentation;
-            finderActions.listenersDispatcher = m_listenersDispatcher;
-            finderActions.lockStatusFetcher = m_lockingService;
-            finderActions.openFileSources = m_openFileSources;
-        }
-        if (m_workingDirectory)
-            if (auto storage = m_workingDirectory->privateSettingsFolderDirectory("Storage"))
-                finderActions.storageFolder = std::filesystem::path(*storage);
-        finderActions.backendProvider = backendProvider();
-        finderActions.notificationCenter = m_userNotificationCenter;
-        finderActions.logLevel = [preferences = m_userPreferences] { return preferences ? preferences->logLevel() : 400; };
-        if (std::weak_ptr<AppUserInterface> weakInterface = m_userInterface; m_userInterface)
-            finderActions.showSearch = [weakInterface](const OVSearchLocation& location) {
-                if (auto ui = weakInterface.lock())
-                    ui->showSearch(location);
-            };
-        AppFinderActions::startUIActionService(std::move(finderActions));
-    }
+    startUIActionService();
     if (commandLineService) {
         logger()->debug("Starting Command Line Service");
         auto started = commandLineService->start();
@@ -1369,31 +1142,59 @@ void AppDelegate::startServices()
     Analytics::sharedInstance().fireAppStartupEvent(std::move(startupEvent));
 }
 
+void AppDelegate::startUIActionService()
+{
+    // The file-manager extension's "uiaction_" calls (the calls dispatcher keeps the service).
+    AppFinderActions::Parts finderActions;
+    {
+        std::lock_guard lock(m_mutex);
+        finderActions.callsDispatcher = m_serverCallsDispatcher;
+        finderActions.drivesService = m_drivesService;
+        finderActions.alertPresentation = m_alertPresentation;
+        finderActions.listenersDispatcher = m_listenersDispatcher;
+        finderActions.lockStatusFetcher = m_lockingService;
+        finderActions.openFileSources = m_openFileSources;
+    }
+    if (m_workingDirectory)
+        if (auto storage = m_workingDirectory->privateSettingsFolderDirectory("Storage"))
+            finderActions.storageFolder = std::filesystem::path(*storage);
+    finderActions.backendProvider = backendProvider();
+    finderActions.notificationCenter = m_userNotificationCenter;
+    finderActions.logLevel = [preferences = m_userPreferences] { return preferences ? preferences->logLevel() : 400; };
+    if (std::weak_ptr<AppUserInterface> weakInterface = m_userInterface; m_userInterface)
+        finderActions.showSearch = [weakInterface](const OVSearchLocation& location) {
+            if (auto ui = weakInterface.lock())
+                ui->showSearch(location);
+        };
+    AppFinderActions::startUIActionService(std::move(finderActions));
+}
+
 void AppDelegate::reconnectDrives()
 {
     if (m_languageSettings)
         m_languageSettings->populateLanguagePack();
-    StartupDrivesReconnector::Parts parts;
     std::shared_ptr<LoginSessionsSupervisor> loginSessions;
+    std::shared_ptr<DKDrivesService> drivesService;
+    std::shared_ptr<DKApplicationLifecycleHandler> lifecycleHandler;
     {
         std::lock_guard lock(m_mutex);
-        parts.drivesService = m_drivesService;
-        parts.connector = m_driveConnector;
         loginSessions = m_loginSessionsSupervisor;
+        drivesService = m_drivesService;
+        lifecycleHandler = m_applicationLifecycleHandler;
     }
-    parts.preferences = m_userDrivesPreferences;
-    parts.fuseReady = m_fuseReady;
-    if (loginSessions)
-        parts.startPendingDriveLogin = [loginSessions](const PendingDrive& pending) {
-            loginSessions->startPendingDriveLoginSession(pending);
-        };
-    // drivesReconnected() runs once each drive to reconnect has answered (the connector answers on the main
-    // queue).
+    // Every pending drive (of the initial-setup file, not signed in yet) gets its login session.
+    if (loginSessions && drivesService)
+        for (const auto& [id, pendingDrive] : drivesService->loadedPendingDrives())
+            loginSessions->startPendingDriveLoginSession(*pendingDrive);
     std::weak_ptr<AppDelegate> weakSelf = weak_from_this();
-    StartupDrivesReconnector::reconnect(parts, [weakSelf] {
+    auto next = [weakSelf] {
         if (auto self = weakSelf.lock())
             self->drivesReconnected();
-    });
+    };
+    if (lifecycleHandler)
+        lifecycleHandler->reconnectDrives(next);  // answers on the main queue
+    else
+        DispatchQueue::main()->async(next);
 }
 
 void AppDelegate::drivesReconnected()
@@ -1405,7 +1206,7 @@ void AppDelegate::drivesReconnected()
             std::lock_guard lock(m_mutex);
             statusService = m_syncStatusService;
         }
-        scheduleSkippedFilesNotification(statusService, m_userNotificationCenter);
+        SkippedFilesReminder::scheduleWithSyncStatusService(statusService, m_userNotificationCenter);
     }
     // With no drive and no initial-setup configuration the user is led to add a first drive: the login
     // window opens (not under the test harness, nor in a silent start).
@@ -1417,8 +1218,9 @@ void AppDelegate::drivesReconnected()
         drivesService = m_drivesService;
     }
     const bool hasDrive = !drivesService || !drivesService->loadedDrives().empty();
+    const bool hasInitialSetupConfiguration = m_initialSetupManager && m_initialSetupManager->hasConfiguration();
     const bool harnessOrSilent = m_launchContext && (m_launchContext->testModeEnabled() || m_launchContext->isSilent());
-    if (loginSessions && !hasDrive && !m_hasInitialSetupConfiguration && !harnessOrSilent) {
+    if (loginSessions && !hasDrive && !hasInitialSetupConfiguration && !harnessOrSilent) {
         logger()->info("No drive yet: starting the sign-in of a new drive");
         loginSessions->startNewDriveLoginSession();
     }
@@ -1448,38 +1250,39 @@ void AppDelegate::applicationWillRestart()
 TerminateReply AppDelegate::applicationShouldTerminate()
 {
     m_restart.terminationStarted();
-    bool anyMounted = false;
+    std::shared_ptr<DKApplicationLifecycleHandler> lifecycleHandler;
     {
         std::lock_guard lock(m_mutex);
-        anyMounted = m_drivesService && m_driveConnector && m_drivesService->isAnyDriveMounted();
+        lifecycleHandler = m_applicationLifecycleHandler;
     }
-    if (anyMounted && m_application) {
-        // Never a question here: the user's Exit has asked already (its quit alert), and a termination
-        // nobody asked for in the windows (SIGTERM, the end of the session, a power-off) must not wait on
-        // an alert no one may answer.
+    if (lifecycleHandler && m_application) {
+        // The handler asks first when drives are mounted, unless nobody can answer (a power-off, a
+        // termination signal, the end of the session); it answers the termination once the drives are off.
         logger()->info("Application is terminating. Unmounting drives.");
-        unmountDrivesAndTerminate();
+        lifecycleHandler->quitApplication(m_systemWillPowerOff || m_unattendedTermination);
         return TerminateReply::later;
     }
     logger()->info("Application is terminating immediately.");
     return TerminateReply::now;
 }
 
-void AppDelegate::unmountDrivesAndTerminate()
+void AppDelegate::applicationWillTerminateUnattended()
 {
-    std::shared_ptr<DKDrivesService> drivesService;
-    std::shared_ptr<DKDriveConnector> connector;
-    {
-        std::lock_guard lock(m_mutex);
-        drivesService = m_drivesService;
-        connector = m_driveConnector;
-    }
-    QuitDriveUnmount::unmountDrivesAndTerminate(*drivesService, connector, m_application);
+    m_unattendedTermination = true;
+    confirmPendingQuit();
 }
 
 void AppDelegate::systemWillPowerOff()
 {
     m_systemWillPowerOff = true;
+    confirmPendingQuit();
+}
+
+void AppDelegate::confirmPendingQuit()
+{
+    // A quit confirmation the user left open is taken as given: nobody is left to answer it.
+    if (m_quitConfirmation)
+        m_quitConfirmation->confirmPending();
 }
 
 void AppDelegate::applicationWillTerminate()
@@ -1494,9 +1297,15 @@ void AppDelegate::applicationWillTerminate()
     if (openFileManager)
         openFileManager->unregisterApplicationsIfEnabled();
     closeWindows();
-    // Until the lifecycle handler's analytics collaborator stops it after the unmount: what can be sent
-    // is sent, the rest stored for the next start.
-    Analytics::sharedInstance().stop();
+    // Without the lifecycle handler (a termination early in the launch) nothing stopped analytics yet:
+    // what can be sent is sent, the rest stored for the next start.
+    bool lifecycleHandled = false;
+    {
+        std::lock_guard lock(m_mutex);
+        lifecycleHandled = m_applicationLifecycleHandler != nullptr;
+    }
+    if (!lifecycleHandled)
+        Analytics::sharedInstance().stop();
     // Power events are no longer watched; the sync engine ends, not to be started again.
     if (m_powerNotificator)
         m_powerNotificator->unsubscribe();
@@ -1534,9 +1343,11 @@ void AppDelegate::releaseServices()
     std::shared_ptr<LoginSessionsSupervisor> loginSessions;
     std::shared_ptr<URLEventsListener> urlEventsListener;
     std::shared_ptr<URLEventsCallsDelegate> urlEventsCallsDelegate;
+    std::shared_ptr<DKApplicationLifecycleHandler> lifecycleHandler;
     {
         std::lock_guard lock(m_mutex);
         m_terminating = true;
+        lifecycleHandler = std::move(m_applicationLifecycleHandler);
         urlEventsListener = std::move(m_urlEventsListener);
         urlEventsCallsDelegate = std::move(m_urlEventsCallsDelegate);
         loginSessions = std::move(m_loginSessionsSupervisor);
@@ -1549,13 +1360,10 @@ void AppDelegate::releaseServices()
         defaultCalls = std::move(m_defaultCallsDelegate);
         server = std::move(m_orvaneDriveServer);
     }
-    if (dispatcher) {
-        dispatcher->removeDelegateForPrefix(DKCommandLineServiceFactory::kPrefix);
-        dispatcher->removeDelegateForPrefix(DKFileSystemStatusCallsDelegate::kPrefix);
-        dispatcher->removeDelegateForPrefix(kDrivesPrefix);
-        dispatcher->removeDelegateForPrefix(URLEventsCallsDelegate::kPrefix);
-        dispatcher->server()->setDelegate({});
-    }
+    // No call reaches a service from here on, and the dispatcher lets every service go.
+    if (dispatcher)
+        dispatcher->shutDown();
+    lifecycleHandler.reset();
     commandLineService.reset();
     urlEventsCallsDelegate.reset();
     urlEventsListener.reset();

@@ -29,15 +29,19 @@ class UnmountedDriveConnectionQuality;
 class ApplicationDefaultCallsDelegate;
 class DKDesktopSyncManager;
 class DKSyncStatusService;
+class DKUploadService;
+class MountTable;
+class QuitConfirmationDisplay;
 class SyncStatusNotifier;
 class DKDriveConnector;
 class DKDriveRemover;
 class DKBackendProvider;
-class DriveTokenProvider;
+class DKApplicationLifecycleHandler;
 class DKDriveHosts;
 class DKDrivesService;
 class DKFileSystemStatusCallsDelegate;
 class DKLanguageSettings;
+class OVInitialSetupManager;
 class OVLaunchContext;
 class OVSettings;
 class OVSimpleDataCipher;
@@ -115,6 +119,8 @@ public:
     TerminateReply applicationShouldTerminate() override;
     void applicationWillTerminate() override;
     void applicationWillRestart() override;
+    // A signal or the end of the session: the termination that follows skips the confirmation.
+    void applicationWillTerminateUnattended() override;
     // Power-off announced: the termination that follows skips the confirmation.
     void systemWillPowerOff();
 
@@ -154,10 +160,14 @@ private:
     // The last launch step: the automatic updater (its checker is set up 30 seconds later).
     void setupAutoUpdater();
     void setupDesktopSyncManager();
+    // The drives service over the drive store; without a drive database the application terminates.
     void setupDrivesService();
     // The backend provider the application's services share (made on first use).
     std::shared_ptr<DKBackendProvider> backendProvider();
-    void setupDriveOperations();
+    void setupDriveConnector();
+    // The daemons' "filesystem" calls.
+    void setupFileSystemInfoService();
+    void setupDriveRemover();
     // The lock-status service: mirrors the daemons' lock statuses per drive ("locking" calls).
     void setupLockingService();
     // Cloud configuration, its updates notifier, the crash-report configurator and the remote actions.
@@ -170,6 +180,9 @@ private:
     void setupCommandLineService();
     // The daemons' "analytics" calls, answered before the server serves.
     void setupAnalyticsService();
+    // The drive work of start and quit: the drives handed to the sync engine after migration, their
+    // reconnection, and the quit (its confirmation, the unmount of every drive, the services stopped).
+    void setupLifecycleHandler();
     // The global shortcut that opens the search; a fresh start forgets the stored shortcuts first.
     void setupHotKeys(bool freshStart);
     void initApplicationAdminConfiguration();
@@ -179,10 +192,12 @@ private:
     // After drive migration.
     void startServerAndSyncEngine();
     void startServices();
+    // Builds and starts the UI-action service (the file-manager extension's actions).
+    void startUIActionService();
     void reconnectDrives();
     void drivesReconnected();
-    // Disconnects every mounted drive (each keeps its reconnect choice), then answers the termination.
-    void unmountDrivesAndTerminate();
+    // Takes a quit confirmation still on screen as given (a termination nobody can answer).
+    void confirmPendingQuit();
     // Termination, in the order it runs.
     void closeWindows();
     void stopSyncEngine();
@@ -214,7 +229,7 @@ private:
     std::shared_ptr<OVSettings> m_settings;
     std::shared_ptr<DKLanguageSettings> m_languageSettings;
     std::shared_ptr<AppUserDrivesPreferences> m_userDrivesPreferences;
-    bool m_hasInitialSetupConfiguration = false;
+    std::shared_ptr<OVInitialSetupManager> m_initialSetupManager;  // none without a readable setup file
     std::shared_ptr<DKShellCommandRunner> m_shellCommandRunner;
     std::shared_ptr<OVPluginActivator> m_pluginActivator;
     std::shared_ptr<OVListenersDispatcher> m_listenersDispatcher;
@@ -226,6 +241,9 @@ private:
     std::shared_ptr<ConnectionObservationToken> m_connectionObservationToken;
     std::unique_ptr<DKSystemPowerNotificationManager> m_powerNotificator;
     std::atomic<bool> m_systemWillPowerOff{false};
+    bool m_unattendedTermination = false;  // a signal or the session's end asked to terminate
+    // The lifecycle handler's alert display, whose confirmation an unattended termination takes as given.
+    std::shared_ptr<QuitConfirmationDisplay> m_quitConfirmation;
     // Guarded by m_mutex.
     mutable std::mutex m_mutex;
     std::shared_ptr<OrvaneDriveIPCConfiguration> m_ipcConfiguration;
@@ -245,10 +263,12 @@ private:
     // What has not reached the cloud: the summary's notifier and the service that feeds it.
     std::shared_ptr<SyncStatusNotifier> m_syncStatusNotifier;
     std::shared_ptr<DKSyncStatusService> m_syncStatusService;
+    std::shared_ptr<DKUploadService> m_uploadService;  // built with the command-line service
     std::shared_ptr<DKDriveHosts> m_driveHosts;  // the handlers hold it weakly
     std::shared_ptr<DKBackendProvider> m_backendProvider;  // made on first use
-    std::shared_ptr<DriveTokenProvider> m_driveTokenProvider;  // the backend provider holds it weakly
     std::shared_ptr<DKDriveConnector> m_driveConnector;
+    std::shared_ptr<MountTable> m_mountTable;  // the connector's and the remover's
+    std::shared_ptr<DKApplicationLifecycleHandler> m_applicationLifecycleHandler;
     std::shared_ptr<DKDriveRemover> m_driveRemover;
     std::shared_ptr<AppRemoteManagement> m_remoteManagement;
     std::shared_ptr<DKFileSystemStatusCallsDelegate> m_fileSystemStatusDelegate;

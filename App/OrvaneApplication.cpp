@@ -78,19 +78,29 @@ void OrvaneApplication::watchSignals()
             sessionEnded = true;
             Logger::sharedLogger()->info("The desktop session ended: quitting",
                                          {{"display", m_session->watchesDisplay()}, {"bus", m_session->watchesBus()}});
-            terminate();
+            terminateUnattended();
             continue;
         }
         if (received <= 0)
             continue;
         Logger::sharedLogger()->info("Termination signal received", {{"signal", received}});
-        terminate();
+        terminateUnattended();
     }
 }
 
 void OrvaneApplication::terminate()
 {
     DispatchQueue::main()->async([this] { terminateOnMainQueue(); });
+}
+
+void OrvaneApplication::terminateUnattended()
+{
+    DispatchQueue::main()->async([this] {
+        if (m_terminating)
+            return;
+        m_delegate->applicationWillTerminateUnattended();
+        terminateOnMainQueue();
+    });
 }
 
 void OrvaneApplication::restart()

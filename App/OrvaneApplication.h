@@ -43,6 +43,8 @@ public:
 
 private:
     void terminateOnMainQueue();
+    // A signal's or the session end's termination: the delegate hears of it first.
+    void terminateUnattended();
     void finishTermination();
     void watchSignals();
 

@@ -20,4 +20,7 @@ public:
     virtual void applicationWillTerminate() = 0;
     // restart() calls it before it asks to terminate.
     virtual void applicationWillRestart() = 0;
+    // A termination nobody is there to answer follows (a termination signal, the end of the desktop
+    // session): called right before it is asked for, also while an earlier termination awaits its answer.
+    virtual void applicationWillTerminateUnattended() {}
 };

@@ -121,7 +121,7 @@ CommandLineServiceComposer::CommandLineServiceComposer(Parts parts)
 CommandLineServiceComposer::Composed CommandLineServiceComposer::composed() const
 {
     return {m_commandLineService, m_openFileManager, m_openFileSources, m_offlineService,
-            m_syncStatusService, m_onboardingTipsStorage, m_onboardingTipsCenter};
+            m_syncStatusService, m_uploadService, m_onboardingTipsStorage, m_onboardingTipsCenter};
 }
 
 void CommandLineServiceComposer::setupCommandLineService()
@@ -289,6 +289,7 @@ void CommandLineServiceComposer::setupCommandLineService()
                 std::filesystem::path(*storage) / DKUploadService::kStoreFileName, DKUploadService::storageClasses());
             auto uploadService = DKUploadService::create(std::move(uploadParts));
             (void)uploadService->start();
+            m_uploadService = uploadService;
             if (openFileSources)
                 openFileSources->uploads->setUploadService(uploadService);
             dispatcher->setDelegate(uploadService, DKUploadService::kPrefix);

@@ -21,6 +21,7 @@ class DKDrivesService;
 class DKLanguageSettings;
 class DKOfflineService;
 class DKSyncStatusService;
+class DKUploadService;
 class DKUserPreferences;
 class HotKeysEventManager;
 class LockingService;
@@ -75,6 +76,7 @@ public:
         std::shared_ptr<AppOpenFileSources> openFileSources;
         std::shared_ptr<DKOfflineService> offlineService;  // started with the sync engine
         std::shared_ptr<DKSyncStatusService> syncStatusService;
+        std::shared_ptr<DKUploadService> uploadService;  // started; none without a storage folder
         std::shared_ptr<OnboardingTipsStorage> onboardingTipsStorage;
         std::shared_ptr<OnboardingTipsCenter> onboardingTipsCenter;
     };
@@ -117,6 +119,7 @@ private:
     std::shared_ptr<AppOpenFileSources> m_openFileSources;
     std::shared_ptr<DKOfflineService> m_offlineService;
     std::shared_ptr<DKSyncStatusService> m_syncStatusService;
+    std::shared_ptr<DKUploadService> m_uploadService;
     std::shared_ptr<OnboardingTipsStorage> m_onboardingTipsStorage;
     std::shared_ptr<OnboardingTipsCenter> m_onboardingTipsCenter;
 };

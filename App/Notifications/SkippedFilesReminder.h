@@ -6,10 +6,14 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "App/Notifications/UserNotification.h"
 #include "Platform/Dispatch/DispatchQueue.h"
+
+class DKSyncStatusService;
+class UserNotificationCenter;
 
 // Stateless.
 class SkippedFilesReminder {
@@ -22,4 +26,8 @@ public:
 
     // After `delay`, on `queue`: counts, and posts the reminder above zero.
     static void schedule(DispatchQueuePtr queue, SkippedFilesCount count, Post post, std::chrono::milliseconds delay = kDelay);
+    // The application's reminder, on the main queue: the sync-status service counts (nothing when it is
+    // gone by then) and the notification centre posts (may be null: nothing is posted).
+    static void scheduleWithSyncStatusService(std::weak_ptr<DKSyncStatusService> statusService,
+                                              std::shared_ptr<UserNotificationCenter> notificationCenter);
 };

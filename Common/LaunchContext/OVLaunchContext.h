@@ -91,6 +91,8 @@ public:
     void setEnableCURLlogs(bool value);
 
     int buildType() const { return m_sources.buildType; }
+    // Every build type but Staging (0) and QA (2).
+    bool isReleaseBuild() const { return m_sources.buildType != 0 && m_sources.buildType != 2; }
     std::filesystem::path globalPreferencesURL() const;
     std::optional<std::filesystem::path> drivePreferencesURL(const std::string& driveKey) const;
 

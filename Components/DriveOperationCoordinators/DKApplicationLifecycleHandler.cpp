@@ -10,6 +10,13 @@
 namespace {
 std::shared_ptr<Logger> logger() { return Logger::sharedLogger(); }
 std::string message(const std::optional<Error>& error) { return error ? error->message : std::string(); }
+
+// A drive counts as mounted from the moment the service records the mount, before its own flag follows
+// on the service's queue: a quit in between still unmounts it.
+bool isMounted(const DKDrivesService& service, const std::string& uuid, const Drive& drive)
+{
+    return drive.mountStatus || service.isDriveMounted(uuid);
+}
 }  // namespace
 
 std::shared_ptr<DKApplicationLifecycleHandler> DKApplicationLifecycleHandler::create(Collaborators collaborators)
@@ -58,8 +65,13 @@ void DKApplicationLifecycleHandler::reconnectDrives(Completion completion)
 {
     std::shared_ptr<Drive> first;
     std::vector<std::shared_ptr<Drive>> rest;
+    const bool mountingAvailable = !m_collaborators.mountingAvailable || m_collaborators.mountingAvailable();
     for (const auto& [uuid, drive] : m_collaborators.drivesService->loadedDrives()) {
-        if (!m_collaborators.userDrivesPreferences->shouldReconnect(*drive))
+        if (!mountingAvailable || !m_collaborators.userDrivesPreferences->shouldReconnect(*drive))
+            continue;
+        // A drive connecting already (one the user added while the application was starting) is left to
+        // that connect: a second one would replace it and fail the addition.
+        if (isMounted(*m_collaborators.drivesService, uuid, *drive) || m_collaborators.drivesConnector->isConnecting(drive->driveID()))
             continue;
         if (!first)
             first = drive;
@@ -121,7 +133,7 @@ void DKApplicationLifecycleHandler::unmountAllDrives(Completion completion)
 {
     auto group = DispatchGroup::create();
     for (const auto& [uuid, drive] : m_collaborators.drivesService->loadedDrives()) {
-        if (!drive->mountStatus)
+        if (!isMounted(*m_collaborators.drivesService, uuid, *drive))
             continue;
         group->enter();
         m_collaborators.drivesConnector->disconnect(
@@ -159,7 +171,7 @@ void DKApplicationLifecycleHandler::quitApplication(bool isPoweringOff)
     if (!isPoweringOff && m_collaborators.drivesService->isAnyDriveMounted()) {
         std::map<std::string, std::uint64_t> unsynced;
         for (const auto& [uuid, drive] : m_collaborators.drivesService->loadedDrives()) {
-            if (!drive->mountStatus)
+            if (!isMounted(*m_collaborators.drivesService, uuid, *drive))
                 continue;
             auto count = m_collaborators.syncStatusService ? m_collaborators.syncStatusService->numberOfUnsyncedFiles(drive->driveUUID) : 0;
             if (count > 0)

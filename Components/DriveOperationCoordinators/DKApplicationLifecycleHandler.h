@@ -52,11 +52,16 @@ public:
         std::shared_ptr<AlertDisplay> alertDisplay;  // the quit confirmation
         std::shared_ptr<DKTerminationReplying> application;
         DispatchQueuePtr callbackQueue;
+        // Whether drives can be mounted in this run (the start-up file-system check); none: they can.
+        // Without it the reconnection connects nothing.
+        std::function<bool()> mountingAvailable;
     };
 
     static std::shared_ptr<DKApplicationLifecycleHandler> create(Collaborators collaborators);
 
     void synchronizeDrives(Completion completion);
+    // The drives flagged for reconnection that are neither mounted nor connecting already: the first one
+    // alone, then the rest together once it succeeded.
     void reconnectDrives(Completion completion);
     void forceUnmountDrives();
     void unmountAllDrives(Completion completion);

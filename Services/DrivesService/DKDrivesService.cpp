@@ -408,12 +408,12 @@ Expected<Token> DKDrivesService::readTokenForDrive(const Drive& drive)
     return std::move(**token);
 }
 
-std::optional<Token> DKDrivesService::tokenForDrive(const Drive& drive)
+std::shared_ptr<Token> DKDrivesService::tokenForDrive(const Drive& drive)
 {
     auto token = m_collaborators.driveSettingsStorage->tokenForDrive(drive);
-    if (!token)
-        return std::nullopt;
-    return *token;
+    if (!token || !*token)
+        return nullptr;
+    return std::make_shared<Token>(std::move(**token));
 }
 
 bool DKDrivesService::isDriveMounted(const std::string& driveUUID) const

@@ -17,6 +17,7 @@
 #include "Common/IPC/NamedEvents/DKNamedEventsSyncHandlersDispatcher.h"
 #include "Common/IPC/OrvaneDriveServer/OrvaneDriveServer.h"
 #include "Common/IPC/OrvaneDriveServer/OrvaneDriveServerDelegate.h"
+#include "Modules/Networking/APIClient/BackendProvider/DriveTokenProvider.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Services/DrivesService/DKDesktopSyncManaging.h"
 #include "Services/DrivesService/DKDriveSettingsStorage.h"
@@ -41,7 +42,10 @@ using PendingDriveMap = std::map<std::string, std::shared_ptr<const PendingDrive
 // callbacks run on the callbacks queue "com.orvane.services.drives". Everything else is thread-safe.
 // Locks (never nested, nothing called out while held): m_drivesMutex guards the loaded-drives map,
 // m_mountMutex the mount records, m_pendingMutex the pending drives, m_filesMutex the opened files.
-class DKDrivesService : public OrvaneDriveServerDelegate, public std::enable_shared_from_this<DKDrivesService> {
+// It is also the backend provider's token provider: the drive store holds the current tokens.
+class DKDrivesService : public OrvaneDriveServerDelegate,
+                        public DriveTokenProvider,
+                        public std::enable_shared_from_this<DKDrivesService> {
 public:
     static constexpr const char* kErrorDomain = "com.orvane.drivesService";
     static constexpr const char* kCallbacksQueueLabel = "com.orvane.services.drives";
@@ -82,7 +86,8 @@ public:
     // Synchronous operations.
     void updateTokenForDrivesAssociatedWithDrive(const Token& token, const Drive& drive);
     Expected<Token> readTokenForDrive(const Drive& drive);
-    std::optional<Token> tokenForDrive(const Drive& drive);
+    // The stored token without logging a missing one (DriveTokenProvider); none when absent or unreadable.
+    std::shared_ptr<Token> tokenForDrive(const Drive& drive) override;
     void publishTokenChangedNotification(const Token& token);
     bool isDriveMounted(const std::string& driveUUID) const;
     bool isAnyDriveMounted() const;

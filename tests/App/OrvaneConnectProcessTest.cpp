@@ -80,3 +80,24 @@ TEST(OrvaneConnectProcess, StartsAnswersOverIPCAndEndsCleanlyOnSigterm)
         ADD_FAILURE() << "left behind: " << entry.path();
     EXPECT_TRUE(std::filesystem::exists(supportFolder / "Logs")) << world.applicationOutput();
 }
+
+// A drive store that cannot be opened ends the application during its launch, once the reason is logged:
+// no lifecycle handler exists yet, so nothing waits for drives.
+TEST(OrvaneConnectProcess, EndsDuringTheLaunchWhenTheDriveDatabaseCannotBeOpened)
+{
+    OrvaneConnectWorld world;
+    world.seedLaunchedInstallation();
+    // A folder where the database file belongs: the store cannot open it.
+    std::filesystem::create_directories(world.supportFolder() / "Private" / "Storage" / "Drives.db" / "in-the-way");
+    ASSERT_TRUE(world.startApplication());
+    auto status = world.application.waitForExit(kProcessTimeout);
+    ASSERT_TRUE(status) << "the application went on without its drive store\n" << world.applicationOutput();
+    EXPECT_EQ(*status, 0) << world.applicationOutput();
+    std::string logs;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(world.supportFolder() / "Logs", error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+        if (it->is_regular_file(error))
+            logs += readAll(it->path());
+    EXPECT_NE((logs + world.applicationOutput()).find("Could not open drive database"), std::string::npos) << logs;
+}

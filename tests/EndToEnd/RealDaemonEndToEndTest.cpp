@@ -28,6 +28,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kLabel = "Demo";
+constexpr const char* kUnmountedAtQuit = "Quitting - Drive disconnected";
 constexpr auto kUploadTimeout = std::chrono::seconds(240);  // 130 MiB through a sanitized daemon, loaded machine
 
 // Whether the daemon's upload database under the folder records the chunked session of the upload to
@@ -192,11 +193,24 @@ protected:
     // The application quits cleanly: exit 0, its daemons end, the drive is unmounted.
     void quitCleanly()
     {
+        // The quit's own unmount of a mounted drive, not only the daemons' end with the application.
+        auto unmountsAtQuit = [this] {
+            const auto logs = world.logs();
+            std::size_t count = 0;
+            for (auto at = logs.find(kUnmountedAtQuit); at != std::string::npos; at = logs.find(kUnmountedAtQuit, at + 1))
+                ++count;
+            return count;
+        };
+        const bool mounted = world.isMounted(kLabel);
+        const auto unmountsBefore = unmountsAtQuit();
         auto status = world.quitApplication();
         ASSERT_TRUE(status) << "OrvaneConnect did not end on SIGTERM";
         EXPECT_EQ(*status, 0);
         EXPECT_TRUE(world.everyDaemonEnded(kRealProcessTimeout)) << "a daemon outlived the application";
         EXPECT_TRUE(mountPointsBelow(world.root()).empty()) << "a mount was left behind";
+        if (mounted) {
+            EXPECT_GT(unmountsAtQuit(), unmountsBefore) << "the quit unmounted no drive";
+        }
     }
 
     RealDaemonWorld world;

@@ -37,6 +37,19 @@ void OrvaneDriveServerIncomingCallsDispatcher::setDefaultDelegate(std::weak_ptr<
     m_defaultDelegate = std::move(delegate);
 }
 
+void OrvaneDriveServerIncomingCallsDispatcher::shutDown()
+{
+    if (m_server && m_server->delegate().get() == this)
+        m_server->setDelegate({});
+    std::map<std::string, std::shared_ptr<OrvaneDriveServerDelegate>> released;
+    {
+        MutexLock lock(m_mutex);
+        released.swap(m_handlers);
+        m_defaultDelegate.reset();
+    }
+    released.clear();  // a service's end may reach this dispatcher again
+}
+
 std::shared_ptr<OrvaneDriveServerDelegate> OrvaneDriveServerIncomingCallsDispatcher::defaultDelegate() const
 {
     MutexLock lock(m_mutex);

@@ -28,6 +28,10 @@ public:
     // The default delegate is not kept.
     void setDefaultDelegate(std::weak_ptr<OrvaneDriveServerDelegate> delegate);
     std::shared_ptr<OrvaneDriveServerDelegate> defaultDelegate() const;
+    // At the application's end: the server stops giving calls here (a call in progress finishes), and
+    // every registered service and the default delegate are let go, outside the lock, so that each can
+    // end what it runs. Later calls get no answer; a service set afterwards is kept again.
+    void shutDown();
     const std::shared_ptr<OrvaneDriveServer>& server() const { return m_server; }
 
     // Logs the call (masked), routes it and logs "Service could not handle call" when there is no result.

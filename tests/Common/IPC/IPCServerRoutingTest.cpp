@@ -60,6 +60,51 @@ TEST(IPCServerRouting, CallsGoToThePrefixServiceOrTheDefaultDelegate)
     EXPECT_EQ(routedTo(*dispatcher, "drives_details"), std::nullopt);
 }
 
+// At the end the dispatcher lets every service go (each may remove itself while it ends) and the server
+// gives it no more calls.
+TEST(IPCServerRouting, ShutDownLetsEveryServiceGoAndDetachesFromTheServer)
+{
+    InProcessServer fixture([](const std::string&, const nlohmann::json&, std::optional<Error>&) -> std::optional<nlohmann::json> {
+        return nlohmann::json{{"service", "fixture"}};
+    });
+    auto dispatcher = OrvaneDriveServerIncomingCallsDispatcher::dispatcherWithServer(fixture.server);
+    std::weak_ptr<OrvaneDriveServerIncomingCallsDispatcher> weakDispatcher = dispatcher;
+    // A service that, when it ends, asks the dispatcher again: the shut-down must not hold its lock then.
+    struct SelfRemoving : FunctionDelegate {
+        std::weak_ptr<OrvaneDriveServerIncomingCallsDispatcher> dispatcher;
+        std::atomic<bool>* ended;
+        SelfRemoving(std::weak_ptr<OrvaneDriveServerIncomingCallsDispatcher> dispatcher, std::atomic<bool>* ended)
+            : FunctionDelegate([](const std::string&, const nlohmann::json&, std::optional<Error>&) {
+                  return std::optional<nlohmann::json>(nlohmann::json{{"service", "drives"}});
+              }),
+              dispatcher(std::move(dispatcher)), ended(ended)
+        {
+        }
+        ~SelfRemoving() override
+        {
+            if (auto owner = dispatcher.lock())
+                owner->removeDelegateForPrefix("drives");
+            *ended = true;
+        }
+    };
+    std::atomic<bool> ended{false};
+    dispatcher->setDelegate(std::make_shared<SelfRemoving>(weakDispatcher, &ended), "drives");
+    auto upload = namedService("upload");
+    std::weak_ptr<FunctionDelegate> weakUpload = upload;
+    dispatcher->setDelegate(std::move(upload), "upload");
+    auto fallback = namedService("default");
+    dispatcher->setDefaultDelegate(fallback);
+    EXPECT_EQ(fixture.server->handleIncomingData({{"method", "drives_details"}}).value()["service"], "drives");
+
+    dispatcher->shutDown();
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(weakUpload.expired());
+    EXPECT_EQ(dispatcher->defaultDelegate(), nullptr);
+    EXPECT_EQ(fixture.server->delegate(), nullptr);
+    EXPECT_FALSE(fixture.server->handleIncomingData({{"method", "drives_details"}}));
+    EXPECT_EQ(routedTo(*dispatcher, "upload_x"), std::nullopt);
+}
+
 TEST(IPCServerRouting, SecretsNeverReachTheCallLog)
 {
     nlohmann::json params = {{"user", "u"},

@@ -1,5 +1,6 @@
 // The drive work at start and quit with the real connector and the fake daemon: reconnection of the
-// flagged drives only, a failed first drive stopping the rest, the quit alert chosen by the unsynced
+// flagged drives only (none when drives cannot be mounted, and never a second connect of a drive that is
+// connecting), a failed first drive stopping the rest, the quit alert chosen by the unsynced
 // files, a cancelled (or unanswered) quit leaving the drives mounted, and a confirmed quit unmounting
 // every drive with its reconnect flag kept on.
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 
 #include "Components/DriveOperationCoordinators/DKApplicationLifecycleHandler.h"
 #include "tests/Components/DriveOperationCoordinators/ConnectorTestSupport.h"
+#include "tests/support/WaitFor.h"
 
 using namespace std::chrono_literals;
 using namespace connectortest;
@@ -63,7 +65,7 @@ struct Handler {
     std::shared_ptr<CountingSyncStatus> syncStatus = std::make_shared<CountingSyncStatus>();
 };
 
-Handler makeHandler(ConnectorWorld& world, int answer)
+Handler makeHandler(ConnectorWorld& world, int answer, std::function<bool()> mountingAvailable = {})
 {
     Handler made;
     made.alerts = std::make_shared<RecordingAlerts>(answer);
@@ -76,6 +78,7 @@ Handler makeHandler(ConnectorWorld& world, int answer)
     parts.alertDisplay = made.alerts;
     parts.application = made.application;
     parts.callbackQueue = DispatchQueue::createSerial("test.lifecycle.callbacks");
+    parts.mountingAvailable = std::move(mountingAvailable);
     made.handler = DKApplicationLifecycleHandler::create(parts);
     return made;
 }
@@ -178,4 +181,136 @@ TEST(ApplicationLifecycle, FailedFirstDriveLeavesTheRestDisconnected)
 
     // Synchronizing hands every drive to the store again and completes once.
     ASSERT_TRUE(await([&](auto done) { made.handler->synchronizeDrives(done); }));
+}
+
+namespace {
+
+// Keeps the alert on screen until the test answers it, as a user who has not chosen yet.
+class WaitingAlerts final : public AlertDisplay {
+public:
+    void present(const MessageProvider& message, Completion completion) override
+    {
+        shown.push_back(message);
+        pending = std::move(completion);
+    }
+    void dismissCurrent() override {}
+    void answer(int response)
+    {
+        if (auto completion = std::exchange(pending, nullptr))
+            completion(response);
+    }
+    std::vector<MessageProvider> shown;
+    Completion pending;
+};
+
+}  // namespace
+
+// With mounted drives the quit asks first, its text naming what has not synced yet (none, one drive, the
+// total of several), with the quit and cancel buttons; nothing ends before the answer, and only the quit
+// button unmounts and lets the application end. With nothing mounted it ends without asking.
+TEST(ApplicationLifecycle, QuitAsksWithThePendingUploadsTextAndOnlyTheQuitButtonQuits)
+{
+    ConnectorWorld world("normal");
+    ASSERT_TRUE(world.started);
+    addDrive(world, "Home", "UUID-2");
+    {
+        auto nothingMounted = makeHandler(world, kCancel);
+        nothingMounted.handler->quitApplication(false);
+        auto reply = nothingMounted.application->replies.get_future();
+        ASSERT_EQ(reply.wait_for(60s), std::future_status::ready);
+        EXPECT_TRUE(reply.get());
+        EXPECT_TRUE(nothingMounted.alerts->shown.empty());
+    }
+    ASSERT_TRUE(await([&](auto done) { makeHandler(world, kQuit).handler->reconnectDrives(done); }));
+    ASSERT_TRUE(world.service->isDriveMounted("UUID-1") && world.service->isDriveMounted("UUID-2"));
+
+    struct Case {
+        std::string name;
+        std::map<std::string, std::uint64_t> unsynced;  // by drive id
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"all synced", {}, "Quitting will disconnect all drives."},
+        {"one drive", {{"UUID-2", 3}}, "If you disconnect 'Home', 3 files will resume syncing the next time you connect."},
+        {"two drives", {{"UUID-1", 2}, {"UUID-2", 5}}, "If you quit, 7 files will resume syncing the next time you connect."},
+    };
+    for (const auto& c : cases) {
+        for (const int response : {kCancel, MessageProvider::kAbortResponse, kQuit}) {
+            SCOPED_TRACE(c.name + " / " + std::to_string(response));
+            const bool last = &c == &cases.back() && response == kQuit;
+            if (response == kQuit && !last)
+                continue;  // a confirmed quit unmounts: only the last case confirms
+            auto made = makeHandler(world, kCancel);
+            auto alerts = std::make_shared<WaitingAlerts>();
+            DKApplicationLifecycleHandler::Collaborators parts;
+            parts.drivesService = world.service;
+            parts.drivesConnector = world.connector;
+            parts.userDrivesPreferences = world.preferences;
+            parts.syncStatusService = made.syncStatus;
+            parts.uploadService = made.uploads;
+            parts.alertDisplay = alerts;
+            parts.application = made.application;
+            parts.callbackQueue = DispatchQueue::createSerial("test.lifecycle.callbacks");
+            made.syncStatus->counts = c.unsynced;
+            auto handler = DKApplicationLifecycleHandler::create(parts);
+            handler->quitApplication(false);
+            ASSERT_EQ(alerts->shown.size(), 1u);
+            EXPECT_EQ(alerts->shown[0].messageText, c.message);
+            EXPECT_EQ(alerts->shown[0].buttons,
+                      (std::vector<AlertButton>{{"Disconnect and quit application"}, {"Cancel"}}));
+            auto reply = made.application->replies.get_future();
+            EXPECT_EQ(reply.wait_for(200ms), std::future_status::timeout) << "answered before the user chose";
+            alerts->answer(response);
+            ASSERT_EQ(reply.wait_for(60s), std::future_status::ready);
+            EXPECT_EQ(reply.get(), last);
+            EXPECT_EQ(world.service->isAnyDriveMounted(), !last);
+            EXPECT_EQ(made.uploads->stops, last ? 1 : 0);
+        }
+    }
+}
+
+// A drive is connected at start only when drives can be mounted in this run and its reconnect choice says
+// so; the completion runs once in every case.
+TEST(ApplicationLifecycle, ReconnectsADriveOnlyWhenMountingIsAvailableAndItsChoiceSaysSo)
+{
+    struct Case {
+        const char* name;
+        bool mountingAvailable;
+        bool shouldReconnect;
+        bool mounted;
+    };
+    const Case cases[] = {
+        {"to reconnect", true, true, true},
+        {"left disconnected by the user", true, false, false},
+        {"FUSE not usable", false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConnectorWorld world("normal");
+        ASSERT_TRUE(world.started);
+        world.preferences->setShouldReconnect(c.shouldReconnect, *world.drive);
+        auto made = makeHandler(world, kQuit, [available = c.mountingAvailable] { return available; });
+        std::atomic<int> completions = 0;
+        made.handler->reconnectDrives([&] { ++completions; });
+        ASSERT_TRUE(waitFor([&] { return completions.load() > 0; }, 60s));
+        EXPECT_EQ(world.service->isDriveMounted("UUID-1"), c.mounted);
+        EXPECT_EQ(completions.load(), 1);
+    }
+}
+
+// A drive added while the application starts is connecting when the start's reconnection runs: that
+// connect is left alone (a second one would replace it and the addition would be reported as failed).
+TEST(ApplicationLifecycle, ReconnectionLeavesADriveThatIsConnectingToItsConnect)
+{
+    Answer added;  // outlives the connector, which answers it with failure when it goes
+    ConnectorWorld world("hang");  // the first connect waits for its daemon's report
+    ASSERT_TRUE(world.started);
+    world.connector->connect(world.drive, added.completion());
+    ASSERT_TRUE(world.connector->isConnecting("UUID-1"));
+    auto made = makeHandler(world, kQuit);
+    std::atomic<int> completions = 0;
+    made.handler->reconnectDrives([&] { ++completions; });
+    EXPECT_TRUE(waitFor([&] { return completions.load() > 0; }, 10s)) << "the reconnection waited for a connect of its own";
+    EXPECT_FALSE(added.wait(500ms)) << "the addition's connect was answered (replaced)";
+    EXPECT_TRUE(world.connector->isConnecting("UUID-1"));
 }

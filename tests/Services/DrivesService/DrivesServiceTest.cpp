@@ -285,3 +285,19 @@ TEST(DrivesService, LabelsAndPendingDrivesAcrossRestart)
     EXPECT_EQ(world.listener->eventsOf<PendingDriveAddedEvent>().size(), 1u);
     EXPECT_EQ(world.listener->eventsOf<PendingDriveRemovedEvent>().size(), 1u);
 }
+
+// The networking asks the drives service itself for a drive's current token: the stored one, a copy
+// that later saves do not change, and none for a drive the store does not hold.
+TEST(DrivesService, AnswersTheNetworkingsTokenQuestionsFromTheDriveStore)
+{
+    ServiceWorld world;
+    ASSERT_TRUE(world.save(makeDrive("A", "UUID-A", 7), makeToken("UUID-A", "first", "wg")));
+    std::shared_ptr<DriveTokenProvider> provider = world.service;
+    auto token = provider->tokenForDrive(*makeDrive("A", "UUID-A", 7));
+    ASSERT_TRUE(token);
+    EXPECT_EQ(token->accessToken, "first");
+    ASSERT_TRUE(world.save(makeDrive("A", "UUID-A", 7), makeToken("UUID-A", "second", "wg")));
+    EXPECT_EQ(token->accessToken, "first");
+    EXPECT_EQ(provider->tokenForDrive(*makeDrive("A", "UUID-A", 7))->accessToken, "second");
+    EXPECT_EQ(provider->tokenForDrive(*makeDrive("Z", "UUID-Z", 7)), nullptr);
+}
