@@ -186,6 +186,10 @@ Status SQLitePureMetadataStorage::storeListing(const MetadataListingChanges& cha
                 TRY(m_writer->insertItem(item, true));
             for (const auto& item : changes.lostFiles)
                 TRY(m_writer->deleteItem(item));
+            // The walk that follows a listing looks up every item it just stored: answered from memory
+            // with what was written, not read back row by row (the inserts above emptied the cache).
+            for (const auto& item : changes.items)
+                m_writer->rememberWritten(SQLitePureMetadataReader::itemAsStored(item));
             return {};
         });
     });
