@@ -72,6 +72,18 @@ FileSystemItem SQLitePureMetadataReader::itemAsStored(const FileSystemItem& item
     return stored;
 }
 
+bool SQLitePureMetadataReader::readsAs(const MetadataItemSet* rows, const FileSystemItem& stored)
+{
+    auto found = rows->find(stored);
+    if (found == rows->end())
+        return false;
+    const FileSystemItem& row = *found;
+    return row.path() == stored.path() && row.groupID() == stored.groupID() && row.entryID() == stored.entryID() &&
+           row.parentFolderID() == stored.parentFolderID() && row.type() == stored.type() &&
+           row.uploadedBy() == stored.uploadedBy() && row.modificationDate() == stored.modificationDate() &&
+           row.creationDate() == stored.creationDate() && row.size() == stored.size();
+}
+
 Expected<MetadataItemSet> SQLitePureMetadataReader::collect(const std::string& key, const char* sql,
                                                             const std::string& value)
 {

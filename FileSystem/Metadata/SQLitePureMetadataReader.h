@@ -31,6 +31,9 @@ public:
     // none, none for a not-a-number), no size above the largest signed 64-bit number (0), no attributes.
     // The storage answers look-ups of what it has just written with this instead of reading it again.
     static FileSystemItem itemAsStored(const FileSystemItem& item);
+    // Whether `rows` (items as reads gave them) hold `stored` (itemAsStored) with every field the same,
+    // the path's letters included.
+    static bool readsAs(const MetadataItemSet* rows, const FileSystemItem& stored);
 
 private:
     Expected<MetadataItemSet> collect(const std::string& key, const char* sql, const std::string& value);

@@ -581,9 +581,12 @@ DKListing DKListingDataProvider::buildListingWithDictionary(const nlohmann::json
 
     auto& storage = m_dependencies.metadataDb;
     MetadataItemSet storedItems;
-    if (auto children = storedChildren(path))
+    const auto writesBeforeRead = storage.writeCount();
+    bool storedItemsRead = false;
+    if (auto children = storedChildren(path)) {
         storedItems = std::move(*children);
-    else
+        storedItemsRead = true;
+    } else
         LISTING_LOG(DKLoggerLevelError, "Fetching contents of cached directory failed",
                    (nlohmann::json{{"path", path}, {"error", children.error().message}}));
 
@@ -631,6 +634,11 @@ DKListing DKListingDataProvider::buildListingWithDictionary(const nlohmann::json
                 changes.items.insert(std::move(*folder));
     }
     changes.lostFiles.assign(lostFiles.begin(), lostFiles.end());
+    // Rows that already hold what the cloud lists are left as they are.
+    if (storedItemsRead) {
+        changes.readRows = &storedItems;
+        changes.readRowsWriteCount = writesBeforeRead;
+    }
     if (auto written = storage.storeListing(changes, MetadataUsageContext::listing); !written) {
         LISTING_LOG(DKLoggerLevelError, "Error inserting items in metadata storage",
                    (nlohmann::json{{"path", path}, {"itemsCount", std::to_string(listing.items().size())},

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <limits>
 #include <mutex>
+#include <set>
 #include <thread>
+#include <utility>
 
 #include "tests/FileSystem/Metadata/MetadataTestSupport.h"
 
@@ -37,10 +39,22 @@ protected:
     }
 };
 
-// Counts the item cache's hits and misses.
+// Counts the item cache's hits and misses, and the rows the SQL writer inserts.
 class CacheCounter : public MetadataMetricsAggregator {
 public:
-    std::optional<MetadataActionMarker> startAction(const MetadataAction&) override { return std::nullopt; }
+    std::optional<MetadataActionMarker> startAction(const MetadataAction& action) override
+    {
+        if (action.kind == MetadataAction::Kind::insertItem) {
+            std::lock_guard lock(m_mutex);
+            m_inserted.push_back(action.value);
+        }
+        return std::nullopt;
+    }
+    std::vector<std::string> takeInserted()
+    {
+        std::lock_guard lock(m_mutex);
+        return std::exchange(m_inserted, {});
+    }
     void recordEvent(const MetadataEvent& event) override
     {
         std::lock_guard lock(m_mutex);
@@ -56,6 +70,7 @@ private:
     std::mutex m_mutex;
     int m_hits = 0;
     int m_misses = 0;
+    std::vector<std::string> m_inserted;
 };
 
 void expectSameFields(const FileSystemItem& answered, const FileSystemItem& read)
@@ -240,6 +255,68 @@ TEST_F(MetadataStorageTest, AStoredListingAnswersLookUpsOfItsItemsAsReadsOfTheir
     ASSERT_FALSE(m_storage->storeListing(refused));
     EXPECT_FALSE(m_storage->itemAtPath("/Docs/new.txt"));
     EXPECT_EQ(rowCount(), 5);
+}
+
+// A folder listed again (after a start) rewrites only the rows that change, and only while the rows its
+// caller read are still the table's; the table ends as a full rewrite would leave it.
+TEST_F(MetadataStorageTest, AListingRewritesOnlyRowsThatChangedSinceItsCallerReadThem)
+{
+    auto dated = [](FileSystemItem item, double date) {
+        item.setModificationDate(date);
+        item.setCreationDate(date);
+        return item;
+    };
+    // Stored with a fraction of a second that a read drops: listed again without it, the row is the same.
+    const MetadataItemSet first{folderItem("/Docs/Sub", "S1", "D1"), dated(fileItem("/Docs/a", "A1", "D1", 5), 1700000000.5),
+                                fileItem("/Docs/b", "B1", "D1", 6), fileItem("/Docs/c", "C1", "D1", 7)};
+    struct Case {
+        const char* name;
+        bool writeBetween;      // another write to a row after the caller's read
+        bool renameToo;         // the listing also renames a folder
+        std::set<std::string> inserted;
+    };
+    const std::vector<Case> cases{
+        {"unchanged rows stay", false, false, {"/Docs/B"}},
+        {"a write came between", true, false, {"/Docs/Sub", "/Docs/a", "/Docs/B", "/Docs/c"}},
+        {"a rename comes first", false, true, {"/Docs/Sub", "/Docs/a", "/Docs/B", "/Docs/c"}},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        m_storage->setMetricsAggregator(nullptr);
+        ASSERT_TRUE(m_storage->deleteItemAtPath("/Docs"));
+        ASSERT_TRUE(m_storage->insertItemsSet(first, true));
+        ASSERT_TRUE(m_storage->insertItem(folderItem("/Docs", "D1", "0"), true));
+        const auto count = m_storage->writeCount();
+        auto read = m_storage->contentsOfDirectoryAtPath("/Docs");
+        ASSERT_TRUE(read);
+        if (entry.writeBetween) {
+            ASSERT_TRUE(m_storage->insertItem(fileItem("/Docs/c", "C1", "D1", 99), true));  // the cloud's 7 must win
+        }
+        // Listed again: the same rows, but /Docs/b spelled /Docs/B with a new size.
+        MetadataListingChanges changes;
+        changes.items = {folderItem("/Docs/Sub", "S1", "D1"), dated(fileItem("/Docs/a", "A1", "D1", 5), 1700000000.0),
+                         fileItem("/Docs/B", "B1", "D1", 60), fileItem("/Docs/c", "C1", "D1", 7)};
+        if (entry.renameToo)
+            changes.renamedFolders = {{"/Docs/Sub", "/Docs/Sub"}};
+        changes.readRows = &*read;
+        changes.readRowsWriteCount = count;
+        auto counter = std::make_shared<CacheCounter>();
+        m_storage->setMetricsAggregator(counter);
+        ASSERT_TRUE(m_storage->storeListing(changes));
+        auto inserted = counter->takeInserted();
+        EXPECT_EQ(std::set<std::string>(inserted.begin(), inserted.end()), entry.inserted);
+
+        auto reopened = SQLitePureMetadataStorage::create(databasePath());
+        ASSERT_TRUE(reopened);
+        for (const auto& item : changes.items) {
+            auto answered = m_storage->itemAtPath(item.path());
+            auto stored = (*reopened)->itemAtPath(item.path());
+            ASSERT_TRUE(answered && stored) << item.path();
+            expectSameFields(*answered, *stored);
+            expectSameFields(*stored, SQLitePureMetadataReader::itemAsStored(item));
+        }
+        EXPECT_EQ((*reopened)->contentsOfDirectoryAtPath("/Docs")->size(), 4u);
+    }
 }
 
 TEST_F(MetadataStorageTest, ParallelReadsBorrowTheirOwnConnectionsAndSeeCommittedWrites)
