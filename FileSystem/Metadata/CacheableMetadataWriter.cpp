@@ -35,3 +35,9 @@ Status CacheableMetadataWriter::deleteItem(const FileSystemItem& item)
         m_cache.remove(item.path());
     return {};
 }
+
+void CacheableMetadataWriter::rememberWritten(FileSystemItem stored)
+{
+    const std::string path = stored.path();
+    m_cache.store(path, std::move(stored));
+}

@@ -17,6 +17,10 @@ public:
     // A folder's delete clears every entry, as a folder move does, so no descendant stays cached.
     Status deleteItem(const FileSystemItem& item) override;
 
+    // After writes that succeeded: look-ups of the item's path answer `stored`, the item as a read of its
+    // row would give it, without reading it. A rolled-back transaction clears the cache afterwards.
+    void rememberWritten(FileSystemItem stored);
+
 private:
     MetadataWriter& m_writer;
     ThreadsafeMetadataCache& m_cache;

@@ -2,6 +2,7 @@
 // one item and of one folder's children. Paths are compared without regard to letter case.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -23,6 +24,13 @@ struct MetadataListingChanges {
     MetadataItemSet items;
     // Files the cloud no longer lists, deleted last.
     std::vector<FileSystemItem> lostFiles;
+    // The folder's rows as the caller read them before working out these changes, and the storage's
+    // writeCount() taken before that read; none: unknown. While no write came between that read and this
+    // one (and nothing is renamed or re-parented), an item that a read of its row already answers in every
+    // field is not written again: a folder listed anew after a start rewrites only what changed. The set
+    // must outlive the call.
+    const MetadataItemSet* readRows = nullptr;
+    std::uint64_t readRowsWriteCount = 0;
 };
 
 // Thread-safe: all methods. Reads run in parallel; a write excludes every other call for its transaction.
@@ -50,6 +58,10 @@ public:
     virtual Expected<FileSystemItem> itemAtPath(const std::string& path, Context context = {}) = 0;
     virtual Expected<MetadataItemSet> contentsOfDirectoryAtPath(const std::string& path, Context context = {}) = 0;
     virtual Expected<MetadataItemSet> contentsOfDirectoryWithEntryId(const std::string& entryId, Context context = {}) = 0;
+
+    // How many write transactions have begun so far (failed ones too): equal counts before and after a
+    // read mean no write came between.
+    virtual std::uint64_t writeCount() const = 0;
 
     // True when the look-up finds an item; every error, "not found" included, is false.
     bool itemExistsAtPath(const std::string& path, Context context = {}) { return itemAtPath(path, context).has_value(); }

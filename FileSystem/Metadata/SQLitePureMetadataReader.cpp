@@ -1,5 +1,8 @@
 #include "FileSystem/Metadata/SQLitePureMetadataReader.h"
 
+#include <cmath>
+#include <limits>
+
 #include "Common/Unicode/Unicode.h"
 
 namespace {
@@ -34,6 +37,51 @@ FileSystemItem SQLitePureMetadataReader::itemFromRow(sqlite3_stmt* row)
     if (auto size = SQLiteStatement::integer(row, 5))
         item.setSize(static_cast<std::uint64_t>(std::max<std::int64_t>(*size, 0)));
     return item;
+}
+
+namespace {
+
+// A date as the NUMERIC column gives it back through sqlite3_column_int64: a not-a-number is stored as
+// NULL (no date); other values are cut toward zero and held to the 64-bit range.
+std::optional<double> storedSeconds(double date)
+{
+    if (std::isnan(date))
+        return std::nullopt;
+    constexpr double kSmallest = static_cast<double>(std::numeric_limits<std::int64_t>::min());
+    constexpr double kLargest = static_cast<double>(std::numeric_limits<std::int64_t>::max());
+    if (date <= kSmallest)
+        return kSmallest;
+    if (date >= kLargest)
+        return static_cast<double>(std::numeric_limits<std::int64_t>::max());
+    return static_cast<double>(static_cast<std::int64_t>(date));
+}
+
+}  // namespace
+
+FileSystemItem SQLitePureMetadataReader::itemAsStored(const FileSystemItem& item)
+{
+    // Each field as the writer binds it (see SQLitePureMetadataWriter::insertRow) and itemFromRow reads it.
+    FileSystemItem stored(item.path(), item.groupID(), item.entryID(), item.parentFolderID(), item.type(),
+                          item.uploadedBy());
+    if (auto modified = storedSeconds(item.modificationDate().value_or(0.0)))
+        stored.setModificationDate(*modified);
+    if (auto created = storedSeconds(item.creationDate().value_or(0.0)))
+        stored.setCreationDate(*created);
+    const std::uint64_t size = item.size().value_or(0);
+    stored.setSize(size > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) ? 0 : size);
+    return stored;
+}
+
+bool SQLitePureMetadataReader::readsAs(const MetadataItemSet* rows, const FileSystemItem& stored)
+{
+    auto found = rows->find(stored);
+    if (found == rows->end())
+        return false;
+    const FileSystemItem& row = *found;
+    return row.path() == stored.path() && row.groupID() == stored.groupID() && row.entryID() == stored.entryID() &&
+           row.parentFolderID() == stored.parentFolderID() && row.type() == stored.type() &&
+           row.uploadedBy() == stored.uploadedBy() && row.modificationDate() == stored.modificationDate() &&
+           row.creationDate() == stored.creationDate() && row.size() == stored.size();
 }
 
 Expected<MetadataItemSet> SQLitePureMetadataReader::collect(const std::string& key, const char* sql,

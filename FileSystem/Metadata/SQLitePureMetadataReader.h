@@ -27,6 +27,13 @@ public:
 
     // A row selected with all columns, in table order, as an item.
     static FileSystemItem itemFromRow(sqlite3_stmt* row);
+    // What a read of the row written for `item` answers: dates in whole seconds (0 when the item has
+    // none, none for a not-a-number), no size above the largest signed 64-bit number (0), no attributes.
+    // The storage answers look-ups of what it has just written with this instead of reading it again.
+    static FileSystemItem itemAsStored(const FileSystemItem& item);
+    // Whether `rows` (items as reads gave them) hold `stored` (itemAsStored) with every field the same,
+    // the path's letters included.
+    static bool readsAs(const MetadataItemSet* rows, const FileSystemItem& stored);
 
 private:
     Expected<MetadataItemSet> collect(const std::string& key, const char* sql, const std::string& value);

@@ -67,10 +67,16 @@ SQLitePureMetadataStorage::~SQLitePureMetadataStorage()
 
 Status SQLitePureMetadataStorage::write(const std::function<Status()>& work)
 {
+    return writeCounted([&](std::uint64_t) { return work(); });
+}
+
+Status SQLitePureMetadataStorage::writeCounted(const std::function<Status(std::uint64_t writesBefore)>& work)
+{
     WriterMutexLock lock(m_lock);
+    const std::uint64_t writesBefore = m_writeCount.fetch_add(1, std::memory_order_acq_rel);
     if (auto begun = m_writeConnection->execute("BEGIN IMMEDIATE TRANSACTION"); !begun)
         return std::unexpected(begun.error().toError());
-    auto result = work();
+    auto result = work(writesBefore);
     if (!result) {
         (void)m_writeConnection->execute("ROLLBACK TRANSACTION");
         // The cache was cleared only after writes that succeeded inside the rolled-back transaction.
@@ -169,7 +175,7 @@ Status SQLitePureMetadataStorage::storeListing(const MetadataListingChanges& cha
     if (changes.renamedFolders.empty() && changes.changedEntryIds.empty() && changes.items.empty() && changes.lostFiles.empty())
         return {};
     return timed<Status>(MetadataAction::Kind::write, context, [&]() -> Status {
-        return write([&]() -> Status {
+        return writeCounted([&](std::uint64_t writesBefore) -> Status {
             for (const auto& [source, destination] : changes.renamedFolders) {
                 auto item = TRY(m_writeSideReader->itemAtPath(source));
                 if (!item)
@@ -182,10 +188,26 @@ Status SQLitePureMetadataStorage::storeListing(const MetadataListingChanges& cha
             }
             for (const auto& [newEntryId, oldEntryId] : changes.changedEntryIds)
                 TRY(m_writer->updateEntryId(newEntryId, oldEntryId));
-            for (const auto& item : changes.items)
-                TRY(m_writer->insertItem(item, true));
+            // The rows the caller read are still the table's when no write came since its read.
+            const MetadataItemSet* readRows = changes.readRows && changes.renamedFolders.empty() &&
+                                                      changes.changedEntryIds.empty() &&
+                                                      writesBefore == changes.readRowsWriteCount
+                                                  ? changes.readRows
+                                                  : nullptr;
+            std::vector<FileSystemItem> written;
+            written.reserve(changes.items.size());
+            for (const auto& item : changes.items) {
+                auto stored = SQLitePureMetadataReader::itemAsStored(item);
+                if (!readRows || !SQLitePureMetadataReader::readsAs(readRows, stored))
+                    TRY(m_writer->insertItem(item, true));
+                written.push_back(std::move(stored));
+            }
             for (const auto& item : changes.lostFiles)
                 TRY(m_writer->deleteItem(item));
+            // The walk that follows a listing looks up every item it just stored: answered from memory
+            // with what was written, not read back row by row (the inserts above emptied the cache).
+            for (auto& item : written)
+                m_writer->rememberWritten(std::move(item));
             return {};
         });
     });

@@ -3,6 +3,7 @@
 // both sides. Every write is one immediate transaction on the write connection.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 
@@ -39,6 +40,7 @@ public:
     Expected<FileSystemItem> itemAtPath(const std::string& path, Context context = {}) override;
     Expected<MetadataItemSet> contentsOfDirectoryAtPath(const std::string& path, Context context = {}) override;
     Expected<MetadataItemSet> contentsOfDirectoryWithEntryId(const std::string& entryId, Context context = {}) override;
+    std::uint64_t writeCount() const override { return m_writeCount.load(std::memory_order_acquire); }
 
     const ThreadsafeMetadataReaderPool& readerPool() const { return *m_readerPool; }
     // Reads report `read`, inserts, item deletes and entry-id updates `write`, deletes by path and moves
@@ -50,6 +52,8 @@ private:
     SQLitePureMetadataStorage() = default;
     // Runs `work` in one immediate transaction under the write lock.
     Status write(const std::function<Status()>& work);
+    // The same, telling `work` the write count before this write.
+    Status writeCounted(const std::function<Status(std::uint64_t writesBefore)>& work);
     template <typename T>
     T timed(MetadataAction::Kind kind, Context context, const std::function<T()>& work);
 
@@ -65,6 +69,8 @@ private:
     std::unique_ptr<ThreadsafeMetadataReaderPool> m_readerPool;
     std::unique_ptr<CacheableMetadataReader> m_reader PT_GUARDED_BY(m_lock);
     SharedMutex m_lock;
+    // Raised under m_lock (exclusive) as each write transaction begins; read without it.
+    std::atomic<std::uint64_t> m_writeCount{0};
     // Shared with the readers, the writer and the cacheable readers; made with the storage.
     const std::shared_ptr<MetadataMetricsReporter> m_metrics = std::make_shared<MetadataMetricsReporter>();
 };

@@ -280,14 +280,18 @@ std::optional<DKListing> DKListingDataProvider::contentsOfDirectoryAtPath(const 
             error = Error::make(kErrorDomain, kNetworkUnreachableCode, "Network unreachable for db listing");
             listing = listingFromStorage(path, etag);
         }
-        if (listing && !error)
-            m_cache.setObject(std::make_shared<DKListing>(*listing), path);
+        if (listing && !error) {
+            // The cache keeps this listing; callers get their own copy of it below.
+            auto cached = std::make_shared<DKListing>(std::move(*listing));
+            m_cache.setObject(cached, path);
+            listing.emplace(*cached);
+        }
     }
     if (!listing) {
         collect(totalMarker, "listingCallbackTime");
         return std::nullopt;
     }
-    DKListing copy = *listing;
+    DKListing copy = std::move(*listing);
     {
         MutexLock lock(m_uploadMutex);
         if (auto placeholders = m_uploadCache.objectForKey(path))
@@ -453,6 +457,9 @@ DKListing DKListingDataProvider::listingWithDictionary(const nlohmann::json& bod
             dropped.push_back(entryPath);
         return false;
     };
+    // The files of a folder mostly share a few modification dates (written together): each text is read once.
+    const std::string* lastModifiedText = nullptr;
+    std::optional<std::chrono::system_clock::time_point> lastModifiedDate;
     if (auto files = body.find("files"); files != body.end() && files->is_array()) {
         for (const auto& file : *files) {
             if (!file.is_object())
@@ -469,11 +476,15 @@ DKListing DKListingDataProvider::listingWithDictionary(const nlohmann::json& bod
                                 FileSystemItemType::file, textOr(file, "uploaded_by"));
             if (auto size = integerOf(file, "size"))
                 item.setSize(static_cast<std::uint64_t>(std::max<std::int64_t>(*size, 0)));
-            std::optional<std::string> modified;
-            if (file.contains("last_modified") && file["last_modified"].is_string())
-                modified = file["last_modified"].get<std::string>();
-            if (auto date = dateFromRFC1123(modified))
-                item.setModificationDate(std::chrono::duration<double>(date->time_since_epoch()).count());
+            if (auto modified = file.find("last_modified"); modified != file.end() && modified->is_string()) {
+                const auto& text = modified->get_ref<const std::string&>();
+                if (!lastModifiedText || *lastModifiedText != text) {
+                    lastModifiedDate = dateFromRFC1123(text);
+                    lastModifiedText = &text;
+                }
+                if (lastModifiedDate)
+                    item.setModificationDate(std::chrono::duration<double>(lastModifiedDate->time_since_epoch()).count());
+            }
             if (auto uploaded = integerOf(file, "uploaded"))
                 item.setCreationDate(static_cast<double>(*uploaded / 1000));
             if (file.contains("locked")) {
@@ -570,9 +581,12 @@ DKListing DKListingDataProvider::buildListingWithDictionary(const nlohmann::json
 
     auto& storage = m_dependencies.metadataDb;
     MetadataItemSet storedItems;
-    if (auto children = storedChildren(path))
+    const auto writesBeforeRead = storage.writeCount();
+    bool storedItemsRead = false;
+    if (auto children = storedChildren(path)) {
         storedItems = std::move(*children);
-    else
+        storedItemsRead = true;
+    } else
         LISTING_LOG(DKLoggerLevelError, "Fetching contents of cached directory failed",
                    (nlohmann::json{{"path", path}, {"error", children.error().message}}));
 
@@ -620,6 +634,11 @@ DKListing DKListingDataProvider::buildListingWithDictionary(const nlohmann::json
                 changes.items.insert(std::move(*folder));
     }
     changes.lostFiles.assign(lostFiles.begin(), lostFiles.end());
+    // Rows that already hold what the cloud lists are left as they are.
+    if (storedItemsRead) {
+        changes.readRows = &storedItems;
+        changes.readRowsWriteCount = writesBeforeRead;
+    }
     if (auto written = storage.storeListing(changes, MetadataUsageContext::listing); !written) {
         LISTING_LOG(DKLoggerLevelError, "Error inserting items in metadata storage",
                    (nlohmann::json{{"path", path}, {"itemsCount", std::to_string(listing.items().size())},

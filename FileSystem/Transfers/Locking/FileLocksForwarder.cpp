@@ -18,8 +18,12 @@ void FileLocksForwarder::send(std::string method, nlohmann::json params)
 void FileLocksForwarder::didStoreLockStatus(const locking::FileLockStatus& status, const std::string& path,
                                             const locking::FileLocksStoragePolicy& policy, locking::TimePoint timestamp)
 {
-    IPCRequests::DidStoreLockStatus payload{m_driveId, status, path, policy, timestamp};
-    send(payload.kMethod, payload.toJson());
+    if (!m_call)
+        return;
+    // Made into JSON on the queue: a listing stores one status for each of its files, on its own thread.
+    m_dispatchQueue->async([call = m_call, payload = IPCRequests::DidStoreLockStatus{m_driveId, status, path, policy, timestamp}] {
+        call(payload.kMethod, payload.toJson());
+    });
 }
 
 void FileLocksForwarder::didStoreLockStatuses(const locking::FileLockStatusesByName& statuses, const std::string& directory,

@@ -1,7 +1,12 @@
 // The metadata storage on a real database file: case-insensitive keys, transactions that leave nothing
 // behind, folder moves and deletes with their descendants, the item cache, and the reader pool.
 #include <atomic>
+#include <cmath>
+#include <limits>
+#include <mutex>
+#include <set>
 #include <thread>
+#include <utility>
 
 #include "tests/FileSystem/Metadata/MetadataTestSupport.h"
 
@@ -33,6 +38,54 @@ protected:
         return (*(*statement)->rows<std::int64_t>([](sqlite3_stmt* row) { return *SQLiteStatement::integer(row, 0); }))[0];
     }
 };
+
+// Counts the item cache's hits and misses, and the rows the SQL writer inserts.
+class CacheCounter : public MetadataMetricsAggregator {
+public:
+    std::optional<MetadataActionMarker> startAction(const MetadataAction& action) override
+    {
+        if (action.kind == MetadataAction::Kind::insertItem) {
+            std::lock_guard lock(m_mutex);
+            m_inserted.push_back(action.value);
+        }
+        return std::nullopt;
+    }
+    std::vector<std::string> takeInserted()
+    {
+        std::lock_guard lock(m_mutex);
+        return std::exchange(m_inserted, {});
+    }
+    void recordEvent(const MetadataEvent& event) override
+    {
+        std::lock_guard lock(m_mutex);
+        (event.kind == MetadataEvent::Kind::itemCacheHit ? m_hits : m_misses) += event.kind == MetadataEvent::Kind::itemNotFound ? 0 : 1;
+    }
+    std::pair<int, int> hitsAndMisses()
+    {
+        std::lock_guard lock(m_mutex);
+        return {m_hits, m_misses};
+    }
+
+private:
+    std::mutex m_mutex;
+    int m_hits = 0;
+    int m_misses = 0;
+    std::vector<std::string> m_inserted;
+};
+
+void expectSameFields(const FileSystemItem& answered, const FileSystemItem& read)
+{
+    SCOPED_TRACE(read.path());
+    EXPECT_EQ(answered.path(), read.path());
+    EXPECT_EQ(answered.groupID(), read.groupID());
+    EXPECT_EQ(answered.entryID(), read.entryID());
+    EXPECT_EQ(answered.parentFolderID(), read.parentFolderID());
+    EXPECT_EQ(answered.type(), read.type());
+    EXPECT_EQ(answered.uploadedBy(), read.uploadedBy());
+    EXPECT_EQ(answered.modificationDate(), read.modificationDate());
+    EXPECT_EQ(answered.creationDate(), read.creationDate());
+    EXPECT_EQ(answered.size(), read.size());
+}
 
 }  // namespace
 
@@ -148,6 +201,122 @@ TEST_F(MetadataStorageTest, CachedLookupsNeedNoConnectionAndWritesInvalidateThem
     EXPECT_EQ(m_storage->itemAtPath("/later")->entryID(), "E1");
     ASSERT_TRUE(m_storage->insertItem(fileItem("/other", "E2", "0"), true));
     EXPECT_EQ(m_storage->itemAtPath("/later")->entryID(), "changed");
+}
+
+TEST_F(MetadataStorageTest, AStoredListingAnswersLookUpsOfItsItemsAsReadsOfTheirRowsWould)
+{
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    ASSERT_TRUE(m_storage->insertItems({folderItem("/Docs", "D1", "0"), fileItem("/Docs/gone.txt", "G1", "D1")}, true));
+    // Items whose values the table changes on the way: fractions of seconds, missing dates and sizes, a
+    // not-a-number date (stored as NULL), dates beyond the 64-bit range, a size above it, empty texts.
+    struct Case {
+        FileSystemItem item;
+        std::optional<double> modified, created;
+        std::optional<std::uint64_t> size;
+    };
+    const std::vector<Case> cases{
+        {FileSystemItem("/Docs/Fraction.txt", std::string("g1"), "E1", "D1", FileSystemItemType::file, "ann"), 1767000000.75, -2.5, 42},
+        {FileSystemItem("/Docs/bare", std::nullopt, "E2", "D1", FileSystemItemType::file, ""), std::nullopt, std::nullopt, std::nullopt},
+        {FileSystemItem("/Docs/odd", std::string(), "", "D1", FileSystemItemType::file, "bob"), std::nan(""), 7.0,
+         std::numeric_limits<std::uint64_t>::max()},
+        {FileSystemItem("/Docs/Sub", std::nullopt, "F1", "D1", FileSystemItemType::folder, ""), -kInfinity, kInfinity, 0},
+    };
+    MetadataListingChanges changes;
+    for (auto entry : cases) {
+        entry.item.setModificationDate(entry.modified);
+        entry.item.setCreationDate(entry.created);
+        entry.item.setSize(entry.size);
+        changes.items.insert(entry.item);
+    }
+    changes.lostFiles = {fileItem("/Docs/gone.txt", "G1", "D1")};
+    auto counter = std::make_shared<CacheCounter>();
+    m_storage->setMetricsAggregator(counter);
+    ASSERT_TRUE(m_storage->storeListing(changes));
+    EXPECT_EQ(rowCount(), 5);
+
+    // A storage opened anew on the file reads every row; the first one answers from what it wrote.
+    auto reopened = SQLitePureMetadataStorage::create(databasePath());
+    ASSERT_TRUE(reopened) << reopened.error().message;
+    for (const auto& entry : cases) {
+        auto answered = m_storage->itemAtPath(entry.item.path());
+        auto read = (*reopened)->itemAtPath(entry.item.path());
+        ASSERT_TRUE(answered && read) << entry.item.path();
+        expectSameFields(*answered, *read);
+    }
+    EXPECT_EQ(counter->hitsAndMisses(), std::make_pair(static_cast<int>(cases.size()), 0));
+    EXPECT_FALSE(m_storage->itemAtPath("/Docs/gone.txt"));
+
+    // A listing that fails leaves nothing of it answered, from the cache or the table.
+    auto connection = SQLiteDatabase::open(databasePath().string());
+    ASSERT_TRUE((*connection)->execute("CREATE TRIGGER refuse BEFORE INSERT ON FileSystemItems WHEN NEW.ItemID = 'bad' "
+                                       "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+    MetadataListingChanges refused;
+    refused.items = {fileItem("/Docs/new.txt", "N1", "D1"), fileItem("/Docs/bad.txt", "bad", "D1")};
+    ASSERT_FALSE(m_storage->storeListing(refused));
+    EXPECT_FALSE(m_storage->itemAtPath("/Docs/new.txt"));
+    EXPECT_EQ(rowCount(), 5);
+}
+
+// A folder listed again (after a start) rewrites only the rows that change, and only while the rows its
+// caller read are still the table's; the table ends as a full rewrite would leave it.
+TEST_F(MetadataStorageTest, AListingRewritesOnlyRowsThatChangedSinceItsCallerReadThem)
+{
+    auto dated = [](FileSystemItem item, double date) {
+        item.setModificationDate(date);
+        item.setCreationDate(date);
+        return item;
+    };
+    // Stored with a fraction of a second that a read drops: listed again without it, the row is the same.
+    const MetadataItemSet first{folderItem("/Docs/Sub", "S1", "D1"), dated(fileItem("/Docs/a", "A1", "D1", 5), 1700000000.5),
+                                fileItem("/Docs/b", "B1", "D1", 6), fileItem("/Docs/c", "C1", "D1", 7)};
+    struct Case {
+        const char* name;
+        bool writeBetween;      // another write to a row after the caller's read
+        bool renameToo;         // the listing also renames a folder
+        std::set<std::string> inserted;
+    };
+    const std::vector<Case> cases{
+        {"unchanged rows stay", false, false, {"/Docs/B"}},
+        {"a write came between", true, false, {"/Docs/Sub", "/Docs/a", "/Docs/B", "/Docs/c"}},
+        {"a rename comes first", false, true, {"/Docs/Sub", "/Docs/a", "/Docs/B", "/Docs/c"}},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        m_storage->setMetricsAggregator(nullptr);
+        ASSERT_TRUE(m_storage->deleteItemAtPath("/Docs"));
+        ASSERT_TRUE(m_storage->insertItemsSet(first, true));
+        ASSERT_TRUE(m_storage->insertItem(folderItem("/Docs", "D1", "0"), true));
+        const auto count = m_storage->writeCount();
+        auto read = m_storage->contentsOfDirectoryAtPath("/Docs");
+        ASSERT_TRUE(read);
+        if (entry.writeBetween) {
+            ASSERT_TRUE(m_storage->insertItem(fileItem("/Docs/c", "C1", "D1", 99), true));  // the cloud's 7 must win
+        }
+        // Listed again: the same rows, but /Docs/b spelled /Docs/B with a new size.
+        MetadataListingChanges changes;
+        changes.items = {folderItem("/Docs/Sub", "S1", "D1"), dated(fileItem("/Docs/a", "A1", "D1", 5), 1700000000.0),
+                         fileItem("/Docs/B", "B1", "D1", 60), fileItem("/Docs/c", "C1", "D1", 7)};
+        if (entry.renameToo)
+            changes.renamedFolders = {{"/Docs/Sub", "/Docs/Sub"}};
+        changes.readRows = &*read;
+        changes.readRowsWriteCount = count;
+        auto counter = std::make_shared<CacheCounter>();
+        m_storage->setMetricsAggregator(counter);
+        ASSERT_TRUE(m_storage->storeListing(changes));
+        auto inserted = counter->takeInserted();
+        EXPECT_EQ(std::set<std::string>(inserted.begin(), inserted.end()), entry.inserted);
+
+        auto reopened = SQLitePureMetadataStorage::create(databasePath());
+        ASSERT_TRUE(reopened);
+        for (const auto& item : changes.items) {
+            auto answered = m_storage->itemAtPath(item.path());
+            auto stored = (*reopened)->itemAtPath(item.path());
+            ASSERT_TRUE(answered && stored) << item.path();
+            expectSameFields(*answered, *stored);
+            expectSameFields(*stored, SQLitePureMetadataReader::itemAsStored(item));
+        }
+        EXPECT_EQ((*reopened)->contentsOfDirectoryAtPath("/Docs")->size(), 4u);
+    }
 }
 
 TEST_F(MetadataStorageTest, ParallelReadsBorrowTheirOwnConnectionsAndSeeCommittedWrites)

@@ -1,6 +1,7 @@
 // Listings against the fake cloud: merged into the metadata database, served from memory for ten
 // seconds, then revalidated with the ETag (304 served from the database), vanished files deleted,
 // 403 with the service's message, offline answers, and upload placeholders.
+#include <map>
 #include <set>
 
 #include "tests/FileSystem/Metadata/Providers/ProvidersTestSupport.h"
@@ -298,4 +299,59 @@ TEST_F(ListingProviderTest, DroppedServiceSpellingsAreListedInFullAgain)
     ASSERT_FALSE(requests.empty());
     EXPECT_FALSE(requests.back().header("If-None-Match"));
     EXPECT_EQ(provider.serviceNameForPath(composedCafe), cafe);
+}
+
+// A restart keeps the stored rows and forgets the ETags: the folder is asked for in full again and
+// answers what it answered before, each file with its own modification date (files written together share
+// one), from the cloud and from the storage.
+TEST_F(ListingProviderTest, AFolderListedAgainAfterARestartAnswersAsTheFirstListingDid)
+{
+    const std::int64_t base = 1700000000;
+    const std::vector<std::int64_t> offsets{0, 0, 60, 0, 120, 60};
+    std::map<std::string, std::int64_t> dates{{"/Docs/a.txt", -1}, {"/Docs/b.txt", -1}};
+    for (std::size_t index = 0; index < offsets.size(); ++index) {
+        const std::string name = "f" + std::to_string(index);
+        writeCloudFile("Docs/" + name, name);
+        const auto seconds = std::chrono::seconds(base + offsets[index]);
+        std::filesystem::last_write_time(m_dir / "root/Docs" / name,
+                                         std::chrono::file_clock::from_sys(std::chrono::sys_seconds(seconds)));
+        dates["/Docs/" + name] = base + offsets[index];
+    }
+    m_cloud->rescan();
+    auto listAndCheck = [&](DKListingDataProvider& provider, MetadataStorage& storage) {
+        std::optional<Error> error;
+        ASSERT_TRUE(provider.contentsOfDirectoryAtPath("/", error));
+        auto listing = provider.contentsOfDirectoryAtPath("/Docs", error);
+        ASSERT_TRUE(listing);
+        EXPECT_FALSE(error);
+        EXPECT_EQ(listing->items().size(), dates.size() + 1);  // and Sub
+        for (const auto& [path, date] : dates) {
+            const auto* item = listing->itemForPath(path);
+            ASSERT_TRUE(item) << path;
+            auto stored = storage.itemAtPath(path);
+            ASSERT_TRUE(stored) << path;
+            EXPECT_EQ(stored->entryID(), item->entryID());
+            EXPECT_EQ(stored->modificationDate(), item->modificationDate()) << path;
+            if (date >= 0) {
+                EXPECT_EQ(item->modificationDate(), static_cast<double>(date)) << path;
+            }
+        }
+        EXPECT_EQ(storage.contentsOfDirectoryAtPath("/Docs")->size(), dates.size() + 1);
+    };
+    listAndCheck(*m_provider, *m_storage);
+    const auto first = listingRequests("/Docs");
+
+    // The daemon starts again over the same database file.
+    m_provider.reset();
+    m_storage.reset();
+    auto reopened = SQLitePureMetadataStorage::create(m_dir / "data" / SQLitePureMetadataStorage::kDatabaseFileName);
+    ASSERT_TRUE(reopened) << reopened.error().message;
+    m_storage = std::move(*reopened);
+    DKListingDataProvider restarted(DKListingDataProvider::Dependencies{
+        .apiClient = *m_api, .metadataDb = *m_storage, .userName = "owner", .delegate = delegate(),
+        .now = [this] { return m_now; }});
+    listAndCheck(restarted, *m_storage);
+    auto requests = listingRequests("/Docs");
+    ASSERT_EQ(requests.size(), first.size() + 1);
+    EXPECT_FALSE(requests.back().header("If-None-Match"));
 }
