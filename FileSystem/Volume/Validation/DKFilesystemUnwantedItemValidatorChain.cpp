@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <regex>
+#include <utility>
 
 #include "Common/CloudPath/CloudPath.h"
 
@@ -83,15 +85,75 @@ void DKFilesystemUnwantedItemValidatorChain::addUnwantedServerItemValidator()
 
 void DKFilesystemUnwantedItemValidatorChain::addUnwantedItemRegexValidator(const std::vector<std::string>& patterns)
 {
-    auto compiled = std::make_shared<std::vector<std::regex>>();
+    // Each pattern with the text its matches begin with: a search runs only on a path that holds it (a
+    // walk of a large folder checks every new path against every pattern).
+    auto compiled = std::make_shared<std::vector<std::pair<std::string, std::regex>>>();
     for (const auto& pattern : patterns)
-        compiled->emplace_back(pattern);
+        compiled->emplace_back(leadingLiteral(pattern), std::regex(pattern));
     chain([compiled](const std::string& path) {
-        for (const auto& pattern : *compiled)
+        for (const auto& [literal, pattern] : *compiled) {
+            if (!literal.empty() && path.find(literal) == std::string::npos)
+                continue;
             if (std::regex_search(path, pattern))
                 return std::string();
+        }
         return path;
     });
+}
+
+std::string DKFilesystemUnwantedItemValidatorChain::leadingLiteral(std::string_view pattern)
+{
+    const std::size_t size = pattern.size();
+    // An alternative at the top level: a match may begin with either side.
+    int depth = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        const char c = pattern[i];
+        if (c == '\\') {
+            ++i;
+        } else if (c == '[') {
+            // Skip the class: a leading "^" or "]", escapes and "[:name:]" inside it.
+            ++i;
+            if (i < size && pattern[i] == '^')
+                ++i;
+            if (i < size && pattern[i] == ']')
+                ++i;
+            for (; i < size && pattern[i] != ']'; ++i) {
+                if (pattern[i] == '\\') {
+                    ++i;
+                } else if (pattern[i] == '[' && i + 1 < size && pattern[i + 1] == ':') {
+                    auto end = pattern.find(":]", i + 2);
+                    if (end == std::string_view::npos)
+                        return {};
+                    i = end + 1;
+                }
+            }
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            --depth;
+        } else if (c == '|' && depth == 0) {
+            return {};
+        }
+    }
+    std::string literal;
+    std::size_t i = pattern.starts_with('^') ? 1 : 0;
+    while (i < size) {
+        char atom = pattern[i];
+        std::size_t next = i + 1;
+        if (atom == '\\') {
+            if (next >= size || std::isalnum(static_cast<unsigned char>(pattern[next])))
+                break;  // \d, \w, \s, \b, a back-reference, ...: no one character
+            atom = pattern[next];
+            next += 1;
+        } else if (std::strchr("[](){}.*+?|^$", atom)) {
+            break;
+        }
+        if (next < size && std::strchr("*+?{", pattern[next]))
+            break;  // the character may be missing or repeated
+        literal.push_back(atom);
+        i = next;
+    }
+    return literal;
 }
 
 void DKFilesystemUnwantedItemValidatorChain::addHasNameValidator(const std::string& name)

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "FileSystem/Volume/Validation/ZDValidatorChain.h"
@@ -33,4 +34,10 @@ public:
 
     // InDesign's temporary files, in a chain of their own (its answers are booleans: true when wanted).
     static std::shared_ptr<ZDValidatorChain<bool>> unwantedInDesignRegexChain();
+
+    // The text every match of an ECMAScript `pattern` begins with: the plain and escaped characters it
+    // opens with (after a "^"), up to its first class, group, wildcard, escape class or anchor; a character
+    // that a quantifier follows is left out. Empty when the pattern has an alternative at its top level.
+    // A path without that text cannot hold a match, and is not searched.
+    static std::string leadingLiteral(std::string_view pattern);
 };

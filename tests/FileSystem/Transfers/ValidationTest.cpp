@@ -2,6 +2,8 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <regex>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -191,4 +193,60 @@ TEST(DKLockingAlertsManager, ShowsTheAlertOncePerArmedOpening)
     alerts.disableAlert("/Docs/A.txt");
     alerts.showOpenFileAlertForLockedFileAtPath("/Docs/a.txt", std::nullopt, true);
     EXPECT_EQ(shown.size(), 1u);
+}
+
+// The text a pattern's matches begin with, which lets a path without it go unsearched.
+TEST(DKFilesystemUnwantedItemValidatorChain, FindsTheTextEveryMatchOfAPatternBeginsWith)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {R"(\.sb-.+-)", ".sb-"},
+        {R"(\(A Document Being Saved By)", "(A Document Being Saved By"},
+        {R"(\/Scr_\d{10}$)", "/Scr_"},
+        {R"(\~.skp$)", "~"},
+        {R"(TestFile($|\d{3,5}-\d{9,13}$))", "TestFile"},
+        {R"(^\.sb)", ".sb"},
+        {"ab?c", "a"},
+        {"ab*", "a"},
+        {"ab+", "a"},
+        {"ab{2}", "a"},
+        {R"(\d{5}$)", ""},
+        {"(ab)", ""},
+        {"[ab]c", ""},
+        {"a|b", ""},
+        {"x(a|b)", "x"},
+        {R"(a\|b)", "a|b"},
+        {"[|]x", ""},
+        {"[[:alnum:](]|x", ""},
+        {"[]|]x", ""},
+        {".x", ""},
+        {"", ""},
+    };
+    for (const auto& [pattern, literal] : cases)
+        EXPECT_EQ(DKFilesystemUnwantedItemValidatorChain::leadingLiteral(pattern), literal) << pattern;
+}
+
+// Skipping the search of a path that lacks a pattern's leading text never changes an answer.
+TEST(DKFilesystemUnwantedItemValidatorChain, APatternCheckAnswersAsASearchOfTheWholePathWould)
+{
+    const char* const patterns[] = {
+        R"(\.sb-.+-)", R"(\.TemporaryItems(\/|$))", R"(TestFile($|\d{3,5}-\d{9,13}$))", R"(\/Scr_\d{10}$)",
+        R"(ai\d{10,14}.*\.(ai|pdf)$)", R"(~[[:alnum:]]{8}-[[:alnum:]]{4}\.prproj$)", R"(\.mproject\/~\$PackageLock\.nosync$)",
+        "ab?c", "a|bc", "[|]x", "x(a|b)y",
+    };
+    const char* const paths[] = {
+        "/Docs/a.txt", "/Docs/.sb-abc-x", "/Docs/.sb-", "/.TemporaryItems", "/a/.TemporaryItems/b", "/a/TemporaryItems",
+        "/TestFile", "/TestFile123-123456789", "/Testfile", "/x/Scr_0123456789", "/x/Scr_012345678", "/ai12345678901.pdf",
+        "/abc12345678-abcd.prproj", "/p/~abc12345-abcd.prproj", "/m.mproject/~$PackageLock.nosync", "/ac", "/abc", "/abbc",
+        "/bc", "/a", "/|x", "/x", "/xay", "/xby", "/xy",
+    };
+    for (const char* pattern : patterns) {
+        DKFilesystemUnwantedItemValidatorChain chain;
+        chain.addUnwantedItemRegexValidator({pattern});
+        const std::regex search(pattern);
+        for (const char* path : paths) {
+            auto result = chain.validateObject(path, path);
+            ASSERT_TRUE(result) << pattern << " " << path;
+            EXPECT_EQ(result->empty(), std::regex_search(std::string(path), search)) << pattern << " on " << path;
+        }
+    }
 }
