@@ -71,16 +71,6 @@ Quit makeQuit(ConnectorWorld& world, std::shared_ptr<AlertDisplay> display)
     return quit;
 }
 
-void addDrive(ConnectorWorld& world, const std::string& name, const std::string& uuid)
-{
-    auto drive = Drive::make(name, uuid, world.file("Orvane/" + name).string(), "/o/" + name, "jo", "acme.orvane.test",
-                             "acme.orvane.test", "dev-1", "", 7);
-    auto token = std::make_shared<Token>(Token{uuid, "access-1", "acme.orvane.test", "refresh-1", 7, "wg"});
-    std::promise<void> saved;
-    world.service->saveDrive(drive, token, [&] { saved.set_value(); }, nullptr);
-    saved.get_future().get();
-}
-
 bool reconnect(ConnectorWorld& world, Quit& quit)
 {
     auto done = std::make_shared<std::promise<void>>();
@@ -95,7 +85,7 @@ TEST(QuitConfirmation, AnUnattendedTerminationConfirmsTheOpenQuitAlertAndEveryDr
 {
     ConnectorWorld world("normal");
     ASSERT_TRUE(world.started);
-    addDrive(world, "Home", "UUID-2");
+    world.addDrive("Home", "UUID-2");
     auto alerts = std::make_shared<WaitingAlerts>();
     auto quit = makeQuit(world, alerts);
     EXPECT_FALSE(quit.confirmation->confirmPending());  // nothing open yet
@@ -123,7 +113,7 @@ TEST(QuitConfirmation, WithoutWindowsTheHeadlessAnswerQuitsAndUnmountsEveryDrive
 {
     ConnectorWorld world("normal");
     ASSERT_TRUE(world.started);
-    addDrive(world, "Home", "UUID-2");
+    world.addDrive("Home", "UUID-2");
     auto quit = makeQuit(world, std::make_shared<HeadlessAlertDisplay>());
     ASSERT_TRUE(reconnect(world, quit));
 

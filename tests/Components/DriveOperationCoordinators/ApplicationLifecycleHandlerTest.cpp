@@ -83,16 +83,6 @@ Handler makeHandler(ConnectorWorld& world, int answer, std::function<bool()> mou
     return made;
 }
 
-void addDrive(ConnectorWorld& world, const std::string& name, const std::string& uuid)
-{
-    auto drive = Drive::make(name, uuid, world.file("Orvane/" + name).string(), "/o/" + name, "jo", "acme.orvane.test",
-                             "acme.orvane.test", "dev-1", "", 7);
-    auto token = std::make_shared<Token>(Token{uuid, "access-1", "acme.orvane.test", "refresh-1", 7, "wg"});
-    std::promise<void> saved;
-    world.service->saveDrive(drive, token, [&] { saved.set_value(); }, nullptr);
-    saved.get_future().get();
-}
-
 bool await(const std::function<void(std::function<void()>)>& operation)
 {
     auto done = std::make_shared<std::promise<void>>();
@@ -121,8 +111,8 @@ TEST(ApplicationLifecycle, ReconnectsFlaggedDrivesAndQuitUnmountsKeepingTheFlags
 {
     ConnectorWorld world("normal");
     ASSERT_TRUE(world.started);
-    addDrive(world, "Home", "UUID-2");
-    addDrive(world, "Off", "UUID-3");
+    world.addDrive("Home", "UUID-2");
+    world.addDrive("Off", "UUID-3");
     world.preferences->setShouldReconnect(false, *world.service->loadedDrive("UUID-3"));  // the user disconnected it
 
     auto cancelling = makeHandler(world, kCancel);
@@ -169,8 +159,8 @@ TEST(ApplicationLifecycle, FailedFirstDriveLeavesTheRestDisconnected)
 {
     ConnectorWorld world("mount-fail");
     ASSERT_TRUE(world.started);
-    addDrive(world, "Home", "UUID-2");
-    addDrive(world, "Third", "UUID-3");
+    world.addDrive("Home", "UUID-2");
+    world.addDrive("Third", "UUID-3");
     auto made = makeHandler(world, kQuit);
     ASSERT_TRUE(await([&](auto done) { made.handler->reconnectDrives(done); }));
     EXPECT_FALSE(world.service->isAnyDriveMounted());
@@ -212,7 +202,7 @@ TEST(ApplicationLifecycle, QuitAsksWithThePendingUploadsTextAndOnlyTheQuitButton
 {
     ConnectorWorld world("normal");
     ASSERT_TRUE(world.started);
-    addDrive(world, "Home", "UUID-2");
+    world.addDrive("Home", "UUID-2");
     {
         auto nothingMounted = makeHandler(world, kCancel);
         nothingMounted.handler->quitApplication(false);

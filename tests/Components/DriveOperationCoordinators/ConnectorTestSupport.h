@@ -92,12 +92,19 @@ public:
                                       DKFileSystemStatusCallsDelegate::kPrefix);
         started = m_ipc.start();
 
-        drive = Drive::make("Work", "UUID-1", (m_folder.path() / "Orvane" / "Work").string(), "/o/Work", "jo",
-                            "acme.orvane.test", "acme.orvane.test", "dev-1", "", 7);
-        auto token = std::make_shared<Token>(Token{"UUID-1", "access-1", "acme.orvane.test", "refresh-1", 7, "wg"});
+        drive = addDrive("Work", "UUID-1");
+    }
+    // A drive of the account's domain saved in the drive store, with a token of its own; answers it once
+    // the store has it.
+    std::shared_ptr<Drive> addDrive(const std::string& name, const std::string& uuid)
+    {
+        auto made = Drive::make(name, uuid, file("Orvane/" + name).string(), "/o/" + name, "jo", "acme.orvane.test",
+                                "acme.orvane.test", "dev-1", "", 7);
+        auto token = std::make_shared<Token>(Token{uuid, "access-1", "acme.orvane.test", "refresh-1", 7, "wg"});
         std::promise<void> saved;
-        service->saveDrive(drive, token, [&] { saved.set_value(); }, nullptr);
+        service->saveDrive(made, token, [&] { saved.set_value(); }, nullptr);
         saved.get_future().get();
+        return made;
     }
     ~ConnectorWorld()
     {
