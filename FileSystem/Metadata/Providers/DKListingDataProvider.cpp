@@ -61,8 +61,7 @@ bool isEntryOfFolder(const std::string& entryPath, const std::string& folder)
         return false;
     auto slash = entryPath.rfind('/');
     std::string_view name = std::string_view(entryPath).substr(slash + 1);
-    if (name.empty() || name == "." || name == ".." || name.size() > kMaximumNameBytes ||
-        name.find('\0') != std::string_view::npos)
+    if (!CloudPath::isPlainComponent(name) || name.size() > kMaximumNameBytes)
         return false;
     std::string listed = folder;
     while (listed.size() > 1 && listed.back() == '/')
