@@ -78,6 +78,17 @@ TEST(OrvaneUninstaller, UnmountsTheDrivesMountedInItsHome)
     // The mount's own private folder is the uninstaller's home: the volume is a drive mounted in it.
     auto home = mount.path().parent_path();
     auto install = home / "install";
+    // What the test puts in the mount's private folder goes before the mount does, which then removes the
+    // folder itself (it removes only an empty one).
+    struct Leftovers {
+        std::filesystem::path install, output;
+        ~Leftovers()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(install, ignored);
+            std::filesystem::remove(output, ignored);
+        }
+    } leftovers{install, home / "uninstaller.out"};
     std::filesystem::create_directories(install);
     std::filesystem::copy_file(ORVANE_UNINSTALLER_PATH, install / "OrvaneUninstaller");
     std::vector<std::string> environment = {"HOME=" + home.string(), "TMPDIR=" + home.string(), "PATH=/usr/bin:/bin"};

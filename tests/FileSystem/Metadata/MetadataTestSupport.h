@@ -1,6 +1,7 @@
 // A temporary folder with a migrated metadata database, and item builders, for the metadata tests.
 #pragma once
 
+#include <algorithm>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -26,9 +27,10 @@ class MetadataFolder : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_root = std::filesystem::temp_directory_path() /
-                 ("orvane-metadata-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        // A parameterised test's name holds a "/": one folder of its own, not one inside a folder left behind.
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        m_root = std::filesystem::temp_directory_path() / ("orvane-metadata-" + std::to_string(::getpid()) + "-" + name);
         std::filesystem::remove_all(m_root);
         std::filesystem::create_directories(m_root);
     }

@@ -19,9 +19,15 @@ using namespace std::chrono_literals;
 
 // Signs in with a wrong password over TLS through a session of its own, lets the session go and ends the
 // process at once (the process's own exit, as the application's end after a quit).
+// The process is the death test's own run of the fixture: its folder (`ownFolder`), which no destructor
+// removes at such an exit, goes first.
 [[noreturn]] void signInOnceAndExit(const std::string& url, const std::filesystem::path& trustedCertificate,
-                                    bool keepSession)
+                                    bool keepSession, const std::filesystem::path& ownFolder)
 {
+    auto removeOwnFolder = [&] {
+        std::error_code ignored;
+        std::filesystem::remove_all(ownFolder, ignored);
+    };
     auto configuration = URLSessionConfiguration::ephemeral();
     configuration.additionalTrustedCertificates = trustedCertificate;
     auto session = std::make_shared<URLSession>(configuration, nullptr);
@@ -36,13 +42,16 @@ using namespace std::chrono_literals;
                                 std::optional<Error>) { answered.set_value(response != nullptr); })
         ->resume();
     auto future = answered.get_future();
-    if (future.wait_for(30s) != std::future_status::ready || !future.get())
+    if (future.wait_for(30s) != std::future_status::ready || !future.get()) {
+        removeOwnFolder();
         std::_Exit(2);  // never answered: not what this test looks at
+    }
     // Kept: a session still owned when the process ends (a long-lived service's) ends there too.
     static std::shared_ptr<URLSession> kept;
     if (keepSession)
         kept = session;
     session.reset();
+    removeOwnFolder();
     std::exit(0);
 }
 
@@ -76,7 +85,7 @@ TEST_P(SessionsAtExit, AProcessEndingRightAfterAFailedSignInOverTLSEndsCleanly)
     // The end races the sessions' threads: a few rounds, each a process of its own.
     for (int round = 0; round < 5; ++round) {
         SCOPED_TRACE(round);
-        EXPECT_EXIT(signInOnceAndExit(url, m_certificate, GetParam()), ::testing::ExitedWithCode(0), "");
+        EXPECT_EXIT(signInOnceAndExit(url, m_certificate, GetParam(), m_dir.path()), ::testing::ExitedWithCode(0), "");
     }
 }
 
