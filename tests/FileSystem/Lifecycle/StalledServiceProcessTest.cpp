@@ -119,13 +119,18 @@ TEST_F(StalledServiceProcessTest, CallsReturnWithinTheSetTimeOutAndARemovalNever
 void StalledServiceWithDefaultsProcessTest::runCommandsInAFolderWhileTheWholeServiceStalls(std::chrono::milliseconds bound)
 {
     writeCloudFile("Docs/read.txt", "never read before");  // its bytes are the service's only
+    fs::create_directories(m_base / "cloud/Moves");
+    writeCloudFile("Moves/a.txt", "moved");
     m_cloud->rescan();
     startAndWaitForMount();
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(list(mountPath() / "Docs").contains("a.txt"));
+    ASSERT_TRUE(list(mountPath() / "Moves").contains("a.txt"));
+    (void)list(mountPath() / "Docs" / "Sub");  // known before the stall, as the other folders
     hold("", "/*");
 
     const auto docs = mountPath() / "Docs";
+    const auto moves = mountPath() / "Moves";
     const std::string twoMiB(2 << 20, 'x');
     const std::vector<std::pair<const char*, std::function<void()>>> commands = {
         {"ls -la Docs",
@@ -135,9 +140,12 @@ void StalledServiceWithDefaultsProcessTest::runCommandsInAFolderWhileTheWholeSer
                  (void)::lstat((docs / name).c_str(), &status);
          }},
         {"cp of 2 MiB", [&] { std::ofstream(docs / "copy.bin", std::ios::binary) << twoMiB; }},
-        {"mv a.txt c.txt", [&] { (void)::rename((docs / "a.txt").c_str(), (docs / "c.txt").c_str()); }},
+        // The move and the new folder ask the cloud while the kernel holds their folder for them: each in a
+        // folder of its own, so that neither waits for the other's request before its own, nor the
+        // listing's look-ups for theirs (the kernel's turn, not the daemon's).
+        {"mv a.txt c.txt", [&] { (void)::rename((moves / "a.txt").c_str(), (moves / "c.txt").c_str()); }},
         {"rm b.txt", [&] { (void)::unlink((docs / "b.txt").c_str()); }},
-        {"mkdir New", [&] { (void)::mkdir((docs / "New").c_str(), 0755); }},
+        {"mkdir New", [&] { (void)::mkdir((docs / "Sub" / "New").c_str(), 0755); }},
         {"stat of a missing name",
          [&] {
              struct stat status {};
