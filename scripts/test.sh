@@ -7,12 +7,12 @@ source "$(dirname "$0")/env.sh"
 "$ORVANE_ROOT/scripts/install-deps.sh"
 dir="$ORVANE_ROOT/build-test"
 # Line tables only (-g1): the sanitizers' reports keep their files and lines, and objects are about a
-# third smaller than with full debug information. The linked programs and libraries keep that debug
-# information compressed (the reports still name files and lines): the test programs link the same static
-# libraries many times over, and uncompressed they filled the disk.
+# third smaller than with full debug information. The objects and the linked programs and libraries keep
+# that debug information compressed (-gz; the reports still name files and lines): uncompressed, the
+# objects alone took over 7 GB and the test programs filled the disk.
 link_flags=-Wl,--compress-debug-sections=zlib
 ORVANE_BUILD_TYPE=${ORVANE_BUILD_TYPE:-Debug} orvane_configure "$dir" -DORVANE_SANITIZE=ON -DORVANE_BUILD_TESTS=ON \
-  -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_EXE_LINKER_FLAGS="$link_flags" \
+  -DCMAKE_C_FLAGS_DEBUG="-g1 -gz=zlib" -DCMAKE_CXX_FLAGS_DEBUG="-g1 -gz=zlib" -DCMAKE_EXE_LINKER_FLAGS="$link_flags" \
   -DCMAKE_SHARED_LINKER_FLAGS="$link_flags" -DCMAKE_MODULE_LINKER_FLAGS="$link_flags"
 cmake --build "$dir" -j "$ORVANE_JOBS"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0}

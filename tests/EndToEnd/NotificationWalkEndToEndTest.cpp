@@ -1,10 +1,9 @@
 // The test mode's notification walk in the running application, under Xvfb: with the scenario's
 // "generateAllNotifications" OrvaneConnect posts every notification of the harness's catalogue, in its
 // order, each one once the notification service closed the one before it. The service is a fake one on
-// the test's session bus, which closes each notification as it arrives.
+// the test's session bus, which closes each notification as it arrives (from its own connection: a
+// closing sent from another one could reach the application before the answer that gave it the id).
 #include <gtest/gtest.h>
-
-#include <systemd/sd-bus.h>
 
 #include "App/TestHarness/HarnessNotificationCatalogue.h"
 #include "tests/App/support/FakeNotificationDaemon.h"
@@ -18,18 +17,6 @@ namespace {
 // Start-up under sanitizers, then the walk's two seconds before each notification on a loaded machine.
 constexpr auto kFirstNotificationTimeout = std::chrono::seconds(60);
 constexpr auto kNextNotificationTimeout = std::chrono::seconds(20);
-
-// What the service sends when a notification goes: NotificationClosed (id, reason 2: dismissed).
-bool closeNotification(std::uint32_t id)
-{
-    sd_bus* bus = nullptr;
-    if (sd_bus_open_user(&bus) < 0)
-        return false;
-    int result = sd_bus_emit_signal(bus, "/org/freedesktop/Notifications", "org.freedesktop.Notifications", "NotificationClosed", "uu",
-                                    id, 2u);
-    sd_bus_flush_close_unref(bus);
-    return result >= 0;
-}
 
 }  // namespace
 
@@ -60,7 +47,7 @@ TEST(NotificationWalkEndToEnd, TheApplicationPostsEveryNotificationOfTheCatalogu
         // One at a time: the next one waits for this one's closing.
         ASSERT_EQ(daemon->posted().size(), shown) << "posted before the one before it was closed";
         EXPECT_EQ(daemon->posted().back().summary, titles[shown - 1]) << "notification " << shown;
-        ASSERT_TRUE(closeNotification(shown));
+        daemon->close(shown);
     }
     EXPECT_FALSE(world.application.waitForExit(std::chrono::milliseconds(0)).has_value())
         << "the application ended during the walk\n" << world.applicationOutput();

@@ -1,5 +1,7 @@
 // A notification daemon on the session bus for tests: owns "org.freedesktop.Notifications", answers
-// "Notify" with a new id and records the summary and body of every notification it was given.
+// "Notify" with a new id and records the summary and body of every notification it was given. It closes a
+// notification when asked, from its own connection, so the closing reaches a client after the answer to
+// that notification's "Notify", as a real daemon's would.
 #pragma once
 
 #include <atomic>
@@ -12,7 +14,7 @@
 
 #include <systemd/sd-bus.h>
 
-// Thread-safe: posted(); the bus is served on the daemon's own thread until it goes.
+// Thread-safe: posted(), close(); the bus is served on the daemon's own thread until it goes.
 class FakeNotificationDaemon {
 public:
     struct Posted {
@@ -53,6 +55,14 @@ public:
         return m_posted;
     }
 
+    // Sends NotificationClosed (the id, reason 2: dismissed by the user) on the daemon's thread, after
+    // everything the daemon sent before.
+    void close(std::uint32_t id)
+    {
+        std::lock_guard lock(m_mutex);
+        m_closing.push_back(id);
+    }
+
 private:
     FakeNotificationDaemon() = default;
 
@@ -88,7 +98,18 @@ private:
         while (!m_stop) {
             while (sd_bus_process(m_bus, nullptr) > 0) {
             }
-            sd_bus_wait(m_bus, 20'000);  // microseconds: bounds how long the end of the daemon waits
+            std::vector<std::uint32_t> closing;
+            {
+                std::lock_guard lock(m_mutex);
+                closing.swap(m_closing);
+            }
+            for (std::uint32_t id : closing)
+                sd_bus_emit_signal(m_bus, "/org/freedesktop/Notifications", "org.freedesktop.Notifications", "NotificationClosed",
+                                   "uu", id, 2u);
+            if (!closing.empty())
+                sd_bus_flush(m_bus);
+            // Microseconds: bounds how long the end of the daemon and a closing wait.
+            sd_bus_wait(m_bus, 20'000);
         }
     }
 
@@ -97,4 +118,5 @@ private:
     std::thread m_thread;
     mutable std::mutex m_mutex;
     std::vector<Posted> m_posted;
+    std::vector<std::uint32_t> m_closing;
 };
