@@ -343,6 +343,19 @@ TEST(AdvancedProvidersFactoryMock, ListsEachDrivesHostsAndConnectedFoldersOfTheD
     std::size_t unknownRows = 0;
     mock->connectedFoldersProviderFor(unknown)->load({100, 0}, [&unknownRows](const auto& sections, const auto&) { unknownRows = sections.at(0).size(); });
     EXPECT_EQ(unknownRows, 0u);
+
+    // A folder connected in the window joins the drive's list, and one disconnected leaves it; each reloads it.
+    int reloads = 0;
+    auto token = mock->connectedFoldersProviderFor(work)->refreshNotifier()->registerBlock([&reloads] { ++reloads; });
+    bool connected = false;
+    mock->connectFolder("/home/ann/Notes", "/Private/Notes", *work, 0, [&connected](const Status& status) { connected = status.has_value(); });
+    EXPECT_TRUE(connected);
+    EXPECT_TRUE(mock->isConnectedCloudFolder("/Private/Notes", *work));
+    mock->disconnectFolder("/home/ann/Invoices", "/Private/Invoices", *work, 0);
+    mock->disconnectFolder("/home/ann/Nowhere", "/Nowhere", *work, 0);
+    EXPECT_FALSE(mock->isConnectedCloudFolder("/Private/Invoices", *work));
+    EXPECT_EQ(reloads, 2) << "a folder that is not listed changes nothing";
+    EXPECT_FALSE(mock->isConnectedCloudFolder("/Private/Notes", *unknown)) << "another drive's list";
 }
 
 TEST(AdvancedProvidersFactoryMock, ASwitchOfHostNeverSwitchesAndAnswersOnlyAfterTheDelayOnceTheHostsReloaded)
