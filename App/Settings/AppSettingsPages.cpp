@@ -11,6 +11,7 @@
 #include "Components/Preferences/CollaborationPreferencesViewModel.h"
 #include "Components/UIKit/Onboarding/OnboardingTips.h"
 #include "Components/DriveOperationCoordinators/OVMountPoint.h"
+#include "Components/LanguageSettings/DKLanguageSettings.h"
 #include "Components/AdvancedSettings/AdvancedProvidersFactoryMock.h"
 #include "Components/DrivesSettings/Adapters/AdvancedAdapters.h"
 #include "Components/DrivesSettings/Adapters/DrivesServiceAdapters.h"
@@ -21,6 +22,7 @@
 #include "Components/DrivesSettings/DrivesFlowController.h"
 #include "Components/DrivesSettings/LazyUIDependencies.h"
 #include "Components/DrivesSettings/DriveProviderMock.h"
+#include "Components/DrivesSettings/OfflineFoldersProviderMock.h"
 #include "Components/DrivesSettings/DrivesStrings.h"
 #include "Components/DrivesSettings/DrivesViewModel.h"
 #include "Components/DrivesSettings/ManageOfflineFoldersViewModel.h"
@@ -93,13 +95,22 @@ private:
     const std::shared_ptr<OVListenersDispatcher> m_listenersDispatcher;
 };
 
-// Hands each cloud configuration's answer on offline folders to the pages on the main queue.
-class OfflineFoldersConfigurationObserver final : public DKCloudConfigurationUpdatesObserver {
+// Follows the cloud configuration for the settings tab: where it lets the localization be reset, the
+// language goes back to English at once (before the tabs are loaded too); its answer on offline folders
+// reaches the pages on the main queue.
+class SettingsConfigurationObserver final : public DKCloudConfigurationUpdatesObserver {
 public:
-    explicit OfflineFoldersConfigurationObserver(std::weak_ptr<AppSettingsPages> pages) : m_pages(std::move(pages)) {}
+    SettingsConfigurationObserver(std::weak_ptr<AppSettingsPages> pages, std::shared_ptr<OVLanguageSettingsProtocol> languageSettings)
+        : m_pages(std::move(pages)), m_languageSettings(std::move(languageSettings))
+    {
+    }
     void cloudConfigurationUpdated(const std::shared_ptr<DKCloudConfigurationUpdatesNotifierProtocol>& notifier) override
     {
-        const bool allowed = notifier && notifier->canMarkFoldersForOfflineAccess();
+        if (!notifier)
+            return;
+        if (m_languageSettings && notifier->canResetLocalization())
+            m_languageSettings->setLanguage(Language::english());
+        const bool allowed = notifier->canMarkFoldersForOfflineAccess();
         DispatchQueue::main()->async([pages = m_pages, allowed] {
             if (auto shown = pages.lock()) {
                 shown->setOfflineFoldersAllowed(allowed);
@@ -110,6 +121,7 @@ public:
 
 private:
     const std::weak_ptr<AppSettingsPages> m_pages;
+    const std::shared_ptr<OVLanguageSettingsProtocol> m_languageSettings;
 };
 
 }  // namespace
@@ -128,8 +140,8 @@ std::shared_ptr<AppSettingsPages> AppSettingsPages::create(Parts parts)
     pages->m_offlineFoldersList = pages->m_offlineFoldersProvider;
     if (made.harness) {
         drivesList = made.harness->drivesProvider();
-        pages->m_offlineFoldersList = made.harness->offlineFoldersProvider();
-        pages->m_offlineFoldersAllowed = true;
+        pages->m_offlineFoldersList = made.offlineFoldersHarness;
+        pages->m_offlineFoldersAllowed = made.offlineFoldersHarness != nullptr;
     }
     // The drives page's services, over the harness's drives world in test mode.
     const auto& harness = made.harness;
@@ -146,7 +158,7 @@ std::shared_ptr<AppSettingsPages> AppSettingsPages::create(Parts parts)
                 return std::make_shared<UnavailableDriveConfiguring>();
             return std::make_shared<AppDriveConfiguring>(configurer, drive);
         },
-        harness ? harness->migrator() : made.uploadingFilesMigrator, made.preferencesUpdater, std::move(lazyUIDependencies));
+        made.uploadingFilesMigrator, made.preferencesUpdater, std::move(lazyUIDependencies));
     // The advanced windows' services, over the harness's scenario in test mode.
     if (const auto& advanced = made.advancedHarness)
         pages->m_hostsDependencies = std::make_shared<HostsDependencies>(advanced, advanced, advanced);
@@ -228,11 +240,10 @@ QWidget* AppSettingsPages::makeDrivesPage(QWidget* parent)
 {
     auto alerts = std::make_shared<BannerAlertCenter>();
     auto dialogs = std::make_shared<WindowDialogCenter>(parent);
-    const auto& harness = m_parts.harness;
     const auto& drives = *m_drivesDependencies;
     auto model = DrivesViewModel::create(
         {drives.drivesConnector(), drives.drivesRemover(), drives.unsyncedFilesCountProvider(), drives.uploadingFilesMigrator(),
-         harness ? harness->folderOpener() : std::make_shared<AppDriveFolderOpener>(), m_parts.connectionMonitor, dialogs, alerts,
+         folderOpener(), m_parts.connectionMonitor, dialogs, alerts,
          m_parts.systemAlerts, m_parts.uiTestsMode, nullptr},
         m_flow);
     model->setOnboardingTipsCenter(m_parts.onboardingTipsCenter);
@@ -251,14 +262,22 @@ QWidget* AppSettingsPages::makeDrivesPage(QWidget* parent)
     return page;
 }
 
+std::shared_ptr<DriveFolderOpening> AppSettingsPages::folderOpener() const
+{
+    if (m_parts.folderOpener)
+        return m_parts.folderOpener;
+    return std::make_shared<AppDriveFolderOpener>();
+}
+
 QWidget* AppSettingsPages::makeOfflineFoldersPage(QWidget* parent)
 {
     auto alerts = std::make_shared<BannerAlertCenter>();
     const auto& harness = m_parts.harness;
     std::weak_ptr<ManageOfflineFoldersFlowController> flow = m_manageOfflineFoldersFlowController;
     auto model = std::make_shared<ManageOfflineFoldersViewModel>(ManageOfflineFoldersViewModel::Collaborators{
-        harness ? harness->offlineFoldersManager() : std::make_shared<OfflineServiceFoldersManager>(m_parts.offlineService),
-        harness ? harness->folderOpener() : std::make_shared<AppDriveFolderOpener>(), alerts, m_parts.connectionMonitor,
+        harness ? std::shared_ptr<OfflineFoldersManaging>(m_parts.offlineFoldersHarness)
+                : std::make_shared<OfflineServiceFoldersManager>(m_parts.offlineService),
+        folderOpener(), alerts, m_parts.connectionMonitor,
         m_parts.uiTestsMode, [flow] {
             if (auto shown = flow.lock())
                 shown->close();
@@ -419,7 +438,7 @@ void AppSettingsPages::observeCloudConfiguration(const std::shared_ptr<DKCloudCo
     if (!notifier)
         return;
     m_configurations = notifier;
-    auto observer = std::make_shared<OfflineFoldersConfigurationObserver>(weak_from_this());
+    auto observer = std::make_shared<SettingsConfigurationObserver>(weak_from_this(), m_parts.languageSettings);
     m_configurationObserver = observer;
     notifier->registerObserver(observer);
 }

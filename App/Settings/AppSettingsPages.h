@@ -36,7 +36,9 @@ class DrivesFlowController;
 class HostsDependencies;
 class ManageOfflineFoldersFlowController;
 class QtRootUIContainer;
+class DriveFolderOpening;
 class DriveProviderMock;
+class OfflineFoldersProviderMock;
 struct DrivesListItem;
 class OfflineFoldersEntry;
 template <typename Model>
@@ -98,6 +100,10 @@ public:
         // cloud configuration says so.
         std::shared_ptr<DriveProviderMock> harness;
         std::shared_ptr<AdvancedProvidersFactoryMock> advancedHarness;
+        // With the harness: the offline-folders page's list and manager (none: no offline-folders page).
+        std::shared_ptr<OfflineFoldersProviderMock> offlineFoldersHarness;
+        // Opens a drive's folder in the file manager (none: the application's opener).
+        std::shared_ptr<DriveFolderOpening> folderOpener;
     };
 
     static std::shared_ptr<AppSettingsPages> create(Parts parts);
@@ -114,7 +120,8 @@ public:
     // Whether the cloud configuration allows offline folders; every window made before and after follows.
     void setOfflineFoldersAllowed(bool allowed);
     // Follows the accounts' cloud configurations: the offline-folders page shows while one of them lets
-    // users mark folders for offline access. Any queue.
+    // users mark folders for offline access, and an update that lets the localization be reset sets the
+    // language settings to English. Any queue.
     void observeCloudConfiguration(const std::shared_ptr<DKCloudConfigurationUpdatesNotifierProtocol>& notifier);
 
     // A cloud configuration changed: each open advanced window shows or hides its connection details.
@@ -135,6 +142,7 @@ private:
     explicit AppSettingsPages(Parts parts);
     QWidget* makeDrivesPage(QWidget* parent);
     QWidget* makeOfflineFoldersPage(QWidget* parent);
+    std::shared_ptr<DriveFolderOpening> folderOpener() const;
     // A drive's advanced window (connection details, connected folders), made by the drives page's flow.
     std::unique_ptr<AdvancedWindowFlow> makeAdvancedWindow(const std::shared_ptr<Drive>& drive);
     // What the connected-folder pickers ask: the mounted drives, the connected folders, the configuration.

@@ -340,7 +340,7 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
         auto dependencies = std::make_shared<ApplicationDependencies>(launchContext, OVURLOpener::defaultOpener(), syncStatusNotifier,
                                                                       connectionMonitor);
         // The scenario's drives, as the settings tab's pages list and change them, and as the tab bar names them.
-        auto drivesWorld = DriveProviderMock::make(*scenario->drivesScenario(), *scenario->offlineFoldersScenario());
+        auto drivesWorld = DriveProviderMock::make(*scenario->drivesScenario());
         const auto& scenarioDrives = drivesWorld;
         // Logins in the login windows over the scenario's login answers; a completed one adds a drive to the world.
         self->m_loginSessions = LoginSessionsSupervisorMock::create(
@@ -374,7 +374,9 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
             scenario, [scenarioDrives] { return scenarioDrives->mountedDrives(); }, connectionMonitor, self->m_tipsStorage);
         openFileSetup.onboardingPagesStorage = self->m_onboardingPagesStorage;
         auto openFileManager = openFileSetup.make();
-        home->viewModel.fileSystemInteractor = std::make_shared<FileSystemInteractorMock>(*scenario, std::move(openFileManager));
+        auto fileSystemInteractor = std::make_shared<FileSystemInteractorMock>(*scenario, std::move(openFileManager));
+        self->m_fileSystemInteractor = fileSystemInteractor;
+        home->viewModel.fileSystemInteractor = fileSystemInteractor;
         home->viewModel.uiActionsRequester = std::make_shared<UIActionRequesterMock>();
         home->viewModel.flow.showErrorAlert = self->errorAlertPresenter();
         home->viewModel.flow.startConnectingDrive = [loginSessions] {
@@ -409,7 +411,8 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
                             drivesWorld,
                             [integrations = std::make_shared<IntegrationsProviderMock>(scenario)](const Drive& drive) {
                                 return integrations->integrationsForDrive(drive);
-                            }},
+                            },
+                            nullptr, fileSystemInteractor},
                 {self->m_loginSessions, std::make_shared<AccountsProviderMock>(*scenario)});
             self->attachToTabBars();
             if (harnessWindowRequested("scenarioSettings"))
@@ -477,7 +480,7 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
         if (harnessWindowRequested("drives") || harnessWindowRequested("offlineFolders")) {
             self->m_drivesSettings = std::make_unique<DrivesSettingsTestWindows>(
                 scenario->drivesScenario()->encode(), scenario->offlineFoldersScenario()->encode(), self->m_alertDisplay,
-                launchContext && launchContext->testModeEnabled(), self->m_tipsStorage);
+                launchContext && launchContext->testModeEnabled(), self->m_tipsStorage, self->m_fileSystemInteractor);
             if (harnessWindowRequested("drives"))
                 self->m_drivesSettings->show(DrivesSettingsTestWindows::Page::drives);
             if (harnessWindowRequested("offlineFolders"))

@@ -44,6 +44,7 @@ class CollaborationWindowsForTesting;
 class MainTabBarViewModel;
 class MainTabBarSyncSwitch;
 struct MainTabBarShellActions;
+class DriveFolderOpening;
 class DrivesSettingsTestWindows;
 class LoginScenarioWalk;
 class AppSettingsPages;
@@ -204,6 +205,7 @@ private:
     std::unique_ptr<SearchWindowsForTesting> m_searchWindows;  // the screenshot walk's
     std::unique_ptr<CollaborationWindowsForTesting> m_collaborationWindows;  // the screenshot walk's
     std::unique_ptr<DrivesSettingsTestWindows> m_drivesSettings;  // the screenshot walk's
+    std::shared_ptr<DriveFolderOpening> m_fileSystemInteractor;  // test mode: opens the drives' folders
     std::shared_ptr<class OnboardingTipsCenter> m_tabBarTips;      // test mode: the tips over the scenario's store
     std::unique_ptr<LoginScenarioWalk> m_loginWalk;          // the screenshot walk's
     std::shared_ptr<std::function<void()>> m_loginWalkPoll;  // waits for the login windows' pages

@@ -32,3 +32,13 @@ bool FileSystemInteractorMock::openFile(const std::string& path, const Drive& dr
 }
 
 bool FileSystemInteractorMock::showInFileManager(const std::string& path, const Drive& drive) { return openFile(path, drive); }
+
+void FileSystemInteractorMock::openDrive(const Drive& drive, DriveFolderOpening::Completion)
+{
+    Logger::sharedLogger()->info("Test harness: open drive", {{"drive", drive.driveName}});
+}
+
+void FileSystemInteractorMock::showInFinder(const std::string& cloudPath, const Drive& drive, DriveFolderOpening::Completion)
+{
+    openFile(cloudPath, drive);
+}

@@ -2,12 +2,14 @@
 // scenario's co-editing says "enabled", and a file
 // to open or to show goes to the test mode's open-file manager as its local path (under the drive's
 // mount point), so that a recent Office document runs the co-editing flow; nothing touches the mount or
-// the desktop.
+// the desktop. As the drives and offline-folders pages' folder opener it opens no drive and shows a
+// folder the same way; neither completes.
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "Components/DrivesSettings/DriveFolderOpening.h"
 #include "Components/Recents/RecentsActions.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 
@@ -15,7 +17,7 @@ class OpenFileManager;
 class Scenario;
 
 // Thread-safe: all methods (the flag is set once; the manager is reached on the main queue only).
-class FileSystemInteractorMock final : public RecentsFileSystemInteractor {
+class FileSystemInteractorMock final : public RecentsFileSystemInteractor, public DriveFolderOpening {
 public:
     // mainQueue: where the manager is called (default: the main queue).
     FileSystemInteractorMock(const Scenario& scenario, std::shared_ptr<OpenFileManager> openFileManager,
@@ -27,6 +29,11 @@ public:
     bool openFile(const std::string& path, const Drive& drive) override;
     // The same as openFile: nothing is shown.
     bool showInFileManager(const std::string& path, const Drive& drive) override;
+
+    // DriveFolderOpening: a drive opens nothing; a folder goes to the open-file manager as openFile does.
+    // The completions are never called (nothing opened, and the window stays).
+    void openDrive(const Drive& drive, DriveFolderOpening::Completion completion) override;
+    void showInFinder(const std::string& cloudPath, const Drive& drive, DriveFolderOpening::Completion completion) override;
 
 private:
     // Set once in the constructor.

@@ -6,6 +6,8 @@
 #include "Components/AdvancedSettings/AdvancedProvidersFactoryMock.h"
 #include "Components/Authentication/Supervisor/OVLoginSessionsSupervisorProtocol.h"
 #include "Components/DrivesSettings/DriveProviderMock.h"
+#include "Components/DrivesSettings/OfflineFoldersProviderMock.h"
+#include "Components/UIKit/TestHarness/SkippedFilesProviderMock.h"
 #include "Components/UIKit/Main/OVURLOpener.h"
 #include "Components/UIKit/TestHarness/LogLevelUpdaterMock.h"
 #include "Components/UIKit/TestHarness/PreferencesUpdaterMock.h"
@@ -13,29 +15,18 @@
 #include "Components/UIKit/TestHarness/Scenario.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 
-namespace {
-
-// The world's configured drives (the harness answers at once).
-AdvancedProvidersFactoryMock::Drives configuredDrives(const std::shared_ptr<DriveProviderMock>& world)
-{
-    AdvancedProvidersFactoryMock::Drives listed;
-    if (world)
-        for (const auto& item : world->listedDrives())
-            listed.push_back(item.drive);
-    return listed;
-}
-
-}  // namespace
-
 std::shared_ptr<AppSettingsPages> ScenarioSettingsPages::make(const Scenario& scenario, Mocks mocks, Logins logins)
 {
     AppSettingsPages::Parts parts;
-    parts.harness = mocks.drives ? std::move(mocks.drives)
-                                 : DriveProviderMock::make(*scenario.drivesScenario(), *scenario.offlineFoldersScenario());
-    // The drives' advanced windows over the drives scenario's "advanced" world, for the same drives.
-    parts.advancedHarness = AdvancedProvidersFactoryMock::makeFromScenario(scenario, [world = std::weak_ptr<DriveProviderMock>(parts.harness)] {
-        return configuredDrives(world.lock());
-    });
+    parts.harness = mocks.drives ? std::move(mocks.drives) : DriveProviderMock::make(*scenario.drivesScenario());
+    // The offline-folders page's rows over the drives the Drives page lists; the skipped-files mock moves
+    // a removed drive's uploads; folders open through the file-system mock.
+    parts.offlineFoldersHarness = OfflineFoldersProviderMock::make(*scenario.offlineFoldersScenario(), parts.harness->drives(false));
+    parts.uploadingFilesMigrator = mocks.uploadingFilesMigrator ? std::move(mocks.uploadingFilesMigrator)
+                                                                : std::make_shared<SkippedFilesProviderMock>(scenario);
+    parts.folderOpener = std::move(mocks.fileSystemInteractor);
+    // The drives' advanced windows over the drives scenario's hosts and connected folders.
+    parts.advancedHarness = AdvancedProvidersFactoryMock::makeFromScenario(scenario);
     // One preferences mock answers the preferences and the language.
     auto preferences = std::make_shared<PreferencesUpdaterMock>(scenario);
     parts.preferencesUpdater = preferences;

@@ -1,65 +1,13 @@
 #include "Components/AdvancedSettings/AdvancedProvidersFactoryMock.h"
 
 #include <algorithm>
-#include <chrono>
-#include <map>
 
 #include "Common/Logger/Logger.h"
 #include "Components/AdvancedSettings/AdvancedStrings.h"
-#include "Components/AdvancedSettings/ConnectedFolderPicker.h"
 #include "Components/UIKit/TestHarness/Scenario.h"
-
-struct AdvancedProvidersFactoryMock::World {
-    std::function<Drives()> drives;
-    RefreshOutcome refreshOutcome;
-    std::map<std::string, std::vector<HostEntry>> hosts;
-    std::vector<std::string> applianceDrives;
-    struct Folder {
-        std::string driveUUID;
-        ConnectedFolder folder;
-        std::int64_t size = 0;
-    };
-    std::vector<Folder> folders;
-    std::shared_ptr<RefreshNotifier> hostsNotifier = RefreshNotifier::create();
-    std::shared_ptr<RefreshNotifier> foldersNotifier = RefreshNotifier::create();
-};
+#include "Platform/Dispatch/DispatchQueue.h"
 
 namespace {
-
-using World = AdvancedProvidersFactoryMock::World;
-
-class HarnessHostsProvider final : public Provider<HostEntry> {
-public:
-    HarnessHostsProvider(std::shared_ptr<World> world, std::string uuid) : m_world(std::move(world)), m_uuid(std::move(uuid)) {}
-    const std::shared_ptr<RefreshNotifier>& refreshNotifier() const override { return m_world->hostsNotifier; }
-    void load(const ResultsPage&, Completion completion) override
-    {
-        auto found = m_world->hosts.find(m_uuid);
-        completion({found == m_world->hosts.end() ? std::vector<HostEntry>() : found->second}, std::nullopt);
-    }
-
-private:
-    const std::shared_ptr<World> m_world;
-    const std::string m_uuid;
-};
-
-class HarnessFoldersProvider final : public Provider<ConnectedFoldersEntry> {
-public:
-    HarnessFoldersProvider(std::shared_ptr<World> world, std::shared_ptr<const Drive> drive) : m_world(std::move(world)), m_drive(std::move(drive)) {}
-    const std::shared_ptr<RefreshNotifier>& refreshNotifier() const override { return m_world->foldersNotifier; }
-    void load(const ResultsPage&, Completion completion) override
-    {
-        std::vector<ConnectedFoldersEntry> entries;
-        for (const auto& folder : m_world->folders)
-            if (folder.driveUUID == m_drive->driveUUID)
-                entries.emplace_back(m_drive, folder.folder, folder.size);
-        completion({std::move(entries)}, std::nullopt);
-    }
-
-private:
-    const std::shared_ptr<World> m_world;
-    const std::shared_ptr<const Drive> m_drive;
-};
 
 class LoggingOpener final : public ConnectedFolderOpening {
 public:
@@ -73,139 +21,160 @@ public:
     }
 };
 
+// The object of drive UUIDs to lists under the key, lists that are not lists left out.
+nlohmann::json listsByDrive(const nlohmann::json& document, const char* key)
+{
+    nlohmann::json lists = nlohmann::json::object();
+    if (!document.is_object() || !document.contains(key) || !document.at(key).is_object())
+        return lists;
+    for (const auto& [uuid, list] : document.at(key).items())
+        if (list.is_array())
+            lists[uuid] = list;
+    return lists;
+}
+
+void append(nlohmann::json& lists, const std::string& uuid, const nlohmann::json& row)
+{
+    if (!lists.contains(uuid))
+        lists[uuid] = nlohmann::json::array();
+    lists[uuid].push_back(row);
+}
+
 }  // namespace
 
-std::shared_ptr<AdvancedProvidersFactoryMock> AdvancedProvidersFactoryMock::makeFromScenario(const Scenario& scenario, std::function<Drives()> drives)
+std::shared_ptr<AdvancedProvidersFactoryMock> AdvancedProvidersFactoryMock::makeFromScenario(const Scenario& scenario,
+                                                                                             std::chrono::milliseconds hostsAnswerDelay)
 {
     const auto& drivesScenario = *scenario.drivesScenario();
-    return make(drivesScenario.advanced, std::move(drives),
-                {drivesScenario.shouldHostRefreshFail, scenario.statusScenario()->statusInfo.value("connected", true)});
+    nlohmann::json document = {{"hosts", drivesScenario.hosts}, {"connectedFolders", drivesScenario.connectedFolders}};
+    if (!drivesScenario.advanced.is_null())
+        document["advanced"] = drivesScenario.advanced;
+    return make(document, {drivesScenario.shouldHostRefreshFail, scenario.statusScenario()->statusInfo.value("connected", true)},
+                hostsAnswerDelay);
 }
 
-std::shared_ptr<AdvancedProvidersFactoryMock> AdvancedProvidersFactoryMock::make(const nlohmann::json& scenario, std::function<Drives()> drives,
-                                                                                 RefreshOutcome refreshOutcome)
+std::shared_ptr<AdvancedProvidersFactoryMock> AdvancedProvidersFactoryMock::make(const nlohmann::json& drivesScenario, RefreshOutcome refreshOutcome,
+                                                                                 std::chrono::milliseconds hostsAnswerDelay)
 {
-    auto world = std::make_shared<World>();
-    world->drives = drives ? std::move(drives) : [] { return Drives{}; };
-    world->refreshOutcome = refreshOutcome;
-    if (scenario.is_object() && scenario.contains("hosts") && scenario.at("hosts").is_object())
-        for (const auto& [uuid, list] : scenario.at("hosts").items()) {
-            if (!list.is_array())
+    auto hosts = listsByDrive(drivesScenario, "hosts");
+    auto folders = listsByDrive(drivesScenario, "connectedFolders");
+    std::vector<std::string> applianceDrives;
+    const auto advanced = drivesScenario.is_object() ? drivesScenario.value("advanced", nlohmann::json()) : nlohmann::json();
+    const auto advancedHosts = listsByDrive(advanced, "hosts");
+    for (const auto& [uuid, list] : advancedHosts.items())
+        for (const auto& host : list)
+            append(hosts, uuid, host);
+    if (advanced.is_object() && advanced.contains("connectedFolders") && advanced.at("connectedFolders").is_array())
+        for (const auto& row : advanced.at("connectedFolders")) {
+            if (!row.is_object() || !row.value("driveUUID", nlohmann::json()).is_string()) {
+                Logger::sharedLogger()->error("Test harness: connected folder left out", {{"folder", row}});
                 continue;
-            for (const auto& object : list) {
-                if (!object.is_object() || !object.value("name", nlohmann::json()).is_string() || !object.value("url", nlohmann::json()).is_string()) {
-                    Logger::sharedLogger()->error("Test harness: host left out", {{"host", object}});
-                    continue;
-                }
-                world->hosts[uuid].push_back(HostEntry{object.at("name").get<std::string>(), object.at("url").get<std::string>(),
-                                                       object.value("type", std::int64_t{0}), object.value("status", std::int64_t{0}),
-                                                       object.value("latency", nlohmann::json())});
             }
+            append(folders, row.at("driveUUID").get<std::string>(), row);
         }
-    if (scenario.is_object() && scenario.contains("applianceDrives") && scenario.at("applianceDrives").is_array())
-        for (const auto& uuid : scenario.at("applianceDrives"))
+    if (advanced.is_object() && advanced.contains("applianceDrives") && advanced.at("applianceDrives").is_array())
+        for (const auto& uuid : advanced.at("applianceDrives"))
             if (uuid.is_string())
-                world->applianceDrives.push_back(uuid.get<std::string>());
-    if (scenario.is_object() && scenario.contains("connectedFolders") && scenario.at("connectedFolders").is_array())
-        for (const auto& object : scenario.at("connectedFolders")) {
-            if (!object.is_object() || !object.value("driveUUID", nlohmann::json()).is_string()) {
-                Logger::sharedLogger()->error("Test harness: connected folder left out", {{"folder", object}});
-                continue;
-            }
-            world->folders.push_back({object.at("driveUUID").get<std::string>(), ConnectedFolder::connectedFolderWithDictionary(object),
-                                      object.value("size", std::int64_t{0})});
-        }
-    return std::shared_ptr<AdvancedProvidersFactoryMock>(new AdvancedProvidersFactoryMock(std::move(world)));
+                applianceDrives.push_back(uuid.get<std::string>());
+    return std::shared_ptr<AdvancedProvidersFactoryMock>(new AdvancedProvidersFactoryMock(
+        std::move(hosts), std::move(folders), std::move(applianceDrives), refreshOutcome, hostsAnswerDelay));
 }
 
-AdvancedProvidersFactoryMock::AdvancedProvidersFactoryMock(std::shared_ptr<World> world) : m_world(std::move(world)) {}
+AdvancedProvidersFactoryMock::AdvancedProvidersFactoryMock(nlohmann::json hostsByDrive, nlohmann::json foldersByDrive,
+                                                           std::vector<std::string> applianceDrives, RefreshOutcome refreshOutcome,
+                                                           std::chrono::milliseconds hostsAnswerDelay)
+    : m_hostsByDrive(std::move(hostsByDrive)),
+      m_foldersByDrive(std::move(foldersByDrive)),
+      m_applianceDrives(std::move(applianceDrives)),
+      m_refreshOutcome(refreshOutcome),
+      m_hostsAnswerDelay(hostsAnswerDelay)
+{
+}
 
 std::shared_ptr<Provider<HostEntry>> AdvancedProvidersFactoryMock::hostsProviderFor(const std::shared_ptr<const Drive>& drive)
 {
-    return drive ? hostsProvider(drive->driveUUID) : nullptr;
+    return drive ? hostsProvider(*drive) : nullptr;
 }
 
 std::shared_ptr<Provider<ConnectedFoldersEntry>> AdvancedProvidersFactoryMock::connectedFoldersProviderFor(const std::shared_ptr<const Drive>& drive)
 {
-    return connectedFoldersProvider(drive);
+    return drive ? connectedFoldersProvider(*drive) : nullptr;
 }
 
-std::shared_ptr<Provider<HostEntry>> AdvancedProvidersFactoryMock::hostsProvider(const std::string& driveUUID)
+std::shared_ptr<HostsEntriesProviderMock> AdvancedProvidersFactoryMock::hostsProvider(const Drive& drive)
 {
-    auto& provider = m_hostsProviders[driveUUID];
+    auto& provider = m_hostsProviders[drive.driveUUID];
     if (!provider)
-        provider = std::make_shared<HarnessHostsProvider>(m_world, driveUUID);
+        provider = std::make_shared<HostsEntriesProviderMock>(m_hostsByDrive, std::make_shared<const Drive>(drive));
     return provider;
 }
 
-std::shared_ptr<Provider<ConnectedFoldersEntry>> AdvancedProvidersFactoryMock::connectedFoldersProvider(const std::shared_ptr<const Drive>& drive)
+std::shared_ptr<ConnectedFoldersEntriesProviderMock> AdvancedProvidersFactoryMock::connectedFoldersProvider(const Drive& drive)
 {
-    if (!drive)
-        return nullptr;
-    auto& provider = m_connectedFoldersProviders[drive->driveUUID];
+    auto& provider = m_connectedFoldersProviders[drive.driveUUID];
     if (!provider)
-        provider = std::make_shared<HarnessFoldersProvider>(m_world, drive);
+        provider = std::make_shared<ConnectedFoldersEntriesProviderMock>(m_foldersByDrive, std::make_shared<const Drive>(drive));
     return provider;
+}
+
+void AdvancedProvidersFactoryMock::reloadHostsLater(const Drive& drive, std::function<void()> then)
+{
+    std::weak_ptr<AdvancedProvidersFactoryMock> weakSelf = weak_from_this();
+    DispatchQueue::main()->after(m_hostsAnswerDelay, [weakSelf, drive, then = std::move(then)] {
+        if (auto self = weakSelf.lock())
+            self->hostsProvider(drive)->refreshNotifier()->notify();
+        if (then)
+            then();
+    });
 }
 
 void AdvancedProvidersFactoryMock::connectToHost(const HostEntry& host, const Drive& drive, std::function<void(bool)> completion)
 {
     Logger::sharedLogger()->info("Test harness: connect drive to host", {{"drive", drive.driveName}, {"url", host.url}});
-    for (const auto& shown : m_world->drives())
-        if (shown && shown->driveUUID == drive.driveUUID)
-            const_cast<Drive&>(*shown).connectedHost = DriveHost{host.name, host.url, host.type, 0};
-    if (completion)
-        completion(true);
-    m_world->hostsNotifier->notify();
+    reloadHostsLater(drive, [completion = std::move(completion)] {
+        if (completion)
+            completion(false);
+    });
 }
 
 void AdvancedProvidersFactoryMock::refreshHostsForDrive(const Drive& drive)
 {
     Logger::sharedLogger()->info("Test harness: refresh hosts", {{"drive", drive.driveName}});
-    m_world->hostsNotifier->notify();
+    reloadHostsLater(drive, nullptr);
 }
 
 HostsRefreshState AdvancedProvidersFactoryMock::refreshStateForDrive(const Drive&)
 {
     const auto now = std::chrono::system_clock::now();
-    const auto& outcome = m_world->refreshOutcome;
-    if (outcome.shouldHostRefreshFail)
-        return HostsRefreshState::failureWithTimestamp(now, !outcome.connected,
+    if (m_refreshOutcome.shouldHostRefreshFail)
+        return HostsRefreshState::failureWithTimestamp(now, !m_refreshOutcome.connected,
                                                        Error::make("com.orvane.uitests", -1, AdvancedStrings::refreshFailed()));
     return HostsRefreshState::successWithTimestamp(now);
 }
 
-void AdvancedProvidersFactoryMock::refreshConnectedFolders(const std::string&) { m_world->foldersNotifier->notify(); }
+void AdvancedProvidersFactoryMock::refreshConnectedFolders(const std::string&) {}
 
 void AdvancedProvidersFactoryMock::connectFolder(const std::string& localPath, const std::string& cloudPath, const Drive& drive, int,
                                                  std::function<void(const Status&)> completion)
 {
-    m_world->folders.push_back({drive.driveUUID, ConnectedFolder(localPath, cloudPath), 0});
+    connectedFoldersProvider(drive)->add(ConnectedFolder(localPath, cloudPath), 0);
     if (completion)
         completion({});
-    m_world->foldersNotifier->notify();
 }
 
 void AdvancedProvidersFactoryMock::disconnectFolder(const std::string& localPath, const std::string&, const Drive& drive, int)
 {
-    std::erase_if(m_world->folders, [&](const World::Folder& folder) {
-        return folder.driveUUID == drive.driveUUID && folder.folder.localPath() == localPath;
-    });
-    m_world->foldersNotifier->notify();
+    connectedFoldersProvider(drive)->remove(localPath);
 }
 
 std::shared_ptr<ConnectedFolderOpening> AdvancedProvidersFactoryMock::folderOpener() const { return std::make_shared<LoggingOpener>(); }
 
 bool AdvancedProvidersFactoryMock::isApplianceAvailable(const Drive& drive) const
 {
-    return std::find(m_world->applianceDrives.begin(), m_world->applianceDrives.end(), drive.driveUUID) != m_world->applianceDrives.end();
+    return std::find(m_applianceDrives.begin(), m_applianceDrives.end(), drive.driveUUID) != m_applianceDrives.end();
 }
 
-bool AdvancedProvidersFactoryMock::isConnectedCloudFolder(const std::string& cloudPath, const Drive& drive) const
+bool AdvancedProvidersFactoryMock::isConnectedCloudFolder(const std::string& cloudPath, const Drive& drive)
 {
-    for (const auto& folder : m_world->folders)
-        if (folder.driveUUID == drive.driveUUID && ConnectedFolderPicker::liesIn(folder.folder.cloudPath(), cloudPath, true) &&
-            ConnectedFolderPicker::liesIn(cloudPath, folder.folder.cloudPath(), true))
-            return true;
-    return false;
+    return connectedFoldersProvider(drive)->hasCloudFolder(cloudPath);
 }

@@ -21,14 +21,12 @@ enum LabelStatus { labelValid = 0, labelInUse = 1, labelTooLong = 2, labelInvali
 struct DriveProviderMock::World {
     std::vector<DrivesListItem> pendingDrives;
     std::vector<DrivesListItem> drives;
-    std::vector<OfflineFoldersEntry> offlineFolders;
     std::int64_t unsyncedFiles = 0;
     std::map<std::string, std::int64_t> pendingUploads;  // drive UUID -> files not yet uploaded
     bool shouldForceEject = false;
     std::chrono::milliseconds connectingDelay{0};
     std::chrono::milliseconds disconnectingDelay{0};
     std::shared_ptr<RefreshNotifier> drivesNotifier = RefreshNotifier::create();
-    std::shared_ptr<RefreshNotifier> foldersNotifier = RefreshNotifier::create();
 
     // The listed drive with the drive's UUID, if any.
     DrivesListItem* find(const Drive& drive)
@@ -60,48 +58,6 @@ void afterDelay(std::chrono::milliseconds delay, std::function<void()> block)
     else
         DispatchQueue::main()->async(std::move(block));
 }
-
-class FoldersProvider final : public Provider<OfflineFoldersEntry> {
-public:
-    explicit FoldersProvider(std::shared_ptr<World> world) : m_world(std::move(world)) {}
-    const std::shared_ptr<RefreshNotifier>& refreshNotifier() const override { return m_world->foldersNotifier; }
-    void load(const ResultsPage&, Completion completion) override { completion({m_world->offlineFolders}, std::nullopt); }
-
-private:
-    const std::shared_ptr<World> m_world;
-};
-
-class WorldServices final : public UploadingFilesMigrating, public DriveFolderOpening, public OfflineFoldersManaging {
-public:
-    explicit WorldServices(std::shared_ptr<World> world) : m_world(std::move(world)) {}
-    void migrateUploadingFiles(const std::shared_ptr<Drive>&, UploadingFilesMigrating::Completion completion) override
-    {
-        DispatchQueue::main()->async([completion = std::move(completion)] { completion(std::nullopt); });
-    }
-    void openDrive(const Drive& drive, DriveFolderOpening::Completion completion) override
-    {
-        Logger::sharedLogger()->info("Test harness: open drive", {{"drive", drive.driveName}});
-        if (completion)
-            completion(false);  // the harness opens no file manager: the window stays
-    }
-    void showInFinder(const std::string& path, const Drive& drive, DriveFolderOpening::Completion completion) override
-    {
-        Logger::sharedLogger()->info("Test harness: reveal folder", {{"drive", drive.driveName}, {"path", path}});
-        if (completion)
-            completion(false);
-    }
-    void unsubscribe(const std::vector<std::string>& paths, const Drive& drive) override
-    {
-        for (auto& entry : m_world->offlineFolders)
-            if (entry.drive().driveUUID == drive.driveUUID &&
-                std::find(paths.begin(), paths.end(), entry.subscribedPath().path()) != paths.end())
-                entry = OfflineFoldersEntry(entry.sharedDrive(), entry.subscribedPath(), entry.size(), OfflineFolderState::unsubscribing);
-        m_world->foldersNotifier->notify();
-    }
-
-private:
-    const std::shared_ptr<World> m_world;
-};
 
 // The configure form of one drive.
 class WorldConfigurer final : public DriveConfiguring {
@@ -144,7 +100,7 @@ private:
 
 }  // namespace
 
-std::shared_ptr<DriveProviderMock> DriveProviderMock::make(const DrivesScenario& drivesScenario, const OfflineFoldersScenario& offlineFoldersScenario)
+std::shared_ptr<DriveProviderMock> DriveProviderMock::make(const DrivesScenario& drivesScenario)
 {
     auto world = std::make_shared<World>();
     for (const auto& drive : drivesScenario.drives) {
@@ -158,28 +114,15 @@ std::shared_ptr<DriveProviderMock> DriveProviderMock::make(const DrivesScenario&
     world->connectingDelay = drivesScenario.connectingDelay;
     world->disconnectingDelay = drivesScenario.disconnectingDelay;
     world->pendingUploads = drivesScenario.pendingUploads;
-    for (const auto& folder : offlineFoldersScenario.offlineFolders) {
-        auto found = std::find_if(world->drives.begin(), world->drives.end(),
-                                  [&](const DrivesListItem& item) { return item.drive && item.drive->driveName == folder.driveName; });
-        if (found == world->drives.end()) {
-            Logger::sharedLogger()->error("Test harness: an offline folder of no listed drive left out", {{"drive", folder.driveName}});
-            continue;
-        }
-        world->offlineFolders.emplace_back(found->drive, SubscribedPath(folder.path), folder.size, folder.state);
-    }
     return std::shared_ptr<DriveProviderMock>(new DriveProviderMock(std::move(world)));
 }
 
-std::shared_ptr<DriveProviderMock> DriveProviderMock::make(const nlohmann::json& drivesScenario, const nlohmann::json& offlineFoldersScenario)
+std::shared_ptr<DriveProviderMock> DriveProviderMock::make(const nlohmann::json& drivesScenario)
 {
     auto drives = scenariodecoding::decodeOverDefault<DrivesScenario>(drivesScenario, "drivesScenario");
     if (!drives)
         Logger::sharedLogger()->error("Test harness: the drives scenario is rejected; the default one is used", {{"error", drives.error().message}});
-    auto folders = scenariodecoding::decodeOverDefault<OfflineFoldersScenario>(offlineFoldersScenario, "offlineFoldersScenario");
-    if (!folders)
-        Logger::sharedLogger()->error("Test harness: the offline folders scenario is rejected; the default one is used",
-                                      {{"error", folders.error().message}});
-    return make(drives ? **drives : *DrivesScenario::defaultScenario(), folders ? **folders : *OfflineFoldersScenario::defaultScenario());
+    return make(drives ? **drives : *DrivesScenario::defaultScenario());
 }
 
 DriveProviderMock::DriveProviderMock(std::shared_ptr<World> world)
@@ -304,8 +247,3 @@ std::vector<std::shared_ptr<Drive>> DriveProviderMock::drives(bool mountedOnly) 
             drives.push_back(item.drive);
     return drives;
 }
-
-std::shared_ptr<UploadingFilesMigrating> DriveProviderMock::migrator() const { return std::make_shared<WorldServices>(m_world); }
-std::shared_ptr<DriveFolderOpening> DriveProviderMock::folderOpener() const { return std::make_shared<WorldServices>(m_world); }
-std::shared_ptr<Provider<OfflineFoldersEntry>> DriveProviderMock::offlineFoldersProvider() const { return std::make_shared<FoldersProvider>(m_world); }
-std::shared_ptr<OfflineFoldersManaging> DriveProviderMock::offlineFoldersManager() const { return std::make_shared<WorldServices>(m_world); }

@@ -1,14 +1,12 @@
-// The test harness's drive provider: one object that answers every drive-side question of the Drives and
-// Offline folders pages, the home tab and the login mocks from the test scenario's drives and offline
-// folders. It lists the pending drives, then the drives (copies: it changes their mount flags); counts a
+// The test harness's drive provider: one object that answers every drive-side question of the Drives
+// page, the home tab and the login mocks from the test scenario's drives. It lists the pending drives, then the drives (copies: it changes their mount flags); counts a
 // drive's files not yet uploaded ("pendingUploads", else the harness's "unsyncedFiles"); connects and
 // disconnects after the scenario's delays ("connectingDelay", "disconnectingDelay"), a disconnect failing
 // while "shouldForceEject" is set, a forced one succeeding at once; removes drives and pending drives from
 // its lists at once (one it does not list fails); validates and saves a drive's configuration (the saved
 // drive replaces the listed one, unmounted); and, as the login mocks' drive creator, adds a drive for every
 // completed new-drive or pending-drive login (named after the domain's workgroup, at "some-mount-point"),
-// mounted after the connecting delay; as their re-authenticator it never answers. It also keeps the
-// offline folders of the drives they name (a folder of no listed drive is left out). Every change of the
+// mounted after the connecting delay; as their re-authenticator it never answers. Every change of the
 // drives is told through its refresh notifier and to the main tab bar, which it tells the drives by name
 // with their mount state. No operation passes an error to a completion.
 #pragma once
@@ -18,20 +16,15 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Common/Models/OfflineFoldersEntry.h"
 #include "Components/Authentication/Supervisor/DriveOperations.h"
 #include "Components/DrivesSettings/DriveConnecting.h"
-#include "Components/DrivesSettings/DriveFolderOpening.h"
 #include "Components/DrivesSettings/DriveRemoving.h"
 #include "Components/DrivesSettings/DrivesListItem.h"
-#include "Components/DrivesSettings/OfflineFoldersManaging.h"
 #include "Components/DrivesSettings/UnsyncedFilesCounting.h"
-#include "Components/DrivesSettings/UploadingFilesMigrating.h"
 #include "Components/UIKit/ConfigureDrive/DriveConfiguring.h"
 #include "Components/UIKit/DataSource/Provider.h"
 #include "Components/UIKit/Main/MainTabBarDrivesSource.h"
 #include "Components/UIKit/TestHarness/DrivesScenario.h"
-#include "Components/UIKit/TestHarness/OfflineFoldersScenario.h"
 
 // Main queue only: delayed answers come on the main queue, every other one at once on the caller's thread.
 class DriveProviderMock final : public Provider<DrivesListItem>,
@@ -47,10 +40,10 @@ public:
     // The mount point of a drive a login adds.
     static constexpr const char* kAddedMountPoint = "some-mount-point";
 
-    static std::shared_ptr<DriveProviderMock> make(const DrivesScenario& drivesScenario, const OfflineFoldersScenario& offlineFoldersScenario);
-    // The same from the two sub-scenarios' JSON forms (each over its default); one that does not decode
-    // is logged and its default is used.
-    static std::shared_ptr<DriveProviderMock> make(const nlohmann::json& drivesScenario, const nlohmann::json& offlineFoldersScenario);
+    static std::shared_ptr<DriveProviderMock> make(const DrivesScenario& drivesScenario);
+    // The same from the sub-scenario's JSON form (over its default); one that does not decode is logged
+    // and the default is used.
+    static std::shared_ptr<DriveProviderMock> make(const nlohmann::json& drivesScenario);
 
     // The list: one section, the pending drives and then the drives, each in list order; the page is ignored.
     const std::shared_ptr<RefreshNotifier>& refreshNotifier() const override;
@@ -101,12 +94,6 @@ public:
     std::shared_ptr<UnsyncedFilesCounting> unsyncedFilesCounter() { return shared_from_this(); }
     std::shared_ptr<OVDriveCreator> driveCreator() { return shared_from_this(); }
     std::shared_ptr<OVDriveReauthenticator> driveReauthenticator() { return shared_from_this(); }
-    // The harness's other drive-side stand-ins: no uploads wait, no folder opens, and the offline folders
-    // of the scenario's drives, unsubscribing in place.
-    std::shared_ptr<UploadingFilesMigrating> migrator() const;
-    std::shared_ptr<DriveFolderOpening> folderOpener() const;
-    std::shared_ptr<Provider<OfflineFoldersEntry>> offlineFoldersProvider() const;
-    std::shared_ptr<OfflineFoldersManaging> offlineFoldersManager() const;
 
 private:
     explicit DriveProviderMock(std::shared_ptr<World> world);

@@ -18,6 +18,9 @@
 #include "Components/AdvancedSettings/AdvancedProvidersFactoryMock.h"
 #include "Components/DrivesSettings/DrivesFlowController.h"
 #include "Components/DrivesSettings/DriveProviderMock.h"
+#include "Components/DrivesSettings/OfflineFoldersProviderMock.h"
+#include "Components/UIKit/TestHarness/Scenario.h"
+#include "Components/UIKit/TestHarness/UploadingFilesMigratorMock.h"
 #include "Components/DrivesSettings/DrivesStrings.h"
 #include "Components/DrivesSettings/DrivesViewModel.h"
 #include "Components/DrivesSettings/ManageOfflineFoldersViewModel.h"
@@ -62,8 +65,11 @@ std::unique_ptr<QWidget> hostWindow(const char* identifier)
 
 DrivesSettingsTestWindows::DrivesSettingsTestWindows(const nlohmann::json& drivesScenario, const nlohmann::json& offlineFoldersScenario,
                                                      std::shared_ptr<AlertDisplay> systemAlerts, bool uiTestsMode,
-                                                     std::shared_ptr<OnboardingTipsStorage> tipsStorage)
-    : m_harness(DriveProviderMock::make(drivesScenario, offlineFoldersScenario))
+                                                     std::shared_ptr<OnboardingTipsStorage> tipsStorage,
+                                                     std::shared_ptr<DriveFolderOpening> fileSystemInteractor)
+    : m_harness(DriveProviderMock::make(drivesScenario)),
+      m_offlineFolders(OfflineFoldersProviderMock::make(offlineFoldersScenario, m_harness->drives(false))),
+      m_migrator(std::make_shared<UploadingFilesMigratorMock>(*Scenario::defaultScenario()))
 {
     if (tipsStorage)
         m_tips = OnboardingTipsCenter::create(std::move(tipsStorage), std::make_shared<QtOnboardingTipPresenter>());
@@ -77,18 +83,7 @@ DrivesSettingsTestWindows::DrivesSettingsTestWindows(const nlohmann::json& drive
         if (auto shown = presenter.lock())
             shown->present(drive, previouslyConnected);
     };
-    auto harness = m_harness;
-    m_advanced = AdvancedProvidersFactoryMock::make(drivesScenario.is_object() ? drivesScenario.value("advanced", nlohmann::json()) : nlohmann::json(),
-                                               [harness] {
-                                                   AdvancedProvidersFactoryMock::Drives drives;
-                                                   harness->drivesProvider()->load({10, 0}, [&](auto sections, auto) {
-                                                       for (const auto& section : sections)
-                                                           for (const auto& item : section)
-                                                               if (item.drive)
-                                                                   drives.push_back(item.drive);
-                                                   });
-                                                   return drives;
-                                               });
+    m_advanced = AdvancedProvidersFactoryMock::make(drivesScenario);
     // The picker's drive: the scenario's first mounted drive, its volume a folder made for the walk.
     m_pickerVolume = std::make_unique<QTemporaryDir>();
     std::string volume = m_pickerVolume->isValid() ? m_pickerVolume->path().toStdString() + "/Work" : "";
@@ -99,9 +94,9 @@ DrivesSettingsTestWindows::DrivesSettingsTestWindows(const nlohmann::json& drive
     callbacks.makeAdvancedWindow = [this, advanced = m_advanced, uiTestsMode, volume](const std::shared_ptr<Drive>& drive) {
         AdvancedWindowFlowController::Dependencies dependencies;
         dependencies.drive = drive;
-        dependencies.hostsProvider = advanced->hostsProvider(drive->driveUUID);
+        dependencies.hostsProvider = advanced->hostsProviderFor(drive);
         dependencies.hostsSupervisor = advanced->hostsSupervisor();
-        dependencies.connectedFoldersProvider = advanced->connectedFoldersProvider(drive);
+        dependencies.connectedFoldersProvider = advanced->connectedFoldersProviderFor(drive);
         dependencies.connectedFoldersManager = advanced->connectedFoldersManager();
         dependencies.folderOpener = advanced->folderOpener();
         auto pickerDrive = std::make_shared<Drive>(*drive);
@@ -120,7 +115,7 @@ DrivesSettingsTestWindows::DrivesSettingsTestWindows(const nlohmann::json& drive
     m_drivesWindow = hostWindow("DrivesView-Window");
     auto dialogs = std::make_shared<WindowDialogCenter>(m_drivesWindow.get());
     auto drivesModel = DrivesViewModel::create({m_harness->connector(), m_harness->remover(), m_harness->unsyncedFilesCounter(),
-                                                m_harness->migrator(), m_harness->folderOpener(), nullptr, dialogs, drivesAlerts,
+                                                m_migrator, fileSystemInteractor, nullptr, dialogs, drivesAlerts,
                                                 std::move(systemAlerts), uiTestsMode, nullptr},
                                                m_flow);
     drivesModel->setOnboardingTipsCenter(m_tips);
@@ -140,8 +135,8 @@ DrivesSettingsTestWindows::DrivesSettingsTestWindows(const nlohmann::json& drive
 
     auto foldersAlerts = std::make_shared<BannerAlertCenter>();
     auto foldersModel = std::make_shared<ManageOfflineFoldersViewModel>(ManageOfflineFoldersViewModel::Collaborators{
-        m_harness->offlineFoldersManager(), m_harness->folderOpener(), foldersAlerts, nullptr, uiTestsMode, nullptr});
-    auto* foldersPage = new ManageOfflineFoldersViewController(m_harness->offlineFoldersProvider(), foldersModel);
+        m_offlineFolders->offlineFoldersManager(), fileSystemInteractor, foldersAlerts, nullptr, uiTestsMode, nullptr});
+    auto* foldersPage = new ManageOfflineFoldersViewController(m_offlineFolders->offlineProvider(), foldersModel);
     foldersAlerts->attach(foldersPage->alertBanner());
     m_offlineFoldersWindow = hostWindow("OfflineFoldersView-Window");
     m_offlineFoldersWindow->layout()->addWidget(foldersPage);

@@ -361,7 +361,7 @@ TEST_F(OfflinePage, SelectsRevealsAndRemovesFolders)
 TEST(ConfigureDrivePresenter, OpensOneDialogPerRequestAndKeepsUnsavedChanges)
 {
     ensureApplication();
-    auto harness = DriveProviderMock::make(nlohmann::json::object(), nlohmann::json::object());
+    auto harness = DriveProviderMock::make(nlohmann::json::object());
     int made = 0;
     ConfigureDrivePresenter presenter(
         [&](const std::shared_ptr<Drive>& drive) {

@@ -134,7 +134,7 @@ TEST(TestModeAccounts, FollowTheScenarioNotTheDrivesTheWorldAddsOrRemoves)
 {
     offscreenApplication();
     auto scenario = scenarioWith({{"drivesScenario", {{"drives", {drive("Work", "UUID-1", std::nullopt)}}}}});
-    auto world = DriveProviderMock::make(*scenario->drivesScenario(), *OfflineFoldersScenario::defaultScenario());
+    auto world = DriveProviderMock::make(*scenario->drivesScenario());
     AccountsProviderMock accounts(*scenario);
     auto context = std::make_shared<LoginContext>("LOGIN-1", LoginIntent::newDrive, std::nullopt, std::nullopt);
     context->setUsername(Username::email("ann@example.com"));
@@ -158,7 +158,7 @@ TEST(TestModeAccounts, TheHelpTabHasAnAccountToContactSupportForWhileTheScenario
         auto drives = withDrive ? nlohmann::json::array({drive("Work", "UUID-1", std::nullopt)}) : nlohmann::json::array();
         auto scenario = scenarioWith({{"drivesScenario", {{"drives", drives}}}});
         auto pages = ScenarioSettingsPages::make(*scenario, {ConnectionMonitorMock::create(*scenario, DispatchQueue::main()), nullptr, nullptr,
-                                                             std::make_shared<DialogAlertDisplay>(), {}, nullptr, {}});
+                                                             std::make_shared<DialogAlertDisplay>(), {}, nullptr, {}, nullptr, nullptr});
         std::unique_ptr<SettingsWindow> window(pages->makeSettingsWindow(nullptr));
         const auto& hasAccounts = window->flow().helpFlow().collaborators().hasAccounts;
         ASSERT_TRUE(hasAccounts);
@@ -180,14 +180,14 @@ protected:
                                      {"pendingDrives", {{{"driveID", "PENDING-1"}, {"driveName", "Projects"}, {"domain", "acme.example.com"}}}},
                                      {"connectingDelay", 0.3}};
         scenario = scenarioWith({{"drivesScenario", drives}, {"loginScenario", loginScenario()}});
-        world = DriveProviderMock::make(*scenario->drivesScenario(), *OfflineFoldersScenario::defaultScenario());
+        world = DriveProviderMock::make(*scenario->drivesScenario());
         auto monitor = ConnectionMonitorMock::create(*scenario, DispatchQueue::main());
         sessions = LoginSessionsSupervisorMock::create(
             std::make_shared<QtLoginWindowRendererFactory>(QtLoginWindowRendererFactory::defaultDependencies()),
             {scenario->loginScenario(), [monitor] { return monitor->statusInfo().connected(); }},
             world->driveCreator(), world->driveReauthenticator());
         pages = ScenarioSettingsPages::make(*scenario, {monitor, CloudConfigurationUpdatesNotifierMock::create(*scenario), nullptr,
-                                                        std::make_shared<DialogAlertDisplay>(), {}, world, {}},
+                                                        std::make_shared<DialogAlertDisplay>(), {}, world, {}, nullptr, nullptr},
                                             {sessions, nullptr});
         settings.reset(pages->makeSettingsWindow(nullptr));
         settings->resize(455, 576);

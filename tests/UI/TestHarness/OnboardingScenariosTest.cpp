@@ -2,7 +2,8 @@
 // them, and the uploading-files migrator mock.
 #include <gtest/gtest.h>
 
-#include "App/TestHarness/UploadingFilesMigratorMock.h"
+#include "Components/UIKit/TestHarness/SkippedFilesProviderMock.h"
+#include "Components/UIKit/TestHarness/UploadingFilesMigratorMock.h"
 #include "Components/UIKit/TestHarness/Scenario.h"
 #include "Components/UIKit/TestHarness/OnboardingScenarios.h"
 #include "tests/UI/TestHarness/ScenarioWith.h"
@@ -97,10 +98,17 @@ TEST(OnboardingScenarios, SubScenariosWithoutTheirKeyOrWithAnUnknownGroupDoNotDe
 
 TEST(UploadingFilesMigratorMock, MovingUploadsOrSkippedFilesAlwaysSucceedsAtOnce)
 {
-    UploadingFilesMigratorMock migrator;
-    bool uploads = false;
-    migrator.migrateUploadingFiles(nullptr, [&](std::optional<nlohmann::json> failure) { uploads = !failure; });
-    EXPECT_TRUE(uploads);
+    UploadingFilesMigratorMock migrator(*Scenario::defaultScenario());
+    // The drives tab's migrator in test mode is the skipped-files mock; both move a drive's uploads at once.
+    const std::pair<const char*, std::shared_ptr<UploadingFilesMigrating>> migrators[] = {
+        {"the migrator mock", std::make_shared<UploadingFilesMigratorMock>(*Scenario::defaultScenario())},
+        {"the skipped-files mock", std::make_shared<SkippedFilesProviderMock>(*Scenario::defaultScenario())}};
+    for (const auto& [name, drivesMigrator] : migrators) {
+        SCOPED_TRACE(name);
+        bool uploads = false;
+        drivesMigrator->migrateUploadingFiles(nullptr, [&](std::optional<nlohmann::json> failure) { uploads = !failure; });
+        EXPECT_TRUE(uploads) << "before the call returns";
+    }
     std::optional<UploadingFilesMigrator::Failures> failures;
     bool called = false;
     migrator.migrateSkippedFiles({}, [&](std::optional<UploadingFilesMigrator::Failures> result) {

@@ -11,6 +11,7 @@
 
 #include "Components/AdvancedSettings/AdvancedProvidersFactoryMock.h"
 #include "Components/DrivesSettings/DriveProviderMock.h"
+#include "Components/DrivesSettings/OfflineFoldersProviderMock.h"
 #include "Platform/Dispatch/MainQueue.h"
 #include "tests/UI/TestHarness/ScenarioWith.h"
 
@@ -38,7 +39,7 @@ nlohmann::json drivesScenario(bool shouldForceEject = false)
 std::shared_ptr<DriveProviderMock> makeMock(const nlohmann::json& drives)
 {
     auto scenario = scenarioWith({{"drivesScenario", drives}});
-    return DriveProviderMock::make(*scenario->drivesScenario(), *scenario->offlineFoldersScenario());
+    return DriveProviderMock::make(*scenario->drivesScenario());
 }
 
 // The list as the drives page loads it: identifiers, with "+" after a mounted drive's.
@@ -184,7 +185,7 @@ TEST(AdvancedProvidersFactoryMock, GivesEachDriveOneListOfEachKindAndRefreshesAs
     const auto unknown = Drive::decodeFrom(drive("Other", "UUID-9", true)).value();
     auto scenario = scenarioWith(
         {{"drivesScenario", {{"advanced", {{"hosts", {{"UUID-1", {{{"name", "nas"}, {"url", "https://nas.local"}}}}}}}}}}});
-    auto mock = AdvancedProvidersFactoryMock::makeFromScenario(*scenario, {});
+    auto mock = AdvancedProvidersFactoryMock::makeFromScenario(*scenario);
     EXPECT_EQ(mock->hostsProviderFor(work), mock->hostsProviderFor(again)) << "by drive UUID";
     EXPECT_EQ(mock->connectedFoldersProviderFor(work), mock->connectedFoldersProviderFor(again));
     EXPECT_NE(mock->hostsProviderFor(work), mock->hostsProviderFor(unknown));
@@ -218,7 +219,7 @@ TEST(AdvancedProvidersFactoryMock, GivesEachDriveOneListOfEachKindAndRefreshesAs
         auto refreshing = scenarioWith({{"drivesScenario", {{"shouldHostRefreshFail", c.shouldHostRefreshFail}}},
                                         {"statusScenario", {{"statusInfo", statusInfo}}}});
         const auto before = std::chrono::system_clock::now();
-        auto state = AdvancedProvidersFactoryMock::makeFromScenario(*refreshing, {})->refreshStateForDrive(*work);
+        auto state = AdvancedProvidersFactoryMock::makeFromScenario(*refreshing)->refreshStateForDrive(*work);
         EXPECT_GE(state.timestamp, before);
         EXPECT_EQ(state.succeeded, c.succeeded);
         EXPECT_EQ(state.connectionIssues, c.connectionIssues);
@@ -229,4 +230,158 @@ TEST(AdvancedProvidersFactoryMock, GivesEachDriveOneListOfEachKindAndRefreshesAs
             EXPECT_EQ(state.error->message, "Failed to refresh");
         }
     }
+}
+
+namespace {
+
+// Three drives; the offline rows name them by name.
+std::vector<std::shared_ptr<Drive>> offlineDrives()
+{
+    std::vector<std::shared_ptr<Drive>> drives;
+    for (const auto& [name, uuid] : {std::pair{"Work", "UUID-1"}, std::pair{"Studio", "UUID-2"}})
+        drives.push_back(std::make_shared<Drive>(*Drive::decodeFrom(drive(name, uuid, true)).value()));
+    return drives;
+}
+
+nlohmann::json offlineRow(const std::string& driveName, const std::string& path, int state)
+{
+    return {{"driveName", driveName}, {"path", path}, {"size", 1000}, {"state", state}};
+}
+
+// The rows as "drive:path".
+std::vector<std::string> offlineRows(OfflineFoldersProviderMock& mock)
+{
+    std::vector<std::string> rows;
+    mock.load({100, 0}, [&rows](const auto& sections, const auto& error) {
+        EXPECT_FALSE(error);
+        ASSERT_EQ(sections.size(), 1u);
+        for (const auto& entry : sections.front())
+            rows.push_back(entry.drive().driveName + ":" + entry.subscribedPath().path());
+    });
+    return rows;
+}
+
+}  // namespace
+
+TEST(OfflineFoldersProviderMock, UnsubscribingRemovesTheDrivesRowsOfThePathsAndReloadsOnce)
+{
+    const nlohmann::json scenario = {{"offlineFolders",
+                                      {offlineRow("Work", "NTBT_/some/path", 2), offlineRow("Studio", "NTBT_/some/path", 0),
+                                       offlineRow("Work", "NTBT_/another/path", 1), offlineRow("Gone", "NTBT_/lost", 3)}}};
+    const auto drives = offlineDrives();
+    const auto& work = *drives[0];
+    struct Case {
+        const char* name;
+        std::vector<std::string> paths;
+        std::vector<std::string> left;
+    };
+    const std::vector<std::string> all{"Work:NTBT_/some/path", "Studio:NTBT_/some/path", "Work:NTBT_/another/path"};
+    const Case cases[] = {
+        {"no path", {}, all},
+        {"a path of another drive only", {"NTBT_/lost"}, all},
+        {"a path that differs in letter case", {"ntbt_/some/path"}, all},
+        {"two paths of the drive", {"NTBT_/another/path", "NTBT_/some/path"}, {"Studio:NTBT_/some/path"}},
+        {"a missing path beside one that is there", {"/nowhere", "NTBT_/some/path"}, {"Studio:NTBT_/some/path", "Work:NTBT_/another/path"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto mock = OfflineFoldersProviderMock::make(scenario, drives);
+        ASSERT_EQ(offlineRows(*mock), all) << "a row of no given drive is left out";
+        int reloads = 0;
+        auto token = mock->refreshNotifier()->registerBlock([&reloads] { ++reloads; });
+        mock->offlineFoldersManager()->unsubscribe(c.paths, work);
+        EXPECT_EQ(reloads, 1);
+        EXPECT_EQ(offlineRows(*mock), c.left);
+    }
+}
+
+TEST(OfflineFoldersProviderMock, ThePathsOutsideACloudStartPathComparePathComponentsWithoutLetterCase)
+{
+    const nlohmann::json scenario = {{"offlineFolders", {offlineRow("Work", "NTBT_/some/path", 2), offlineRow("Studio", "NTBT_/mocked/path", 0)}}};
+    const auto drives = offlineDrives();
+    auto mock = OfflineFoldersProviderMock::make(scenario, drives);
+    struct Case {
+        const char* cloudStartPath;
+        std::vector<std::string> outside;
+    };
+    const std::vector<std::string> both{"NTBT_/some/path", "NTBT_/mocked/path"};
+    for (const auto& c : {Case{"/Shared", both}, Case{"NTBT_", {}}, Case{"ntbt_", {}}, Case{"", {}}, Case{"NTBT_/some", {"NTBT_/mocked/path"}},
+                          Case{"NTBT_/some/path/deeper", both}}) {
+        SCOPED_TRACE(c.cloudStartPath);
+        EXPECT_EQ(mock->subscribedPathsOutsideCloudStartPath(*drives[1], c.cloudStartPath), c.outside) << "of all drives";
+    }
+}
+
+TEST(AdvancedProvidersFactoryMock, ListsEachDrivesHostsAndConnectedFoldersOfTheDrivesScenarioAndItsAdvancedWorld)
+{
+    const auto work = Drive::decodeFrom(drive("Work", "UUID-1", true)).value();
+    const auto unknown = Drive::decodeFrom(drive("Other", "UUID-9", true)).value();
+    auto scenario = scenarioWith(
+        {{"drivesScenario",
+          {{"hosts", {{"UUID-1", {{{"name", "cloud"}, {"url", "https://acme.orvane.com"}, {"type", 0}, {"status", 0}, {"latency", 80.5}}}}}},
+           {"connectedFolders", {{"UUID-1", {{{"connectedFolder", {{"localPath", "/home/ann/Invoices/"}, {"cloudPath", "/Private/Invoices"}}}, {"size", 7}}}}}},
+           {"advanced",
+            {{"hosts", {{"UUID-1", {{{"name", "nas"}, {"url", "https://nas.local"}, {"type", 1}}}}}},
+             {"connectedFolders", {{{"driveUUID", "UUID-1"}, {"localPath", "/home/ann/Photos"}, {"cloudPath", "/Projects/Photos"}}}}}}}}});
+    auto mock = AdvancedProvidersFactoryMock::makeFromScenario(*scenario);
+    std::vector<std::string> hosts;
+    mock->hostsProviderFor(work)->load({100, 0}, [&hosts](const auto& sections, const auto& error) {
+        EXPECT_FALSE(error);
+        for (const auto& host : sections.at(0))
+            hosts.push_back(host.name + "@" + host.url + "#" + std::to_string(host.type));
+    });
+    EXPECT_EQ(hosts, (std::vector<std::string>{"cloud@https://acme.orvane.com#0", "nas@https://nas.local#1"}));
+    std::vector<std::string> folders;
+    mock->connectedFoldersProviderFor(work)->load({100, 0}, [&folders](const auto& sections, const auto&) {
+        for (const auto& entry : sections.at(0))
+            folders.push_back(entry.connectedFolder().localPath() + ">" + entry.connectedFolder().cloudPath() + "#" + std::to_string(entry.size()) +
+                              " " + entry.drive().driveUUID);
+    });
+    EXPECT_EQ(folders, (std::vector<std::string>{"/home/ann/Invoices>/Private/Invoices#7 UUID-1", "/home/ann/Photos>/Projects/Photos#0 UUID-1"}));
+    EXPECT_TRUE(mock->isConnectedCloudFolder("/private/invoices", *work));
+    EXPECT_FALSE(mock->isConnectedCloudFolder("/Private", *work));
+    std::size_t unknownRows = 0;
+    mock->connectedFoldersProviderFor(unknown)->load({100, 0}, [&unknownRows](const auto& sections, const auto&) { unknownRows = sections.at(0).size(); });
+    EXPECT_EQ(unknownRows, 0u);
+
+    // A folder connected in the window joins the drive's list, and one disconnected leaves it; each reloads it.
+    int reloads = 0;
+    auto token = mock->connectedFoldersProviderFor(work)->refreshNotifier()->registerBlock([&reloads] { ++reloads; });
+    bool connected = false;
+    mock->connectFolder("/home/ann/Notes", "/Private/Notes", *work, 0, [&connected](const Status& status) { connected = status.has_value(); });
+    EXPECT_TRUE(connected);
+    EXPECT_TRUE(mock->isConnectedCloudFolder("/Private/Notes", *work));
+    mock->disconnectFolder("/home/ann/Invoices", "/Private/Invoices", *work, 0);
+    mock->disconnectFolder("/home/ann/Nowhere", "/Nowhere", *work, 0);
+    EXPECT_FALSE(mock->isConnectedCloudFolder("/Private/Invoices", *work));
+    EXPECT_EQ(reloads, 2) << "a folder that is not listed changes nothing";
+    EXPECT_FALSE(mock->isConnectedCloudFolder("/Private/Notes", *unknown)) << "another drive's list";
+}
+
+TEST(AdvancedProvidersFactoryMock, ASwitchOfHostNeverSwitchesAndAnswersOnlyAfterTheDelayOnceTheHostsReloaded)
+{
+    auto drives = nlohmann::json::array({drive("Work", "UUID-1", true)});
+    drives[0]["connectedHost"] = {{"name", "cloud"}, {"url", "https://acme.orvane.com"}, {"type", 0}, {"state", 0}};
+    auto scenario = scenarioWith({{"drivesScenario", {{"drives", drives}, {"hosts", {{"UUID-1", {{{"name", "nas"}, {"url", "https://nas.local"}}}}}}}}});
+    const auto work = scenario->drivesScenario()->drives.front();
+    auto mock = AdvancedProvidersFactoryMock::makeFromScenario(*scenario, 100ms);
+    std::vector<std::string> events;
+    auto token = mock->hostsProviderFor(work)->refreshNotifier()->registerBlock([&events] { events.push_back("reload"); });
+    const HostEntry nas{"nas", "https://nas.local", HostEntry::appliance, HostEntry::availableOnline, nlohmann::json()};
+
+    mock->connectToHost(nas, *work, [&events](bool switched) { events.push_back(switched ? "switched" : "not switched"); });
+    MainQueue::drain();
+    EXPECT_TRUE(events.empty()) << "the delay had not passed";
+    ASSERT_TRUE(MainQueue::runUntil([&events] { return events.size() >= 2; }, std::chrono::seconds(10)));
+    EXPECT_EQ(events, (std::vector<std::string>{"reload", "not switched"}));
+    ASSERT_TRUE(work->connectedHost);
+    EXPECT_EQ(work->connectedHost->url, "https://acme.orvane.com") << "the drive's host stays";
+
+    events.clear();
+    mock->refreshHostsForDrive(*work);
+    mock->refreshConnectedFolders(work->driveUUID);
+    MainQueue::drain();
+    EXPECT_TRUE(events.empty());
+    ASSERT_TRUE(MainQueue::runUntil([&events] { return !events.empty(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(events, std::vector<std::string>{"reload"});
 }

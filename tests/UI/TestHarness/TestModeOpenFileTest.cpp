@@ -110,7 +110,7 @@ TEST_F(TestModeOpenFile, ARecentDocumentRunsTheCoEditingFlowOverTheScenariosMock
     offscreenApplication();
     auto scenario = collaborationOpenScenario();
     // As test mode wires the home tab: the scenario's drives, connection and tips.
-    auto drives = DriveProviderMock::make(*scenario->drivesScenario(), *scenario->offlineFoldersScenario());
+    auto drives = DriveProviderMock::make(*scenario->drivesScenario());
     auto connection = ConnectionMonitorMock::create(*scenario, DispatchQueue::main());
     auto setup = OpenFileManagerSetup::forTesting(scenario, [drives] { return drives->mountedDrives(); }, connection,
                                                   OnboardingScenarios::makeTipsStorage(*scenario));

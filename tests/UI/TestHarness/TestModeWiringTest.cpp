@@ -25,6 +25,8 @@
 
 #include "App/Settings/AppSettingsPages.h"
 #include "App/TestHarness/CloudConfigurationUpdatesNotifierMock.h"
+#include "Components/Preferences/InMemoryLanguageSettings.h"
+#include "Services/CloudConfigurationService/DKCloudConfigurationUpdatesObserver.h"
 #include "App/TestHarness/ConnectionMonitorMock.h"
 #include "App/TestHarness/IntegrationsProviderMock.h"
 #include "App/TestHarness/LockStatusFetcherMock.h"
@@ -39,6 +41,7 @@
 #include "App/TestHarness/SyncStatusNotifierMock.h"
 #include "Components/AdvancedSettings/AdvancedStrings.h"
 #include "Components/DrivesSettings/DriveProviderMock.h"
+#include "Components/DrivesSettings/OfflineFoldersProviderMock.h"
 #include "Components/DrivesSettings/DrivesStrings.h"
 #include "UI/Main/TabBar/MainTabBarViewController.h"
 #include "Components/UIKit/Onboarding/OnboardingTips.h"
@@ -176,7 +179,7 @@ struct ScenarioSettingsTab {
         : scenario(std::move(made)),
           monitor(ConnectionMonitorMock::create(*scenario, DispatchQueue::main())),
           pages(ScenarioSettingsPages::make(*scenario, {monitor, CloudConfigurationUpdatesNotifierMock::create(*scenario), nullptr,
-                                                        std::make_shared<DialogAlertDisplay>(), {}, nullptr, {}}))
+                                                        std::make_shared<DialogAlertDisplay>(), {}, nullptr, {}, nullptr, nullptr}))
     {
         MainQueue::drain();
         window.reset(pages->makeSettingsWindow(nullptr));
@@ -247,7 +250,7 @@ TEST(TestModeSettingsTab, TheRunsTipsShowOnItsDrivesPage)
     auto tips = OnboardingScenarios::makeTipsStorage(*scenario);
     auto pages = ScenarioSettingsPages::make(*scenario, {ConnectionMonitorMock::create(*scenario, DispatchQueue::main()), nullptr,
                                                          OnboardingTipsCenter::create(tips, std::make_shared<QtOnboardingTipPresenter>()),
-                                                         std::make_shared<DialogAlertDisplay>(), {}, nullptr, {}});
+                                                         std::make_shared<DialogAlertDisplay>(), {}, nullptr, {}, nullptr, nullptr});
     std::unique_ptr<SettingsWindow> window(pages->makeSettingsWindow(nullptr));
     window->resize(455, 576);
     window->show();
@@ -302,7 +305,7 @@ TEST(TestModeSettingsTab, ADrivesAdvancedWindowShowsConnectionDetailsWhereTheClo
     auto scenario = scenarioWith({{"drivesScenario", drives}});
     auto configuration = CloudConfigurationUpdatesNotifierMock::create(*scenario);
     auto monitor = ConnectionMonitorMock::create(*scenario, DispatchQueue::main());
-    auto pages = ScenarioSettingsPages::make(*scenario, {monitor, configuration, nullptr, std::make_shared<DialogAlertDisplay>(), {}, nullptr, {}});
+    auto pages = ScenarioSettingsPages::make(*scenario, {monitor, configuration, nullptr, std::make_shared<DialogAlertDisplay>(), {}, nullptr, {}, nullptr, nullptr});
     MainQueue::drain();
     std::unique_ptr<SettingsWindow> window(pages->makeSettingsWindow(nullptr));
     window->show();
@@ -386,7 +389,7 @@ TEST(TestModeDrives, TheTabBarNamesTheScenariosDrivesAndFollowsADisconnectOnTheD
 {
     offscreenApplication();
     auto scenario = scenarioWith({{"drivesScenario", twoDrives()}});
-    auto world = DriveProviderMock::make(*scenario->drivesScenario(), *scenario->offlineFoldersScenario());
+    auto world = DriveProviderMock::make(*scenario->drivesScenario());
     const auto& source = world;
     EXPECT_EQ(source->configuredDrives(), (std::vector<MainTabBarDrive>{{"Work", true}, {"Studio", true}}));
     // The tab bar counts them as configured drives.
@@ -420,7 +423,7 @@ TEST(TestModeDrives, TheSearchWindowsDrivesAreTheWorldsMountedOnesTheSameObjects
 {
     offscreenApplication();
     auto scenario = scenarioWith({{"drivesScenario", twoDrives()}});
-    auto world = DriveProviderMock::make(*scenario->drivesScenario(), *scenario->offlineFoldersScenario());
+    auto world = DriveProviderMock::make(*scenario->drivesScenario());
     auto& source = *world;
     auto first = source.mountedDrives();
     ASSERT_EQ(first.size(), 2u);
@@ -444,7 +447,7 @@ TEST(TestModeDrives, AScenarioWithoutDrivesLeavesTheTabBarWithNone)
 {
     offscreenApplication();
     auto scenario = Scenario::defaultScenario();
-    auto source = DriveProviderMock::make(*scenario->drivesScenario(), *scenario->offlineFoldersScenario());
+    auto source = DriveProviderMock::make(*scenario->drivesScenario());
     EXPECT_TRUE(source->configuredDrives().empty());
     auto monitor = ConnectionMonitorMock::create(*scenario, DispatchQueue::main());
     MainTabBarViewController view(std::make_shared<MainTabBarViewModel>(source, SyncStatusNotifierMock::create(monitor)));
@@ -498,12 +501,31 @@ TEST(TestModeRecents, ARecentFileOpensOrIsMissingAsTheScenariosCoEditingSays)
     }
 }
 
+TEST(TestModeRecents, AsThePagesFolderOpenerTheFileSystemMockOpensNoDriveAndShowsAFolderAsItOpensAFile)
+{
+    offscreenApplication();
+    auto work = Drive::decodeFrom(drive("Work", "UUID-1", true));
+    ASSERT_TRUE(work);
+    auto scenario = scenarioWith({{"collaborationScenario", {{"enabled", true}}}});
+    auto handler = std::make_shared<RecordingOfficeHandler>();
+    auto manager = std::make_shared<OpenFileManager>(std::make_shared<MemorySettings>(), std::make_shared<ApplicationsProvider>(""), nullptr);
+    manager->appendHandler(handler);
+    std::shared_ptr<DriveFolderOpening> opener = std::make_shared<FileSystemInteractorMock>(*scenario, manager);
+    int completions = 0;
+    opener->openDrive(**work, [&completions](bool) { ++completions; });
+    opener->showInFinder("/Plans/Launch plan.docx", **work, [&completions](bool) { ++completions; });
+    MainQueue::drain();
+    MainQueue::drain();
+    EXPECT_EQ(handler->paths, std::vector<std::string>{"/home/ann/Orvane/Work/Plans/Launch plan.docx"}) << "the shown folder only";
+    EXPECT_EQ(completions, 0) << "nothing opened: the window stays";
+}
+
 TEST(TestModeDrivesWorld, EachDrivesUnsyncedCountComesFromItsPendingUploadsElseTheCommonCount)
 {
     auto scenarioDrives = twoDrives();
     scenarioDrives["unsyncedFiles"] = 2;
     scenarioDrives["pendingUploads"] = {{"UUID-2", 7}, {"UUID-9", 1}};
-    auto world = DriveProviderMock::make(scenarioDrives, nlohmann::json::object());
+    auto world = DriveProviderMock::make(scenarioDrives);
     auto counter = world->unsyncedFilesCounter();
     struct Case {
         const char* uuid;
@@ -527,7 +549,7 @@ TEST(TestModeDrivesWorld, ValuesOfAnotherKindRejectTheSubScenarioInsteadOfEnding
     scenarioDrives["pendingDrives"] = {{{"driveID", 4}, {"driveName", "Later"}, {"domain", nullptr}}};
     nlohmann::json folders = {{"offlineFolders", {{{"driveName", "Work"}, {"path", 12}, {"size", "big"}, {"state", "synced"}}}}};
     std::shared_ptr<DriveProviderMock> world;
-    ASSERT_NO_THROW(world = DriveProviderMock::make(scenarioDrives, folders));
+    ASSERT_NO_THROW(world = DriveProviderMock::make(scenarioDrives));
     // Each sub-scenario is rejected as a whole: the world is the default one, without drives or folders.
     auto work = Drive::decodeFrom(drive("Work", "UUID-1", true));
     ASSERT_TRUE(work);
@@ -536,7 +558,9 @@ TEST(TestModeDrivesWorld, ValuesOfAnotherKindRejectTheSubScenarioInsteadOfEnding
     world->drivesProvider()->load({10, 0}, [&items](const auto& sections, const auto&) { items = sections.front(); });
     EXPECT_TRUE(items.empty());
     std::vector<OfflineFoldersEntry> entries;
-    world->offlineFoldersProvider()->load({10, 0}, [&entries](const auto& sections, const auto&) { entries = sections.front(); });
+    std::shared_ptr<OfflineFoldersProviderMock> offline;
+    ASSERT_NO_THROW(offline = OfflineFoldersProviderMock::make(folders, world->drives(false)));
+    offline->load({10, 0}, [&entries](const auto& sections, const auto&) { entries = sections.front(); });
     EXPECT_TRUE(entries.empty());
     // In a test scenario document each of these values rejects the whole document.
     for (const char* key : {"unsyncedFiles", "shouldForceEject", "connectingDelay", "pendingUploads", "pendingDrives"}) {
@@ -556,7 +580,7 @@ TEST(TestModeDrivesWorld, AConnectCompletesOnlyAfterTheScenariosDelay)
     auto scenarioDrives = twoDrives();
     scenarioDrives["drives"][0]["mountStatus"] = false;
     scenarioDrives["connectingDelay"] = 0.3;
-    auto world = DriveProviderMock::make(scenarioDrives, nlohmann::json::object());
+    auto world = DriveProviderMock::make(scenarioDrives);
     std::shared_ptr<Drive> work;
     world->drivesProvider()->load({10, 0}, [&work](const auto& sections, const auto&) { work = sections.front().front().drive; });
     ASSERT_TRUE(work);
@@ -655,5 +679,63 @@ TEST(TestModeLocks, AFileIsLockedByTheScenariosOwnerAtItsFullPathLetterCaseCount
             EXPECT_EQ(lock && lock->owner() ? std::optional(lock->owner()->firstName) : std::nullopt, test.owner);
         });
         EXPECT_TRUE(answered) << "answered before returning";
+    }
+}
+
+namespace {
+
+// A cloud configuration that lets the localization be reset or not, and tells an observer at once.
+class LocalizationConfiguration final : public DKCloudConfigurationUpdatesNotifierProtocol,
+                                        public std::enable_shared_from_this<LocalizationConfiguration> {
+public:
+    explicit LocalizationConfiguration(bool canReset) : m_canReset(canReset) {}
+    void registerObserver(const std::weak_ptr<DKCloudConfigurationUpdatesObserver>& observer) override
+    {
+        if (auto shown = observer.lock())
+            shown->cloudConfigurationUpdated(shared_from_this());
+    }
+    bool isLocalizationEnabled() override { return true; }
+    bool canMarkFoldersForOfflineAccess() override { return false; }
+    bool canResetLocalization() override { return m_canReset; }
+    bool isVortiqAvailableForDrive(const Drive&) override { return false; }
+    bool isConnectedFoldersEnabledForDrive(const Drive&) override { return true; }
+    Seconds localReadEventPeriodForDrive(const Drive&) override { return Seconds(0); }
+    std::optional<double> syncSizeLimitForDrive(const Drive&) override { return std::nullopt; }
+    DKCloudConfigurationSyncSizePolicy syncSizePolicyForDrive(const Drive&) override { return DKCloudConfigurationSyncSizePolicy::allow; }
+    std::optional<std::string> connectivityCheckTroubleshootApiEndpointForDrive(const Drive&) override { return std::nullopt; }
+    std::optional<std::string> connectivityCheckTroubleshootIPForDrive(const Drive&) override { return std::nullopt; }
+    std::optional<std::string> connectivityCheckTroubleshootPublicDomainForDrive(const Drive&) override { return std::nullopt; }
+
+private:
+    const bool m_canReset;
+};
+
+}  // namespace
+
+TEST(SettingsTabCloudConfiguration, AnUpdateThatLetsTheLocalizationBeResetSetsEnglishBeforeAnyTabIsLoaded)
+{
+    offscreenApplication();
+    const Language german{"Deutsch", "de", "de_DE"};
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<DKCloudConfigurationUpdatesNotifierProtocol>()> configuration;
+        Language language;
+    };
+    const Case cases[] = {
+        {"the test harness's cloud configuration", [] { return CloudConfigurationUpdatesNotifierMock::create(*Scenario::defaultScenario()); },
+         Language::english()},
+        {"a configuration that lets it be reset", [] { return std::make_shared<LocalizationConfiguration>(true); }, Language::english()},
+        {"a configuration that does not", [] { return std::make_shared<LocalizationConfiguration>(false); }, german},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto language = std::make_shared<InMemoryLanguageSettings>(german);
+        AppSettingsPages::Parts parts;
+        parts.languageSettings = language;
+        auto pages = AppSettingsPages::create(std::move(parts));
+        pages->observeCloudConfiguration(c.configuration());
+        EXPECT_EQ(language->currentLanguage(), c.language) << "at once, on the notifier's call";
+        MainQueue::drain();
+        EXPECT_EQ(language->currentLanguage(), c.language);
     }
 }
