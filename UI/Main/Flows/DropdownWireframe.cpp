@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "UI/Kit/Dropdown/LanguageDropdownListViewController.h"
 #include "UI/Kit/Dropdown/OptionsDropdownListViewController.h"
 
 namespace {
@@ -11,6 +12,9 @@ void loadScenes()
 {
     static std::once_flag loaded;
     std::call_once(loaded, [] {
+        StoryboardInstantiator::registerScene<LanguageDropdownListViewController>(DropdownWireframe::kStoryboardName, [](QWidget* parent) {
+            return std::make_unique<LanguageDropdownListViewController>(parent);
+        });
         StoryboardInstantiator::registerScene<OptionsDropdownListViewController>(DropdownWireframe::kStoryboardName, [](std::vector<DropdownOptionItem> options) {
             return std::make_unique<OptionsDropdownListViewController>(std::move(options));
         });
