@@ -10,8 +10,9 @@
 
 #include "Components/Search/SearchFilters.h"
 
-class QComboBox;
 class QPushButton;
+template <typename Item>
+class Dropdown;
 
 // Main queue only.
 class SearchFiltersViewController : public QWidget {
@@ -27,7 +28,7 @@ public:
     const SearchFilters& filters() const { return m_filters; }
     // Chooses a value as the user would (the dropdown's index in its list, groups flattened).
     void choose(SearchFilterCategory category, int index);
-    QComboBox& dropdown(SearchFilterCategory category) const { return *m_dropdowns.at(category); }
+    Dropdown<SearchFilterPtr>& dropdown(SearchFilterCategory category) const { return *m_dropdowns.at(category); }
 
 private:
     void didChoose(SearchFilterCategory category, const SearchFilterPtr& filter);
@@ -35,7 +36,7 @@ private:
     void updateDropdowns();
 
     SearchFilters m_filters;
-    std::map<SearchFilterCategory, QComboBox*> m_dropdowns;
+    std::map<SearchFilterCategory, Dropdown<SearchFilterPtr>*> m_dropdowns;  // children
     std::map<SearchFilterCategory, std::vector<SearchFilterPtr>> m_values;
     QPushButton* m_clearButton;
     QPushButton* m_searchButton;

@@ -4,6 +4,7 @@
 
 #include "UI/Kit/Dropdown/LanguageDropdownListViewController.h"
 #include "UI/Kit/Dropdown/OptionsDropdownListViewController.h"
+#include "UI/Search/SearchFilterDropdownListViewController.h"
 
 namespace {
 
@@ -14,6 +15,9 @@ void loadScenes()
     std::call_once(loaded, [] {
         StoryboardInstantiator::registerScene<LanguageDropdownListViewController>(DropdownWireframe::kStoryboardName, [](QWidget* parent) {
             return std::make_unique<LanguageDropdownListViewController>(parent);
+        });
+        StoryboardInstantiator::registerScene<SearchFilterDropdownListViewController>(DropdownWireframe::kStoryboardName, [](QWidget* parent) {
+            return std::make_unique<SearchFilterDropdownListViewController>(parent);
         });
         StoryboardInstantiator::registerScene<OptionsDropdownListViewController>(DropdownWireframe::kStoryboardName, [](std::vector<DropdownOptionItem> options) {
             return std::make_unique<OptionsDropdownListViewController>(std::move(options));

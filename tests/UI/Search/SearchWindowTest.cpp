@@ -11,6 +11,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+
+#include "UI/Kit/Dropdown/Dropdown.h"
+#include "UI/Search/SearchFilterDropdownFace.h"
+#include "UI/Search/SearchFilterDropdownListViewController.h"
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -274,11 +278,18 @@ TEST_F(SearchWindow, FoldersSendsTypeFolderAndDisablesTheOtherTwoFilters)
     auto& panel = *m_window->filtersPanel();
     panel.choose(SearchFilterCategory::uploadDate, 2);  // Last week
     panel.choose(SearchFilterCategory::type, 2);        // Folders
-    EXPECT_FALSE(panel.dropdown(SearchFilterCategory::uploadDate).isEnabled());
-    EXPECT_FALSE(panel.dropdown(SearchFilterCategory::updatedBy).isEnabled());
+    EXPECT_FALSE(panel.dropdown(SearchFilterCategory::uploadDate).isDropdownEnabled());
+    EXPECT_FALSE(panel.dropdown(SearchFilterCategory::updatedBy).isDropdownEnabled());
     EXPECT_EQ(panel.dropdown(SearchFilterCategory::uploadDate).toolTip(), "Not applicable for folders");
-    EXPECT_EQ(panel.dropdown(SearchFilterCategory::uploadDate).currentText(), "Any time");
-    EXPECT_TRUE(panel.dropdown(SearchFilterCategory::type).isEnabled());
+    EXPECT_EQ(panel.dropdown(SearchFilterCategory::uploadDate).chosenItem().value()->title(), "Any time");
+    auto& uploadedFace = dynamic_cast<SearchFilterDropdownFace&>(panel.dropdown(SearchFilterCategory::uploadDate).face());
+    EXPECT_TRUE(uploadedFace.caretImageView().isHidden()) << "a disabled face shows no caret";
+    EXPECT_EQ(uploadedFace.filterNameLabel().text(), "Any time");
+    EXPECT_TRUE(panel.dropdown(SearchFilterCategory::type).isDropdownEnabled());
+    // The Type list marks the chosen value only.
+    auto& typeList = dynamic_cast<SearchFilterDropdownListViewController&>(panel.dropdown(SearchFilterCategory::type).list());
+    for (int row = 0; row < typeList.rowCount(); ++row)
+        EXPECT_EQ(typeList.isMarked(row), row == 2) << "row " << row;
     m_window->updateQuery("plans");
     QMetaObject::invokeMethod(&find<QPushButton>(panel, "SearchFilters-SearchButton"), "click");
     ASSERT_TRUE(pump([&] { return m_window->displayState() == SearchResultsViewController::DisplayState::results; }));

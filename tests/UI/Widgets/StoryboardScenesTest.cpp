@@ -28,6 +28,9 @@
 #include "UI/Settings/Advanced/AdvancedContainerViewController.h"
 #include "UI/Settings/Drives/ProgressDialog.h"
 #include "UI/Settings/InWindowMessages.h"
+#include "Components/Search/SearchFilters.h"
+#include "Components/UIKit/DataSource/Provider.h"
+#include "UI/Search/SearchFilterDropdownListViewController.h"
 #include "tests/support/QtWidgetTests.h"
 
 namespace {
@@ -188,4 +191,41 @@ TEST_F(StoryboardScenes, OnboardingPagesAreControllersOfTheirOwnAndAPageControll
                  "Could not instantiate page controller of this type \\(identifier: OnboardingPageController");
     EXPECT_DEATH(StoryboardInstantiator(TooltipsWireframe::kStoryboardName).instantiate<OnboardingPageWindowController>(),
                  "Could not instantiate window controller of this type \\(identifier: OnboardingPageWindowController");
+}
+
+TEST_F(StoryboardScenes, FilterListsShowTheirGroupsAtMostFiveRowsHighAndAGroupLineChoosesNothing)
+{
+    struct Case {
+        SearchFilterCategory category;
+        int rows;
+        double height;
+    };
+    for (const auto& [category, rows, height] : {Case{SearchFilterCategory::type, 8, 544.0 / 3.0},
+                                                 Case{SearchFilterCategory::uploadDate, 7, 544.0 / 3.0},
+                                                 Case{SearchFilterCategory::updatedBy, 2, 64.0}}) {
+        auto list = DropdownWireframe().instantiator().instantiate<SearchFilterDropdownListViewController>(nullptr);
+        ASSERT_TRUE(list);
+        list->configure(std::make_shared<FixedProvider<SearchFilterPtr>>(availableSearchFilters(category)),
+                        std::make_shared<SearchFilterDropdownListViewModel>(), ThemeProvider::shared());
+        MainQueue::drain();
+        EXPECT_EQ(list->rowCount(), rows) << searchFilterCategoryWord(category);
+        EXPECT_DOUBLE_EQ(list->listHeight(), height) << searchFilterCategoryWord(category);
+        for (int row = 0; row < rows; ++row)
+            EXPECT_FALSE(list->isMarked(row)) << "nothing chosen yet";
+    }
+    auto list = DropdownWireframe().instantiator().instantiate<SearchFilterDropdownListViewController>(nullptr);
+    const auto groups = availableSearchFilters(SearchFilterCategory::type);
+    list->configure(std::make_shared<FixedProvider<SearchFilterPtr>>(groups), nullptr, ThemeProvider::shared());
+    MainQueue::drain();
+    std::vector<std::string> picked;
+    list->setItemChooser([&](const SearchFilterPtr& filter) { picked.push_back(filter->title()); });
+    list->pickRow(3);  // the line before the second group
+    EXPECT_TRUE(picked.empty());
+    list->pickRow(4);
+    EXPECT_EQ(picked, std::vector<std::string>{groups[1][0]->title()});
+    list->update(groups[1][0]);
+    EXPECT_TRUE(list->isMarked(4));
+    EXPECT_FALSE(list->isMarked(0));
+    list->highlight(5);
+    EXPECT_EQ(list->viewModel().highlighted, 5);
 }
