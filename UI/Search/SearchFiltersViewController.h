@@ -5,6 +5,8 @@
 
 #include <functional>
 #include <map>
+#include <memory>
+#include <string>
 
 #include <QWidget>
 
@@ -18,6 +20,9 @@ class Dropdown;
 class SearchFiltersViewController : public QWidget {
 public:
     static constexpr const char* kAccessibilityIdentifier = "SearchFilters";
+    // The storyboard scene's identifier: the bare class name.
+    static std::string storyboardIdentifier() { return "SearchFiltersViewController"; }
+    using StoryboardScene = std::function<std::unique_ptr<QWidget>(SearchFilters, QWidget*)>;
 
     SearchFiltersViewController(SearchFilters filters, QWidget* parent = nullptr);
 

@@ -5,6 +5,7 @@
 #include "UI/Kit/Dropdown/LanguageDropdownListViewController.h"
 #include "UI/Kit/Dropdown/OptionsDropdownListViewController.h"
 #include "UI/Search/SearchFilterDropdownListViewController.h"
+#include "UI/Search/SearchLocationDropdownListViewController.h"
 
 namespace {
 
@@ -15,6 +16,9 @@ void loadScenes()
     std::call_once(loaded, [] {
         StoryboardInstantiator::registerScene<LanguageDropdownListViewController>(DropdownWireframe::kStoryboardName, [](QWidget* parent) {
             return std::make_unique<LanguageDropdownListViewController>(parent);
+        });
+        StoryboardInstantiator::registerScene<SearchLocationDropdownListViewController>(DropdownWireframe::kStoryboardName, [](QWidget* parent) {
+            return std::make_unique<SearchLocationDropdownListViewController>(parent);
         });
         StoryboardInstantiator::registerScene<SearchFilterDropdownListViewController>(DropdownWireframe::kStoryboardName, [](QWidget* parent) {
             return std::make_unique<SearchFilterDropdownListViewController>(parent);

@@ -10,11 +10,11 @@
 #include <fstream>
 
 #include <QApplication>
-#include <QComboBox>
 
 #include "UI/Kit/Dropdown/Dropdown.h"
 #include "UI/Search/SearchFilterDropdownFace.h"
 #include "UI/Search/SearchFilterDropdownListViewController.h"
+#include "UI/Search/SearchLocationDropdownListViewController.h"
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -585,7 +585,8 @@ TEST(SearchWindowCells, AHitWithoutAnOwnerShowsThePlaceholderAndAnUpdatedByToolt
 TEST_F(SearchWindow, TheLocationsFaceShowsItsDriveOrItsFolderAndAPressOrLeavingTakesTheTooltipAway)
 {
     m_window->setTooltipCenter(std::make_unique<TooltipCenter>(10ms));
-    auto& face = find<QComboBox>(*m_window, "DrivesDropdown-FaceName");
+    auto& face = *find<QLabel>(*m_window, "DrivesDropdown-FaceName").parentWidget();
+    ASSERT_EQ(&face, &m_window->locationDropdown().face());
     auto enter = [&] {
         QPoint local = face.rect().center();
         QEnterEvent event(QPointF(local), QPointF(face.window()->mapFromGlobal(face.mapToGlobal(local))), QPointF(face.mapToGlobal(local)));
@@ -619,4 +620,18 @@ TEST_F(SearchWindow, TheLocationsFaceShowsItsDriveOrItsFolderAndAPressOrLeavingT
     QApplication::processEvents();
     for (auto* popup = QApplication::activePopupWidget(); popup; popup = QApplication::activePopupWidget())
         popup->close();
+
+    // The open list offers the drive with its status; picking it searches the whole drive again.
+    m_window->locationDropdown().expand();
+    ASSERT_TRUE(m_window->locationDropdown().isExpanded());
+    auto& list = m_window->locationList();
+    ASSERT_TRUE(pump([&] { return list.rowCount() == 1; }, 2s));
+    EXPECT_EQ(list.nameAt(0), "Team");
+    EXPECT_EQ(list.statusAt(0), "Connected");
+    EXPECT_EQ(list.tableView().objectName(), "DrivesDropdown-List");
+    list.pickRow(0);
+    EXPECT_FALSE(m_window->locationDropdown().isExpanded());
+    ASSERT_TRUE(m_window->viewModel()->queryBuilder().location);
+    EXPECT_TRUE(m_window->viewModel()->queryBuilder().location->isDriveStart());
+    EXPECT_EQ(find<QLabel>(*m_window, "DrivesDropdown-FaceName").text(), "Team");
 }

@@ -378,6 +378,8 @@ TEST_F(Widgets, WireframesLoadTheirStoryboardsWithTheirControllersScenes)
         {[] { return ConnectedFoldersWireframe().storyboard(); }, "ConnectedFolders", "ConnectedFoldersViewController"},
         // The one wireframe whose storyboard is not named after it.
         {[] { return HomeWireframe().storyboard(); }, "Search", "HomeViewController"},
+        {[] { return HomeWireframe().storyboard(); }, "Search", "SearchResultsViewController"},
+        {[] { return HomeWireframe().storyboard(); }, "Search", "SearchFiltersViewController"},
         {[] { return RecentsWireframe().storyboard(); }, "Recents", "RecentsViewController"},
         {[] { return DrivesWireframe().storyboard(); }, "Drives", "DrivesViewController"},
         {[] { return DrivesWireframe().storyboard(); }, "Drives", "ConfigureDriveView"},
@@ -398,6 +400,8 @@ TEST_F(Widgets, WireframesLoadTheirStoryboardsWithTheirControllersScenes)
         {[] { return ConfirmationWireframe().storyboard(); }, "Confirmation", "ConfirmationDialog"},
         {[] { return ConfirmationWireframe().storyboard(); }, "Confirmation", "ProgressDialog"},
         {[] { return DropdownWireframe().storyboard(); }, "Dropdown", "LanguageDropdownListViewController"},
+        {[] { return DropdownWireframe().storyboard(); }, "Dropdown", "SearchLocationDropdownListViewController"},
+        {[] { return DropdownWireframe().storyboard(); }, "Dropdown", "SearchFilterDropdownListViewController"},
         {[] { return DropdownWireframe().storyboard(); }, "Dropdown", "OptionsDropdownListViewController"},
         {[] { return DropdownWireframe().storyboard(); }, "Dropdown", "OptionsWithImageDropdownListViewController"},
         {[] { return TooltipsWireframe().storyboard(); }, "Tooltips", "PathTooltipViewController"},
