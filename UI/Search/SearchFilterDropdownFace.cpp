@@ -11,6 +11,7 @@ SearchFilterDropdownFace::SearchFilterDropdownFace(QWidget* parent)
     : QWidget(parent), m_filterNameLabel(new QLabel(this)), m_caretImageView(new QLabel(QStringLiteral("\u25BE"), this))
 {
     setObjectName("SearchFilterDropdownFace");
+    setProperty("searchFilterDropdownFace", true);  // what its style sheet selects (the name changes with its identifier)
     m_filterNameLabel->setTextFormat(Qt::PlainText);
     m_filterNameLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_filterNameLabel->setMinimumWidth(1);
@@ -53,7 +54,7 @@ void SearchFilterDropdownFace::resizeEvent(QResizeEvent* event)
 
 void SearchFilterDropdownFace::applyTheme(const Theme& theme)
 {
-    setStyleSheet("#SearchFilterDropdownFace { background: #ffffff; border: 1px solid #cccccc; border-radius: 3px; }");
+    setStyleSheet("*[searchFilterDropdownFace=\"true\"] { background: #ffffff; border: 1px solid #cccccc; border-radius: 3px; }");
     if (auto style = theme.textStyle(m_isEnabled ? "searchDropdownFaceLabelStyle" : "disabledSearchDropdownFaceLabelStyle"))
         ThemeStyles::apply(*style, *m_filterNameLabel);
     showTitle();

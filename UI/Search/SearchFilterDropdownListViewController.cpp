@@ -78,7 +78,7 @@ SearchFilterDropdownListViewController::SearchFilterDropdownListViewController(Q
     m_table->horizontalHeader()->hide();
     m_table->verticalHeader()->hide();
     m_table->verticalHeader()->setMinimumSectionSize(1);
-    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->setShowGrid(false);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
@@ -190,6 +190,9 @@ double SearchFilterDropdownListViewController::listHeight() const
 
 void SearchFilterDropdownListViewController::updateHeight()
 {
+    // Value rows of 32, group lines of 1.
+    for (int row = 0; row < rowCount(); ++row)
+        m_table->setRowHeight(row, static_cast<int>(m_dataSource->heightOfRow(row, kRowHeight)));
     setFixedHeight(static_cast<int>(std::lround(listHeight())));
     updateGeometry();
 }

@@ -17,6 +17,7 @@ LanguageDropdownFace::LanguageDropdownFace(QWidget* parent)
       m_caret(new QLabel(QStringLiteral("\u25BE"), this))
 {
     setObjectName("LanguageDropdownFace");
+    setProperty("languageDropdownFace", true);  // what its style sheet selects (the name changes with its identifier)
     AccessibilityIdentifier::set(*this, "LanguageDropdown-Face");
     AccessibilityIdentifier::set(*m_label, "LanguageDropdown-FaceLabel");
     m_globe->setFixedSize(12, 14);
@@ -43,7 +44,7 @@ void LanguageDropdownFace::update(const Language& language)
 void LanguageDropdownFace::applyTheme(const Theme& theme)
 {
     const QString alpha = m_isEnabled ? "1.0" : "0.5";
-    setStyleSheet(QString("#LanguageDropdownFace { background: #ffffff; border: 1px solid #cccccc; border-radius: 3px; }"
+    setStyleSheet(QString("*[languageDropdownFace=\"true\"] { background: #ffffff; border: 1px solid #cccccc; border-radius: 3px; }"
                           "QLabel { color: rgba(51, 51, 51, %1); }")
                       .arg(alpha));
     if (auto style = theme.textStyle("languageDropdownFaceLabelStyle"))

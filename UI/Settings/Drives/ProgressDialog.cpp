@@ -21,7 +21,8 @@ ProgressDialog::ProgressDialog(const std::string& message, QWidget* parent, std:
     AccessibilityIdentifier::set(*m_messageLabel, kMessageIdentifier);
     AccessibilityIdentifier::set(*m_progressIndicatorView, "ProgressDialog-Indicator");
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet("#ProgressDialog { background: #ffffff; border-radius: 6px; }");
+    // White under its own children, whatever the panel it is shown on paints.
+    setStyleSheet("#ProgressDialog { background: #ffffff; border-radius: 6px; } #ProgressDialog QWidget { background: transparent; }");
     m_messageLabel->setText(QString::fromStdString(m_message));
     m_messageLabel->setTextFormat(Qt::PlainText);
     m_messageLabel->setWordWrap(true);

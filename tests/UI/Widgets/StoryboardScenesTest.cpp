@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -34,6 +36,14 @@
 #include "tests/support/QtWidgetTests.h"
 
 namespace {
+
+// Writes the widget's picture to ui-screenshots/storyboard-scenes/<name>.png.
+void writeScreenshot(QWidget& widget, const std::string& name)
+{
+    const auto folder = std::filesystem::path(ORVANE_UI_SCREENSHOTS_ROOT) / "storyboard-scenes";
+    std::filesystem::create_directories(folder);
+    EXPECT_TRUE(widget.grab().save(QString::fromStdString((folder / (name + ".png")).string())));
+}
 
 // The first child of a class (these controllers declare no meta-object of their own).
 template <typename T>
@@ -71,6 +81,8 @@ TEST_F(StoryboardScenes, TheSimpleTooltipComesFromTheTooltipsStoryboardUnderItsC
         tooltip->setText("File name is too long");  // reused for another row
         EXPECT_EQ(tooltip->label().text(), "File name is too long");
         EXPECT_EQ(tooltip->label().objectName(), "SimpleTooltip-Label");
+        tooltip->show();
+        writeScreenshot(*tooltip, "SimpleTooltip");
     }
     EXPECT_EQ(themes->observerCount(), 0u) << "a released tooltip leaves no observer";
 }
@@ -100,6 +112,8 @@ TEST_F(StoryboardScenes, TheProgressDialogShowsItsMessageOverASpinningIndicatorU
     EXPECT_EQ(shown->message(), "Sending logs to support...");
     EXPECT_TRUE(shown->isVisible());
     EXPECT_TRUE(messages.isAnyDialogShown());
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+    writeScreenshot(host, "ProgressDialog");
     messages.dismissProgress();
     EXPECT_FALSE(messages.isAnyDialogShown());
     EXPECT_TRUE(processEventsUntil([&] { return childOf<ProgressDialog>(host) == nullptr; }));
@@ -156,6 +170,7 @@ TEST_F(StoryboardScenes, TheLanguageListShowsEveryLanguageInRowsOf29AndHandsTheP
     EXPECT_EQ(notifier->observerCount(), 1u) << "an open list follows its provider's refreshes";
     list->highlight(2);
     EXPECT_EQ(list->highlighted(), 2);
+    writeScreenshot(dropdown.contentsWindow(), "LanguageDropdownList");
     list->pickRow(0);
     EXPECT_EQ(chosen, std::vector<std::string>{"de"});
     EXPECT_EQ(face->label().text(), "Deutsch");
@@ -228,4 +243,7 @@ TEST_F(StoryboardScenes, FilterListsShowTheirGroupsAtMostFiveRowsHighAndAGroupLi
     EXPECT_FALSE(list->isMarked(0));
     list->highlight(5);
     EXPECT_EQ(list->viewModel().highlighted, 5);
+    list->resize(180, static_cast<int>(list->listHeight()));
+    list->show();
+    writeScreenshot(*list, "SearchFilterDropdownList-type");
 }
