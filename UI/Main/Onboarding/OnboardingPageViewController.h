@@ -25,7 +25,7 @@ public:
     // The page's picture, drawn for this size.
     static constexpr QSize kImageSize{416, 200};
 
-    // identifier: the page's own name among the window's pages; themeProvider: none keeps the look.
+    // themeProvider: none keeps the look.
     OnboardingPageViewController(const OnboardingPage& page, std::shared_ptr<ThemeProvider> themeProvider, QWidget* parent = nullptr);
     ~OnboardingPageViewController() override;
 

@@ -45,7 +45,7 @@ void AdvancedContainerViewController::configure(std::shared_ptr<ThemeProvider> t
     setMaximumHeight(height);
     resize(width, height);
     if (isVisible())
-        showEvent(nullptr);
+        observeTheme();
 }
 
 void AdvancedContainerViewController::embed(QWidget* page)
@@ -66,8 +66,12 @@ void AdvancedContainerViewController::embed(QWidget* page)
 
 void AdvancedContainerViewController::showEvent(QShowEvent* event)
 {
-    if (event)
-        QWidget::showEvent(event);
+    QWidget::showEvent(event);
+    observeTheme();
+}
+
+void AdvancedContainerViewController::observeTheme()
+{
     if (m_themeToken || !m_themeProvider)
         return;
     m_themeToken = m_themeProvider->observe<QPointer<AdvancedContainerViewController>>(

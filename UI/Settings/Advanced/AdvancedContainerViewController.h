@@ -39,6 +39,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Observes the provider's theme once (from the first showing on).
+    void observeTheme();
     void applyTheme(const Theme& theme);
 
     // Set once in the constructor; children.
