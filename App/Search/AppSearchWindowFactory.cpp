@@ -7,6 +7,7 @@
 #include "Components/UIKit/Main/OVURLOpener.h"
 #include "Modules/Networking/APIClient/BackendProvider/OVBackendProvider.h"
 #include "Modules/Networking/APIClient/ConnectionMonitor/OVConnectionMonitorProtocol.h"
+#include "UI/Main/Flows/HomeWireframe.h"
 #include "UI/Search/SearchResultsViewController.h"
 
 std::function<std::unique_ptr<SearchResultsViewController>()> AppSearchWindowFactory::make(Parts parts)
@@ -33,7 +34,7 @@ std::function<std::unique_ptr<SearchResultsViewController>()> AppSearchWindowFac
         dependencies.openAddress = [](const std::string& address) { OVURLOpener::defaultOpener()->open(address, nullptr, nullptr); };
         if (auto monitor = parts.connectionMonitor)
             dependencies.hasInternetConnection = [monitor] { return monitor->hasInternetConnection(); };
-        auto window = std::make_unique<SearchResultsViewController>(SearchResultsViewModel::create(dependencies), provider);
+        auto window = HomeWireframe().instantiator().instantiate<SearchResultsViewController>(SearchResultsViewModel::create(dependencies), provider, nullptr);
         window->setThumbnailProvider(parts.thumbnailProvider);
         return window;
     };

@@ -30,6 +30,10 @@ struct StoryboardSceneOf<T> {
 template <typename T>
 concept StoryboardWindowController = requires { requires T::kIsWindowController; };
 
+// A controller class that pages through other controllers (its fatal error names a page controller).
+template <typename T>
+concept StoryboardPageController = requires { requires T::kIsPageController; };
+
 // Thread-safe registration; instantiation on the main queue.
 class StoryboardInstantiator {
 public:
@@ -65,6 +69,9 @@ public:
         }
         if constexpr (StoryboardWindowController<T>)
             std::fprintf(stderr, "Fatal error: Could not instantiate window controller of this type (identifier: %s)\n",
+                         identifier.c_str());
+        else if constexpr (StoryboardPageController<T>)
+            std::fprintf(stderr, "Fatal error: Could not instantiate page controller of this type (identifier: %s)\n",
                          identifier.c_str());
         else
             std::fprintf(stderr, "Fatal error: Could not instantiate view controller of this type (identifier: %s)\n",

@@ -1,12 +1,17 @@
 #include "UI/Search/SearchFiltersViewController.h"
 
-#include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 
 #include "Components/Search/SearchStrings.h"
+#include "Components/UIKit/DataSource/Provider.h"
+#include "Components/UIKit/Theme/ThemeProvider.h"
+#include "UI/Kit/Dropdown/Dropdown.h"
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
+#include "UI/Main/Flows/DropdownWireframe.h"
+#include "UI/Search/SearchFilterDropdownFace.h"
+#include "UI/Search/SearchFilterDropdownListViewController.h"
 
 SearchFiltersViewController::SearchFiltersViewController(SearchFilters filters, QWidget* parent)
     : QWidget(parent), m_filters(std::move(filters)), m_clearButton(new QPushButton(this)), m_searchButton(new QPushButton(this))
@@ -19,28 +24,26 @@ SearchFiltersViewController::SearchFiltersViewController(SearchFilters filters, 
         auto word = searchFilterCategoryWord(category);
         auto* label = new QLabel(QString::fromStdString(searchFilterCategoryTitle(category)), this);
         label->setStyleSheet("color: #5f5f5f;");
-        auto* dropdown = new QComboBox(this);
-        AccessibilityIdentifier::set(*dropdown, "SearchFilterDropdown-FaceName-" + word);
         auto& values = m_values[category];
-        for (const auto& group : availableSearchFilters(category)) {
-            if (!values.empty())
-                dropdown->insertSeparator(dropdown->count());
-            for (const auto& filter : group) {
-                dropdown->addItem(QString::fromStdString(filter->title()), static_cast<int>(values.size()));
-                values.push_back(filter);
-            }
-        }
+        auto groups = availableSearchFilters(category);
+        for (const auto& group : groups)
+            values.insert(values.end(), group.begin(), group.end());
+        // One face, one list and one list model per category.
+        auto* face = new SearchFilterDropdownFace;
+        auto* list = DropdownWireframe().instantiator().instantiate<SearchFilterDropdownListViewController>(nullptr).release();
+        list->configure(std::make_shared<FixedProvider<SearchFilterPtr>>(std::move(groups)), std::make_shared<SearchFilterDropdownListViewModel>(),
+                        ThemeProvider::shared());
+        list->setFace(face);
+        auto* dropdown = new Dropdown<SearchFilterPtr>(face, list, ThemeProvider::shared(), this);
+        dropdown->setFaceAccessibility("SearchFilterDropdown-FaceName-" + word);
+        dropdown->setListAccessibility("SearchFilterDropdown-List-" + word);
         m_dropdowns[category] = dropdown;
         layout->addWidget(label, 0, column);
         layout->addWidget(dropdown, 1, column);
         ++column;
-        QObject::connect(dropdown, &QComboBox::currentIndexChanged, this, [this, category, dropdown](int index) {
-            if (m_updating || index < 0)
-                return;
-            auto value = dropdown->itemData(index);
-            if (!value.isValid())
-                return;
-            didChoose(category, m_values[category].at(static_cast<std::size_t>(value.toInt())));
+        dropdown->setOnChosenItem([this, category](const SearchFilterPtr& filter) {
+            if (!m_updating && filter)
+                didChoose(category, filter);
         });
     }
     m_clearButton->setText(QString::fromStdString(SearchStrings::clearFilters()));
@@ -62,8 +65,7 @@ void SearchFiltersViewController::choose(SearchFilterCategory category, int inde
     auto& values = m_values[category];
     if (index < 0 || index >= static_cast<int>(values.size()))
         return;
-    auto* dropdown = m_dropdowns[category];
-    dropdown->setCurrentIndex(dropdown->findData(index));
+    m_dropdowns[category]->choose(values[static_cast<std::size_t>(index)], Dropdown<SearchFilterPtr>::Notify::yes);
 }
 
 void SearchFiltersViewController::didChoose(SearchFilterCategory category, const SearchFilterPtr& filter)
@@ -90,13 +92,12 @@ void SearchFiltersViewController::updateDropdowns()
     for (auto category : kAllSearchFilterCategories) {
         auto* dropdown = m_dropdowns[category];
         auto status = searchFilterStatus(m_filters, category);
-        dropdown->setEnabled(status.isAllowed());
+        dropdown->setDropdownEnabled(status.isAllowed());
         dropdown->setToolTip(status.disallowReason ? QString::fromStdString(*status.disallowReason) : QString());
         auto chosen = searchFilterFor(m_filters, category);
-        const auto& values = m_values[category];
-        for (std::size_t i = 0; i < values.size(); ++i)
-            if (values[i]->isEqual(*chosen))
-                dropdown->setCurrentIndex(dropdown->findData(static_cast<int>(i)));
+        for (const auto& value : m_values[category])
+            if (value->isEqual(*chosen))
+                dropdown->choose(value, Dropdown<SearchFilterPtr>::Notify::no);
     }
     m_updating = false;
 }

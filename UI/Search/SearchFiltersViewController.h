@@ -5,18 +5,24 @@
 
 #include <functional>
 #include <map>
+#include <memory>
+#include <string>
 
 #include <QWidget>
 
 #include "Components/Search/SearchFilters.h"
 
-class QComboBox;
 class QPushButton;
+template <typename Item>
+class Dropdown;
 
 // Main queue only.
 class SearchFiltersViewController : public QWidget {
 public:
     static constexpr const char* kAccessibilityIdentifier = "SearchFilters";
+    // The storyboard scene's identifier: the bare class name.
+    static std::string storyboardIdentifier() { return "SearchFiltersViewController"; }
+    using StoryboardScene = std::function<std::unique_ptr<QWidget>(SearchFilters, QWidget*)>;
 
     SearchFiltersViewController(SearchFilters filters, QWidget* parent = nullptr);
 
@@ -27,7 +33,7 @@ public:
     const SearchFilters& filters() const { return m_filters; }
     // Chooses a value as the user would (the dropdown's index in its list, groups flattened).
     void choose(SearchFilterCategory category, int index);
-    QComboBox& dropdown(SearchFilterCategory category) const { return *m_dropdowns.at(category); }
+    Dropdown<SearchFilterPtr>& dropdown(SearchFilterCategory category) const { return *m_dropdowns.at(category); }
 
 private:
     void didChoose(SearchFilterCategory category, const SearchFilterPtr& filter);
@@ -35,7 +41,7 @@ private:
     void updateDropdowns();
 
     SearchFilters m_filters;
-    std::map<SearchFilterCategory, QComboBox*> m_dropdowns;
+    std::map<SearchFilterCategory, Dropdown<SearchFilterPtr>*> m_dropdowns;  // children
     std::map<SearchFilterCategory, std::vector<SearchFilterPtr>> m_values;
     QPushButton* m_clearButton;
     QPushButton* m_searchButton;

@@ -1,6 +1,5 @@
 #include "UI/Search/SearchResultsViewController.h"
 
-#include <QComboBox>
 #include <QMouseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -29,6 +28,13 @@
 #include "UI/Search/SearchFiltersViewController.h"
 #include "UI/Search/SearchResultCells.h"
 #include "UI/Search/SearchTooltips.h"
+#include "Components/UIKit/DataSource/RefreshNotifier.h"
+#include "Components/UIKit/Theme/ThemeProvider.h"
+#include "UI/Kit/Dropdown/Dropdown.h"
+#include "UI/Main/Flows/DropdownWireframe.h"
+#include "UI/Main/Flows/HomeWireframe.h"
+#include "UI/Search/SearchLocationDropdownFace.h"
+#include "UI/Search/SearchLocationDropdownListViewController.h"
 #include "UI/Main/Flows/TooltipsWireframe.h"
 
 namespace {
@@ -90,13 +96,50 @@ protected:
 
 }  // namespace
 
+namespace {
+
+// The locations the dropdown offers: one group of the view model's locations, whatever the page.
+class SearchLocationsProvider final : public Provider<SearchLocation> {
+public:
+    explicit SearchLocationsProvider(std::weak_ptr<SearchResultsViewModel> viewModel)
+        : m_viewModel(std::move(viewModel)), m_refreshNotifier(RefreshNotifier::create())
+    {
+    }
+    const std::shared_ptr<RefreshNotifier>& refreshNotifier() const override { return m_refreshNotifier; }
+    void load(const ResultsPage&, Completion completion) override
+    {
+        auto viewModel = m_viewModel.lock();
+        completion(Sections{viewModel ? viewModel->locations() : std::vector<SearchLocation>{}}, std::nullopt);
+    }
+
+private:
+    const std::weak_ptr<SearchResultsViewModel> m_viewModel;
+    const std::shared_ptr<RefreshNotifier> m_refreshNotifier;
+};
+
+Dropdown<SearchLocation>* makeLocationDropdown(const std::shared_ptr<SearchResultsViewModel>& viewModel, QWidget* parent)
+{
+    auto* face = new SearchLocationDropdownFace;
+    auto* list = DropdownWireframe().instantiator().instantiate<SearchLocationDropdownListViewController>(nullptr).release();
+    list->configure(std::make_shared<SearchLocationsProvider>(viewModel), std::make_shared<SearchLocationDropdownListViewModel>(),
+                    ThemeProvider::shared());
+    list->setFace(face);
+    auto* dropdown = new Dropdown<SearchLocation>(face, list, ThemeProvider::shared(), parent);
+    dropdown->setAnchor(DropdownAnchor::bottomLeft);
+    dropdown->setDirection(DropdownDirection::down);
+    return dropdown;
+}
+
+}  // namespace
+
 SearchResultsViewController::SearchResultsViewController(std::shared_ptr<SearchResultsViewModel> viewModel,
                                                          std::shared_ptr<Provider<SearchResultEntry>> provider, QWidget* parent)
     : QWidget(parent),
       m_viewModel(std::move(viewModel)),
       m_dataSource(std::make_shared<GenericDataSource<SearchResultEntry>>(std::move(provider), ResultsPage{10, 0})),
       m_title(new QLabel(this)),
-      m_location(new QComboBox(this)),
+      m_location(makeLocationDropdown(m_viewModel, this)),
+      m_locationList(static_cast<SearchLocationDropdownListViewController*>(&m_location->list())),
       m_field(new QLineEdit(this)),
       m_filtersButton(new QPushButton(this)),
       m_filtersContainer(new QWidget(this)),
@@ -144,7 +187,7 @@ SearchResultsViewController::SearchResultsViewController(std::shared_ptr<SearchR
     m_title->setText(QString::fromStdString(SearchStrings::title()));
     m_title->setStyleSheet("font-weight: 600; color: #1f1f1f;");
     AccessibilityIdentifier::set(*m_title, "Search-Title");
-    AccessibilityIdentifier::set(*m_location, "DrivesDropdown-FaceName");
+    m_location->setFaceAccessibility("DrivesDropdown-FaceName");
     titleLine->addWidget(m_title);
     titleLine->addWidget(m_location, 1);
     m_filtersButton->setText(QString::fromStdString(SearchStrings::showFilters(0)));
@@ -188,7 +231,7 @@ SearchResultsViewController::SearchResultsViewController(std::shared_ptr<SearchR
     m_table->setMouseTracking(true);
     m_table->viewport()->setMouseTracking(true);
     m_table->viewport()->installEventFilter(this);
-    m_location->installEventFilter(this);
+    m_location->face().installEventFilter(this);
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { showRowCells(); });
     auto* placeholderPage = new QWidget(m_stack);
     auto* placeholderLayout = new QVBoxLayout(placeholderPage);
@@ -251,14 +294,15 @@ SearchResultsViewController::SearchResultsViewController(std::shared_ptr<SearchR
         if (value > 0 && value == m_table->verticalScrollBar()->maximum())
             loadNextPage();
     });
-    QObject::connect(m_location, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (index < 0 || index >= static_cast<int>(m_locations.size()))
-            return;
-        const auto& location = m_locations[static_cast<std::size_t>(index)];
+    // A drive whose appliance is offline cannot be searched: the choice is refused with the alert.
+    m_location->setShouldChooseItem([this](const SearchLocation& location) {
         if (location.drive && location.drive->status() == DriveStatus::hybridOffline) {
             showAlert(SearchStrings::noInternetConnection());
-            return;
+            return false;
         }
+        return true;
+    });
+    m_location->setOnChosenItem([this](const SearchLocation& location) {
         if (m_viewModel->queryBuilder().location && *m_viewModel->queryBuilder().location == location)
             return;
         m_table->scrollToTop();
@@ -291,16 +335,10 @@ SearchResultsViewController::~SearchResultsViewController()
 void SearchResultsViewController::reloadLocations()
 {
     m_locations = m_viewModel->locations();
-    QSignalBlocker blocker(m_location);
-    m_location->clear();
-    int current = -1;
-    for (std::size_t i = 0; i < m_locations.size(); ++i) {
-        const auto& location = m_locations[i];
-        m_location->addItem(QString::fromStdString(location.drive->driveName));
+    m_locationList->loadFirstPage();
+    for (const auto& location : m_locations)
         if (m_viewModel->queryBuilder().location && *m_viewModel->queryBuilder().location == location)
-            current = static_cast<int>(i);
-    }
-    m_location->setCurrentIndex(current);
+            m_location->choose(location, Dropdown<SearchLocation>::Notify::no);
     updateResultsState(std::nullopt);
 }
 
@@ -326,7 +364,7 @@ void SearchResultsViewController::showFilters()
 {
     if (m_filters)
         return;
-    m_filters = new SearchFiltersViewController(m_viewModel->queryBuilder().filters, m_filtersContainer);
+    m_filters = HomeWireframe().instantiator().instantiate<SearchFiltersViewController>(m_viewModel->queryBuilder().filters, m_filtersContainer).release();
     std::weak_ptr<bool> alive = m_alive;
     m_filters->onFiltersChanged = [this, alive](const SearchFilters& filters) {
         if (alive.lock())
@@ -505,7 +543,7 @@ bool SearchResultsViewController::eventFilter(QObject* watched, QEvent* event)
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget)
         return false;
-    if (widget == m_location) {
+    if (widget == &m_location->face()) {
         if (event->type() == QEvent::Enter)
             showLocationTooltip(static_cast<QEnterEvent*>(event)->globalPosition().toPoint());
         else if (event->type() == QEvent::Leave || event->type() == QEvent::MouseButtonPress)

@@ -18,7 +18,9 @@
 #include "Components/Search/SearchResultsViewModel.h"
 #include "Components/UIKit/DataSource/GenericDataSource.h"
 
-class QComboBox;
+template <typename Item>
+class Dropdown;
+class SearchLocationDropdownListViewController;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -34,6 +36,9 @@ class TooltipCenter;
 class SearchResultsViewController : public QWidget {
 public:
     static constexpr const char* kAccessibilityIdentifier = "Search-Window";
+    // The storyboard scene's identifier: the bare class name.
+    static std::string storyboardIdentifier() { return "SearchResultsViewController"; }
+    using StoryboardScene = std::function<std::unique_ptr<QWidget>(std::shared_ptr<SearchResultsViewModel>, std::shared_ptr<Provider<SearchResultEntry>>, QWidget*)>;
     enum class DisplayState { initialHint, searching, results, noResults, driveDisconnected, searchFailed };
 
     SearchResultsViewController(std::shared_ptr<SearchResultsViewModel> viewModel,
@@ -73,6 +78,9 @@ public:
     // The tooltips of the rows (one second after the pointer rests; tests may give a shorter delay).
     TooltipCenter& tooltipCenter() const { return *m_tooltips; }
     void setTooltipCenter(std::unique_ptr<TooltipCenter> center);
+    // The location dropdown and its list.
+    Dropdown<SearchLocation>& locationDropdown() const { return *m_location; }
+    SearchLocationDropdownListViewController& locationList() const { return *m_locationList; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -97,7 +105,8 @@ private:
     const std::shared_ptr<SearchResultsViewModel> m_viewModel;
     const std::shared_ptr<GenericDataSource<SearchResultEntry>> m_dataSource;
     QLabel* m_title;
-    QComboBox* m_location;
+    Dropdown<SearchLocation>* m_location;  // a child
+    SearchLocationDropdownListViewController* m_locationList;  // in the dropdown
     QLineEdit* m_field;
     QPushButton* m_filtersButton;
     QWidget* m_filtersContainer;

@@ -13,6 +13,7 @@
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "UI/Kit/Tooltips/TooltipCenter.h"
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
+#include "UI/Main/Flows/HomeWireframe.h"
 #include "UI/Main/Home/HomeViewController.h"
 #include "UI/Search/SearchFiltersViewController.h"
 #include "UI/Search/SearchResultCells.h"
@@ -45,7 +46,7 @@ std::unique_ptr<SearchResultsViewController> makeWindow(const std::shared_ptr<Dr
     dependencies.interactor = std::make_shared<NoFileSystem>();
     dependencies.hasInternetConnection = [] { return true; };
     dependencies.isSyncEnabled = [] { return true; };
-    return std::make_unique<SearchResultsViewController>(SearchResultsViewModel::create(dependencies), provider);
+    return HomeWireframe().instantiator().instantiate<SearchResultsViewController>(SearchResultsViewModel::create(dependencies), provider, nullptr);
 }
 
 // Runs the step on the main queue once the window lists results (bounded: gives up after half a minute,
@@ -174,6 +175,6 @@ std::function<std::unique_ptr<SearchResultsViewController>()> SearchWindowsForTe
         dependencies.interactor = std::make_shared<NoFileSystem>();
         dependencies.hasInternetConnection = connection.hasInternetConnection ? connection.hasInternetConnection : [] { return true; };
         dependencies.isSyncEnabled = connection.isSyncEnabled ? connection.isSyncEnabled : [] { return true; };
-        return std::make_unique<SearchResultsViewController>(SearchResultsViewModel::create(dependencies), provider);
+        return HomeWireframe().instantiator().instantiate<SearchResultsViewController>(SearchResultsViewModel::create(dependencies), provider, nullptr);
     };
 }

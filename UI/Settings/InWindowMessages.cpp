@@ -8,6 +8,8 @@
 
 #include "Common/Logger/Logger.h"
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
+#include "UI/Main/Flows/ConfirmationWireframe.h"
+#include "UI/Settings/Drives/ProgressDialog.h"
 #include "UI/Settings/SettingsStyle.h"
 
 namespace {
@@ -133,12 +135,8 @@ void InWindowMessages::showProgress(const std::string& text)
     AccessibilityIdentifier::set(*veil, "SettingsWindow-Progress");
     auto* card = veil->findChild<QWidget*>("SettingsWindow-DialogCard");
     auto* layout = static_cast<QVBoxLayout*>(card->layout());
-    layout->setContentsMargins(20, 20, 20, 20);
-    auto* message = new QLabel(QString::fromStdString(text), card);
-    message->setStyleSheet(SettingsStyle::kLabel);
-    message->setWordWrap(true);
-    message->setAlignment(Qt::AlignCenter);
-    layout->addWidget(message);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(ConfirmationWireframe().instantiator().instantiate<ProgressDialog>(text, card).release());
     m_progress = veil;
     veil->raise();
     veil->show();

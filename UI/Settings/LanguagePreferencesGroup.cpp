@@ -1,21 +1,23 @@
 #include "UI/Settings/LanguagePreferencesGroup.h"
 
-#include <QAbstractItemView>
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QSignalBlocker>
+#include <QPointer>
 
 #include "Components/Preferences/LanguageSettingsProvider.h"
 #include "Components/Preferences/PreferencesStrings.h"
+#include "Components/UIKit/DataSource/RefreshNotifier.h"
+#include "Components/UIKit/Theme/ThemeProvider.h"
+#include "UI/Kit/Dropdown/Dropdown.h"
+#include "UI/Kit/Dropdown/LanguageDropdownFace.h"
+#include "UI/Kit/Dropdown/LanguageDropdownListViewController.h"
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
+#include "UI/Main/Flows/DropdownWireframe.h"
 #include "UI/Settings/SettingsStyle.h"
 
 LanguagePreferencesGroup::LanguagePreferencesGroup(std::shared_ptr<PreferencesViewModel> model, PreferencesGroupsContainer& container,
                                                    QWidget* parent)
-    : PreferencesGroup(std::move(model), container, parent),
-      m_languages(LanguageSettingsProvider::sortedLanguages()),
-      m_dropdown(new QComboBox(this))
+    : PreferencesGroup(std::move(model), container, parent), m_dropdown(makeDropdown())
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -24,14 +26,23 @@ LanguagePreferencesGroup::LanguagePreferencesGroup(std::shared_ptr<PreferencesVi
     label->setStyleSheet(SettingsStyle::kSubtitle);
     layout->addWidget(label);
     layout->addStretch(1);
-    AccessibilityIdentifier::set(*m_dropdown, "LanguageDropdown-Face");
-    m_dropdown->view()->setObjectName("LanguageDropdown-List");
-    m_dropdown->setFixedWidth(192);
-    m_dropdown->setFocusPolicy(Qt::NoFocus);
-    for (const auto& language : m_languages)
-        m_dropdown->addItem(QString::fromStdString(LanguageSettingsProvider::ownName(language)));
     layout->addWidget(m_dropdown);
-    connect(m_dropdown, &QComboBox::activated, this, [this](int row) { languageChosen(row); });
+    m_dropdown->setOnChosenItem([guarded = QPointer<LanguagePreferencesGroup>(this)](const Language& language) {
+        if (guarded)
+            guarded->languageChosen(language);
+    });
+}
+
+Dropdown<Language>* LanguagePreferencesGroup::makeDropdown()
+{
+    auto* face = new LanguageDropdownFace;
+    auto* list = DropdownWireframe().instantiator().instantiate<LanguageDropdownListViewController>(nullptr).release();
+    list->configure(std::make_shared<LanguageSettingsProvider>(LanguageSettingsProvider::sortedLanguages(), RefreshNotifier::create()),
+                    ThemeProvider::shared());
+    auto* dropdown = new Dropdown<Language>(face, list, ThemeProvider::shared(), this);
+    dropdown->setAnchor(DropdownAnchor::bottomLeft);
+    dropdown->setDirection(DropdownDirection::down);
+    return dropdown;
 }
 
 void LanguagePreferencesGroup::update()
@@ -40,19 +51,15 @@ void LanguagePreferencesGroup::update()
     const auto inForce = model.languageSettings()->currentLanguage();
     if (!model.languageEnabled) {
         model.language = inForce;
-        m_dropdown->hidePopup();
+        m_dropdown->collapse();
     }
     setVisible(model.languageEnabled);
-    QSignalBlocker quiet(m_dropdown);
-    for (std::size_t row = 0; row < m_languages.size(); ++row)
-        if (m_languages[row] == inForce)
-            m_dropdown->setCurrentIndex(static_cast<int>(row));
+    // The face shows the language in force, not a pending choice.
+    m_dropdown->choose(inForce, Dropdown<Language>::Notify::no);
 }
 
-void LanguagePreferencesGroup::languageChosen(int row)
+void LanguagePreferencesGroup::languageChosen(const Language& language)
 {
-    if (row < 0 || row >= static_cast<int>(m_languages.size()))
-        return;
-    viewModel().language = m_languages[static_cast<std::size_t>(row)];
+    viewModel().language = language;
     didEdit();
 }

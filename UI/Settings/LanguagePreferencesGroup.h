@@ -9,7 +9,8 @@
 
 #include "UI/Settings/PreferencesGroup.h"
 
-class QComboBox;
+template <typename Item>
+class Dropdown;
 
 // Main queue only.
 class LanguagePreferencesGroup final : public PreferencesGroup {
@@ -22,11 +23,12 @@ public:
     void update() override;
     // The dropdown takes no part in the page's key-view loop.
     std::vector<QWidget*> keyViews() const override { return {}; }
+    Dropdown<Language>& dropdown() const { return *m_dropdown; }
 
 private:
-    void languageChosen(int row);
+    Dropdown<Language>* makeDropdown();
+    void languageChosen(const Language& language);
 
     // Set once in the constructor.
-    const std::vector<Language> m_languages;
-    QComboBox* m_dropdown;
+    Dropdown<Language>* m_dropdown;  // a child
 };

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "UI/Settings/Advanced/AdvancedContainerViewController.h"
 #include "UI/Settings/Advanced/AdvancedViewWindowController.h"
 
 namespace {
@@ -13,6 +14,9 @@ void loadScenes()
     std::call_once(loaded, [] {
         StoryboardInstantiator::registerScene<AdvancedViewWindowController>(AdvancedWireframe::kStoryboardName, [](const std::string& driveName) {
             return std::make_unique<AdvancedViewWindowController>(driveName);
+        });
+        StoryboardInstantiator::registerScene<AdvancedContainerViewController>(AdvancedWireframe::kStoryboardName, [](QWidget* parent) {
+            return std::make_unique<AdvancedContainerViewController>(parent);
         });
     });
 }

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "UI/Settings/Drives/ConfirmationDialog.h"
+#include "UI/Settings/Drives/ProgressDialog.h"
 
 namespace {
 
@@ -12,6 +13,9 @@ void loadScenes()
     static std::once_flag loaded;
     std::call_once(loaded, [] {
         StoryboardInstantiator::registerScene<ConfirmationDialog>(ConfirmationWireframe::kStoryboardName, [](QWidget* parent) { return std::make_unique<ConfirmationDialog>(parent); });
+        StoryboardInstantiator::registerScene<ProgressDialog>(ConfirmationWireframe::kStoryboardName, [](const std::string& message, QWidget* parent) {
+            return std::make_unique<ProgressDialog>(message, parent);
+        });
     });
 }
 

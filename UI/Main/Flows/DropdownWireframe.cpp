@@ -2,7 +2,10 @@
 
 #include <mutex>
 
+#include "UI/Kit/Dropdown/LanguageDropdownListViewController.h"
 #include "UI/Kit/Dropdown/OptionsDropdownListViewController.h"
+#include "UI/Search/SearchFilterDropdownListViewController.h"
+#include "UI/Search/SearchLocationDropdownListViewController.h"
 
 namespace {
 
@@ -11,6 +14,15 @@ void loadScenes()
 {
     static std::once_flag loaded;
     std::call_once(loaded, [] {
+        StoryboardInstantiator::registerScene<LanguageDropdownListViewController>(DropdownWireframe::kStoryboardName, [](QWidget* parent) {
+            return std::make_unique<LanguageDropdownListViewController>(parent);
+        });
+        StoryboardInstantiator::registerScene<SearchLocationDropdownListViewController>(DropdownWireframe::kStoryboardName, [](QWidget* parent) {
+            return std::make_unique<SearchLocationDropdownListViewController>(parent);
+        });
+        StoryboardInstantiator::registerScene<SearchFilterDropdownListViewController>(DropdownWireframe::kStoryboardName, [](QWidget* parent) {
+            return std::make_unique<SearchFilterDropdownListViewController>(parent);
+        });
         StoryboardInstantiator::registerScene<OptionsDropdownListViewController>(DropdownWireframe::kStoryboardName, [](std::vector<DropdownOptionItem> options) {
             return std::make_unique<OptionsDropdownListViewController>(std::move(options));
         });

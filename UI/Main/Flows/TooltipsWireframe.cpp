@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "UI/Kit/Tooltips/PopoverTooltipViewController.h"
+#include "UI/Kit/Tooltips/SimpleTooltipViewController.h"
 #include "UI/Search/SearchTooltips.h"
 
 namespace {
@@ -15,6 +16,7 @@ void loadScenes()
         StoryboardInstantiator::registerScene<PathTooltipViewController>(TooltipsWireframe::kStoryboardName, [] { return std::make_unique<PathTooltipViewController>(); });
         StoryboardInstantiator::registerScene<DriveTooltipViewController>(TooltipsWireframe::kStoryboardName, [] { return std::make_unique<DriveTooltipViewController>(); });
         StoryboardInstantiator::registerScene<UpdatedByTooltipViewController>(TooltipsWireframe::kStoryboardName, [] { return std::make_unique<UpdatedByTooltipViewController>(); });
+        StoryboardInstantiator::registerScene<SimpleTooltipViewController>(TooltipsWireframe::kStoryboardName, [] { return std::make_unique<SimpleTooltipViewController>(); });
         StoryboardInstantiator::registerScene<PopoverTooltipViewController>(TooltipsWireframe::kStoryboardName, [] { return std::make_unique<PopoverTooltipViewController>(); });
     });
 }

@@ -1,5 +1,6 @@
 #include "UI/Main/Home/HomeFileCell.h"
 
+#include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -55,6 +56,7 @@ HomeFileCell::HomeFileCell(QWidget* parent)
         button->setFlat(true);
         button->setCursor(Qt::PointingHandCursor);
         button->setStyleSheet(kLinkStyle);
+        button->installEventFilter(this);
         details->addWidget(button);
     }
     m_timestampButton->setFocusPolicy(Qt::NoFocus);
@@ -83,6 +85,17 @@ HomeFileCell::HomeFileCell(QWidget* parent)
             onShareClicked();
     });
     updateShareButton();
+}
+
+bool HomeFileCell::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_timestampButton || watched == m_pathButton) {
+        if (event->type() == QEvent::Enter && onTooltipRequested)
+            onTooltipRequested(watched == m_timestampButton, static_cast<QEnterEvent*>(event)->globalPosition().toPoint());
+        else if ((event->type() == QEvent::Leave || event->type() == QEvent::MouseButtonPress) && onTooltipEnded)
+            onTooltipEnded();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void HomeFileCell::configure(const HomeFileCellViewModel& model)

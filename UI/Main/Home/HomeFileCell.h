@@ -9,6 +9,7 @@
 #include <string>
 
 #include <QPixmap>
+#include <QPoint>
 #include <QWidget>
 
 #include "Components/Recents/HomeFileCellViewModel.h"
@@ -36,6 +37,16 @@ public:
 
     std::function<void()> onPathClicked;
     std::function<void()> onShareClicked;
+    // The pointer came over the timestamp (true) or the folder button (false), at a point on the screen;
+    // and left it.
+    std::function<void(bool timestamp, QPoint global)> onTooltipRequested;
+    std::function<void()> onTooltipEnded;
+
+    QPushButton& timestampButton() const { return *m_timestampButton; }
+    QPushButton& pathButton() const { return *m_pathButton; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void updateShareButton();

@@ -12,13 +12,19 @@
 
 #include "Common/Logger/Logger.h"
 #include "Components/Recents/RecentsStrings.h"
+#include "Components/UIKit/Formatters/TimestampFormatter.h"
+#include "Components/UIKit/Theme/ThemeProvider.h"
 #include "Components/UIKit/Thumbnails/MimeType.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Localization/LocalizedStrings.h"
 #include "UI/Kit/Buttons/GenericActionButton.h"
+#include "UI/Kit/Tooltips/SimpleTooltipViewController.h"
+#include "UI/Kit/Tooltips/TooltipCenter.h"
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
 #include "UI/Kit/Views/ProgressIndicators.h"
+#include "UI/Main/Flows/TooltipsWireframe.h"
 #include "UI/Main/Home/HomeFileCell.h"
+#include "UI/Search/SearchTooltips.h"
 
 namespace {
 
@@ -79,7 +85,8 @@ RecentsViewController::RecentsViewController(const HomeDependencies& dependencie
       m_pages(new QStackedWidget(this)),
       m_list(new QListWidget(m_pages)),
       m_spinner(new SpinnerView),
-      m_transferTimer(new QTimer(this))
+      m_transferTimer(new QTimer(this)),
+      m_tooltips(std::make_unique<TooltipCenter>())
 {
     AccessibilityIdentifier::set(*this, AccessibilityIdentifier::make(kOwner, "View"));
     AccessibilityIdentifier::set(*m_titleLabel, AccessibilityIdentifier::make(kOwner, "Title"));
@@ -176,6 +183,7 @@ void RecentsViewController::showEvent(QShowEvent* event)
 void RecentsViewController::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
+    m_tooltips->hide();
     m_refreshToken.reset();
 }
 
@@ -235,6 +243,8 @@ void RecentsViewController::applyModel()
         cell->setHighlighted(row == m_highlighted);
         cell->onPathClicked = [this, row] { pathButtonClicked(row); };
         cell->onShareClicked = [this, row] { shareClicked(row); };
+        cell->onTooltipRequested = [this, row](bool timestamp, QPoint global) { showTooltip(row, timestamp, global); };
+        cell->onTooltipEnded = [this] { hideTooltip(); };
         inTransfer = inTransfer || model.entry(row)->isTransfering();
         if (auto path = model.indexPath(row); path && path->section == 0) {
             ++transfers;
@@ -253,6 +263,39 @@ void RecentsViewController::applyModel()
         m_transferTimer->start();
     else if (!inTransfer)
         m_transferTimer->stop();
+}
+
+void RecentsViewController::showTooltip(int row, bool timestamp, QPoint global)
+{
+    const auto entry = row >= 0 && row < m_listModel->rowCount() ? m_listModel->entry(row) : std::nullopt;
+    if (!entry || !window())
+        return;
+    std::unique_ptr<QWidget> tooltip;
+    if (timestamp) {
+        auto date = TooltipsWireframe().instantiator().instantiate<SimpleTooltipViewController>();
+        date->setThemeProvider(ThemeProvider::shared());
+        date->setText(TimestampTooltipFormatter::absoluteDate(entry->modifiedAt()));
+        tooltip = std::move(date);
+    } else {
+        if (!entry->drive())
+            return;
+        auto path = TooltipsWireframe().instantiator().instantiate<PathTooltipViewController>();
+        path->configure(*entry->drive(), entry->path());
+        tooltip = std::move(path);
+    }
+    m_tooltips->setWindow(window());
+    m_tooltips->show(std::move(tooltip), window()->mapFromGlobal(global));
+}
+
+void RecentsViewController::hideTooltip()
+{
+    m_tooltips->hide();
+}
+
+void RecentsViewController::setTooltipCenter(std::unique_ptr<TooltipCenter> center)
+{
+    m_tooltips->hide();
+    m_tooltips = std::move(center);
 }
 
 void RecentsViewController::showThumbnail(HomeFileCell& cell, const RecentsEntry& entry)

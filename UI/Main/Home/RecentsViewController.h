@@ -9,6 +9,7 @@
 #include <string>
 #include <tuple>
 
+#include <QPoint>
 #include <QWidget>
 
 #include "Components/Recents/HomeDependencies.h"
@@ -22,6 +23,7 @@ class QStackedWidget;
 class QTimer;
 class SpinnerView;
 class HomeFileCell;
+class TooltipCenter;
 
 // Main queue only. Owns its list model and view model.
 class RecentsViewController : public QWidget {
@@ -42,6 +44,12 @@ public:
     void didClickRow(int row);
     void pathButtonClicked(int row);
     void shareClicked(int row);
+    // The hover tooltip of a row at a point on the screen: its full modification date over the timestamp,
+    // its drive and path over the folder button; hideTooltip() takes it away.
+    void showTooltip(int row, bool timestamp, QPoint global);
+    void hideTooltip();
+    TooltipCenter& tooltipCenter() const { return *m_tooltips; }
+    void setTooltipCenter(std::unique_ptr<TooltipCenter> center);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -69,6 +77,7 @@ private:
     SpinnerView* m_spinner;
     QTimer* m_transferTimer;
     // Main queue only.
+    std::unique_ptr<TooltipCenter> m_tooltips;
     std::unique_ptr<RefreshToken> m_refreshToken;
     int m_highlighted = -1;
     // The list's rows per section as last logged: (transfers, in transfer, recent files).

@@ -1,10 +1,12 @@
-// The onboarding window: one page of its group at a time (title, description), the page dots, the back
-// and forward buttons, the learn-more link and, on the tutorial's last page, the don't-show-again box.
+// The onboarding window's content: one page of its group at a time (each page its own view controller),
+// the page dots, the back and forward buttons, the learn-more link and, on the tutorial's last page, the
+// don't-show-again box.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QSize>
 #include <QWidget>
@@ -14,36 +16,39 @@
 class QCheckBox;
 class QLabel;
 class QPushButton;
+class QStackedWidget;
+class OnboardingPageViewController;
 class PageControl;
 
-// Main queue only. A top-level window of 480 x 539 on white; shares its model with the model's owner.
+// Main queue only. Shares its model with the model's owner.
 class OnboardingPageController : public QWidget {
 public:
     // The storyboard scene's identifier: the bare class name.
     static std::string storyboardIdentifier() { return "OnboardingPageController"; }
     using StoryboardScene = std::function<std::unique_ptr<QWidget>(std::shared_ptr<OnboardingPagesModel>, QWidget*)>;
-    static constexpr const char* kAccessibilityIdentifier = "OnboardingPage-Window";
-    // The page's picture, drawn for this size.
-    static constexpr QSize kImageSize{416, 200};
+    static constexpr bool kIsPageController = true;
+    static constexpr const char* kAccessibilityIdentifier = "OnboardingPage-Content";
 
     explicit OnboardingPageController(std::shared_ptr<OnboardingPagesModel> model, QWidget* parent = nullptr);
     OnboardingPagesModel& model() { return *m_model; }
+    // The pages in page order (taken over as children); reload() shows them.
+    void setViewControllers(std::vector<OnboardingPageViewController*> pages);
+    const std::vector<OnboardingPageViewController*>& viewControllers() const { return m_viewControllers; }
+    void reload();
+    // Shows the model's current page and fits the buttons to it.
     void refreshControls();
-    // Called whenever the window closes (its close button, close()), before it hides.
-    std::function<void()> onClose;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
+    // The page shown now (null before reload()).
+    OnboardingPageViewController* currentViewController() const;
 
 private:
     // Set once in the constructor.
     const std::shared_ptr<OnboardingPagesModel> m_model;
-    QLabel* m_title;
-    QLabel* m_image;
-    QLabel* m_description;
+    QStackedWidget* m_pageContentView;
     QLabel* m_dots;
     QPushButton* m_next;
     QPushButton* m_back;
     QPushButton* m_learnMore;
     QCheckBox* m_checkbox;
+    // Main queue only; children of the page content view.
+    std::vector<OnboardingPageViewController*> m_viewControllers;
 };

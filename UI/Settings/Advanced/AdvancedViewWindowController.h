@@ -1,5 +1,6 @@
-// A drive's advanced window: the title "Advanced" over the tab bar of its pages, with the in-window alert
-// line at the bottom, 570 x 420. The window's flow lists the pages and shows it.
+// A drive's advanced window, 570 x 420: its content (the container with the title and the tab bar of the
+// drive's pages) over the in-window alert line at the bottom. The window's flow makes the content and
+// shows the window.
 #pragma once
 
 #include <functional>
@@ -9,7 +10,7 @@
 #include <QWidget>
 
 class QLabel;
-class PreferencesTabBarViewController;
+class QVBoxLayout;
 
 // Main queue only. A top-level window; its owner deletes it.
 class AdvancedViewWindowController final : public QWidget {
@@ -24,11 +25,15 @@ public:
 
     explicit AdvancedViewWindowController(const std::string& driveName);
 
-    PreferencesTabBarViewController& tabBar() const { return *m_tabBar; }
+    // Takes the content over, above the alert line (in place of none: set once).
+    void setContentViewController(QWidget* content);
+    QWidget* contentViewController() const { return m_content; }
     QLabel& alertBanner() const { return *m_alertBanner; }
 
 private:
     // Set once in the constructor (children of the window).
-    PreferencesTabBarViewController* m_tabBar;
+    QVBoxLayout* m_layout;
     QLabel* m_alertBanner;
+    // Main queue only.
+    QWidget* m_content = nullptr;
 };

@@ -6,6 +6,8 @@
 #include "UI/Kit/Tooltips/PopoverTooltipCenter.h"
 #include "UI/Kit/Tooltips/PopoverTooltipViewController.h"
 #include "UI/Main/Flows/AdvancedWireframe.h"
+#include "UI/Main/Flows/PreferencesTabBarWireframe.h"
+#include "UI/Settings/Advanced/AdvancedContainerViewController.h"
 #include "UI/Settings/Advanced/AdvancedTabBarFlowController.h"
 #include "UI/Settings/Advanced/AdvancedViewWindowController.h"
 #include "UI/Settings/Advanced/ConnectedFolderPickerDialog.h"
@@ -33,9 +35,14 @@ AdvancedWindowFlowController::~AdvancedWindowFlowController()
 
 void AdvancedWindowFlowController::makeWindow()
 {
-    auto* window = AdvancedWireframe().instantiator().instantiate<AdvancedViewWindowController>(m_dependencies.drive->driveName).release();
+    AdvancedWireframe advanced;
+    auto* window = advanced.instantiator().instantiate<AdvancedViewWindowController>(m_dependencies.drive->driveName).release();
     m_window = window;
-    m_tabBar = &window->tabBar();
+    auto* container = advanced.instantiator().instantiate<AdvancedContainerViewController>(window).release();
+    container->configure(ThemeProvider::shared(), AdvancedViewWindowController::kWidth, AdvancedViewWindowController::kHeight);
+    window->setContentViewController(container);
+    m_tabBar = PreferencesTabBarWireframe().instantiator().instantiate<PreferencesTabBarViewController>(container).release();
+    container->embed(m_tabBar);
     m_alertCenter->attach(&window->alertBanner());
     m_dialogCenter = std::make_shared<WindowDialogCenter>(window);
 

@@ -10,7 +10,11 @@
 #include <fstream>
 
 #include <QApplication>
-#include <QComboBox>
+
+#include "UI/Kit/Dropdown/Dropdown.h"
+#include "UI/Search/SearchFilterDropdownFace.h"
+#include "UI/Search/SearchFilterDropdownListViewController.h"
+#include "UI/Search/SearchLocationDropdownListViewController.h"
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -274,11 +278,18 @@ TEST_F(SearchWindow, FoldersSendsTypeFolderAndDisablesTheOtherTwoFilters)
     auto& panel = *m_window->filtersPanel();
     panel.choose(SearchFilterCategory::uploadDate, 2);  // Last week
     panel.choose(SearchFilterCategory::type, 2);        // Folders
-    EXPECT_FALSE(panel.dropdown(SearchFilterCategory::uploadDate).isEnabled());
-    EXPECT_FALSE(panel.dropdown(SearchFilterCategory::updatedBy).isEnabled());
+    EXPECT_FALSE(panel.dropdown(SearchFilterCategory::uploadDate).isDropdownEnabled());
+    EXPECT_FALSE(panel.dropdown(SearchFilterCategory::updatedBy).isDropdownEnabled());
     EXPECT_EQ(panel.dropdown(SearchFilterCategory::uploadDate).toolTip(), "Not applicable for folders");
-    EXPECT_EQ(panel.dropdown(SearchFilterCategory::uploadDate).currentText(), "Any time");
-    EXPECT_TRUE(panel.dropdown(SearchFilterCategory::type).isEnabled());
+    EXPECT_EQ(panel.dropdown(SearchFilterCategory::uploadDate).chosenItem().value()->title(), "Any time");
+    auto& uploadedFace = dynamic_cast<SearchFilterDropdownFace&>(panel.dropdown(SearchFilterCategory::uploadDate).face());
+    EXPECT_TRUE(uploadedFace.caretImageView().isHidden()) << "a disabled face shows no caret";
+    EXPECT_EQ(uploadedFace.filterNameLabel().text(), "Any time");
+    EXPECT_TRUE(panel.dropdown(SearchFilterCategory::type).isDropdownEnabled());
+    // The Type list marks the chosen value only.
+    auto& typeList = dynamic_cast<SearchFilterDropdownListViewController&>(panel.dropdown(SearchFilterCategory::type).list());
+    for (int row = 0; row < typeList.rowCount(); ++row)
+        EXPECT_EQ(typeList.isMarked(row), row == 2) << "row " << row;
     m_window->updateQuery("plans");
     QMetaObject::invokeMethod(&find<QPushButton>(panel, "SearchFilters-SearchButton"), "click");
     ASSERT_TRUE(pump([&] { return m_window->displayState() == SearchResultsViewController::DisplayState::results; }));
@@ -574,7 +585,8 @@ TEST(SearchWindowCells, AHitWithoutAnOwnerShowsThePlaceholderAndAnUpdatedByToolt
 TEST_F(SearchWindow, TheLocationsFaceShowsItsDriveOrItsFolderAndAPressOrLeavingTakesTheTooltipAway)
 {
     m_window->setTooltipCenter(std::make_unique<TooltipCenter>(10ms));
-    auto& face = find<QComboBox>(*m_window, "DrivesDropdown-FaceName");
+    auto& face = *find<QLabel>(*m_window, "DrivesDropdown-FaceName").parentWidget();
+    ASSERT_EQ(&face, &m_window->locationDropdown().face());
     auto enter = [&] {
         QPoint local = face.rect().center();
         QEnterEvent event(QPointF(local), QPointF(face.window()->mapFromGlobal(face.mapToGlobal(local))), QPointF(face.mapToGlobal(local)));
@@ -608,4 +620,18 @@ TEST_F(SearchWindow, TheLocationsFaceShowsItsDriveOrItsFolderAndAPressOrLeavingT
     QApplication::processEvents();
     for (auto* popup = QApplication::activePopupWidget(); popup; popup = QApplication::activePopupWidget())
         popup->close();
+
+    // The open list offers the drive with its status; picking it searches the whole drive again.
+    m_window->locationDropdown().expand();
+    ASSERT_TRUE(m_window->locationDropdown().isExpanded());
+    auto& list = m_window->locationList();
+    ASSERT_TRUE(pump([&] { return list.rowCount() == 1; }, 2s));
+    EXPECT_EQ(list.nameAt(0), "Team");
+    EXPECT_EQ(list.statusAt(0), "Connected");
+    EXPECT_EQ(list.tableView().objectName(), "DrivesDropdown-List");
+    list.pickRow(0);
+    EXPECT_FALSE(m_window->locationDropdown().isExpanded());
+    ASSERT_TRUE(m_window->viewModel()->queryBuilder().location);
+    EXPECT_TRUE(m_window->viewModel()->queryBuilder().location->isDriveStart());
+    EXPECT_EQ(find<QLabel>(*m_window, "DrivesDropdown-FaceName").text(), "Team");
 }

@@ -27,6 +27,7 @@
 #include "UI/Kit/Tooltips/PopoverTooltipCenter.h"
 #include "UI/Kit/Tooltips/PopoverTooltipViewController.h"
 #include "UI/Settings/Advanced/AdvancedTabBarFlowController.h"
+#include "UI/Settings/Advanced/AdvancedContainerViewController.h"
 #include "UI/Settings/Advanced/AdvancedViewWindowController.h"
 #include "UI/Settings/Advanced/ConnectionDetailsFlowController.h"
 #include "UI/Settings/Advanced/AdvancedWindowFlowController.h"
@@ -134,6 +135,15 @@ TEST_F(AdvancedWindowTest, OneWindowPerFlowAndTheDetailsTabOnlyWithTheAppliance)
     EXPECT_EQ(visibleTabs(window), 1);
     EXPECT_EQ(flow.tabBar()->currentWidget(), flow.connectedFoldersPage());
     EXPECT_TRUE(dynamic_cast<AdvancedViewWindowController*>(window)) << "the window is the storyboard's window controller";
+    // Its content is the storyboard's container: the title over the tab bar embedded in it.
+    auto* container = dynamic_cast<AdvancedContainerViewController*>(static_cast<AdvancedViewWindowController*>(window)->contentViewController());
+    ASSERT_TRUE(container);
+    EXPECT_EQ(container->contentViewController(), flow.tabBar());
+    EXPECT_EQ(flow.tabBar()->parentWidget(), &container->containerView());
+    EXPECT_EQ(container->titleLabel().text(), "Advanced");
+    EXPECT_EQ(container->titleLabel().objectName(), "AdvancedContainerView-Title");
+    EXPECT_TRUE(container->isObservingTheme()) << "observes the theme from its first showing";
+    EXPECT_LE(container->height(), 420);
     EXPECT_EQ(flow.tabBar()->flowDelegate().lock().get(), static_cast<PreferencesTabBarFlowControllerProtocol*>(flow.advancedTabBarFlowController()))
         << "the tab bar's flow delegate is the window's tab-bar flow";
 

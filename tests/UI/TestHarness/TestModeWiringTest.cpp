@@ -16,7 +16,6 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
-#include <QComboBox>
 #include <QMenu>
 #include <QLabel>
 #include <QLineEdit>
@@ -434,9 +433,9 @@ TEST(TestModeDrives, TheSearchWindowsDrivesAreTheWorldsMountedOnesTheSameObjects
     auto window = factory();
     window->show();
     pump(3);
-    auto* face = window->findChild<QComboBox*>("DrivesDropdown-FaceName");
+    auto* face = window->findChild<QLabel*>("DrivesDropdown-FaceName");
     ASSERT_TRUE(face);
-    EXPECT_EQ(face->currentText().toStdString(), "Work");
+    EXPECT_EQ(face->text().toStdString(), "Work");
 
     world->connector()->disconnect(first[1], false, false, [](bool, std::optional<Error>) {});
     pump(3);

@@ -19,6 +19,8 @@
 #include "tests/support/QtWidgetTests.h"
 #include "tests/support/TemporaryFolder.h"
 #include "UI/Main/Onboarding/OnboardingPageController.h"
+#include "UI/Main/Onboarding/OnboardingPageViewController.h"
+#include "UI/Main/Onboarding/OnboardingPageWindowController.h"
 #include "UI/Main/Onboarding/QtOnboardingPageWindows.h"
 
 using namespace std::chrono_literals;
@@ -27,12 +29,21 @@ namespace {
 
 using G = OnboardingPageGroupId;
 
-OnboardingPageController* shownOnboardingWindow()
+OnboardingPageWindowController* shownOnboardingWindow()
 {
     for (auto* widget : QApplication::topLevelWidgets())
-        if (widget->objectName() == OnboardingPageController::kAccessibilityIdentifier && widget->isVisible())
-            return dynamic_cast<OnboardingPageController*>(widget);
+        if (widget->objectName() == OnboardingPageWindowController::kAccessibilityIdentifier && widget->isVisible())
+            return dynamic_cast<OnboardingPageWindowController*>(widget);
     return nullptr;
+}
+
+// The page the window shows now (each page is a controller of its own).
+OnboardingPageViewController& currentPage(OnboardingPageWindowController& window)
+{
+    auto* controller = dynamic_cast<OnboardingPageController*>(window.contentViewController());
+    EXPECT_NE(controller, nullptr);
+    EXPECT_NE(controller->currentViewController(), nullptr);
+    return *controller->currentViewController();
 }
 
 template <typename Widget>
@@ -77,23 +88,24 @@ TEST_F(OnboardingFlowWindow, TheTutorialsWindowOpensDueAndItsDoneButtonWithTheCh
     EXPECT_EQ(window->windowRole().toStdString(), "collaborationTutorial");
     EXPECT_EQ(window->palette().color(QPalette::Window), QColor(Qt::white));
     auto& next = child<QPushButton>(*window, "OnboardingPage-NextButton");
-    auto& title = child<QLabel>(*window, "OnboardingPage-Title");
-    EXPECT_EQ(title.text().toStdString(), "Learn how to collaborate");
+    EXPECT_EQ(currentPage(*window).titleLabel().text().toStdString(), "Learn how to collaborate");
+    EXPECT_EQ(currentPage(*window).objectName(), "OnboardingPageViewController0");
     EXPECT_EQ(next.text().toStdString(), "How to co-edit?");
     processEventsUntil([] { return false; }, 50ms);
     writeScreenshot(*window, "collaborationTutorial-first");
 
     // Every page shows its picture between its title and its text (no page is left half empty).
-    auto& image = child<QLabel>(*window, "OnboardingPage-Image");
     QImage shown;
     for (int page = 0; page < 3; ++page) {
+        auto& image = currentPage(*window).imageView();
+        EXPECT_EQ(image.objectName(), "OnboardingPage-Image");
         ASSERT_FALSE(image.pixmap().isNull()) << "page " << page;
-        EXPECT_EQ(image.pixmap().size(), OnboardingPageController::kImageSize) << "page " << page;
+        EXPECT_EQ(image.pixmap().size(), OnboardingPageViewController::kImageSize) << "page " << page;
         EXPECT_NE(image.pixmap().toImage(), shown) << "page " << page << " shows the previous page's picture";
         shown = image.pixmap().toImage();
         QTest::mouseClick(&next, Qt::LeftButton);
     }
-    ASSERT_FALSE(image.pixmap().isNull());
+    ASSERT_FALSE(currentPage(*window).imageView().pixmap().isNull());
     auto& checkbox = child<QCheckBox>(*window, "OnboardingPage-DontShowThisAgainCheckbox");
     ASSERT_TRUE(checkbox.isVisible());
     QTest::mouseClick(&checkbox, Qt::LeftButton);
@@ -199,7 +211,7 @@ TEST_F(OnboardingFlowWindow, TheOfficeHandlerGoesOnWithCoEditingOnceTheTutorialH
 
         handler->handle(document, FileExtension::wordProcessing);
         if (due) {
-            OnboardingPageController* window = nullptr;
+            OnboardingPageWindowController* window = nullptr;
             ASSERT_TRUE(processEventsUntil([&] { return (window = shownOnboardingWindow()); }));
             EXPECT_EQ(window->windowRole().toStdString(), "collaborationTutorial");
             processEventsUntil([] { return false; }, 100ms);

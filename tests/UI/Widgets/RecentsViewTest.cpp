@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEnterEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,9 +21,12 @@
 #include "Components/Recents/RecentsOperationErrorCode.h"
 #include "Components/UIKit/Thumbnails/DKThumbnailProvider.h"
 #include "Platform/Dispatch/MainQueue.h"
+#include "UI/Kit/Tooltips/SimpleTooltipViewController.h"
+#include "UI/Kit/Tooltips/TooltipCenter.h"
 #include "UI/Main/Home/HomeViewController.h"
 #include "UI/Main/Home/HomeViewModel.h"
 #include "UI/Main/Home/RecentsViewController.h"
+#include "UI/Search/SearchTooltips.h"
 #include "tests/support/QtWidgetTests.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -94,6 +99,55 @@ TEST(RecentsView, RowsShowTransfersThenRecentFiles)
     ASSERT_EQ(paths.size(), 2);
     EXPECT_EQ(paths[1]->text(), "/b");
     EXPECT_TRUE(view.findChild<QLabel*>("Recents-Title")->isVisibleTo(&view));
+}
+
+// Hovering a recent file's timestamp shows its full date in the simple tooltip; its folder button its
+// drive and path; leaving takes the tooltip away.
+TEST(RecentsView, TheTimestampShowsTheFullDateAndTheFolderTheDriveAndPathOnHover)
+{
+    application();
+    auto provider = std::make_shared<AnsweringProvider>();
+    std::tm date{};
+    date.tm_year = 2025 - 1900;
+    date.tm_mon = 2;
+    date.tm_mday = 4;
+    date.tm_hour = 15;
+    date.tm_min = 7;
+    date.tm_isdst = -1;
+    const auto modified = std::chrono::system_clock::from_time_t(std::mktime(&date));
+    provider->sections = {{}, {RecentsEntry::cloudFile("/Team/b/Read.docx", "e1", modified, drive())}};
+    QWidget window;
+    window.resize(400, 400);
+    auto* view = new RecentsViewController(dependencies(provider), &window);
+    view->setTooltipCenter(std::make_unique<TooltipCenter>(std::chrono::milliseconds(10)));
+    window.show();
+    MainQueue::drain();
+    auto* timestamp = view->findChild<QPushButton*>("HomeCell-Timestamp");
+    auto* path = view->findChild<QPushButton*>("HomeCell-Path");
+    ASSERT_TRUE(timestamp && path);
+    auto enter = [](QWidget& widget) {
+        const QPoint local = widget.rect().center();
+        QEnterEvent event(QPointF(local), QPointF(widget.window()->mapFromGlobal(widget.mapToGlobal(local))), QPointF(widget.mapToGlobal(local)));
+        QApplication::sendEvent(&widget, &event);
+    };
+    enter(*timestamp);
+    ASSERT_TRUE(processEventsUntil([&] { return view->tooltipCenter().isShown(); }));
+    auto* simple = dynamic_cast<SimpleTooltipViewController*>(view->tooltipCenter().shownTooltip());
+    ASSERT_TRUE(simple) << "the date tooltip comes from the tooltips storyboard";
+    EXPECT_EQ(simple->text(), "Mar 4, 2025 3:07 PM");
+    EXPECT_EQ(simple->label().text(), "Mar 4, 2025 3:07 PM");
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(timestamp, &leave);
+    EXPECT_FALSE(view->tooltipCenter().isShown());
+
+    enter(*path);
+    ASSERT_TRUE(processEventsUntil([&] { return view->tooltipCenter().isShown(); }));
+    auto* location = dynamic_cast<PathTooltipViewController*>(view->tooltipCenter().shownTooltip());
+    ASSERT_TRUE(location);
+    EXPECT_EQ(location->driveName(), "Demo");
+    EXPECT_EQ(location->path(), "/Team/b/Read.docx");
+    view->hideTooltip();
+    EXPECT_FALSE(view->tooltipCenter().isShown());
 }
 
 TEST(RecentsView, FailedLoadsPickTheirPlaceholders)

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
@@ -18,10 +19,13 @@
 #include "Components/SupportLogs/Pipeline/OVSupportLogsProviderProtocol.h"
 #include "Components/UIKit/Main/OVURLOpener.h"
 #include "Platform/Dispatch/MainQueue.h"
+#include "UI/Kit/Dropdown/Dropdown.h"
+#include "UI/Kit/Dropdown/LanguageDropdownListViewController.h"
 #include "UI/Main/Flows/PreferencesTabBarFlowController.h"
 #include "UI/Settings/ContactSupportViewController.h"
 #include "UI/Settings/HelpViewController.h"
 #include "UI/Settings/InWindowMessages.h"
+#include "UI/Settings/LanguagePreferencesGroup.h"
 #include "UI/Settings/PreferencesTabBarViewController.h"
 #include "UI/Settings/PreferencesViewController.h"
 #include "UI/Settings/SettingsPageItem.h"
@@ -154,11 +158,23 @@ TEST_F(SettingsWindowTest, SaveReportsInvalidLimitsThenStoresValidOnesAndTheLang
     QTest::keyClick(upload, Qt::Key_Backspace);
     QTest::keyClick(upload, Qt::Key_Backspace);
     QTest::keyClicks(upload, "25");
-    auto* dropdown = find<QComboBox>("LanguageDropdown-Face");
-    ASSERT_EQ(dropdown->count(), 6);
-    EXPECT_EQ(dropdown->itemText(0), "Deutsch");
-    dropdown->setCurrentIndex(0);
-    emit dropdown->activated(0);
+    LanguagePreferencesGroup* group = nullptr;
+    for (auto* widget : window->findChildren<QWidget*>())
+        if (!group)
+            group = dynamic_cast<LanguagePreferencesGroup*>(widget);
+    ASSERT_TRUE(group);
+    MainQueue::drain();  // the list takes its languages on the main queue
+    auto& dropdown = group->dropdown();
+    auto* list = dynamic_cast<LanguageDropdownListViewController*>(&dropdown.list());
+    ASSERT_TRUE(list) << "the list comes from the dropdown storyboard";
+    ASSERT_EQ(list->rowCount(), 6);
+    EXPECT_EQ(list->tableView().model()->index(0, 0).data().toString(), "Deutsch");
+    EXPECT_EQ(dropdown.chosenItem()->code, "en") << "the face shows the language in force";
+    EXPECT_EQ(find<QWidget>("LanguageDropdown-Face"), &dropdown.face());
+    QTest::mouseClick(&dropdown.face(), Qt::LeftButton);
+    ASSERT_TRUE(dropdown.isExpanded());
+    list->pickRow(0);
+    EXPECT_FALSE(dropdown.isExpanded());
     save->click();
     EXPECT_EQ(window->flow().messages()->currentAlert(), "Your preferences have been saved.");
     EXPECT_EQ(world.restartedUpdater()->bandwidthThrottling(), OVBandwidthThrottling(25, 0));

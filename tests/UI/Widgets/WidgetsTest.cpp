@@ -317,12 +317,13 @@ struct SimpleTooltipViewController : QWidget {
 
 TEST_F(Widgets, StoryboardsMakeControllersByClassNameAndEndTheProcessForAnUnknownOne)
 {
-    StoryboardInstantiator::registerController("Tooltips", "PathTooltipViewController",
+    StoryboardInstantiator::registerController("TooltipsUnderTest", "PathTooltipViewController",
                                                [] { return std::make_unique<PathTooltipViewController>(); });
     // A scene of another class under the name.
-    StoryboardInstantiator::registerController("Tooltips", "SimpleTooltipViewController",
+    StoryboardInstantiator::registerController("TooltipsUnderTest", "SimpleTooltipViewController",
                                                [] { return std::make_unique<PathTooltipViewController>(); });
-    StoryboardInstantiator tooltips("Tooltips");
+    // A storyboard of its own: the application's "Tooltips" holds the real tooltip classes.
+    StoryboardInstantiator tooltips("TooltipsUnderTest");
     EXPECT_NE(tooltips.instantiate<PathTooltipViewController>(), nullptr);
     EXPECT_FALSE(StoryboardInstantiator("Search").hasScene("PathTooltipViewController"));
     EXPECT_DEATH(tooltips.instantiate<SimpleTooltipViewController>(),
@@ -377,6 +378,8 @@ TEST_F(Widgets, WireframesLoadTheirStoryboardsWithTheirControllersScenes)
         {[] { return ConnectedFoldersWireframe().storyboard(); }, "ConnectedFolders", "ConnectedFoldersViewController"},
         // The one wireframe whose storyboard is not named after it.
         {[] { return HomeWireframe().storyboard(); }, "Search", "HomeViewController"},
+        {[] { return HomeWireframe().storyboard(); }, "Search", "SearchResultsViewController"},
+        {[] { return HomeWireframe().storyboard(); }, "Search", "SearchFiltersViewController"},
         {[] { return RecentsWireframe().storyboard(); }, "Recents", "RecentsViewController"},
         {[] { return DrivesWireframe().storyboard(); }, "Drives", "DrivesViewController"},
         {[] { return DrivesWireframe().storyboard(); }, "Drives", "ConfigureDriveView"},
@@ -388,15 +391,23 @@ TEST_F(Widgets, WireframesLoadTheirStoryboardsWithTheirControllersScenes)
         {[] { return PreferencesWireframe().storyboard(); }, "Preferences", "CollaborationDeprecatedPreferencesGroup"},
         {[] { return HelpWireframe().storyboard(); }, "Help", "HelpViewController"},
         {[] { return HelpWireframe().storyboard(); }, "Help", "ContactSupportViewController"},
+        {[] { return OnboardingWireframe().storyboard(); }, "Onboarding", "OnboardingPageWindowController"},
         {[] { return OnboardingWireframe().storyboard(); }, "Onboarding", "OnboardingPageController"},
+        {[] { return OnboardingWireframe().storyboard(); }, "Onboarding", "OnboardingPageViewController"},
         {[] { return OnboardingWireframe().storyboard(); }, "Onboarding", "OnboardingTipViewController"},
         {[] { return AdvancedWireframe().storyboard(); }, "Advanced", "AdvancedViewWindowController"},
+        {[] { return AdvancedWireframe().storyboard(); }, "Advanced", "AdvancedContainerViewController"},
         {[] { return ConfirmationWireframe().storyboard(); }, "Confirmation", "ConfirmationDialog"},
+        {[] { return ConfirmationWireframe().storyboard(); }, "Confirmation", "ProgressDialog"},
+        {[] { return DropdownWireframe().storyboard(); }, "Dropdown", "LanguageDropdownListViewController"},
+        {[] { return DropdownWireframe().storyboard(); }, "Dropdown", "SearchLocationDropdownListViewController"},
+        {[] { return DropdownWireframe().storyboard(); }, "Dropdown", "SearchFilterDropdownListViewController"},
         {[] { return DropdownWireframe().storyboard(); }, "Dropdown", "OptionsDropdownListViewController"},
         {[] { return DropdownWireframe().storyboard(); }, "Dropdown", "OptionsWithImageDropdownListViewController"},
         {[] { return TooltipsWireframe().storyboard(); }, "Tooltips", "PathTooltipViewController"},
         {[] { return TooltipsWireframe().storyboard(); }, "Tooltips", "DriveTooltipViewController"},
         {[] { return TooltipsWireframe().storyboard(); }, "Tooltips", "UpdatedByTooltipViewController"},
+        {[] { return TooltipsWireframe().storyboard(); }, "Tooltips", "SimpleTooltipViewController"},
         {[] { return TooltipsWireframe().storyboard(); }, "Tooltips", "PopoverTooltipViewController"},
         {[] { return LoginWireframe().storyboard(); }, "Login", "LoginWindowController"},
         {[] { return LoginWireframe().storyboard(); }, "Login", "LoginContainerViewController"},
