@@ -38,7 +38,6 @@
 #include "App/Alerts/AppAlertPresentation.h"
 #include "App/StatusBar/AppDrivesSource.h"
 #include "App/StatusBar/AppSyncSwitch.h"
-#include "Components/Alerts/HeadlessAlertDisplay.h"
 #include "App/Thumbnails/DKThumbnailProviderFactory.h"
 #include "App/Updates/AppVersionChangeHandler.h"
 #include "App/Updates/AutoUpdaterComposer.h"
@@ -49,6 +48,7 @@
 #include "App/URLEvents/AppURLEventsAdapters.h"
 #include "App/URLEvents/URLEventsCallsDelegate.h"
 #include "App/URLEvents/URLEventsListener.h"
+#include "App/URLEventsListenerComposer.h"
 #include "Components/Authentication/Domains/OrvaneDomain.h"
 #include "Common/BuildInfo/BuildInfo.h"
 #include "Common/EventBus/OVListenersDispatcher.h"
@@ -923,40 +923,19 @@ void AppDelegate::setupHotKeys(bool freshStart)
 
 void AppDelegate::setupURLEventsListener()
 {
-    URLEventsListener::Collaborators parts;
-    std::shared_ptr<OrvaneDriveServerIncomingCallsDispatcher> dispatcher;
+    URLEventsListenerComposer::Parts parts;
     {
         std::lock_guard lock(m_mutex);
-        dispatcher = m_serverCallsDispatcher;
-        parts.addon.forwarder = std::make_shared<DKAddonCommandsForwarder>(
-            std::make_shared<AppServerNotificationPublisher>(m_orvaneDriveServer));
-        parts.addon.drivesProvider = std::make_shared<AppURLEventsDrivesProvider>(m_drivesService);
-        parts.addon.driveConnector = std::make_shared<AppURLEventsDriveConnector>(m_drivesService, m_driveConnector);
+        parts.orvaneDriveServer = m_orvaneDriveServer;
+        parts.serverCallsDispatcher = m_serverCallsDispatcher;
+        parts.drivesService = m_drivesService;
+        parts.driveConnector = m_driveConnector;
+        parts.openFileManager = m_openFileManager;
     }
-    parts.addon.connectionConfirmation = std::make_shared<AppURLEventsConnectionConfirmation>(&HeadlessAlertDisplay::runModal);
-    parts.addon.serviceDomain = OrvaneDomain::shared().domain();
-    auto singleSignOnIPC = SingleSignOnIPC::open();
-    if (singleSignOnIPC)
-        parts.singleSignOnIPC = *singleSignOnIPC;
-    else
-        logger()->error("Cannot open the single sign-on channel", {{"error", singleSignOnIPC.error().message}});
-    parts.logger = ZDLoggerFactory::sharedInstance().loggerWithLogFileName(URLEventsListener::kLogFileName);
-    {
-        // Documents the desktop hands over ("file" URLs, also from a second start) go to the open-file manager.
-        std::lock_guard lock(m_mutex);
-        std::weak_ptr<OpenFileManager> openFileManager = m_openFileManager;
-        parts.openFile = [openFileManager](const std::string& path) {
-            if (auto manager = openFileManager.lock())
-                manager->handle(path);
-        };
-    }
-    auto listener = std::make_shared<URLEventsListener>(std::move(parts));
-    auto callsDelegate = std::make_shared<URLEventsCallsDelegate>(listener, DispatchQueue::main());
-    if (dispatcher)
-        dispatcher->setDelegate(callsDelegate, URLEventsCallsDelegate::kPrefix);
+    auto composed = URLEventsListenerComposer::compose(std::move(parts));
     std::lock_guard lock(m_mutex);
-    m_urlEventsListener = std::move(listener);
-    m_urlEventsCallsDelegate = std::move(callsDelegate);
+    m_urlEventsListener = std::move(composed.urlEventsListener);
+    m_urlEventsCallsDelegate = std::move(composed.urlEventsCallsDelegate);
 }
 
 void AppDelegate::migrateDrives()
