@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include "App/AppLifecycleCollaborators.h"
+#include "App/AppServicesRelease.h"
+#include "App/AppServicesStarter.h"
 #include "App/CommandLine/CommandLineServiceComposer.h"
 #include "App/Drives/DriveOperationsComposer.h"
 #include "App/Drives/DrivesServiceComposer.h"
@@ -15,7 +17,6 @@
 #include "App/StatusBar/AppUserInterface.h"
 #include "App/StatusBar/UnmountedDriveConnectionQuality.h"
 #include "Components/Locking/Service/LockingService.h"
-#include "App/ServerSocketFiles.h"
 #include "App/Drives/AppDrivesCollaborators.h"
 #include "App/Drives/AppSignInFactory.h"
 #include "App/FinderActions/AppFinderActions.h"
@@ -37,9 +38,9 @@
 #include "App/Alerts/AppAlertPresentation.h"
 #include "App/StatusBar/AppDrivesSource.h"
 #include "App/StatusBar/AppSyncSwitch.h"
-#include "Components/Alerts/HeadlessAlertDisplay.h"
 #include "App/Thumbnails/DKThumbnailProviderFactory.h"
 #include "App/Updates/AppVersionChangeHandler.h"
+#include "App/Updates/AutoUpdaterComposer.h"
 #include "Components/AccountsProvider/DKAccountsProvider.h"
 #include "Components/UserPreferences/Migration/OVPreferencesMigrator.h"
 #include "App/Updates/OVAutoUpdater.h"
@@ -47,6 +48,7 @@
 #include "App/URLEvents/AppURLEventsAdapters.h"
 #include "App/URLEvents/URLEventsCallsDelegate.h"
 #include "App/URLEvents/URLEventsListener.h"
+#include "App/URLEventsListenerComposer.h"
 #include "Components/Authentication/Domains/OrvaneDomain.h"
 #include "Common/BuildInfo/BuildInfo.h"
 #include "Common/EventBus/OVListenersDispatcher.h"
@@ -91,7 +93,6 @@
 #include "Services/AnalyticsService/OVAnalyticsServiceFactory.h"
 #include "Services/CommandLineService/DKCommandLineServiceFactory.h"
 #include "Services/DesktopSync/DKDesktopSyncManager.h"
-#include "Services/DesktopSync/DKDesktopSyncSettingsSink.h"
 #include "Services/DesktopSync/DKSyncAvailabilityChanger.h"
 #include "Services/DrivesService/DKDrivesService.h"
 #include "Services/DrivesService/Hosts/DKDriveHosts.h"
@@ -511,46 +512,21 @@ void AppDelegate::setupUserNotifications()
 
 void AppDelegate::setupAutoUpdater()
 {
-    std::shared_ptr<DKCloudConfigurationService> cloudConfiguration;
-    std::shared_ptr<DKDrivesService> drivesService;
+    AutoUpdaterComposer::Parts parts;
     {
         std::lock_guard lock(m_mutex);
         if (m_remoteManagement)
-            cloudConfiguration = m_remoteManagement->cloudConfigurationService();
-        drivesService = m_drivesService;
+            parts.cloudConfigurationService = m_remoteManagement->cloudConfigurationService();
+        parts.drivesService = m_drivesService;
     }
-    auto versionUpdater = m_userInterface ? m_userInterface->versionUpdater() : OVVersionUpdater::withMainBundle();
-    bool isRelease = !m_launchContext || m_launchContext->isReleaseBuild();
-    OVAutoUpdater::Dependencies dependencies;
-    dependencies.sources.isUpgradeNotificationsEnabled = [cloudConfiguration] {
-        return cloudConfiguration && cloudConfiguration->isUpgradeNotificationsEnabled();
-    };
-    dependencies.sources.loadedDrives = [drivesService] {
-        std::vector<Drive> drives;
-        if (drivesService)
-            for (const auto& [identifier, drive] : drivesService->loadedDrives())
-                if (drive)
-                    drives.push_back(*drive);
-        return drives;
-    };
-    dependencies.sources.isUpgradeNotificationsEnabledForDrive = [cloudConfiguration](const Drive& drive) {
-        return cloudConfiguration && cloudConfiguration->isUpgradeNotificationsEnabledForDrive(drive);
-    };
-    dependencies.versionUpdater = versionUpdater;
-    dependencies.logger = ZDLoggerFactory::sharedInstance().loggerWithLogFileName(OVAutoUpdater::kLogFileName);
-    if (m_launchContext)
-        dependencies.checkUpdateInterval = std::chrono::duration<double>(m_launchContext->checkUpdateInterval());
-    dependencies.makeChecker = [versionUpdater, isRelease] {
-        return UpdateFeedChecker::create({OVAutoUpdater::feedURL(isRelease), versionUpdater ? versionUpdater->currentVersion() : "",
-                                          DKBackendProvider::trustedCertificatesFromEnvironment(), DispatchQueue::main()});
-    };
-    dependencies.postNotification = [](const UserNotification& notification) {
-        UserNotificationCenter::sharedInstance()->scheduleNotification(notification);
-    };
-    dependencies.queue = DispatchQueue::main();
-    m_autoUpdater = OVAutoUpdater::create(std::move(dependencies));
-    auto moduleFile = m_pluginActivator ? m_pluginActivator->finderExtensionBinaryPath() : std::filesystem::path();
-    m_versionChangeHandler = std::make_shared<AppVersionChangeHandler>(m_shellCommandRunner, moduleFile);
+    parts.versionUpdater = m_userInterface ? m_userInterface->versionUpdater() : nullptr;
+    parts.launchContext = m_launchContext;
+    parts.shellCommandRunner = m_shellCommandRunner;
+    if (m_pluginActivator)
+        parts.finderModuleFile = m_pluginActivator->finderExtensionBinaryPath();
+    auto composed = AutoUpdaterComposer::compose(std::move(parts));
+    m_autoUpdater = std::move(composed.autoUpdater);
+    m_versionChangeHandler = std::move(composed.versionChangeHandler);
     m_autoUpdater->setDelegate(m_versionChangeHandler);
     m_autoUpdater->detectVersionChange();
 }
@@ -947,40 +923,19 @@ void AppDelegate::setupHotKeys(bool freshStart)
 
 void AppDelegate::setupURLEventsListener()
 {
-    URLEventsListener::Collaborators parts;
-    std::shared_ptr<OrvaneDriveServerIncomingCallsDispatcher> dispatcher;
+    URLEventsListenerComposer::Parts parts;
     {
         std::lock_guard lock(m_mutex);
-        dispatcher = m_serverCallsDispatcher;
-        parts.addon.forwarder = std::make_shared<DKAddonCommandsForwarder>(
-            std::make_shared<AppServerNotificationPublisher>(m_orvaneDriveServer));
-        parts.addon.drivesProvider = std::make_shared<AppURLEventsDrivesProvider>(m_drivesService);
-        parts.addon.driveConnector = std::make_shared<AppURLEventsDriveConnector>(m_drivesService, m_driveConnector);
+        parts.orvaneDriveServer = m_orvaneDriveServer;
+        parts.serverCallsDispatcher = m_serverCallsDispatcher;
+        parts.drivesService = m_drivesService;
+        parts.driveConnector = m_driveConnector;
+        parts.openFileManager = m_openFileManager;
     }
-    parts.addon.connectionConfirmation = std::make_shared<AppURLEventsConnectionConfirmation>(&HeadlessAlertDisplay::runModal);
-    parts.addon.serviceDomain = OrvaneDomain::shared().domain();
-    auto singleSignOnIPC = SingleSignOnIPC::open();
-    if (singleSignOnIPC)
-        parts.singleSignOnIPC = *singleSignOnIPC;
-    else
-        logger()->error("Cannot open the single sign-on channel", {{"error", singleSignOnIPC.error().message}});
-    parts.logger = ZDLoggerFactory::sharedInstance().loggerWithLogFileName(URLEventsListener::kLogFileName);
-    {
-        // Documents the desktop hands over ("file" URLs, also from a second start) go to the open-file manager.
-        std::lock_guard lock(m_mutex);
-        std::weak_ptr<OpenFileManager> openFileManager = m_openFileManager;
-        parts.openFile = [openFileManager](const std::string& path) {
-            if (auto manager = openFileManager.lock())
-                manager->handle(path);
-        };
-    }
-    auto listener = std::make_shared<URLEventsListener>(std::move(parts));
-    auto callsDelegate = std::make_shared<URLEventsCallsDelegate>(listener, DispatchQueue::main());
-    if (dispatcher)
-        dispatcher->setDelegate(callsDelegate, URLEventsCallsDelegate::kPrefix);
+    auto composed = URLEventsListenerComposer::compose(std::move(parts));
     std::lock_guard lock(m_mutex);
-    m_urlEventsListener = std::move(listener);
-    m_urlEventsCallsDelegate = std::move(callsDelegate);
+    m_urlEventsListener = std::move(composed.urlEventsListener);
+    m_urlEventsCallsDelegate = std::move(composed.urlEventsCallsDelegate);
 }
 
 void AppDelegate::migrateDrives()
@@ -1082,64 +1037,26 @@ void AppDelegate::startServerAndSyncEngine()
 
 void AppDelegate::startServices()
 {
-    // Offline, cloud configuration, crash reports, remote actions and UI actions start here in that order
-    // (the upload service started when it was built), before the command-line service; a failure is
-    // logged and the next one starts. A started offline service receives the current settings; without
-    // it they go to the engine from here, with the ids of every loaded drive.
-    std::shared_ptr<DKCommandLineService> commandLineService;
-    std::shared_ptr<DKDesktopSyncManager> desktopSyncManager;
-    std::shared_ptr<AppRemoteManagement> remoteManagement;
-    std::vector<std::string> driveIds;
+    AppServicesStarter::Services services;
     {
         std::lock_guard lock(m_mutex);
-        commandLineService = m_commandLineService;
-        remoteManagement = m_remoteManagement;
-        desktopSyncManager = m_desktopSyncManager;
+        services.offlineService = m_offlineService;
+        services.desktopSyncManager = m_desktopSyncManager;
+        services.remoteManagement = m_remoteManagement;
+        services.commandLineService = m_commandLineService;
         if (m_drivesService)
             for (const auto& [uuid, drive] : m_drivesService->loadedDrives())
-                driveIds.push_back(drive->driveID());
+                services.loadedDriveIds.push_back(drive->driveID());
     }
-    std::shared_ptr<DKOfflineService> offlineService;
-    {
-        std::lock_guard lock(m_mutex);
-        offlineService = m_offlineService;
-    }
-    bool offlineStarted = false;
-    if (offlineService) {
-        logger()->debug("Starting Offline Service");
-        auto started = offlineService->start();
-        offlineStarted = started.has_value();
-        if (!started)
-            logger()->error("Cannot start Offline Service", {{"error", started.error().message}});
-    }
-    if (offlineStarted && m_userPreferences)
-        offlineService->updateSettingsWithParameters(m_userPreferences->dictionaryRepresentation(), std::move(driveIds));
-    else if (desktopSyncManager && m_userPreferences)
-        DKDesktopSyncSettingsSink(desktopSyncManager)
-            .updateSettingsWithParameters(m_userPreferences->dictionaryRepresentation(), std::move(driveIds));
-    // Cloud configuration, crash reports and remote actions, in that order.
-    if (remoteManagement)
-        remoteManagement->start();
-    startUIActionService();
-    if (commandLineService) {
-        logger()->debug("Starting Command Line Service");
-        auto started = commandLineService->start();
-        if (!started)
-            logger()->error("Cannot start Command Line Service", {{"error", started.error().message}});
-    }
+    services.userPreferences = m_userPreferences;
+    services.startUIActionService = [this] { startUIActionService(); };
+    AppServicesStarter::start(services);
     std::weak_ptr<AppDelegate> weakSelf = weak_from_this();
     DispatchQueue::main()->async([weakSelf] {
         if (auto self = weakSelf.lock())
             self->reconnectDrives();
     });
-    // The analytics facade starts here and receives the start-up time.
-    auto startupMilliseconds = DKTimeProfiler::duration(m_startupMarker) / 1000000;
-    logger()->info("Startup time", {{"milliseconds", static_cast<double>(startupMilliseconds)}});
-    Analytics::sharedInstance().start();
-    auto startupEvent = std::make_shared<AppStartupAnalyticsEvent>();
-    startupEvent->date = std::chrono::system_clock::now();
-    startupEvent->startupTime = static_cast<double>(startupMilliseconds);
-    Analytics::sharedInstance().fireAppStartupEvent(std::move(startupEvent));
+    AppServicesStarter::startAnalytics(m_startupMarker);
 }
 
 void AppDelegate::startUIActionService()
@@ -1330,64 +1247,25 @@ void AppDelegate::closeWindows()
 
 void AppDelegate::releaseServices()
 {
-    // The IPC server closes its sockets before the process ends; released outside the lock, since
-    // closing waits for a call in progress.
-    std::shared_ptr<DKCommandLineService> commandLineService;
-    std::shared_ptr<OrvaneDriveServerIncomingCallsDispatcher> dispatcher;
-    std::shared_ptr<ApplicationDefaultCallsDelegate> defaultCalls;
-    std::shared_ptr<OrvaneDriveServer> server;
-    std::shared_ptr<DKDriveConnector> connector;
-    std::shared_ptr<DKDriveRemover> remover;
-    std::shared_ptr<DKFileSystemStatusCallsDelegate> statusDelegate;
-    std::shared_ptr<DKDrivesService> drivesService;
-    std::shared_ptr<LoginSessionsSupervisor> loginSessions;
-    std::shared_ptr<URLEventsListener> urlEventsListener;
-    std::shared_ptr<URLEventsCallsDelegate> urlEventsCallsDelegate;
-    std::shared_ptr<DKApplicationLifecycleHandler> lifecycleHandler;
+    AppServicesRelease::Services services;
     {
         std::lock_guard lock(m_mutex);
         m_terminating = true;
-        lifecycleHandler = std::move(m_applicationLifecycleHandler);
-        urlEventsListener = std::move(m_urlEventsListener);
-        urlEventsCallsDelegate = std::move(m_urlEventsCallsDelegate);
-        loginSessions = std::move(m_loginSessionsSupervisor);
-        connector = std::move(m_driveConnector);
-        remover = std::move(m_driveRemover);
-        statusDelegate = std::move(m_fileSystemStatusDelegate);
-        drivesService = std::move(m_drivesService);
-        commandLineService = std::move(m_commandLineService);
-        dispatcher = std::move(m_serverCallsDispatcher);
-        defaultCalls = std::move(m_defaultCallsDelegate);
-        server = std::move(m_orvaneDriveServer);
+        services.lifecycleHandler = std::move(m_applicationLifecycleHandler);
+        services.commandLineService = std::move(m_commandLineService);
+        services.urlEventsCallsDelegate = std::move(m_urlEventsCallsDelegate);
+        services.urlEventsListener = std::move(m_urlEventsListener);
+        services.loginSessionsSupervisor = std::move(m_loginSessionsSupervisor);
+        services.driveRemover = std::move(m_driveRemover);
+        services.driveConnector = std::move(m_driveConnector);
+        services.fileSystemStatusDelegate = std::move(m_fileSystemStatusDelegate);
+        services.drivesService = std::move(m_drivesService);
+        services.serverCallsDispatcher = std::move(m_serverCallsDispatcher);
+        services.defaultCallsDelegate = std::move(m_defaultCallsDelegate);
+        services.orvaneDriveServer = std::move(m_orvaneDriveServer);
+        services.ipcConfiguration = m_ipcConfiguration;
     }
-    // No call reaches a service from here on, and the dispatcher lets every service go.
-    if (dispatcher)
-        dispatcher->shutDown();
-    lifecycleHandler.reset();
-    commandLineService.reset();
-    urlEventsCallsDelegate.reset();
-    urlEventsListener.reset();
-    loginSessions.reset();
-    remover.reset();
-    // Every daemon still running ends with the application, also one still connecting (no drive is
-    // mounted yet, so the quit unmounted nothing), whoever else holds the connector.
-    if (connector)
-        connector->shutDown();
-    connector.reset();
-    statusDelegate.reset();
-    if (drivesService)
-        drivesService->waitForOperations();
-    drivesService.reset();
-    dispatcher.reset();
-    defaultCalls.reset();
-    server.reset();
-    std::shared_ptr<OrvaneDriveIPCConfiguration> configuration;
-    {
-        std::lock_guard lock(m_mutex);
-        configuration = m_ipcConfiguration;
-    }
-    if (configuration)
-        ServerSocketFiles::remove(*configuration);
+    AppServicesRelease::release(std::move(services));
 }
 
 void AppDelegate::stopSyncEngine()

@@ -93,16 +93,13 @@ UploadPresenterObserver::UploadPresenterObserver(std::shared_ptr<UploadStatusPre
 
 UploadStatus UploadPresenterObserver::statusFor(UploadFailureReason reason, const std::string& cloudPath)
 {
-    auto trimmed = cloudPath;
-    while (trimmed.size() > 1 && trimmed.back() == '/')
-        trimmed.pop_back();
     switch (reason) {
     case UploadFailureReason::permissionDenied: return UploadStatus::permissionDenied();
     case UploadFailureReason::fileLocked: return UploadStatus::fileLocked();
     case UploadFailureReason::fileValidationFailed:
-        return UploadStatus::createFailed(CloudPath::lastComponent(trimmed));
+        return UploadStatus::createFailed(CloudPath::lastComponent(cloudPath));
     case UploadFailureReason::googleDocFile:
-        return UploadStatus::uploadFailed(CloudPath::lastComponent(trimmed));
+        return UploadStatus::uploadFailed(CloudPath::lastComponent(cloudPath));
     case UploadFailureReason::outOfSpace: return UploadStatus::outOfSpace();
     case UploadFailureReason::noConnection: return UploadStatus::noConnection();
     case UploadFailureReason::tooManyRequests: return UploadStatus::tooManyRequests();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Common/Logger/Logger.h"
 #include "Common/Unicode/Unicode.h"
 #include "Platform/Text/Base64.h"
@@ -117,33 +118,16 @@ std::optional<std::vector<std::string>> AddonURLSchemeHandler::checkedComponents
 
 std::optional<std::string> AddonURLSchemeHandler::relativePath(const std::string& path, const std::string& mountPoint)
 {
-    auto pathComponents = namedComponents(path);
-    auto mountComponents = namedComponents(mountPoint);
-    // An empty mount point (or the root) belongs to no drive's volume: it must not take every path.
-    if (!pathComponents || !mountComponents || mountComponents->empty())
+    // Both are absolute; an empty mount point (or the root) belongs to no drive's volume: it must not take
+    // every path.
+    if (!path.starts_with('/') || !mountPoint.starts_with('/') || CloudPath::isRoot(mountPoint))
         return std::nullopt;
-    if (mountComponents->size() > pathComponents->size())
+    auto below = CloudPath::relativeComponents(path, mountPoint, [](const std::string& a, const std::string& b) {
+        return Unicode::caseFolded(a) == Unicode::caseFolded(b);
+    });
+    if (!below)
         return std::nullopt;
-    for (std::size_t index = 0; index < mountComponents->size(); ++index) {
-        if (Unicode::caseFolded((*mountComponents)[index]) != Unicode::caseFolded((*pathComponents)[index]))
-            return std::nullopt;
-    }
-    std::string relative;
-    for (std::size_t index = mountComponents->size(); index < pathComponents->size(); ++index)
-        relative += (relative.empty() ? "" : "/") + (*pathComponents)[index];
-    return relative;
-}
-
-std::string AddonURLSchemeHandler::cloudPath(const std::string& cloudStartPath, const std::string& relative)
-{
-    std::string base = cloudStartPath;
-    while (base.size() > 1 && base.ends_with('/'))
-        base.pop_back();
-    if (relative.empty())
-        return base;
-    if (base.empty())
-        return relative;
-    return base.ends_with('/') ? base + relative : base + "/" + relative;
+    return CloudPath::withComponents(*below);
 }
 
 Status AddonURLSchemeHandler::handle(const URLComponents& url)
@@ -211,7 +195,7 @@ void AddonURLSchemeHandler::perform(const std::shared_ptr<DKAddonCommandsForward
 {
     if (!forwarder)
         return;
-    auto cloud = cloudPath(drive.cloudStartPath, relative);
+    auto cloud = CloudPath::join(drive.cloudStartPath, relative);
     if (command.cmd == AddonCommandType::startCollaboration)
         forwarder->startCollaboration(cloud, drive.driveUUID, command.url);
     else

@@ -43,8 +43,6 @@ public:
     // The path below the mount point ("" for the mount point itself), comparing components without regard
     // to case; none when the path is not on it. A mount point with no named component holds nothing.
     static std::optional<std::string> relativePath(const std::string& path, const std::string& mountPoint);
-    // The drive's cloud start path with the relative path appended as a path component.
-    static std::string cloudPath(const std::string& cloudStartPath, const std::string& relative);
 
 private:
     static void perform(const std::shared_ptr<DKAddonCommandsForwarder>& forwarder, const AddonCommand& command,

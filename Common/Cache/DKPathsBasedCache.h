@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Common/Cache/DKCachePolicyProtocol.h"
-#include "Common/Cache/PathComponents.h"
+#include "Common/CloudPath/CloudPath.h"
 #include "Common/Unicode/Unicode.h"
 #include "Platform/Dispatch/Mutex.h"
 
@@ -42,7 +42,7 @@ public:
     void setObject(std::shared_ptr<T> object, std::string_view path)
     {
         const auto key = Unicode::lowercased(path);
-        const auto components = PathComponents::split(key);
+        const auto components = CloudPath::platformComponents(key);
         if (!isAbsolute(components))
             return;
         std::shared_ptr<T> replaced;
@@ -64,7 +64,7 @@ public:
     std::shared_ptr<T> objectForKey(std::string_view path)
     {
         const auto key = Unicode::lowercased(path);
-        const auto components = PathComponents::split(key);
+        const auto components = CloudPath::platformComponents(key);
         if (!isAbsolute(components))
             return nullptr;
         std::shared_ptr<T> expired;
@@ -83,7 +83,7 @@ public:
     // Clears the path's object and every level below it; the path's own level stays, empty.
     void removeObjectForKey(std::string_view path)
     {
-        const auto components = PathComponents::split(Unicode::lowercased(path));
+        const auto components = CloudPath::platformComponents(Unicode::lowercased(path));
         if (!isAbsolute(components))
             return;
         Level dropped;

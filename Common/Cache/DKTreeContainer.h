@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Common/Cache/DKTreeNode.h"
-#include "Common/Cache/PathComponents.h"
+#include "Common/CloudPath/CloudPath.h"
 
 // Not synchronized: the tree's users serialize access.
 template <typename Value>
@@ -30,7 +30,7 @@ public:
     NodePtr setValue(Value value, std::string_view path)
     {
         NodePtr node = m_rootNode;
-        for (const auto& component : PathComponents::split(path)) {
+        for (const auto& component : CloudPath::platformComponents(path)) {
             NodePtr child = node->childNodeForKey(component);
             node = child ? child : node->addChildNodeForKey(component);
         }
@@ -40,7 +40,7 @@ public:
     NodePtr nodeForPath(std::string_view path) const
     {
         NodePtr node = m_rootNode;
-        for (const auto& component : PathComponents::split(path)) {
+        for (const auto& component : CloudPath::platformComponents(path)) {
             node = node->childNodeForKey(component);
             if (!node)
                 return nullptr;
@@ -63,10 +63,12 @@ public:
     // Removes the path's last node, with its subtree, from the node of the parent path.
     void removeSubtreeForPath(std::string_view path)
     {
-        auto [parentPath, last] = PathComponents::splitLast(path);
-        if (last.empty())
+        auto components = CloudPath::platformComponents(path);
+        if (components.empty())
             return;
-        if (auto parent = nodeForPath(parentPath))
+        auto last = std::move(components.back());
+        components.pop_back();
+        if (auto parent = nodeForPath(CloudPath::withComponents(components)))
             parent->removeChildNodeForKey(last);
     }
     // The deepest node on the way to the path (the path's own node included, the root excluded) that has
@@ -75,7 +77,7 @@ public:
     {
         NodePtr found;
         NodePtr node = m_rootNode;
-        for (const auto& component : PathComponents::split(path)) {
+        for (const auto& component : CloudPath::platformComponents(path)) {
             node = node->childNodeForKey(component);
             if (!node)
                 break;

@@ -27,6 +27,36 @@ std::vector<std::string> CloudPath::componentsFromRoot(std::string_view path)
     return parts;
 }
 
+std::vector<std::string> CloudPath::platformComponents(std::string_view path)
+{
+    auto parts = componentsFromRoot(path);
+    if (path.ends_with('/') && !isRoot(path))
+        parts.emplace_back("/");
+    return parts;
+}
+
+std::string CloudPath::withComponents(const std::vector<std::string>& components)
+{
+    std::string path;
+    const bool absolute = !components.empty() && components.front() == "/";
+    for (const auto& component : components) {
+        if (component.empty() || component == "/")
+            continue;
+        if (!path.empty())
+            path += '/';
+        path += component;
+    }
+    return absolute ? "/" + path : path;
+}
+
+std::string CloudPath::withoutTrailingSlashes(std::string_view path)
+{
+    auto end = path.find_last_not_of('/');
+    if (end == std::string_view::npos)
+        return path.empty() ? "" : "/";
+    return std::string(path.substr(0, end + 1));
+}
+
 std::string CloudPath::parent(std::string_view path)
 {
     auto end = path.find_last_not_of('/');
@@ -55,8 +85,7 @@ std::string CloudPath::join(std::string_view folder, std::string_view name)
 {
     if (folder.empty())
         return std::string(name);
-    auto folderEnd = folder.find_last_not_of('/');
-    std::string result(folderEnd == std::string_view::npos ? std::string_view("/") : folder.substr(0, folderEnd + 1));
+    std::string result = withoutTrailingSlashes(folder);
     auto nameStart = name.find_first_not_of('/');
     if (nameStart == std::string_view::npos)
         return result;

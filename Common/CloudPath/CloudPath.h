@@ -5,6 +5,7 @@
 // parent of a name without a slash is the empty path, and the root is its own parent and its own name.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,13 @@ public:
     // "b"}, "a/b" gives {"a", "b"}, "/" gives {"/"} and "" none. Prefix checks compare these, so that an
     // absolute path never lies in a relative folder.
     static std::vector<std::string> componentsFromRoot(std::string_view path);
+    // The platform's split of a path: componentsFromRoot, and one last component "/" more when the path
+    // ends with a slash after a name: "/a//b/" gives {"/", "a", "b", "/"}, "a/" gives {"a", "/"}, "/" and
+    // "//" give {"/"} and "" none. Callers that tell a folder's path by its trailing slash split this way.
+    static std::vector<std::string> platformComponents(std::string_view path);
+    // A path built from components: absolute when the first is "/", every other "/" and empty component
+    // left out: {"/", "a", "b", "/"} gives "/a/b", {"a", "b"} gives "a/b", {"/"} gives "/" and {} gives "".
+    static std::string withComponents(const std::vector<std::string>& components);
     // How many of the non-empty components there are: "/a//b/" gives 2; "/" and "" give 0.
     static std::size_t depth(std::string_view path);
     // Whether the path names the root: "/", "" and "//" do, "/a" and "a" do not.
@@ -33,6 +41,9 @@ public:
     // ("/a/", "/b") give "/a/b" and ("/", "b") gives "/b"; an empty name gives the folder without its
     // trailing slashes ("/a/" gives "/a", "/" stays "/"); an empty folder gives `name` as it is.
     static std::string join(std::string_view folder, std::string_view name);
+    // The path without its trailing slashes, the root staying "/": "/a//" gives "/a", "/" and "//" give
+    // "/", "a/" gives "a" and "" gives "".
+    static std::string withoutTrailingSlashes(std::string_view path);
     // The path beginning with one "/" more when it has none: "a/b" gives "/a/b", "" gives "/"; a path that
     // begins with "/" is answered as it is.
     static std::string withLeadingSlash(std::string_view path);
@@ -45,12 +56,38 @@ public:
     template <class SameComponent>
     static bool isWithin(std::string_view path, std::string_view folder, SameComponent sameComponent)
     {
-        const auto pathParts = componentsFromRoot(path);
+        return leadBy(componentsFromRoot(path), componentsFromRoot(folder), sameComponent);
+    }
+    // Whether the non-empty components of `path` begin with those of `prefix`, whether either begins with
+    // "/" or not: "/a/b" begins with "a", "/a/" and "/"; every path begins with "" and "/".
+    template <class SameComponent>
+    static bool beginsWith(std::string_view path, std::string_view prefix, SameComponent sameComponent)
+    {
+        return leadBy(components(path), components(prefix), sameComponent);
+    }
+    // The components of `path` after those of `folder` when `path` lies within it (isWithin), else none:
+    // "/a/b/c" in "/a" gives {"b", "c"}, "/a/" in "/a" gives {}, "/ab" in "/a" none.
+    template <class SameComponent>
+    static std::optional<std::vector<std::string>> relativeComponents(std::string_view path, std::string_view folder,
+                                                                      SameComponent sameComponent)
+    {
+        auto pathParts = componentsFromRoot(path);
         const auto folderParts = componentsFromRoot(folder);
-        if (folderParts.size() > pathParts.size())
+        if (!leadBy(pathParts, folderParts, sameComponent))
+            return std::nullopt;
+        pathParts.erase(pathParts.begin(), pathParts.begin() + static_cast<std::ptrdiff_t>(folderParts.size()));
+        return pathParts;
+    }
+    // Whether `list` has at least as many entries as `lead` and each entry of `lead` matches the entry of
+    // `list` at its index: `sameComponent(lead's, list's)`.
+    template <class SameComponent>
+    static bool leadBy(const std::vector<std::string>& list, const std::vector<std::string>& lead,
+                       SameComponent sameComponent)
+    {
+        if (lead.size() > list.size())
             return false;
-        for (std::size_t index = 0; index < folderParts.size(); ++index)
-            if (!sameComponent(folderParts[index], pathParts[index]))
+        for (std::size_t index = 0; index < lead.size(); ++index)
+            if (!sameComponent(lead[index], list[index]))
                 return false;
         return true;
     }

@@ -3,68 +3,13 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
-namespace {
+#include "Common/CloudPath/CloudPath.h"
 
-std::vector<std::string> withoutSlashes(const std::vector<std::string>& components)
-{
-    std::vector<std::string> result;
-    for (const auto& component : components)
-        if (component != "/")
-            result.push_back(component);
-    return result;
-}
+namespace {
 
 bool componentsMatch(const std::string& a, const std::string& b) { return compareWithPath(a, b) == 0; }
 
-void dropTrailingSlash(std::vector<std::string>& components)
-{
-    if (components.size() > 1 && components.back() == "/")
-        components.pop_back();
-}
-
 }  // namespace
-
-std::vector<std::string> pathComponents(const std::string& path)
-{
-    std::vector<std::string> components;
-    if (path.empty())
-        return components;
-    size_t position = 0;
-    if (path.front() == '/') {
-        components.emplace_back("/");
-        position = path.find_first_not_of('/');
-        if (position == std::string::npos)
-            return components;
-    }
-    while (position < path.size()) {
-        size_t slash = path.find('/', position);
-        if (slash == std::string::npos) {
-            components.push_back(path.substr(position));
-            break;
-        }
-        components.push_back(path.substr(position, slash - position));
-        position = path.find_first_not_of('/', slash);
-        if (position == std::string::npos) {
-            components.emplace_back("/");
-            break;
-        }
-    }
-    return components;
-}
-
-std::string pathWithComponents(const std::vector<std::string>& components)
-{
-    std::string path;
-    bool absolute = !components.empty() && components.front() == "/";
-    for (size_t i = absolute ? 1 : 0; i < components.size(); ++i) {
-        if (components[i] == "/" || components[i].empty())
-            continue;
-        if (!path.empty())
-            path += '/';
-        path += components[i];
-    }
-    return absolute ? "/" + path : path;
-}
 
 int compareWithPath(const std::string& path, const std::string& other)
 {
@@ -73,63 +18,46 @@ int compareWithPath(const std::string& path, const std::string& other)
 
 bool arePathComponents(const std::vector<std::string>& list, const std::vector<std::string>& lead)
 {
-    if (list.size() < lead.size())
-        return false;
-    for (size_t i = 0; i < lead.size(); ++i)
-        if (!componentsMatch(list[i], lead[i]))
-            return false;
-    return true;
+    return CloudPath::leadBy(list, lead, componentsMatch);
 }
 
 bool hasPrefixPath(const std::string& path, const std::optional<std::string>& other)
 {
-    if (!other)
-        return false;
-    return arePathComponents(withoutSlashes(pathComponents(path)), withoutSlashes(pathComponents(*other)));
+    return other && CloudPath::beginsWith(path, *other, componentsMatch);
 }
 
 bool isAncestorOfPath(const std::string& path, const std::optional<std::string>& other)
 {
-    if (!other)
-        return false;
-    auto mine = withoutSlashes(pathComponents(path));
-    auto theirs = withoutSlashes(pathComponents(*other));
-    return mine.size() < theirs.size() && arePathComponents(theirs, mine);
+    return other && CloudPath::depth(path) < CloudPath::depth(*other) && CloudPath::beginsWith(*other, path, componentsMatch);
 }
 
 bool isChildOfPath(const std::string& path, const std::optional<std::string>& other)
 {
     if (!other)
         return false;
-    auto components = pathComponents(path);
-    dropTrailingSlash(components);
+    auto components = CloudPath::componentsFromRoot(path);
     if (components.size() < 2)
         return false;  // "/" and single names have no parent
     components.pop_back();
-    std::string parent = pathWithComponents(components);
-    return compareWithPath(parent, pathWithComponents(pathComponents(*other))) == 0;
+    return compareWithPath(CloudPath::withComponents(components),
+                           CloudPath::withComponents(CloudPath::componentsFromRoot(*other))) == 0;
 }
 
 bool isEqualToPath(const std::string& path, const std::string& other)
 {
-    auto mine = withoutSlashes(pathComponents(path));
-    auto theirs = withoutSlashes(pathComponents(other));
-    return mine.size() == theirs.size() && arePathComponents(mine, theirs);
+    return CloudPath::depth(path) == CloudPath::depth(other) && CloudPath::beginsWith(path, other, componentsMatch);
 }
 
 std::string pathByReplacingPrefixPath(const std::string& path, const std::string& oldPrefix,
                                       const std::string& newPrefix)
 {
-    auto mine = pathComponents(path);
-    auto old = pathComponents(oldPrefix);
-    auto replacement = pathComponents(newPrefix);
-    dropTrailingSlash(mine);
-    dropTrailingSlash(old);
-    dropTrailingSlash(replacement);
+    auto mine = CloudPath::componentsFromRoot(path);
+    auto old = CloudPath::componentsFromRoot(oldPrefix);
     if (!arePathComponents(mine, old))
         return path;
+    auto replacement = CloudPath::componentsFromRoot(newPrefix);
     replacement.insert(replacement.end(), mine.begin() + static_cast<std::ptrdiff_t>(old.size()), mine.end());
-    return pathWithComponents(replacement);
+    return CloudPath::withComponents(replacement);
 }
 
 std::string removingTrailingSlash(const std::string& path)

@@ -1,23 +1,15 @@
-// Predicates and rewrites on texts that hold paths (local or cloud). Components compare
-// case-insensitively, as the drives' names do.
-//
-// Components follow the platform's rule: a leading "/" is a component of its own, a trailing slash gives
-// a last component "/", and repeated slashes count as one.
+// Predicates and rewrites on texts that hold paths (local or cloud), over CloudPath's components.
+// Components compare case-insensitively, as the drives' names do.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <vector>
 
-std::vector<std::string> pathComponents(const std::string& path);
-// Builds a path from components: a leading "/" component makes it absolute; other "/" components are
-// left out.
-std::string pathWithComponents(const std::vector<std::string>& components);
-
 // <0, 0 or >0: a case-insensitive (Unicode case-folding) comparison of the two texts.
 int compareWithPath(const std::string& path, const std::string& other);
 
-// True when `path`, without its "/" components, begins with the components of `other`; a path has itself
+// True when `path`, without its "/" components (CloudPath::components), begins with the components of `other`; a path has itself
 // as prefix. False when other is none.
 bool hasPrefixPath(const std::string& path, const std::optional<std::string>& other);
 // True when `other` has strictly more components than `path` and begins with them.

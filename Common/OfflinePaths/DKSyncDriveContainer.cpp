@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Common/OfflinePaths/OfflinePathRelations.h"
 #include "Common/Unicode/Unicode.h"
 
@@ -22,15 +23,6 @@ std::string belowComponents(const std::string& path, std::size_t count)
     return path.substr(position);
 }
 
-std::size_t componentCount(const std::string& path)
-{
-    std::size_t count = 0;
-    for (std::size_t index = 0; index < path.size(); ++index)
-        if (path[index] != '/' && (index == 0 || path[index - 1] == '/'))
-            ++count;
-    return count;
-}
-
 // `path` with `prefix` replaced by "/", appended to `base` as one path component; precomposed. The prefix
 // is matched by whole components without regard to case, as the drive of a path is found.
 std::string rebased(const std::string& path, const std::string& prefix, const std::string& base)
@@ -39,7 +31,7 @@ std::string rebased(const std::string& path, const std::string& prefix, const st
     auto composedPrefix = Unicode::precomposed(prefix);
     std::string rest = composed;
     if (OfflinePathRelations::isAtOrUnder(composed, composedPrefix))
-        rest = belowComponents(composed, componentCount(composedPrefix));
+        rest = belowComponents(composed, CloudPath::depth(composedPrefix));
     while (rest.starts_with("//"))
         rest.erase(0, 1);
     std::string joined = base;

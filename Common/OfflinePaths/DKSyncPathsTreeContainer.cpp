@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Common/OfflinePaths/OfflinePathRelations.h"
 #include "Common/Unicode/Unicode.h"
 
@@ -10,12 +11,7 @@ namespace {
 // The tree's spelling of a path: precomposed (the tree's keys are), from the root, without trailing slashes.
 std::string treePath(std::string_view path)
 {
-    auto text = Unicode::precomposed(path);
-    while (text.size() > 1 && text.ends_with('/'))
-        text.pop_back();
-    if (!text.starts_with('/'))
-        text.insert(text.begin(), '/');
-    return text;
+    return CloudPath::withLeadingSlash(CloudPath::withoutTrailingSlashes(Unicode::precomposed(path)));
 }
 
 }  // namespace

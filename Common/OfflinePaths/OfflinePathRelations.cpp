@@ -1,6 +1,7 @@
 // Path relations over components compared ignoring case.
 #include "Common/OfflinePaths/OfflinePathRelations.h"
 
+#include <functional>
 #include <vector>
 
 #include "Common/CloudPath/CloudPath.h"
@@ -17,12 +18,7 @@ std::vector<std::string> keyComponents(std::string_view path)
 
 bool leads(const std::vector<std::string>& prefix, const std::vector<std::string>& path)
 {
-    if (prefix.size() > path.size())
-        return false;
-    for (std::size_t index = 0; index < prefix.size(); ++index)
-        if (prefix[index] != path[index])
-            return false;
-    return true;
+    return CloudPath::leadBy(path, prefix, std::equal_to<>());
 }
 }
 

@@ -3,42 +3,13 @@
 
 #include <vector>
 
-#include <unicode/uchar.h>
-#include <unicode/unistr.h>
-
-#include "Common/CloudPath/CloudPath.h"
 #include "Common/Constants/OVCloudConfigurationKeys.h"
+#include "Common/FileManager/PathPredicates.h"
 #include "Common/Logger/DKLogger.h"
 #include "Common/Logger/Logger.h"
 #include "Common/Models/ModelJson.h"
 #include "Common/UserInfo/DKUserPreferencesInMemoryStorage.h"
 #include "Common/UserInfo/HttpHeader.h"
-
-namespace {
-std::vector<std::string> componentsWithoutSlashes(const std::string& path)
-{
-    return CloudPath::components(path);
-}
-
-bool sameIgnoringCase(const std::string& left, const std::string& right)
-{
-    return icu::UnicodeString::fromUTF8(left).caseCompare(icu::UnicodeString::fromUTF8(right),
-                                                          U_FOLD_CASE_DEFAULT) == 0;
-}
-}
-
-bool pathHasPrefixPath(const std::string& path, const std::string& prefix)
-{
-    auto pathComponents = componentsWithoutSlashes(path);
-    auto prefixComponents = componentsWithoutSlashes(prefix);
-    if (pathComponents.size() < prefixComponents.size())
-        return false;
-    for (std::size_t index = 0; index < prefixComponents.size(); ++index) {
-        if (!sameIgnoringCase(pathComponents[index], prefixComponents[index]))
-            return false;
-    }
-    return true;
-}
 
 std::shared_ptr<OrvaneUserInfo> OrvaneUserInfo::getCurrentUser()
 {
@@ -143,7 +114,7 @@ bool OrvaneUserInfo::isLockingEnabledForPath(const std::string& path) const
     }
     if (!privateLockingDisabled)
         return true;
-    return !pathHasPrefixPath(path, "Private");
+    return !hasPrefixPath(path, std::string("Private"));
 }
 
 std::optional<Account> OrvaneUserInfo::account() const

@@ -71,6 +71,3 @@ private:
     std::optional<nlohmann::json> m_cloudConfiguration GUARDED_BY(m_mutex);
 };
 
-// True when the path's components (slashes dropped) begin with the prefix's, compared without regard to
-// case. A path has itself as prefix.
-bool pathHasPrefixPath(const std::string& path, const std::string& prefix);

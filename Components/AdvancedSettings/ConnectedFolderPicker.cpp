@@ -107,13 +107,9 @@ std::optional<ConnectedFolderPicker::Choice> ConnectedFolderPicker::choice(const
         return std::nullopt;
     auto relative = insideVolume(path, *drive);
     auto cloudForm = CloudPath::join(CloudPath::join(drive->mountPoint, drive->cloudStartPath), relative);
-    auto trimmed = [](std::string text) {
-        while (text.size() > 1 && text.ends_with('/'))
-            text.pop_back();
-        return text;
-    };
-    cloudForm = trimmed(cloudForm);
-    if (cloudForm != trimmed(CloudPath::join(drive->mountPoint, kPrivate)) && cloudForm != trimmed(drive->mountPoint))
+    cloudForm = CloudPath::withoutTrailingSlashes(cloudForm);
+    if (cloudForm != CloudPath::withoutTrailingSlashes(CloudPath::join(drive->mountPoint, kPrivate)) &&
+        cloudForm != CloudPath::withoutTrailingSlashes(drive->mountPoint))
         return Choice{drive, relative};
     // The cloud's root or its "/Private" folder itself: the user's private folder instead.
     auto home = insideVolume(privateHome(*drive), *drive);

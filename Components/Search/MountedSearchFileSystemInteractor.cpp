@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Common/Unicode/Unicode.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Process/ProcessRunner.h"
@@ -28,24 +29,16 @@ std::optional<std::filesystem::path> MountedSearchFileSystemInteractor::localPat
 {
     if (drive.mountPoint.empty())
         return std::nullopt;
-    std::string start = drive.cloudStartPath.empty() ? "/" : drive.cloudStartPath;
-    while (start.size() > 1 && start.back() == '/')
-        start.pop_back();
-    std::string relative;
-    if (start == "/") {
-        relative = cloudPath;
-    } else {
-        // The start path's components match without regard to letter case, as the service's names do.
-        if (cloudPath.size() < start.size() ||
-            Unicode::caseFolded(cloudPath.substr(0, start.size())) != Unicode::caseFolded(start) ||
-            (cloudPath.size() > start.size() && cloudPath[start.size()] != '/'))
-            return std::nullopt;
-        relative = cloudPath.substr(start.size());
-    }
+    // The start path's components match without regard to letter case, as the service's names do.
+    auto below = CloudPath::isRoot(drive.cloudStartPath)
+                     ? std::optional(CloudPath::components(cloudPath))
+                     : CloudPath::relativeComponents(cloudPath, drive.cloudStartPath, [](const std::string& a, const std::string& b) {
+                           return Unicode::caseFolded(a) == Unicode::caseFolded(b);
+                       });
+    if (!below)
+        return std::nullopt;
     std::filesystem::path local(drive.mountPoint);
-    for (const auto& component : std::filesystem::path(relative)) {
-        if (component == "/" || component.empty())
-            continue;
+    for (const auto& component : *below) {
         if (component == "." || component == "..")
             return std::nullopt;  // a path from outside never leaves the mount
         local /= component;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Common/Collections/OVCaseInsensitiveSet.h"
 #include "Common/FileManager/PathPredicates.h"
 #include "Common/Logger/DKLogger.h"
@@ -385,9 +386,9 @@ void OVEventWatcher::finderRefreshNotification()
         if (refreshed.containsObject(path))
             continue;
         std::vector<std::string> leading;
-        for (const auto& component : pathComponents(path)) {
+        for (const auto& component : CloudPath::platformComponents(path)) {
             leading.push_back(component);
-            auto prefix = pathWithComponents(leading);
+            auto prefix = CloudPath::withComponents(leading);
             if (!(hasStartPath && hasPrefixPath(startPath, prefix)))
                 refreshed.addObject(prefix);
         }

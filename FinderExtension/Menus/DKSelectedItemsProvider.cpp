@@ -1,17 +1,16 @@
 #include "FinderExtension/Menus/DKSelectedItemsProvider.h"
 
+#include <functional>
+
+#include "Common/CloudPath/CloudPath.h"
 #include "Common/Models/SubscribedPath.h"
 #include "FinderExtension/Badges/DKFinderSyncMirror.h"
 
 bool DKSelectedItemsProvider::isAtOrUnder(const std::string& path, std::string folder)
 {
-    while (folder.size() > 1 && folder.ends_with('/'))
-        folder.pop_back();
     if (folder.empty() || path.empty())
         return false;
-    if (path == folder || folder == "/")
-        return true;
-    return path.starts_with(folder + "/");
+    return CloudPath::isWithin(path, folder, std::equal_to<>());
 }
 
 DKSelectedItemsProvider::DKSelectedItemsProvider(std::shared_ptr<const DKFinderSyncMirror> mirror,

@@ -3,6 +3,7 @@
 #include "Services/DrivesService/DKDrivesService.h"
 #include "Services/DrivesService/DrivesServiceEvents.h"
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Common/IPC/Transport/JSONRPC/DKIPCTransportGenericNotification.h"
 #include "Common/Logger/Logger.h"
 #include "Common/Unicode/Unicode.h"
@@ -25,29 +26,18 @@ std::string standardizedPath(const std::string& path)
     if (path.empty())
         return path;
     std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        auto end = path.find('/', start);
-        if (end == std::string::npos)
-            end = path.size();
-        auto part = path.substr(start, end - start);
+    if (path.front() == '/')
+        parts.emplace_back("/");
+    const std::size_t top = parts.size();
+    for (auto& part : CloudPath::components(path)) {
         if (part == "..") {
-            if (!parts.empty())
+            if (parts.size() > top)
                 parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
+        } else if (part != ".") {
+            parts.push_back(std::move(part));
         }
-        start = end + 1;
     }
-    std::string result = path.front() == '/' ? "/" : "";
-    for (std::size_t index = 0; index < parts.size(); ++index)
-        result += (index ? "/" : "") + parts[index];
-    return result;
-}
-
-std::string joinPath(const std::filesystem::path& base, const std::string& component)
-{
-    return (base / component).string();
+    return CloudPath::withComponents(parts);
 }
 
 }  // namespace
@@ -197,7 +187,7 @@ void DKDrivesService::saveDrive(std::shared_ptr<Drive> drive, std::shared_ptr<To
         self.fire(std::make_shared<DrivesServiceSavedDriveEvent>(Account{drive, token}));
         if (token) {
             self.m_sync->updateDrive(
-                *drive, *token, joinPath(self.m_collaborators.unsyncedContentLocation, drive->driveName),
+                *drive, *token, (self.m_collaborators.unsyncedContentLocation / drive->driveName).string(),
                 [](const nlohmann::json& reply) { logger()->debug("Success: Updating drive to DS", {{"data", reply}}); },
                 [drive](const Error& error) {
                     logger()->verbose("Failure: Updating drive to DS", {{"error", error.description()}, {"drive", drive->driveName}});
@@ -232,7 +222,7 @@ void DKDrivesService::updateTokenForDrivesAssociatedWithDrive(const Token& token
         fire(std::make_shared<DrivesServiceSavedDriveEvent>(Account{other, newToken}));
         auto name = other->driveName;
         m_sync->updateDrive(
-            *other, *newToken, joinPath(m_collaborators.unsyncedContentLocation, other->driveName),
+            *other, *newToken, (m_collaborators.unsyncedContentLocation / other->driveName).string(),
             [](const nlohmann::json& reply) { logger()->debug("Success: Updating token to DS", {{"data", reply}}); },
             [name](const Error& error) {
                 logger()->verbose("Failure: Updating token to DS", {{"error", error.description()}, {"drive", name}});

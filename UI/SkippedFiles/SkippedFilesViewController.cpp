@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Common/Logger/Logger.h"
 #include "Common/Models/Drive.h"
 #include "Components/UIKit/DataSource/FileCellViewModel.h"
@@ -40,7 +41,7 @@ namespace {
 // it ("Demo/Documents"); a folder path given from the drive's root ("/Documents") adds no second slash.
 std::string folderText(const SkippedFilesEntry& entry)
 {
-    auto parent = entry.parentPath();
+    auto parent = CloudPath::parent(entry.path);
     while (parent.starts_with('/'))
         parent.erase(0, 1);
     return parent.empty() ? entry.driveName : entry.driveName + "/" + parent;

@@ -1,15 +1,17 @@
 #include "Components/UIKit/Main/DriveRelativePath.h"
 
+#include <functional>
+
+#include "Common/CloudPath/CloudPath.h"
+
 std::string DriveRelativePath::relativePath(const std::string& path, const std::string& cloudStartPath)
 {
-    auto start = cloudStartPath;
-    while (start.size() > 1 && start.back() == '/')
-        start.pop_back();
-    if (start.empty() || start == "/" || !path.starts_with(start))
+    if (CloudPath::isRoot(cloudStartPath))
         return path;
-    if (path.size() == start.size())
+    auto below = CloudPath::relativeComponents(path, cloudStartPath, std::equal_to<>());
+    if (!below)
+        return path;  // outside the start folder, or a sibling that only shares its first letters
+    if (below->empty())
         return std::string();
-    if (path[start.size()] != '/')
-        return path;  // a sibling that only shares the start folder's first letters
-    return path.substr(start.size());
+    return CloudPath::withLeadingSlash(CloudPath::withComponents(*below));
 }

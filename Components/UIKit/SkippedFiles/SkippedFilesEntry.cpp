@@ -23,8 +23,6 @@ std::optional<SkipSection> skipSectionFromRawValue(int rawValue)
 
 std::string SkippedFilesEntry::name() const { return CloudPath::lastComponent(path); }
 
-std::string SkippedFilesEntry::parentPath() const { return CloudPath::parent(path); }
-
 Expected<SkippedFilesEntry> SkippedFilesEntry::decode(const nlohmann::json& json)
 {
     try {

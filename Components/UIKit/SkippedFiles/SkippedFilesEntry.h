@@ -30,8 +30,6 @@ struct SkippedFilesEntry {
     bool isFolder() const { return !path.empty() && path.back() == '/'; }
     // The last path component (a folder's without its "/").
     std::string name() const;
-    // The path without its last component ("/" for an entry at the top).
-    std::string parentPath() const;
 
     bool operator==(const SkippedFilesEntry&) const = default;
 

@@ -63,9 +63,7 @@ bool isEntryOfFolder(const std::string& entryPath, const std::string& folder)
     std::string_view name = std::string_view(entryPath).substr(slash + 1);
     if (!CloudPath::isPlainComponent(name) || name.size() > kMaximumNameBytes)
         return false;
-    std::string listed = folder;
-    while (listed.size() > 1 && listed.back() == '/')
-        listed.pop_back();
+    const std::string listed = CloudPath::withoutTrailingSlashes(folder);
     const std::string parent = slash == 0 ? std::string("/") : entryPath.substr(0, slash);
     return parent == listed || Unicode::lowercasedPrecomposed(parent) == Unicode::lowercasedPrecomposed(listed);
 }

@@ -26,27 +26,17 @@ std::string DKUploadDataProvider::key(const std::string& path)
 
 bool DKUploadDataProvider::hasPrefixPath(const std::string& path, const std::string& folder)
 {
-    auto pathComponents = CloudPath::components(path);
-    auto folderComponents = CloudPath::components(folder);
-    if (folderComponents.size() > pathComponents.size())
-        return false;
-    for (size_t i = 0; i < folderComponents.size(); ++i)
-        if (lowered(pathComponents[i]) != lowered(folderComponents[i]))
-            return false;
-    return true;
+    return CloudPath::beginsWith(path, folder, [](const std::string& a, const std::string& b) { return lowered(a) == lowered(b); });
 }
 
 std::string DKUploadDataProvider::replacingPrefixPath(const std::string& path, const std::string& folder,
                                                       const std::string& destination)
 {
-    auto pathComponents = CloudPath::components(path);
-    auto result = CloudPath::components(destination);
-    size_t skipped = std::min(CloudPath::components(folder).size(), pathComponents.size());
-    result.insert(result.end(), pathComponents.begin() + static_cast<std::ptrdiff_t>(skipped), pathComponents.end());
-    std::string joined = "/";
-    for (const auto& component : result)
-        joined = CloudPath::join(joined, component);
-    return joined;
+    auto below = CloudPath::components(path);
+    below.erase(below.begin(), below.begin() + static_cast<std::ptrdiff_t>(std::min(CloudPath::depth(folder), below.size())));
+    auto result = CloudPath::componentsFromRoot(CloudPath::withLeadingSlash(destination));
+    result.insert(result.end(), below.begin(), below.end());
+    return CloudPath::withComponents(result);
 }
 
 void DKUploadDataProvider::fire(const upload::FileDTO& file, EventStatus status) const

@@ -1,28 +1,22 @@
 #include "Services/UIActionService/Integrations/ContextMenuCollaborationItem.h"
 
 #include <filesystem>
-#include <sstream>
+#include <functional>
+
+#include "Common/CloudPath/CloudPath.h"
 
 std::optional<std::string> ContextMenuCollaborationItem::localPathForCloudPath(const Drive& drive, const std::string& cloudPath)
 {
     if (drive.mountPoint.empty() || cloudPath.empty() || cloudPath.front() != '/')
         return std::nullopt;
-    std::string relative = cloudPath;
-    std::string start = drive.cloudStartPath;
-    while (start.size() > 1 && start.back() == '/')
-        start.pop_back();
-    if (!start.empty() && start != "/") {
-        if (relative != start && !relative.starts_with(start + "/"))
-            return std::nullopt;
-        relative = relative.substr(start.size());
-    }
+    auto below = CloudPath::isRoot(drive.cloudStartPath)
+                     ? std::optional(CloudPath::components(cloudPath))
+                     : CloudPath::relativeComponents(cloudPath, drive.cloudStartPath, std::equal_to<>());
+    if (!below)
+        return std::nullopt;
     std::filesystem::path local(drive.mountPoint);
-    std::stringstream components(relative);
-    std::string component;
     bool any = false;
-    while (std::getline(components, component, '/')) {
-        if (component.empty())
-            continue;
+    for (const auto& component : *below) {
         if (component == "." || component == "..")
             return std::nullopt;
         local /= component;

@@ -3,7 +3,6 @@
 #include "Common/Cache/DKCacheTimeBasedExpirationPolicy.h"
 #include "Common/Cache/DKPathsBasedCache.h"
 #include "Common/Cache/DKSimpleCache.h"
-#include "Common/Cache/PathComponents.h"
 
 #include <atomic>
 #include <chrono>
@@ -34,17 +33,6 @@ private:
 };
 
 std::shared_ptr<std::string> text(const char* value) { return std::make_shared<std::string>(value); }
-
-TEST(PathComponents, SplitsLikeThePlatform)
-{
-    EXPECT_THAT(PathComponents::split("/a//b"), ElementsAre("/", "a", "b"));
-    EXPECT_THAT(PathComponents::split("/a/b/"), ElementsAre("/", "a", "b", "/"));
-    EXPECT_THAT(PathComponents::split("/"), ElementsAre("/"));
-    EXPECT_THAT(PathComponents::split("docs/a"), ElementsAre("docs", "a"));
-    EXPECT_TRUE(PathComponents::split("").empty());
-    EXPECT_EQ(PathComponents::splitLast("/a/b"), std::make_pair(std::string("/a"), std::string("b")));
-    EXPECT_EQ(PathComponents::splitLast("/a"), std::make_pair(std::string("/"), std::string("a")));
-}
 
 struct ExpiryCase {
     const char* name;

@@ -137,3 +137,104 @@ TEST(CloudPath, TellsWhetherAPathLiesInAFolderByWholeComponents)
     EXPECT_TRUE(CloudPath::isWithin("/Team/Plans/x", "/team/plans", ignoringCase));
     EXPECT_FALSE(CloudPath::isWithin("/Team/Plans/x", "/team/plans", equal));
 }
+
+// The platform's split keeps a folder's trailing slash as a last "/" component; rebuilding leaves every
+// "/" component but a leading one out, so a split path rebuilt loses only its doubled and trailing slashes.
+TEST(CloudPath, SplitsLikeThePlatformAndRebuildsFromComponents)
+{
+    struct Case {
+        const char* path;
+        std::vector<std::string> components;
+        const char* rebuilt;
+    };
+    const Case cases[] = {
+        {"", {}, ""},
+        {"/", {"/"}, "/"},
+        {"//", {"/"}, "/"},
+        {"a", {"a"}, "a"},
+        {"a/", {"a", "/"}, "a"},
+        {"a//", {"a", "/"}, "a"},
+        {"/a//b", {"/", "a", "b"}, "/a/b"},
+        {"/a//b/", {"/", "a", "b", "/"}, "/a/b"},
+        {"/a/b/", {"/", "a", "b", "/"}, "/a/b"},
+        {"docs/a", {"docs", "a"}, "docs/a"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(CloudPath::platformComponents(c.path), c.components);
+        EXPECT_EQ(CloudPath::withComponents(c.components), c.rebuilt);
+    }
+    // Without its last component: the parent of the tree's walk.
+    EXPECT_EQ(CloudPath::withComponents({"/", "a"}), "/a");
+    EXPECT_EQ(CloudPath::withComponents({"/"}), "/");
+    EXPECT_EQ(CloudPath::withComponents({"a", "", "b"}), "a/b");
+}
+
+TEST(CloudPath, RemovesEveryTrailingSlashButTheRoot)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"", ""}, {"/", "/"}, {"//", "/"}, {"a", "a"}, {"a/", "a"}, {"/a", "/a"}, {"/a/", "/a"}, {"/a//", "/a"},
+        {"/a//b///", "/a//b"},
+    };
+    for (const auto& [path, trimmed] : cases)
+        EXPECT_EQ(CloudPath::withoutTrailingSlashes(path), trimmed) << path;
+}
+
+// A prefix by named components alone, whether either side begins with "/" (the foundation's prefix test),
+// against isWithin, where an absolute path never lies in a relative folder.
+TEST(CloudPath, TellsWhetherAPathBeginsWithAnotherByNamedComponents)
+{
+    struct Case {
+        const char* path;
+        const char* prefix;
+        bool begins;
+        bool within;
+    };
+    const Case cases[] = {
+        {"/Private/a/b", "Private", true, false},
+        {"/Private/a/b", "/Private/", true, true},
+        {"/a/b", "/a/b", true, true},
+        {"/a/bc", "/a/b", false, false},
+        {"/a", "/a/b", false, false},
+        {"a/b", "/a", true, false},
+        {"/a//b/", "a/b", true, false},
+        {"/a", "", true, true},
+        {"/a", "/", true, true},
+        {"", "/", true, false},
+        {"", "", true, true},
+    };
+    const auto equal = [](const std::string& a, const std::string& b) { return a == b; };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CloudPath::beginsWith(c.path, c.prefix, equal), c.begins) << c.path << " by " << c.prefix;
+        EXPECT_EQ(CloudPath::isWithin(c.path, c.prefix, equal), c.within) << c.path << " in " << c.prefix;
+    }
+    EXPECT_TRUE(CloudPath::leadBy({"/", "a", "b"}, {"/", "a"}, equal));
+    EXPECT_TRUE(CloudPath::leadBy({"a"}, {}, equal));
+    EXPECT_FALSE(CloudPath::leadBy({"a"}, {"a", "b"}, equal));
+    EXPECT_FALSE(CloudPath::leadBy({"a", "b"}, {"b"}, equal));
+}
+
+// What lies below a folder, by whole components: trailing and doubled slashes of either side make no
+// difference, and a folder itself has nothing below it.
+TEST(CloudPath, GivesTheComponentsBelowAFolder)
+{
+    struct Case {
+        const char* path;
+        const char* folder;
+        std::optional<std::vector<std::string>> below;
+    };
+    const Case cases[] = {
+        {"/a/b/c", "/a", std::vector<std::string>{"b", "c"}},
+        {"/a//b/c/", "/a/", std::vector<std::string>{"b", "c"}},
+        {"/a", "/a", std::vector<std::string>{}},
+        {"/a/", "/a", std::vector<std::string>{}},
+        {"/a/b", "/", std::vector<std::string>{"a", "b"}},
+        {"a/b", "a", std::vector<std::string>{"b"}},
+        {"/ab", "/a", std::nullopt},
+        {"/a", "/a/b", std::nullopt},
+        {"/a/b", "a", std::nullopt},
+    };
+    const auto equal = [](const std::string& a, const std::string& b) { return a == b; };
+    for (const auto& c : cases)
+        EXPECT_EQ(CloudPath::relativeComponents(c.path, c.folder, equal), c.below) << c.path << " in " << c.folder;
+}

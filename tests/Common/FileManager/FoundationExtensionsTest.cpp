@@ -10,14 +10,6 @@
 
 using Clock = std::chrono::system_clock;
 
-TEST(PathPredicates, ComponentsFollowThePlatformRule)
-{
-    EXPECT_EQ(pathComponents("/a//b/"), (std::vector<std::string>{"/", "a", "b", "/"}));
-    EXPECT_EQ(pathComponents("a/b"), (std::vector<std::string>{"a", "b"}));
-    EXPECT_EQ(pathComponents("/"), (std::vector<std::string>{"/"}));
-    EXPECT_TRUE(pathComponents("").empty());
-}
-
 TEST(PathPredicates, PrefixAncestorChildAndEquality)
 {
     EXPECT_TRUE(hasPrefixPath("/Private/a/b", std::string("Private")));

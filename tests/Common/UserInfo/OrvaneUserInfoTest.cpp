@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Common/FileManager/PathPredicates.h"
 #include "Common/Logger/DKLogger.h"
 #include "Common/Logger/Logger.h"
 #include "Common/UserInfo/DKUserPreferencesInMemoryStorage.h"
@@ -171,14 +172,15 @@ TEST_F(OrvaneUserInfoTest, EncipheredPasswordIsReadThroughTheCipher)
     EXPECT_EQ(info.proxy()->password(), "pw2");
 }
 
+// The private-folder check of the locking rules.
 TEST(PathHasPrefixPath, ComponentWiseIgnoringCase)
 {
-    EXPECT_TRUE(pathHasPrefixPath("/Private/a/b", "Private"));
-    EXPECT_TRUE(pathHasPrefixPath("/Private/a/b", "/private/"));
-    EXPECT_TRUE(pathHasPrefixPath("/a/b", "/a/b"));
-    EXPECT_FALSE(pathHasPrefixPath("/a", "/a/b"));
-    EXPECT_FALSE(pathHasPrefixPath("/ab/c", "/a"));
-    EXPECT_TRUE(pathHasPrefixPath("/\xC3\x84rger/x", "\xC3\xA4RGER"));
+    EXPECT_TRUE(hasPrefixPath("/Private/a/b", std::string("Private")));
+    EXPECT_TRUE(hasPrefixPath("/Private/a/b", std::string("/private/")));
+    EXPECT_TRUE(hasPrefixPath("/a/b", std::string("/a/b")));
+    EXPECT_FALSE(hasPrefixPath("/a", std::string("/a/b")));
+    EXPECT_FALSE(hasPrefixPath("/ab/c", std::string("/a")));
+    EXPECT_TRUE(hasPrefixPath("/\xC3\x84rger/x", std::string("\xC3\xA4RGER")));
 }
 
 TEST(DKUserPreferences, ValueReadingAndDefaults)

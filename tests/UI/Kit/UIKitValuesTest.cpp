@@ -30,6 +30,11 @@ TEST(DriveRelativePath, CutsTheStartFolderOnlyAtAComponentBoundary)
         {"/Shared/Team", "/Shared/Team", ""},
         {"/Documents/a", "/", "/Documents/a"},
         {"/Documents/a", "", "/Documents/a"},
+        // Doubled and trailing slashes are the same path inside the start folder.
+        {"/Shared/Team//Plans/a.docx", "/Shared/Team", "/Plans/a.docx"},
+        {"/Shared/Team/Plans/", "/Shared/Team", "/Plans"},
+        {"/Shared/Team/", "/Shared/Team", ""},
+        {"/Documents/a", "//", "/Documents/a"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(DriveRelativePath::relativePath(c.path, c.start), c.relative) << c.path << " in " << c.start;
