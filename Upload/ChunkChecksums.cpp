@@ -14,8 +14,9 @@
 namespace upload {
 namespace {
 
-// Bytes read (and fed to the checksum) per step.
-constexpr std::size_t kReadBlock = 4 << 20;
+// Bytes read (and fed to the checksum) per step: small enough to stay in the processor's cache between
+// the read and the digest.
+constexpr std::size_t kReadBlock = 256 << 10;
 
 std::optional<ChunkChecksums::Identity> identityOf(const struct stat& status)
 {
