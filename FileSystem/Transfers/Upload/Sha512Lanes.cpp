@@ -46,6 +46,14 @@ ORVANE_AVX2 inline __m256i rotateRight(__m256i x, int n)
     return _mm256_or_si256(_mm256_srli_epi64(x, n), _mm256_slli_epi64(x, 64 - n));
 }
 
+// A rotation by one byte, as one byte shuffle within each lane.
+ORVANE_AVX2 inline __m256i rotateRightByte(__m256i x)
+{
+    const __m256i order = _mm256_setr_epi8(1, 2, 3, 4, 5, 6, 7, 0, 9, 10, 11, 12, 13, 14, 15, 8,
+                                           1, 2, 3, 4, 5, 6, 7, 0, 9, 10, 11, 12, 13, 14, 15, 8);
+    return _mm256_shuffle_epi8(x, order);
+}
+
 ORVANE_AVX2 inline __m256i add(__m256i a, __m256i b)
 {
     return _mm256_add_epi64(a, b);
@@ -66,13 +74,14 @@ ORVANE_AVX2 void compressLanes(std::uint64_t* state, const unsigned char* const*
                                      static_cast<long long>(bigEndianWord(lane[1] + t * 8)),
                                      static_cast<long long>(bigEndianWord(lane[0] + t * 8)));
         __m256i a = h[0], b = h[1], c = h[2], d = h[3], e = h[4], f = h[5], g = h[6], hh = h[7];
+        __m256i bc = _mm256_xor_si256(b, c);  // b ^ c: a round's a ^ b is the next round's b ^ c
         for (int t = 0; t < 80; ++t) {
             __m256i word;
             if (t < 16) {
                 word = w[t];
             } else {
                 __m256i w15 = w[(t - 15) & 15], w2 = w[(t - 2) & 15];
-                __m256i s0 = _mm256_xor_si256(_mm256_xor_si256(rotateRight(w15, 1), rotateRight(w15, 8)), _mm256_srli_epi64(w15, 7));
+                __m256i s0 = _mm256_xor_si256(_mm256_xor_si256(rotateRight(w15, 1), rotateRightByte(w15)), _mm256_srli_epi64(w15, 7));
                 __m256i s1 = _mm256_xor_si256(_mm256_xor_si256(rotateRight(w2, 19), rotateRight(w2, 61)), _mm256_srli_epi64(w2, 6));
                 word = add(add(w[t & 15], s0), add(w[(t - 7) & 15], s1));
                 w[t & 15] = word;
@@ -81,7 +90,9 @@ ORVANE_AVX2 void compressLanes(std::uint64_t* state, const unsigned char* const*
             __m256i choice = _mm256_xor_si256(_mm256_and_si256(e, f), _mm256_andnot_si256(e, g));
             __m256i t1 = add(add(hh, sigma1), add(choice, add(word, _mm256_set1_epi64x(static_cast<long long>(kRoundConstants[t])))));
             __m256i sigma0 = _mm256_xor_si256(_mm256_xor_si256(rotateRight(a, 28), rotateRight(a, 34)), rotateRight(a, 39));
-            __m256i majority = _mm256_or_si256(_mm256_and_si256(a, b), _mm256_and_si256(c, _mm256_or_si256(a, b)));
+            __m256i ab = _mm256_xor_si256(a, b);
+            __m256i majority = _mm256_xor_si256(b, _mm256_and_si256(ab, bc));
+            bc = ab;
             __m256i t2 = add(sigma0, majority);
             hh = g, g = f, f = e, e = add(d, t1), d = c, c = b, b = a, a = add(t1, t2);
         }
