@@ -8,14 +8,16 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "Platform/FileSystem/PositionalIO.h"
 #include "Upload/UploadEvents.h"
 #include "Upload/UploadPolicies.h"
 
 namespace upload {
 namespace {
 
-// Bytes read (and fed to the checksum) per step.
-constexpr std::size_t kReadBlock = 4 << 20;
+// Bytes read (and fed to the checksum) per step: small enough to stay in the processor's cache between
+// the read and the digest.
+constexpr std::size_t kReadBlock = 256 << 10;
 
 std::optional<ChunkChecksums::Identity> identityOf(const struct stat& status)
 {
@@ -54,6 +56,30 @@ std::optional<std::string> checksumOfRange(OVChecksumCalculator& calculator, int
     return stream->finish();
 }
 
+// The checksums of the `length` bytes at each of `offsets`, computed together in `batch`; none when the
+// file ends early or a read fails.
+std::optional<std::vector<std::optional<std::string>>> checksumsOfRanges(OVChecksumBatch& batch, int descriptor,
+                                                                           const std::vector<std::int64_t>& offsets,
+                                                                           std::int64_t length)
+{
+    // Each range's piece small enough for all of them to stay in the processor's cache.
+    const auto block = static_cast<std::size_t>(std::min<std::int64_t>(length, kReadBlock / offsets.size()));
+    std::vector<std::vector<char>> buffers(offsets.size(), std::vector<char>(block));
+    std::vector<const void*> pieces;
+    for (const auto& buffer : buffers)
+        pieces.push_back(buffer.data());
+    for (std::int64_t done = 0; done < length;) {
+        auto size = static_cast<std::size_t>(std::min<std::int64_t>(length - done, static_cast<std::int64_t>(block)));
+        for (std::size_t index = 0; index < offsets.size(); ++index)
+            if (readAllAt(descriptor, buffers[index].data(), size, static_cast<off_t>(offsets[index] + done)) !=
+                static_cast<ssize_t>(size))
+                return std::nullopt;
+        batch.update(pieces.data(), size);
+        done += static_cast<std::int64_t>(size);
+    }
+    return batch.finish();
+}
+
 }  // namespace
 
 void ChunkChecksums::computeAhead(const std::string& path, std::int64_t chunkSize)
@@ -70,9 +96,14 @@ void ChunkChecksums::computeAhead(const std::string& path, std::int64_t chunkSiz
     file->path = path, file->identity = identity;
     for (std::int64_t offset = 0; offset < identity->size && file->chunks.size() < m_maxChunks; offset += chunkSize)
         file->chunks[offset] = Chunk{std::min(chunkSize, identity->size - offset), State::queued, {}};
-    std::vector<std::int64_t> offsets;
-    for (const auto& [offset, chunk] : file->chunks)
-        offsets.push_back(offset);
+    // Chunks of one length go together, as many as the calculator checksums at once.
+    const std::size_t width = std::max<std::size_t>(m_calculator->checksumBatchWidth(), 1);
+    std::vector<std::vector<std::int64_t>> groups;
+    for (const auto& [offset, chunk] : file->chunks) {
+        if (groups.empty() || groups.back().size() >= width || file->chunks.at(groups.back().front()).length != chunk.length)
+            groups.emplace_back();
+        groups.back().push_back(offset);
+    }
     {
         MutexLock lock(m_mutex);
         std::erase_if(m_files, [&](const auto& known) { return known->path == path; });
@@ -80,41 +111,58 @@ void ChunkChecksums::computeAhead(const std::string& path, std::int64_t chunkSiz
         while (m_files.size() > std::max<std::size_t>(m_maxFiles, 1))
             m_files.erase(m_files.begin());
     }
-    for (auto offset : offsets)
-        m_queue->async([weakSelf = weak_from_this(), file, offset] {
+    for (auto& group : groups)
+        m_queue->async([weakSelf = weak_from_this(), file, offsets = std::move(group)] {
             if (auto self = weakSelf.lock())
-                self->compute(file, offset);
+                self->compute(file, offsets);
         });
 }
 
-void ChunkChecksums::compute(const std::shared_ptr<File>& file, std::int64_t offset)
+void ChunkChecksums::compute(const std::shared_ptr<File>& file, const std::vector<std::int64_t>& group)
 {
+    std::vector<std::int64_t> offsets;  // of the group's chunks still wanted, all of one length
     std::int64_t length = 0;
     {
         MutexLock lock(m_mutex);
-        auto& chunk = file->chunks.at(offset);
-        // Forgotten, replaced by a later computation or called off: nobody would take it.
-        if (chunk.state != State::queued || std::find(m_files.begin(), m_files.end(), file) == m_files.end())
+        // Forgotten or replaced by a later computation: nobody would take them.
+        if (std::find(m_files.begin(), m_files.end(), file) == m_files.end())
             return;
-        chunk.state = State::running;
-        length = chunk.length;
+        for (auto offset : group) {
+            auto& chunk = file->chunks.at(offset);
+            if (chunk.state != State::queued)  // called off
+                continue;
+            chunk.state = State::running;
+            length = chunk.length;
+            offsets.push_back(offset);
+        }
     }
-    std::optional<std::string> checksum;
+    if (offsets.empty())
+        return;
+    std::vector<std::optional<std::string>> checksums(offsets.size());
     int descriptor = ::open(file->path.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor >= 0) {
         // Only for the file as it was when the work was asked for, and unchanged while it was read.
         if (identityOf(descriptor) == file->identity) {
-            checksum = checksumOfRange(*m_calculator, descriptor, offset, length);
+            auto batch = offsets.size() > 1 ? m_calculator->checksumBatch(offsets.size()) : nullptr;
+            if (batch) {
+                if (auto computed = checksumsOfRanges(*batch, descriptor, offsets, length); computed && computed->size() == offsets.size())
+                    checksums = std::move(*computed);
+            } else {
+                for (std::size_t index = 0; index < offsets.size(); ++index)
+                    checksums[index] = checksumOfRange(*m_calculator, descriptor, offsets[index], length);
+            }
             if (identityOf(descriptor) != file->identity)
-                checksum.reset();
+                std::fill(checksums.begin(), checksums.end(), std::nullopt);
         }
         ::close(descriptor);
     }
     {
         MutexLock lock(m_mutex);
-        auto& chunk = file->chunks.at(offset);
-        chunk.state = checksum ? State::done : State::failed;
-        chunk.checksum = checksum.value_or(std::string());
+        for (std::size_t index = 0; index < offsets.size(); ++index) {
+            auto& chunk = file->chunks.at(offsets[index]);
+            chunk.state = checksums[index] ? State::done : State::failed;
+            chunk.checksum = checksums[index].value_or(std::string());
+        }
     }
     m_changed.notify_all();
 }

@@ -29,12 +29,12 @@ namespace upload {
 // Thread-safe.
 class ChunkChecksums : public std::enable_shared_from_this<ChunkChecksums> {
 public:
-    // The checksums are computed on `queue` (several chunks at once when it is concurrent); at most
-    // `maxFiles` files are remembered, the oldest forgotten first, and at most the first `maxChunks`
-    // chunks of each are worked out (the later ones are checksummed while they are copied, during the
-    // transfers of those before them).
+    // The checksums are computed on `queue` (several chunks at once when it is concurrent, and chunks of
+    // one length in batches where the calculator has them); at most `maxFiles` files are remembered, the
+    // oldest forgotten first, and at most the first `maxChunks` chunks of each are worked out (the later
+    // ones are checksummed while they are copied, during the transfers of those before them).
     ChunkChecksums(std::shared_ptr<OVChecksumCalculator> calculator, DispatchQueuePtr queue, std::size_t maxFiles = 8,
-                   std::size_t maxChunks = 8)
+                   std::size_t maxChunks = 32)
         : m_calculator(std::move(calculator)), m_queue(std::move(queue)), m_maxFiles(maxFiles), m_maxChunks(maxChunks) {}
 
     // Starts on the checksums of the chunks of the file at `path` cut at `chunkSize`, in chunk order; a
@@ -76,7 +76,8 @@ private:
         std::map<std::int64_t, Chunk> chunks;
     };
 
-    void compute(const std::shared_ptr<File>& file, std::int64_t offset);
+    // The checksums of the chunks at `offsets` (of one length), together where the calculator can.
+    void compute(const std::shared_ptr<File>& file, const std::vector<std::int64_t>& offsets);
 
     std::shared_ptr<OVChecksumCalculator> m_calculator;
     DispatchQueuePtr m_queue;

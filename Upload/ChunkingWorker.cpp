@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -22,8 +23,15 @@
 namespace upload {
 namespace {
 
-// Bytes copied (and fed to the checksum) per step.
+// Bytes copied per step.
 constexpr std::size_t kCopyBlock = 4 << 20;
+// Bytes read back for the checksum per step: small enough to stay in the processor's cache between the
+// read and the digest.
+constexpr std::size_t kChecksumBlock = 256 << 10;
+// Chunk files of finished chunks kept (renamed) to be written over by the next chunks: writing into a
+// file's cached pages costs far less than a new file's pages (allocated, cleared, charged and freed again
+// at the removal). One per chunk request in flight.
+constexpr std::size_t kSpareChunkFiles = 4;
 
 Error fileError(const std::string& what, int code)
 {
@@ -59,14 +67,19 @@ Expected<ChunkingWorker::CopyMethod> copyRange(int source, off_t offset, std::in
 {
     using Method = ChunkingWorker::CopyMethod;
     auto failed = [](const char* what) { return makeUnexpected(fileError(what, errno ? errno : EIO)); };
-    std::vector<char> buffer(static_cast<std::size_t>(std::min<std::int64_t>(length, kCopyBlock)));
+    std::vector<char> buffer;
     auto feed = [&](off_t from, std::size_t size) -> bool {
         if (!checksum)
             return true;
-        ssize_t read = readAllAt(source, buffer.data(), size, from);
-        if (read != static_cast<ssize_t>(size))
-            return false;
-        checksum->update(buffer.data(), size);
+        buffer.resize(std::min(size, kChecksumBlock));
+        for (std::size_t done = 0; done < size;) {
+            auto step = std::min(size - done, kChecksumBlock);
+            ssize_t read = readAllAt(source, buffer.data(), step, from + static_cast<off_t>(done));
+            if (read != static_cast<ssize_t>(step))
+                return false;
+            checksum->update(buffer.data(), step);
+            done += step;
+        }
         return true;
     };
 
@@ -103,6 +116,7 @@ Expected<ChunkingWorker::CopyMethod> copyRange(int source, off_t offset, std::in
                 return failed("cannot copy into the chunk file");
             method = Method::readAndWrite;
         }
+        buffer.resize(size);
         ssize_t read = readAllAt(source, buffer.data(), size, from);
         if (read != static_cast<ssize_t>(size))
             return failed("cannot read the version file");
@@ -120,7 +134,13 @@ Expected<ChunkingWorker::CopyMethod> copyRange(int source, off_t offset, std::in
 // Closed when the worker and every copy under way let go of it. Its mutex guards the sets and the method.
 struct ChunkingWorker::VersionFile {
     explicit VersionFile(int descriptor) : descriptor(descriptor) {}
-    ~VersionFile() { ::close(descriptor); }
+    ~VersionFile()
+    {
+        ::close(descriptor);
+        MutexLock lock(mutex);
+        for (const auto& spare : spares)
+            (void)::unlink(spare.c_str());
+    }
     VersionFile(const VersionFile&) = delete;
     VersionFile& operator=(const VersionFile&) = delete;
 
@@ -134,9 +154,43 @@ struct ChunkingWorker::VersionFile {
     bool leadAsked GUARDED_BY(mutex) = false;
     bool leadCopied GUARDED_BY(mutex) = false;
     std::vector<std::function<void()>> afterLead GUARDED_BY(mutex);
+    // Removed chunk files under names of their own, written over by the chunks that follow; deleted
+    // with this.
+    std::vector<std::string> spares GUARDED_BY(mutex);
     CopyMethod lastCopyMethod GUARDED_BY(mutex) = CopyMethod::none;
     bool lastChecksumWasAhead GUARDED_BY(mutex) = false;
 };
+
+namespace {
+
+// Opens the chunk file at `path` for its bytes: a spare of the upload renamed to it (`reused`: its old
+// bytes are written over and cut after the copy), else a new empty file, replacing one of that name.
+int openChunkFile(ChunkingWorker::VersionFile& file, const std::string& path, bool& reused)
+{
+    std::optional<std::string> spare;
+    {
+        MutexLock lock(file.mutex);
+        if (!file.spares.empty()) {
+            spare = std::move(file.spares.back());
+            file.spares.pop_back();
+        }
+    }
+    reused = false;
+    if (spare) {
+        if (::rename(spare->c_str(), path.c_str()) == 0) {
+            int descriptor = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+            if (descriptor >= 0) {
+                reused = true;
+                return descriptor;
+            }
+        } else {
+            (void)::unlink(spare->c_str());
+        }
+    }
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+}
+
+}  // namespace
 
 ChunkingWorker::CopyMethod ChunkingWorker::lastCopyMethod() const
 {
@@ -209,9 +263,10 @@ void ChunkingWorker::handle(const cqrs::CommandPtr& command, Publisher publisher
             CopyMethod method = CopyMethod::none;
             struct stat status {};
             int chunk = -1;
+            bool reused = false;  // a spare written over, cut to the chunk's length after the copy
             if (::fstat(file->descriptor, &status) != 0) {
                 failure = fileError("cannot read the version file", errno ? errno : EIO);
-            } else if (chunk = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600); chunk < 0) {
+            } else if (chunk = openChunkFile(*file, path, reused); chunk < 0) {
                 failure = fileError("cannot write the chunk file", errno ? errno : EIO);
             } else {
                 const std::int64_t offset = (number - 1) * chunkSize;
@@ -220,6 +275,8 @@ void ChunkingWorker::handle(const cqrs::CommandPtr& command, Publisher publisher
                     ahead = checksumsAhead->take(file->descriptor, offset, length);
                 std::unique_ptr<OVChecksumStream> stream = ahead ? nullptr : checksumCalculator->checksumStream();
                 auto copied = copyRange(file->descriptor, static_cast<off_t>(offset), length, chunk, stream.get());
+                if (copied && reused && ::ftruncate(chunk, static_cast<off_t>(length)) != 0)
+                    copied = makeUnexpected(fileError("cannot write the chunk file", errno ? errno : EIO));
                 if (::close(chunk) != 0 && copied)
                     copied = makeUnexpected(fileError("cannot write the chunk file", errno ? errno : EIO));
                 struct stat after {};
@@ -285,14 +342,26 @@ void ChunkingWorker::handle(const cqrs::CommandPtr& command, Publisher publisher
         return;
     }
     if (auto remove = command->as<RemoveChunkCommand>()) {
+        const auto path = chunkPath(remove->versionPath, remove->number);
         if (m_file) {
             MutexLock lock(m_file->mutex);
             if (m_file->copying.contains(remove->number)) {
                 m_file->removeWhenCopied.insert(remove->number);
                 return;
             }
+            // Kept for the next chunk while the upload goes on: its request has ended (the chunk is
+            // done) or the upload is ending (the file is then deleted with the others).
+            if (!m_file->finished && m_file->spares.size() < kSpareChunkFiles && remove->versionPath == m_versionPath) {
+                auto spare = path + kSpareSuffix;
+                lock.unlock();
+                if (::rename(path.c_str(), spare.c_str()) == 0) {
+                    MutexLock relock(m_file->mutex);
+                    m_file->spares.push_back(std::move(spare));
+                    return;
+                }
+            }
         }
-        (void)m_fileManager->removeItem(chunkPath(remove->versionPath, remove->number));
+        (void)m_fileManager->removeItem(path);
         return;
     }
     if (command->as<FinishChunkedUploadCommand>()) {

@@ -6,6 +6,9 @@
 // the version file's blocks (a reflink), else copied inside the kernel (copy_file_range), else read and
 // written. Its checksum is computed from the same bytes while they are copied, so a chunk is read once
 // (when the host's calculator offers a checksum stream; else the chunk file is read again for it).
+// A removed chunk file of a running upload is renamed to a spare ("<chunk path>.spare") and the next
+// chunk is written over it, cut to its length, so that its cached pages serve again; the spares go when
+// the upload finishes.
 #pragma once
 
 #include <cstdint>
@@ -52,6 +55,9 @@ public:
     ChunkingWorker& operator=(const ChunkingWorker&) = delete;
 
     void handle(const cqrs::CommandPtr& command, Publisher publisher, Completion completion) override;
+
+    // Appended to a removed chunk file's path while it is kept as a spare.
+    static constexpr const char* kSpareSuffix = ".spare";
 
     static std::string chunkPath(const std::string& versionPath, std::int64_t number)
     {

@@ -51,6 +51,16 @@ public:
     virtual std::optional<std::string> finish() = 0;
 };
 
+// The checksums of several byte streams of one length, fed side by side and computed together.
+class OVChecksumBatch {
+public:
+    virtual ~OVChecksumBatch() = default;
+    // Feeds `size` bytes to every stream: pieces[i] to stream i.
+    virtual void update(const void* const* pieces, std::size_t size) = 0;
+    // The checksum of every stream, in order; none for one that could not be computed. Called once.
+    virtual std::vector<std::optional<std::string>> finish() = 0;
+};
+
 // The checksum of a chunk file, exactly as the service sends it back in "X-Orvane-Chunk-Sha512-Checksum";
 // none becomes empty text.
 class OVChecksumCalculator {
@@ -60,6 +70,15 @@ public:
     // The same checksum computed while the chunk is copied, so that its bytes are read once; null when the
     // calculator has none (the chunk file is then read again with checksumForFile).
     virtual std::unique_ptr<OVChecksumStream> checksumStream() { return nullptr; }
+    // How many streams of one length a batch computes together in less time than one after another; 0
+    // or 1 when the calculator has no such batch.
+    virtual std::size_t checksumBatchWidth() { return 0; }
+    // A batch of `count` streams (2 to the width); null when there is none.
+    virtual std::unique_ptr<OVChecksumBatch> checksumBatch(std::size_t count)
+    {
+        (void)count;
+        return nullptr;
+    }
 };
 
 class OVFileHeaderValidation {

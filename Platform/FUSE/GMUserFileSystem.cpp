@@ -138,7 +138,9 @@ void fillStat(const FuseItemAttributes& attributes, struct stat* st)
     st->st_nlink = attributes.linkCount;
     st->st_uid = attributes.ownerAccountID;
     st->st_gid = attributes.groupOwnerAccountID;
-    st->st_blksize = 4096;
+    // The preferred write size of a file is the largest request, so that programs that size their
+    // writes by it (cp, stdio's buffers) send few large requests rather than many of 4 KiB or 128 KiB.
+    st->st_blksize = type == S_IFREG ? static_cast<blksize_t>(std::max<std::size_t>(host().tuning().maxRequestSize, 4096)) : 4096;
     st->st_blocks = static_cast<blkcnt_t>((attributes.size + 511) / 512);
     if (attributes.inode)
         st->st_ino = *attributes.inode;

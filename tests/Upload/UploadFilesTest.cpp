@@ -183,6 +183,80 @@ TEST(ChunkingWorker, CopiesEachChunkOnceWhileItsChecksumIsComputed)
     }
 }
 
+// A removed chunk file of a running upload is written over by a later chunk: every chunk still holds
+// exactly its own bytes (the short last one too, cut from a longer file) and checksum, a removed chunk's
+// path is gone, more removals than spares are deleted at once, and nothing but the version file is left
+// once the upload finished.
+TEST(ChunkingWorker, ChunkFilesOfDoneChunksAreWrittenOverByLaterOnesAndGoAtTheFinish)
+{
+    struct Case {
+        std::int64_t chunkSize;
+        std::size_t fileSize;
+    };
+    // Chunk sizes the kernel copies and whose checksum is read back in one step or several.
+    const Case cases[] = {{10, 96}, {3 << 20, (3 << 20) * 9 + 4097}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE("chunk size " + std::to_string(test.chunkSize));
+        TemporaryFolder folder;
+        auto version = folder.path() / "E1" / "big.bin";
+        std::string contents(test.fileSize, '\0');
+        for (std::size_t index = 0; index < contents.size(); ++index)
+            contents[index] = static_cast<char>((index * 37 + index / 1000) % 253);
+        writeFile(version, contents);
+        ChunkingWorker worker(test.chunkSize, std::make_shared<StreamingDigestCalculator>(), std::make_shared<RealFileManager>());
+        Recorder recorder;
+        auto noCompletion = [](cqrs::WorkerResult) {};
+        StartChunkedUploadCommand start;
+        start.id = "E1", start.cloudPath = "/big.bin", start.versionPath = version.string();
+        start.attributes = FileAttributes{{}, static_cast<std::int64_t>(test.fileSize), kFileTypeRegular};
+        worker.handle(command(start), recorder.publisher(), noCompletion);
+        ASSERT_EQ(recorder.last<ReportChunksMetadataCommand>()->numberOfChunks, 10);
+        auto path = [&](std::int64_t number) { return ChunkingWorker::chunkPath(version.string(), number); };
+        auto prepare = [&](std::int64_t number) {
+            PrepareChunkCommand c;
+            c.id = "E1", c.number = number, c.versionPath = version.string();
+            worker.handle(command(c), recorder.publisher(), noCompletion);
+            auto prepared = recorder.last<ReportChunkPreparedCommand>();
+            ASSERT_TRUE(prepared && prepared->number == number);
+            auto expected = contents.substr(static_cast<std::size_t>((number - 1) * test.chunkSize),
+                                            static_cast<std::size_t>(test.chunkSize));
+            EXPECT_EQ(readFile(path(number)), expected) << "chunk " << number;
+            EXPECT_EQ(prepared->checksum, digestOf(expected)) << "chunk " << number;
+        };
+        auto remove = [&](std::int64_t number) {
+            RemoveChunkCommand c;
+            c.id = "E1", c.versionPath = version.string(), c.number = number;
+            worker.handle(command(c), recorder.publisher(), noCompletion);
+            EXPECT_FALSE(fs::exists(path(number))) << "chunk " << number;
+        };
+        // As the chunked-upload policy asks: chunk 1 alone, a window of four, one more per chunk done.
+        prepare(1);
+        for (std::int64_t number : {2, 3, 4, 5})
+            prepare(number);
+        remove(1);
+        std::int64_t next = 6;
+        for (std::int64_t done = 2; done <= 9; ++done) {
+            remove(done);
+            if (next <= 10 && (next < 10 || done == 9))
+                prepare(next++);
+        }
+        remove(10);
+        EXPECT_TRUE(fs::exists(path(10) + ChunkingWorker::kSpareSuffix));
+        // Chunks cut again (over the spare) and six removed at once: more than the spares kept.
+        for (std::int64_t number : {1, 2, 3, 4, 5, 6})
+            prepare(number);
+        for (std::int64_t number : {1, 2, 3, 4, 5, 6})
+            remove(number);
+        FinishChunkedUploadCommand finish;
+        finish.id = "E1";
+        worker.handle(command(finish), recorder.publisher(), noCompletion);
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(version.parent_path()))
+            left.push_back(entry.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{"big.bin"});
+    }
+}
+
 // With a preparation queue the worker returns at once and the chunks are copied there: a chunk removed
 // while its copy waits is deleted and never reported, the others are; a copy that ends after the upload
 // finished is neither reported nor left on disk.

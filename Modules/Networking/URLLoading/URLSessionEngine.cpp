@@ -21,6 +21,8 @@
 namespace {
 constexpr const char* kEngineLabel = "com.orvane.urlsession.engine";  // names the engine thread in error reports
 constexpr long kReceiveBufferSize = 512 * 1024;  // bytes per write callback; large ranges move in few calls
+// Bytes read from an upload file per read callback: a large body moves in few reads and progress reports.
+constexpr long kUploadBufferSize = 1024 * 1024;
 constexpr int kIdlePollMilliseconds = 1000;      // upper bound of one wait; wake-ups cut it short
 constexpr size_t kMaximumIdleHandles = 16;        // kept for transfers on callers' threads, with their connections
 
@@ -573,6 +575,7 @@ std::unique_ptr<TransferState> URLSessionEngine::makeTransfer(const URLSessionTa
             bodySize = error ? -1 : static_cast<curl_off_t>(size);
             curl_easy_setopt(easy, CURLOPT_POST, 1L);
             curl_easy_setopt(easy, CURLOPT_READFUNCTION, &TransferState::onRead);
+            curl_easy_setopt(easy, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBufferSize);
             curl_easy_setopt(easy, CURLOPT_READDATA, state.get());
             curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, bodySize);
         } else {

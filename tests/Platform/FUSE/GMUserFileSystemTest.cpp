@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "Platform/FUSE/FuseConnectionControl.h"
 #include "Platform/FUSE/GMUserFileSystem.h"
 #include "tests/support/FuseMount/FuseMount.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 
@@ -315,6 +317,28 @@ TEST_F(GMUserFileSystemTest, WritesArriveInRequestsOfOneMebibyte)
     std::lock_guard lock(delegate->mutex);
     EXPECT_EQ(delegate->largestWrite, std::size_t{1} << 20);
     EXPECT_EQ(delegate->files["/big"].size(), data.size());
+}
+
+// A file's preferred I/O size is the largest request, so a program that sizes its writes by it (cp)
+// writes a file in requests of one mebibyte rather than of 128 KiB. Folders keep the usual block.
+TEST_F(GMUserFileSystemTest, FilesPreferWritesOfTheLargestRequest)
+{
+    TemporaryFolder local;
+    const auto source = local.path() / "source.bin";
+    {
+        std::ofstream out(source, std::ios::binary);
+        out << std::string(4 << 20, 'y');
+    }
+    const std::string command = "cp '" + source.string() + "' '" + at("copied") + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    struct stat status {};
+    ASSERT_EQ(::stat(at("copied").c_str(), &status), 0);
+    EXPECT_EQ(status.st_blksize, 1 << 20);
+    ASSERT_EQ(::stat(mount->path().c_str(), &status), 0);
+    EXPECT_EQ(status.st_blksize, 4096);
+    std::lock_guard lock(delegate->mutex);
+    EXPECT_EQ(delegate->largestWrite, std::size_t{1} << 20);
+    EXPECT_EQ(delegate->files["/copied"].size(), std::size_t{4} << 20);
 }
 
 TEST_F(GMUserFileSystemTest, RenameFlagsBecomeMoveOptions)
