@@ -420,7 +420,7 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
     parts->attributes = DKAttributesDataProviderFactory::attributesDataProvider(
         *parts->metadataDb, c.cacheFolder,
         DKAttributesDataProvider::Hooks{
-            [listing](const std::string& path) { return listing->listFolderIfNeeded(CloudPath::parent(path)); },
+            [listing](const std::string& path) { return listing->listFolderForMissingName(CloudPath::parent(path)); },
             [events](const std::string& path) {
                 auto current = events.lock();
                 return current && current->handleObservationCommand(path);

@@ -91,6 +91,11 @@ Expected<std::optional<FileSystemItemAttributes>> DKAttributesDataProvider::attr
         return std::unexpected(posixError(errno, "Cannot read the attributes of " + path));
     if (auto stored = m_metadataDb.itemAtPath(path, MetadataUsageContext::attributes))
         return std::optional<FileSystemItemAttributes>(m_attributesComposer->composedAttributesForFileSystemItem(*stored));
+    return attributesOfUnstoredItemAtPath(path);
+}
+
+Expected<std::optional<FileSystemItemAttributes>> DKAttributesDataProvider::attributesOfUnstoredItemAtPath(const std::string& path)
+{
     if (m_hooks.handleObservationCommand && m_hooks.handleObservationCommand(path))
         return std::optional<FileSystemItemAttributes>();
     if (m_hooks.listParentPathForPath && m_hooks.listParentPathForPath(path))

@@ -18,7 +18,9 @@ class DKLogger;
 class DKAttributesDataProvider {
 public:
     struct Hooks {
-        // Lists the parent folder of a path; true when it did (the storage may now hold the item).
+        // Lists the parent folder of a path; true when it did (the storage may now hold the item). False
+        // when nothing was listed now (a folder whose listing is live in memory has its items stored
+        // already): the storage is not asked again.
         std::function<bool(const std::string& path)> listParentPathForPath;
         // True when the path's last component is an observation command of the cloud-event manager.
         std::function<bool(const std::string& path)> handleObservationCommand;
@@ -36,6 +38,9 @@ public:
     // None without error: an observation command, or an item known nowhere ("NSPOSIXErrorDomain" ENOENT
     // is then the error).
     Expected<std::optional<FileSystemItemAttributes>> attributesOfItemAtPath(const std::string& path);
+    // The same for a path the caller has just found to have neither a local copy nor a stored item: only
+    // the steps after those two look-ups (the observation command, the parent's listing) are taken.
+    Expected<std::optional<FileSystemItemAttributes>> attributesOfUnstoredItemAtPath(const std::string& path);
     // Without a local copy the attributes of a stored item live in memory only; with one, a size
     // truncates the copy and the dates are written to it.
     Status setAttributes(const FileSystemItemAttributes& attributes, const std::string& path);

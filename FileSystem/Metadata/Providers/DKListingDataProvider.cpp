@@ -349,6 +349,13 @@ bool DKListingDataProvider::listFolderIfNeeded(const std::string& folder)
     return contentsOfDirectoryAtPath(folder, error).has_value();
 }
 
+bool DKListingDataProvider::listFolderForMissingName(const std::string& folder)
+{
+    if (!m_resetCache && m_cache.objectForKey(folder))
+        return false;
+    return listFolderIfNeeded(folder);
+}
+
 std::optional<DKListing> DKListingDataProvider::excludedContentsOfDirectoryAtPath(const std::string& path,
                                                                                   std::optional<Error>& error)
 {

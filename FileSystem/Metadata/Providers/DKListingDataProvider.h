@@ -81,6 +81,10 @@ public:
     // is copied); false without asking anything when it was listed before (isPathListed: the storage
     // holds what it had); otherwise the folder is listed exactly as contentsOfDirectoryAtPath does.
     bool listFolderIfNeeded(const std::string& folder);
+    // For a look-up of a name the storage does not hold: true only when the folder was listed now (the
+    // storage may hold the name since). A folder whose cached listing lives, or that was listed before,
+    // is not listed: the storage holds what it had. Otherwise as listFolderIfNeeded.
+    bool listFolderForMissingName(const std::string& folder);
     // Forgets the ETags at and below the folder, then lists it.
     std::optional<DKListing> excludedContentsOfDirectoryAtPath(const std::string& path, std::optional<Error>& error);
     bool isPathListed(const std::string& path);

@@ -1,5 +1,7 @@
 // A repository whose entities live in an SQLite table and are held in memory after one full read; later
-// reads never touch the table, which nothing else writes.
+// reads never touch the table, which nothing else writes. With a write batch, a save or removal changes
+// the memory at once and its statement goes to the batch, which commits it together with the writes
+// queued beside it.
 #pragma once
 
 #include <map>
@@ -8,6 +10,7 @@
 
 #include "CQRS/Repository.h"
 #include "FileSystem/Metadata/Repositories/SQLiteDriver.h"
+#include "FileSystem/Metadata/Repositories/SQLiteWriteBatch.h"
 
 // Thread-safe: no (callers serialize, or wrap it in ThreadSafeRepository).
 template <SQLiteObject R>
@@ -15,7 +18,11 @@ class SQLRepository : public cqrs::Repository<typename R::Model> {
 public:
     using Model = typename R::Model;
 
-    explicit SQLRepository(std::shared_ptr<SQLiteDriver<R>> driver) : m_driver(std::move(driver)) {}
+    // batch: null, each write commits before it returns; else the batch over the driver's connection.
+    explicit SQLRepository(std::shared_ptr<SQLiteDriver<R>> driver, std::shared_ptr<SQLiteWriteBatch> batch = nullptr)
+        : m_driver(std::move(driver)), m_batch(std::move(batch))
+    {
+    }
 
     Expected<std::optional<Model>> find(const std::string& id) override
     {
@@ -38,8 +45,15 @@ public:
     {
         if (auto loaded = load(); !loaded)
             return loaded;
-        if (auto updated = m_driver->update(R(entity)); !updated)
+        if (m_batch) {
+            m_batch->add([driver = m_driver, row = R(entity)]() -> Status {
+                if (auto updated = driver->update(row); !updated)
+                    return std::unexpected(updated.error().toError());
+                return {};
+            });
+        } else if (auto updated = m_driver->update(R(entity)); !updated) {
             return std::unexpected(updated.error().toError());
+        }
         (*m_storage)[cqrs::entityIdOf(entity)] = entity;
         return {};
     }
@@ -47,8 +61,15 @@ public:
     {
         if (auto loaded = load(); !loaded)
             return loaded;
-        if (auto removed = m_driver->remove(R(entity)); !removed)
+        if (m_batch) {
+            m_batch->add([driver = m_driver, row = R(entity)]() -> Status {
+                if (auto removed = driver->remove(row); !removed)
+                    return std::unexpected(removed.error().toError());
+                return {};
+            });
+        } else if (auto removed = m_driver->remove(R(entity)); !removed) {
             return std::unexpected(removed.error().toError());
+        }
         m_storage->erase(cqrs::entityIdOf(entity));
         return {};
     }
@@ -74,6 +95,7 @@ private:
 
     // Set once in the constructor.
     const std::shared_ptr<SQLiteDriver<R>> m_driver;
+    const std::shared_ptr<SQLiteWriteBatch> m_batch;
     // None until the first successful read.
     std::optional<std::map<std::string, Model>> m_storage;
 };

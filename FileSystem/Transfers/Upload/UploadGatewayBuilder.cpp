@@ -6,13 +6,15 @@
 #include "FileSystem/Metadata/Repositories/ThreadSafeRepository.h"
 #include "FileSystem/Transfers/Upload/UploadConnectionMonitor.h"
 #include "FileSystem/Transfers/Upload/UploadSQLiteModels.h"
+#include "Common/Logger/Logger.h"
 
 namespace {
 
 template <class Row>
-std::shared_ptr<SQLRepository<Row>> sqlRepository(const std::shared_ptr<SQLiteDatabase>& connection)
+std::shared_ptr<SQLRepository<Row>> sqlRepository(const std::shared_ptr<SQLiteDatabase>& connection,
+                                                  const std::shared_ptr<SQLiteWriteBatch>& batch)
 {
-    return std::make_shared<SQLRepository<Row>>(std::make_shared<SQLiteDriver<Row>>(connection));
+    return std::make_shared<SQLRepository<Row>>(std::make_shared<SQLiteDriver<Row>>(connection), batch);
 }
 
 template <class M>
@@ -23,14 +25,18 @@ std::shared_ptr<cqrs::AnyRepository<M>> locked(std::shared_ptr<cqrs::Repository<
 
 }  // namespace
 
-UploadRepositoryGroup::UploadRepositoryGroup(std::shared_ptr<SQLiteDatabase> connection)
+UploadRepositoryGroup::UploadRepositoryGroup(std::shared_ptr<SQLiteDatabase> connection, bool batched)
 {
-    m_preparedUploads = locked<upload::PreparedUpload>(sqlRepository<PreparedUploadsSQLiteModel>(connection));
-    m_skippedFiles = locked<upload::SkippedFile>(sqlRepository<SkippedFilesSQLiteModel>(connection));
+    if (batched)
+        m_batch = SQLiteWriteBatch::create(connection, [](const Error& error) {
+            Logger::sharedLogger()->error("Unable to write to the upload database", {{"error", error.message}});
+        });
+    m_preparedUploads = locked<upload::PreparedUpload>(sqlRepository<PreparedUploadsSQLiteModel>(connection, m_batch));
+    m_skippedFiles = locked<upload::SkippedFile>(sqlRepository<SkippedFilesSQLiteModel>(connection, m_batch));
     auto recent = std::make_shared<RotatingRepository<upload::RecentUpload>>(
         kRecentUploadsMaxSize,
         [](const upload::RecentUpload& a, const upload::RecentUpload& b) { return a.timestamp < b.timestamp; },
-        sqlRepository<RecentlyUploadedSQLiteModel>(connection));
+        sqlRepository<RecentlyUploadedSQLiteModel>(connection, m_batch));
     m_recentlyUploaded = locked<upload::RecentUpload>(std::move(recent));
     m_uploadingFiles = std::make_shared<cqrs::AnyRepository<upload::UploadingFile>>(
         std::make_shared<cqrs::InMemoryRepository<upload::UploadingFile>>());
@@ -39,7 +45,8 @@ UploadRepositoryGroup::UploadRepositoryGroup(std::shared_ptr<SQLiteDatabase> con
 std::unique_ptr<upload::UploadGateway> UploadGatewayBuilder::uploadGateway(UploadGatewayBuilderParts parts)
 {
     parts.eventLogger->info("Mounting drive: setting up upload framework.", nullptr);
-    auto repositories = std::make_shared<UploadRepositoryGroup>(parts.sqlConnection);
+    // The engine's projectors write a few rows per file: a burst of them goes in one transaction.
+    auto repositories = std::make_shared<UploadRepositoryGroup>(parts.sqlConnection, true);
     auto connectionMonitor = std::make_shared<UploadConnectionMonitor>(parts.connectionMonitor);
     auto presenter = std::make_shared<UploadStatusPresenterProxy>(parts.uploadPresenter);
     return std::make_unique<upload::UploadGateway>(

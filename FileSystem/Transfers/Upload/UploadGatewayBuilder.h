@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Common/Database/SQLiteDatabase.h"
+#include "FileSystem/Metadata/Repositories/SQLiteWriteBatch.h"
 #include "FileSystem/Transfers/DaemonConnectionMonitor.h"
 #include "FileSystem/Transfers/Upload/DKUploadPresenter.h"
 #include "Upload/UploadGateway.h"
@@ -17,8 +18,10 @@ class UploadRepositoryGroup final : public upload::RepositoryGroup {
 public:
     static constexpr std::int64_t kRecentUploadsMaxSize = 20;
 
-    // connection: the daemon's migrated upload database (opened as a shared connection).
-    explicit UploadRepositoryGroup(std::shared_ptr<SQLiteDatabase> connection);
+    // connection: the daemon's migrated upload database (opened as a shared connection). batched: the
+    // writes of the three SQL repositories are committed together (SQLiteWriteBatch), a burst of them in
+    // one transaction; only one group of a connection may batch, and it alone writes through it.
+    explicit UploadRepositoryGroup(std::shared_ptr<SQLiteDatabase> connection, bool batched = false);
 
     std::shared_ptr<cqrs::AnyRepository<upload::PreparedUpload>> preparedUploads() override { return m_preparedUploads; }
     std::shared_ptr<cqrs::AnyRepository<upload::SkippedFile>> skippedFiles() override { return m_skippedFiles; }
@@ -27,6 +30,7 @@ public:
 
 private:
     // Set once in the constructor.
+    std::shared_ptr<SQLiteWriteBatch> m_batch;  // null: each write commits on its own
     std::shared_ptr<cqrs::AnyRepository<upload::PreparedUpload>> m_preparedUploads;
     std::shared_ptr<cqrs::AnyRepository<upload::SkippedFile>> m_skippedFiles;
     std::shared_ptr<cqrs::AnyRepository<upload::RecentUpload>> m_recentlyUploaded;

@@ -115,8 +115,9 @@ std::string OrvaneFuse::knownSpelling(const std::string& path, bool* known)
 
 std::optional<FileSystemItem> OrvaneFuse::recentFileSystemItemForPath(const std::string& path)
 {
-    if (auto item = storedItem(path, MetadataUsageContext::other))
-        return item;
+    if (auto item = m_c.metadataDb.itemAtPath(path, MetadataUsageContext::other))
+        return *item;
+    // The parent's listing, placeholders of files being created included: one look-up of it.
     std::optional<Error> error;
     return m_c.listingDataProvider.fileSystemItemAtPath(path, error);
 }
@@ -345,7 +346,8 @@ Expected<std::vector<std::string>> OrvaneFuse::contentsOfDirectoryAtPath(const s
 
 Expected<FuseItemAttributes> OrvaneFuse::attributesOfItemAtPath(const std::string& givenPath, const UserData& userData)
 {
-    const std::string path = knownSpelling(givenPath);
+    bool known = false;
+    const std::string path = knownSpelling(givenPath, &known);
     FuseItemAttributes result;
     auto local = localCacheFolderPathFor(path);
     struct stat status {};
@@ -412,7 +414,10 @@ Expected<FuseItemAttributes> OrvaneFuse::attributesOfItemAtPath(const std::strin
         if (isMarkedDeleted(path))
             return fail(ENOENT, "Deleted: " + path);
     }
-    auto attributes = m_c.attributesDataProvider.attributesOfItemAtPath(path);
+    // A name known nowhere (no local copy, no stored item, not in its folder's listing): the provider is
+    // not asked what was just asked, only whether the name is a command or its folder is to be listed.
+    auto attributes = known || haveLocal ? m_c.attributesDataProvider.attributesOfItemAtPath(path)
+                                         : m_c.attributesDataProvider.attributesOfUnstoredItemAtPath(path);
     if (!attributes)
         return makeUnexpected(attributes.error());
     if (!*attributes)

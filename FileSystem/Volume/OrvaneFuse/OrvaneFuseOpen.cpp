@@ -531,6 +531,13 @@ Expected<DKFuseDelegateProtocol::UserData> OrvaneFuse::createFileAtPath(const st
         }
         setFileToBeCreated(filePath, true);
     }
+    // A created file is written next, nearly always: its note of an unreleased write, which its first
+    // change waits for, is begun before the local copy is made, and kept while that is made and the
+    // kernel sends the change.
+    auto caller = callerInformation();
+    OrvaneFuseUploading::KeptNote pendingNote;
+    if (!unwanted && shouldUploadReleasedFile(filePath, caller))
+        pendingNote = m_uploading->beginKeepingWrittenFileAtPath(filePath, std::nullopt);
     local = localCacheFolderPathFor(filePath);
     (void)CachePaths::ensureFolder(localRootFor(filePath), local->parent_path());
     int fd = ::open(local->c_str(), O_CREAT | O_RDWR | O_TRUNC | O_CLOEXEC, kCacheFileMode);
@@ -540,18 +547,21 @@ Expected<DKFuseDelegateProtocol::UserData> OrvaneFuse::createFileAtPath(const st
                    (nlohmann::json{{"path", path}, {"error", error}}));
         setFileToBeCreated(filePath, false);
         m_c.listingDataProvider.removeUploadForPath(filePath);
+        if (pendingNote) {
+            // No copy, nothing written: the note goes once it is kept.
+            pendingNote();
+            m_uploading->forgetWrittenFileAtPath(filePath);
+        }
         return fail(error, "Cannot create the local file");
     }
     auto record = std::make_shared<DKVFSUserData>(std::make_shared<FileHandle>(fd), filePath, DKVFSType::cloud);
-    record->setApplicationInformation(callerInformation());
+    record->setApplicationInformation(std::move(caller));
     record->setFileDescriptor(fd);
     record->setFileCreated(true);
     record->setReadWrite(true);
     record->setServesReadsFromHandle(true);
-    // A created file is written next, nearly always: its note of an unreleased write, which its first
-    // change would wait for, is begun now and kept while the kernel sends that change.
-    if (!unwanted && shouldUploadReleasedFile(filePath, record->applicationInformation()))
-        record->setPendingWriteNote(m_uploading->beginKeepingWrittenFileAtPath(filePath, std::nullopt));
+    if (pendingNote)
+        record->setPendingWriteNote(std::move(pendingNote));
     addWriterHandle(record->handleId(), filePath);
     registerOpen(*record, !unwanted);
     if (m_c.pathDeleteContainer)

@@ -59,6 +59,14 @@ TEST_F(CloudFixture, AttributesComeFromTheLocalCopyOrTheDatabase)
     ASSERT_FALSE(nowhere);
     EXPECT_EQ(nowhere.error().code, ENOENT);
     EXPECT_FALSE(provider.attributesOfItemAtPath("/Docs/../../etc/passwd"));
+    // A name the caller found neither locally nor stored takes only the steps after those look-ups.
+    auto unstoredCommand = provider.attributesOfUnstoredItemAtPath("/Docs/#start-observing-x");
+    ASSERT_TRUE(unstoredCommand);
+    EXPECT_FALSE(*unstoredCommand);
+    auto unstored = provider.attributesOfUnstoredItemAtPath("/Docs/unstored.txt");
+    ASSERT_FALSE(unstored);
+    EXPECT_EQ(unstored.error().code, ENOENT);
+    EXPECT_EQ(listed, 3) << "the parent is listed for each missing name";
 
     FileSystemItemAttributes change;
     change.size = 7;

@@ -119,3 +119,20 @@ TEST_F(ListingItemLookupTest, AFolderIsListedOnlyWhenItWasNeverListed)
     m_cloud->addFault({.method = "GET", .path = "/api/v1/fs/Refused", .status = 403, .times = 1});
     EXPECT_FALSE(m_provider->listFolderIfNeeded("/Refused"));
 }
+
+// For a name the storage does not hold, a folder counts as listed for it only when it was listed now: a
+// folder whose listing is in memory, or that was listed before, has its items stored already.
+TEST_F(ListingItemLookupTest, AFolderIsListedForAMissingNameOnlyWhenItWasNeverListed)
+{
+    std::optional<Error> error;
+    ASSERT_TRUE(m_provider->contentsOfDirectoryAtPath("/", error));
+    EXPECT_TRUE(m_provider->listFolderForMissingName("/Docs"));
+    EXPECT_EQ(listingRequests("/Docs").size(), 1u);
+    EXPECT_FALSE(m_provider->listFolderForMissingName("/Docs"));  // in memory
+    m_now += std::chrono::seconds(11);
+    EXPECT_FALSE(m_provider->listFolderForMissingName("/Docs"));  // expired but listed before
+    EXPECT_EQ(listingRequests("/Docs").size(), 1u);
+    m_provider->clearCacheForPath("/Docs");
+    EXPECT_TRUE(m_provider->listFolderForMissingName("/Docs"));
+    EXPECT_EQ(listingRequests("/Docs").size(), 2u);
+}

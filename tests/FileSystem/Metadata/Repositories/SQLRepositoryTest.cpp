@@ -1,6 +1,7 @@
 // Repositories over a table of a real SQLite file: one full read then memory, replace on save, a failed
 // first read retried on the next call, driver error texts, and the rotating repository's bounded size and
 // age order rebuilt after a restart.
+#include <algorithm>
 #include <atomic>
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 
 #include "FileSystem/Metadata/Repositories/RotatingRepository.h"
 #include "FileSystem/Metadata/Repositories/SQLRepository.h"
+#include "FileSystem/Metadata/Repositories/SQLiteWriteBatch.h"
 #include "FileSystem/Metadata/Repositories/ThreadSafeRepository.h"
 
 namespace {
@@ -88,9 +90,11 @@ protected:
         return std::shared_ptr<SQLiteDatabase>(std::move(*opened));
     }
     void createTable() { ASSERT_TRUE(m_connection->execute("CREATE TABLE Uploads (id TEXT PRIMARY KEY, path TEXT, date REAL)")); }
-    std::shared_ptr<SQLRepository<UploadRow>> repository(std::shared_ptr<SQLiteDatabase> connection)
+    std::shared_ptr<SQLRepository<UploadRow>> repository(std::shared_ptr<SQLiteDatabase> connection,
+                                                         std::shared_ptr<SQLiteWriteBatch> batch = nullptr)
     {
-        return std::make_shared<SQLRepository<UploadRow>>(std::make_shared<SQLiteDriver<UploadRow>>(std::move(connection)));
+        return std::make_shared<SQLRepository<UploadRow>>(std::make_shared<SQLiteDriver<UploadRow>>(std::move(connection)),
+                                                          std::move(batch));
     }
 
     std::filesystem::path m_root;
@@ -167,4 +171,56 @@ TEST_F(RepositoryTest, RotatingRepositoryKeepsTheNewestAndRebuildsAgeAfterRestar
         ids.push_back(upload.id);
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ(ids, (std::vector<std::string>{"u1", "u3", "u4"}));
+}
+
+// Two repositories of one connection batch their writes: the memory changes at once, a burst queued while
+// the database is busy goes in one transaction, everything is in the file for the next start once the
+// batch is flushed or gone, and a write the table refuses is told and keeps none of the others out.
+TEST_F(RepositoryTest, BatchedWritesCommitTogetherAndAreAllThereAfterARestart)
+{
+    createTable();
+    std::vector<std::string> failures;
+    auto batch = SQLiteWriteBatch::create(m_connection, [&failures](const Error& error) { failures.push_back(error.message); });
+    auto first = repository(m_connection, batch);
+    auto second = repository(m_connection, batch);
+    // Another connection holds the write lock: the batch's commit waits, the writes queue meanwhile.
+    auto other = connect();
+    ASSERT_TRUE(other->execute("BEGIN IMMEDIATE TRANSACTION"));
+    std::vector<Upload> expected;
+    for (int index = 0; index < 40; ++index) {
+        Upload a{"a" + std::to_string(index), "/a", static_cast<double>(index)};
+        Upload b{"b" + std::to_string(index), "/b", static_cast<double>(index)};
+        ASSERT_TRUE(first->save(a));
+        ASSERT_TRUE(second->save(b));
+        if (index % 2 == 0) {
+            ASSERT_TRUE(first->remove(a));
+        } else {
+            expected.push_back(a);
+        }
+        expected.push_back(b);
+    }
+    EXPECT_EQ(first->findAll()->size() + second->findAll()->size(), expected.size()) << "the memory changes at once";
+    ASSERT_TRUE(other->execute("COMMIT TRANSACTION"));
+    batch->flush();
+    EXPECT_LE(batch->commitCount(), 2u);
+    auto stored = repository(connect())->findAll();
+    ASSERT_TRUE(stored);
+    auto byId = [](const Upload& x, const Upload& y) { return x.id < y.id; };
+    std::sort(expected.begin(), expected.end(), byId);
+    std::sort(stored->begin(), stored->end(), byId);
+    EXPECT_EQ(*stored, expected);
+
+    ASSERT_TRUE(m_connection->execute(
+        "CREATE TRIGGER refuse BEFORE INSERT ON Uploads WHEN NEW.id = 'bad' BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    ASSERT_TRUE(first->save(Upload{"bad", "/bad", 1}));
+    ASSERT_TRUE(second->save(Upload{"good", "/good", 1}));
+    // The last holder of the batch commits what it still has.
+    first.reset();
+    second.reset();
+    batch.reset();
+    auto again = repository(connect());
+    EXPECT_TRUE(*again->find("good"));
+    EXPECT_FALSE(*again->find("bad"));
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(failures[0].find("refused"), std::string::npos) << failures[0];
 }

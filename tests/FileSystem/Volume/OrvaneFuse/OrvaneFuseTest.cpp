@@ -9,6 +9,7 @@
 #include "tests/support/RecordingLogBackend.h"
 #include "tests/support/WaitFor.h"
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Common/Logger/DKLogger.h"
 
 namespace {
@@ -543,4 +544,120 @@ TEST_F(OrvaneFuseTest, AReadOnlyOpenOfACurrentCopyKeepsItsDescriptor)
     ASSERT_EQ(*m_fuse->readFileAtPath("/Docs/a.txt", *open, buffer, sizeof buffer, 0), 11u);
     EXPECT_EQ(std::string(buffer, 11), "hello world");
     m_fuse->releaseFileAtPath("/Docs/a.txt", *open);
+}
+
+namespace {
+
+// The fixture's metadata storage, counting the single-item look-ups of one path asked of it.
+class CountingStorage final : public MetadataStorage {
+public:
+    explicit CountingStorage(MetadataStorage& inner) : m_inner(inner) {}
+    Status insertItems(const std::vector<FileSystemItem>& items, bool replace, Context context) override
+    {
+        return m_inner.insertItems(items, replace, context);
+    }
+    Status insertItemsSet(const MetadataItemSet& items, bool replace, Context context) override
+    {
+        return m_inner.insertItemsSet(items, replace, context);
+    }
+    Status insertItem(const FileSystemItem& item, bool replace, Context context) override
+    {
+        return m_inner.insertItem(item, replace, context);
+    }
+    Status deleteItems(const std::vector<FileSystemItem>& items, Context context) override { return m_inner.deleteItems(items, context); }
+    Status deleteItem(const FileSystemItem& item, Context context) override { return m_inner.deleteItem(item, context); }
+    Status deleteItemAtPath(const std::string& path, Context context) override { return m_inner.deleteItemAtPath(path, context); }
+    Status move(const std::string& source, const std::string& destination, Context context) override
+    {
+        return m_inner.move(source, destination, context);
+    }
+    Status updateEntryId(const std::string& newEntryId, const std::string& oldEntryId, Context context) override
+    {
+        return m_inner.updateEntryId(newEntryId, oldEntryId, context);
+    }
+    Status storeListing(const MetadataListingChanges& changes, Context context) override { return m_inner.storeListing(changes, context); }
+    Expected<FileSystemItem> itemAtPath(const std::string& path, Context context) override
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            if (path == m_watched)
+                ++m_lookUps;
+        }
+        return m_inner.itemAtPath(path, context);
+    }
+    Expected<MetadataItemSet> contentsOfDirectoryAtPath(const std::string& path, Context context) override
+    {
+        return m_inner.contentsOfDirectoryAtPath(path, context);
+    }
+    Expected<MetadataItemSet> contentsOfDirectoryWithEntryId(const std::string& entryId, Context context) override
+    {
+        return m_inner.contentsOfDirectoryWithEntryId(entryId, context);
+    }
+    std::uint64_t writeCount() const override { return m_inner.writeCount(); }
+
+    void watch(const std::string& path)
+    {
+        std::lock_guard lock(m_mutex);
+        m_watched = path;
+        m_lookUps = 0;
+    }
+    int lookUps()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_lookUps;
+    }
+
+private:
+    MetadataStorage& m_inner;
+    std::mutex m_mutex;
+    std::string m_watched;
+    int m_lookUps = 0;
+};
+
+}  // namespace
+
+// The kernel looks a new name up before it creates it (twice for most programs): each look-up of a name
+// known nowhere asks the storage once, whether its folder's listing is in memory or was listed for it;
+// names that exist are still found.
+TEST_F(OrvaneFuseTest, ALookUpOfANameKnownNowhereAsksTheStorageOnce)
+{
+    CountingStorage counting(*m_storage);
+    DKAttributesDataProvider attributes(
+        counting, m_cachePath,
+        DKAttributesDataProvider::Hooks{
+            [this](const std::string& path) { return m_listing->listFolderForMissingName(CloudPath::parent(path)); }, nullptr});
+    OrvaneFuse fuse(OrvaneFuse::Collaborators{*m_listing, attributes, counting, *m_manager, m_downloaded, m_cachePath, "owner", "/",
+                                              &m_container, nullptr, m_uploading});
+    struct Case {
+        const char* name;
+        bool listFirst;  // the folder's listing is in memory before the look-up
+        const char* path;
+        int lookUps;     // asked of the storage; -1: not counted
+        bool found;
+    };
+    for (const auto& c : {Case{"new name, listing in memory", true, "/Docs/new.bin", 1, false},
+                          Case{"new name again", true, "/Docs/new.bin", 1, false},
+                          Case{"new name, folder listed for it", false, "/Docs/Sub/new.bin", 1, false},
+                          Case{"cloud file, listing in memory", true, "/Docs/b.txt", -1, true}}) {
+        SCOPED_TRACE(c.name);
+        if (c.listFirst) {
+            ASSERT_TRUE(fuse.contentsOfDirectoryAtPath(CloudPath::parent(c.path)));
+        }
+        counting.watch(c.path);
+        auto found = fuse.attributesOfItemAtPath(c.path, nullptr);
+        EXPECT_EQ(found.has_value(), c.found);
+        if (!found) {
+            EXPECT_EQ(found.error().code, ENOENT);
+        }
+        if (c.lookUps >= 0) {
+            EXPECT_EQ(counting.lookUps(), c.lookUps);
+        }
+    }
+    // A folder never listed is listed for the look-up, and the name it holds is found.
+    writeCloudFile("Docs/Sub/later.txt", "later");
+    m_cloud->rescan();
+    m_listing->clearCacheForPath("/Docs/Sub");
+    auto later = fuse.attributesOfItemAtPath("/Docs/Sub/later.txt", nullptr);
+    ASSERT_TRUE(later) << later.error().message;
+    EXPECT_EQ(later->size, 5u);
 }
