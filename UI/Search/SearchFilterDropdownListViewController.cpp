@@ -8,12 +8,11 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QTableView>
-#include <QVBoxLayout>
 
 #include "Components/UIKit/DataSource/GenericDataSource.h"
 #include "Components/UIKit/Theme/ThemeProvider.h"
 #include "Platform/Dispatch/DispatchQueue.h"
-#include "Platform/UI/OpenSansFonts.h"
+#include "UI/Kit/Dropdown/DropdownListTable.h"
 #include "UI/Kit/Tables/GenericDataSourceModel.h"
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
 
@@ -75,27 +74,17 @@ SearchFilterDropdownListViewController::SearchFilterDropdownListViewController(Q
     : QWidget(parent), m_table(new QTableView(this)), m_owner(std::make_shared<QPointer<SearchFilterDropdownListViewController>>(this))
 {
     setObjectName("SearchFilterDropdownList");
-    m_table->horizontalHeader()->hide();
-    m_table->verticalHeader()->hide();
-    m_table->verticalHeader()->setMinimumSectionSize(1);
+    // Rows of two heights (values and the group lines): the model sizes each.
+    setUpDropdownListTable(*m_table, *this, 0);
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_table->horizontalHeader()->setStretchLastSection(true);
-    m_table->setShowGrid(false);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
-    m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_table->setMouseTracking(true);
-    m_table->setFrameShape(QFrame::NoFrame);
     m_table->setFocusPolicy(Qt::NoFocus);
-    m_table->setFont(OpenSansFonts::openSansFont(OpenSansWeight::regular, 10));
     // White rows in the face's grey border, group lines grey, the row under the pointer blue with white text.
     m_table->setStyleSheet("QTableView { background: #ffffff; border: 1px solid #cccccc; border-radius: 3px; }"
                            "QTableView::item { padding-left: 8px; color: #333333; }"
                            "QTableView::item:!enabled { background: #e5e5e5; }"
                            "QTableView::item:hover:enabled { background: #4297fe; color: #ffffff; }");
     m_table->viewport()->installEventFilter(this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_table);
     connect(m_table, &QTableView::clicked, this, [this](const QModelIndex& index) { pickRow(index.row()); });
     connect(m_table, &QTableView::entered, this, [this](const QModelIndex& index) { highlight(index.row()); });
     updateHeight();

@@ -3,18 +3,16 @@
 #include <algorithm>
 
 #include <QEvent>
-#include <QHeaderView>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTableView>
-#include <QVBoxLayout>
 
 #include "Common/CloudPath/CloudPath.h"
 #include "Components/DrivesSettings/DrivesStrings.h"
 #include "Components/UIKit/DataSource/GenericDataSource.h"
 #include "Components/UIKit/Theme/ThemeProvider.h"
 #include "Platform/Dispatch/DispatchQueue.h"
-#include "Platform/UI/OpenSansFonts.h"
+#include "UI/Kit/Dropdown/DropdownListTable.h"
 #include "UI/Kit/Tables/GenericDataSourceModel.h"
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
 
@@ -96,26 +94,14 @@ SearchLocationDropdownListViewController::SearchLocationDropdownListViewControll
 {
     setObjectName("SearchLocationDropdownList");
     AccessibilityIdentifier::set(*m_table, "DrivesDropdown-List");
-    m_table->horizontalHeader()->hide();
-    m_table->verticalHeader()->hide();
-    m_table->verticalHeader()->setMinimumSectionSize(1);
-    m_table->verticalHeader()->setDefaultSectionSize(kRowHeight);
-    m_table->horizontalHeader()->setStretchLastSection(true);
-    m_table->setShowGrid(false);
+    setUpDropdownListTable(*m_table, *this, kRowHeight);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
-    m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_table->setMouseTracking(true);
-    m_table->setFrameShape(QFrame::NoFrame);
     m_table->setFocusPolicy(Qt::NoFocus);
-    m_table->setFont(OpenSansFonts::openSansFont(OpenSansWeight::regular, 10));
     m_table->setItemDelegate(new LocationDelegate(m_table));
     m_table->setStyleSheet("QTableView { background: #ffffff; border: 1px solid #cccccc; border-radius: 3px; }"
                            "QTableView::item { padding-left: 10px; color: #333333; }"
                            "QTableView::item:hover { background: #4297fe; color: #ffffff; }");
     m_table->viewport()->installEventFilter(this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_table);
     connect(m_table, &QTableView::clicked, this, [this](const QModelIndex& index) { pickRow(index.row()); });
     connect(m_table, &QTableView::entered, this, [this](const QModelIndex& index) { highlight(index.row()); });
     updateHeight();

@@ -1,16 +1,14 @@
 #include "UI/Kit/Dropdown/LanguageDropdownListViewController.h"
 
 #include <QEvent>
-#include <QHeaderView>
 #include <QTableView>
-#include <QVBoxLayout>
 
 #include "Components/Preferences/LanguageSettingsProvider.h"
 #include "Components/UIKit/DataSource/GenericDataSource.h"
 #include "Components/UIKit/Theme/ThemeProvider.h"
 #include "Platform/Dispatch/DispatchQueue.h"
-#include "Platform/UI/OpenSansFonts.h"
 #include "UI/Kit/Dropdown/LanguageDropdownFace.h"
+#include "UI/Kit/Dropdown/DropdownListTable.h"
 #include "UI/Kit/Tables/GenericDataSourceModel.h"
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
 
@@ -25,23 +23,11 @@ LanguageDropdownListViewController::LanguageDropdownListViewController(QWidget* 
 {
     setObjectName("LanguageDropdownList");
     AccessibilityIdentifier::set(*m_table, "LanguageDropdown-List");
-    m_table->horizontalHeader()->hide();
-    m_table->verticalHeader()->hide();
-    m_table->verticalHeader()->setMinimumSectionSize(1);
-    m_table->verticalHeader()->setDefaultSectionSize(kRowHeight);
-    m_table->horizontalHeader()->setStretchLastSection(true);
-    m_table->setShowGrid(false);
+    setUpDropdownListTable(*m_table, *this, kRowHeight);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_table->setMouseTracking(true);
-    m_table->setFrameShape(QFrame::NoFrame);
     m_table->setFocusPolicy(Qt::NoFocus);
-    m_table->setFont(OpenSansFonts::openSansFont(OpenSansWeight::regular, 10));
     m_table->viewport()->installEventFilter(this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_table);
     connect(m_table, &QTableView::clicked, this, [this](const QModelIndex& index) { pickRow(index.row()); });
     connect(m_table, &QTableView::entered, this, [this](const QModelIndex& index) { highlight(index.row()); });
     applyTheme(ThemeProvider::shared()->currentTheme());

@@ -6,10 +6,9 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QTableView>
-#include <QVBoxLayout>
 
 #include "Components/UIKit/DataSource/GenericDataSource.h"
-#include "Platform/UI/OpenSansFonts.h"
+#include "UI/Kit/Dropdown/DropdownListTable.h"
 #include "UI/Kit/Tables/GenericDataSourceModel.h"
 #include "UI/Kit/Theme/ThemeStyles.h"
 #include "UI/Kit/Tooltips/PopoverTooltipCenter.h"
@@ -70,24 +69,13 @@ OptionsDropdownListViewController::OptionsDropdownListViewController(std::vector
     });
     auto* model = new OptionsModel(m_dataSource, m_rowHeight, this);
     m_table->setModel(model);
-    m_table->horizontalHeader()->hide();
-    m_table->verticalHeader()->hide();
-    m_table->verticalHeader()->setMinimumSectionSize(1);
-    m_table->verticalHeader()->setDefaultSectionSize(m_rowHeight);
-    m_table->horizontalHeader()->setStretchLastSection(true);
-    m_table->setShowGrid(false);
+    setUpDropdownListTable(*m_table, *this, m_rowHeight);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_table->setMouseTracking(true);
-    m_table->setFrameShape(QFrame::NoFrame);
-    m_table->setFont(OpenSansFonts::openSansFont(OpenSansWeight::regular, 10));
     // Regular rows white; the row under the pointer blue with white text; disabled options dimmed.
     m_table->setStyleSheet("QTableView { background: #ffffff; border: 1px solid #cccccc; border-radius: 3px; }"
                            "QTableView::item { padding-left: 8px; color: #333333; }"
                            "QTableView::item:hover { background: #4297fe; color: #ffffff; }"
                            "QTableView::item:disabled { color: rgba(51, 51, 51, 0.6); }");
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_table);
     connect(m_table, &QTableView::clicked, this, [this](const QModelIndex& index) { pickRow(index.row()); });
     connect(m_table, &QTableView::entered, this, [this](const QModelIndex& index) { rowEntered(index.row()); });
     m_dataSource->reload([](std::optional<Error>) {});
