@@ -73,7 +73,7 @@
 #include "UI/Main/About/AboutViewWindowController.h"
 #include "UI/Main/Alerts/DialogAlertDisplay.h"
 #include "UI/Main/Alerts/QueueAlertCenter.h"
-#include "UI/Main/ConfigureDrive/ConfigureDriveView.h"
+#include "UI/Main/ConfigureDrive/ConfigureDriveViewController.h"
 #include "UI/Main/Flows/AboutWireframe.h"
 #include "UI/Main/Flows/MainTabBarFlowController.h"
 #include "UI/Main/QtRootUIContainerFactory.h"

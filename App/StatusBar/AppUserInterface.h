@@ -27,7 +27,7 @@ class AlertDisplay;
 class DialogAlertDisplay;
 class MainTabBarDrivesSource;
 class AboutViewWindowController;
-class ConfigureDriveView;
+class ConfigureDriveViewController;
 class ConfigureDrivePresenter;
 class OnboardingFlowController;
 class OnboardingPagesStorage;

@@ -385,7 +385,7 @@ TEST_F(Widgets, WireframesLoadTheirStoryboardsWithTheirControllersScenes)
         {[] { return HomeWireframe().storyboard(); }, "Search", "SearchFiltersViewController"},
         {[] { return RecentsWireframe().storyboard(); }, "Recents", "RecentsViewController"},
         {[] { return DrivesWireframe().storyboard(); }, "Drives", "DrivesViewController"},
-        {[] { return DrivesWireframe().storyboard(); }, "Drives", "ConfigureDriveView"},
+        {[] { return DrivesWireframe().storyboard(); }, "Drives", "ConfigureDriveViewController"},
         {[] { return DrivesWireframe().storyboard(); }, "Drives", "CollaborationPreferencesGroup"},
         {[] { return PreferencesWireframe().storyboard(); }, "Preferences", "PreferencesViewController"},
         {[] { return PreferencesWireframe().storyboard(); }, "Preferences", "ProxyPreferencesGroup"},
