@@ -70,10 +70,11 @@
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
 #include "UI/Login/LoginScenarioWalk.h"
 #include "UI/Login/QtLoginWindowRendererFactory.h"
-#include "UI/Main/About/AboutViewController.h"
+#include "UI/Main/About/AboutViewWindowController.h"
 #include "UI/Main/Alerts/DialogAlertDisplay.h"
 #include "UI/Main/Alerts/QueueAlertCenter.h"
-#include "UI/Main/ConfigureDrive/ConfigureDriveView.h"
+#include "UI/Main/ConfigureDrive/ConfigureDriveViewController.h"
+#include "UI/Main/Flows/AboutWireframe.h"
 #include "UI/Main/Flows/MainTabBarFlowController.h"
 #include "UI/Main/QtRootUIContainerFactory.h"
 #include "UI/Search/SearchWindowsForTesting.h"
@@ -465,7 +466,8 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
                                             true);
         }
         if (harnessWindowRequested("about")) {
-            self->m_about = std::make_unique<AboutViewController>(AboutViewModel::create(versionUpdater), nullptr);
+            self->m_about = AboutWireframe().instantiator().instantiate<AboutViewWindowController>(AboutViewModel::create(versionUpdater),
+                                                                                                  std::function<void()>());
             self->m_about->show();
         }
         if (const char* windows = std::getenv("ORVANE_UI_WINDOWS"))

@@ -26,8 +26,8 @@ class GalleryWindow;
 class AlertDisplay;
 class DialogAlertDisplay;
 class MainTabBarDrivesSource;
-class AboutViewController;
-class ConfigureDriveView;
+class AboutViewWindowController;
+class ConfigureDriveViewController;
 class ConfigureDrivePresenter;
 class OnboardingFlowController;
 class OnboardingPagesStorage;
@@ -198,7 +198,7 @@ private:
     std::shared_ptr<const HomeDependencies> m_homeDependencies;
     std::shared_ptr<const Scenario> m_scenario;
     std::unique_ptr<GalleryWindow> m_gallery;
-    std::unique_ptr<AboutViewController> m_about;
+    std::unique_ptr<AboutViewWindowController> m_about;
     std::shared_ptr<ConfigureDrivePresenter> m_configureDrive;  // the screenshot walk's
     std::shared_ptr<OnboardingFlowController> m_onboardingFlowController;
     std::vector<std::unique_ptr<SettingsWindow>> m_settingsWindows;  // the screenshot walk's

@@ -1,5 +1,6 @@
 #include "UI/SkippedFiles/ReasonCell.h"
 
+#include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
@@ -37,12 +38,23 @@ ReasonCell::ReasonCell(QWidget* parent)
     layout->setSpacing(2);
     layout->addLayout(texts, 1);
     layout->addWidget(m_moreButton, 0, Qt::AlignVCenter);
+    m_reasonButton->installEventFilter(this);
+}
+
+bool ReasonCell::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_reasonButton) {
+        if (event->type() == QEvent::Enter && onReasonHovered)
+            onReasonHovered(static_cast<QEnterEvent*>(event)->globalPosition().toPoint());
+        else if ((event->type() == QEvent::Leave || event->type() == QEvent::MouseButtonPress) && onReasonLeft)
+            onReasonLeft();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ReasonCell::configure(const ReasonCellViewModel& model)
 {
     m_reasonButton->setText(QString::fromStdString(model.message));
-    m_reasonButton->setToolTip(QString::fromStdString(model.message));
     m_timestampTextField->setText(QString::fromStdString(model.timestampInfo));
     m_timestampTextField->setToolTip(model.tooltip ? QString::fromStdString(*model.tooltip) : QString());
 }

@@ -30,7 +30,10 @@
 #include "UI/Kit/TextFields/FontSizeCalculator.h"
 #include "UI/Kit/Theme/ThemeQt.h"
 #include "UI/Kit/Theme/ThemeStyles.h"
+#include "UI/Kit/Tooltips/SimpleTooltipViewController.h"
+#include "UI/Kit/Tooltips/TooltipCenter.h"
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
+#include "UI/Main/Flows/TooltipsWireframe.h"
 #include "UI/SkippedFiles/ReasonCell.h"
 #include "UI/SkippedFiles/SkippedHeaderCell.h"
 #include "UI/TestHarness/LayoutCheck.h"
@@ -77,7 +80,8 @@ SkippedFilesViewController::SkippedFilesViewController(std::shared_ptr<Provider<
                                                        SkippedFilesViewModel::Flow flow, QWidget* parent)
     : GenericViewController(parent),
       m_dataSource(std::make_shared<GenericDataSource<SkippedFilesEntry>>(std::move(provider), ResultsPage{10, 0})),
-      m_closeButton(new QToolButton)
+      m_closeButton(new QToolButton),
+      m_tooltips(std::make_unique<TooltipCenter>())
 {
     QPointer<SkippedFilesViewController> weakSelf(this);
     flow.showConfirmation = [weakSelf](const SkippedFilesViewModel::Confirmation& confirmation,
@@ -182,6 +186,14 @@ SkippedFilesViewController::SkippedFilesViewController(std::shared_ptr<Provider<
                 if (auto entry = weakSelf ? weakSelf->entryAt(row) : std::nullopt)
                     weakSelf->m_viewModel->openHelpArticle(entry->reason);
             });
+            cell.onReasonHovered = [weakSelf, row](QPoint global) {
+                if (weakSelf)
+                    weakSelf->showReasonTooltip(row, global);
+            };
+            cell.onReasonLeft = [weakSelf] {
+                if (weakSelf)
+                    weakSelf->hideTooltip();
+            };
             QObject::connect(cell.moreButton(), &QAbstractButton::clicked, &cell, [weakSelf, row] {
                 if (weakSelf)
                     weakSelf->moreButtonClicked(row);
@@ -333,6 +345,26 @@ std::optional<SkippedFilesEntry> SkippedFilesViewController::entryAt(int row) co
     return m_dataSource->item(*path);
 }
 
+void SkippedFilesViewController::showReasonTooltip(int row, QPoint global)
+{
+    auto entry = entryAt(row);
+    if (!entry || !window())
+        return;
+    auto tooltip = TooltipsWireframe().instantiator().instantiate<SimpleTooltipViewController>();
+    tooltip->setThemeProvider(ThemeProvider::shared());
+    tooltip->setText(SkippedFilesStrings::reasonText(entry->reason));
+    m_tooltips->setWindow(window());
+    m_tooltips->show(std::move(tooltip), window()->mapFromGlobal(global));
+}
+
+void SkippedFilesViewController::hideTooltip() { m_tooltips->hide(); }
+
+void SkippedFilesViewController::setTooltipCenter(std::unique_ptr<TooltipCenter> center)
+{
+    m_tooltips->hide();
+    m_tooltips = std::move(center);
+}
+
 void SkippedFilesViewController::highlightRow(const IndexPath& indexPath)
 {
     if (indexPath.kind != IndexPath::Kind::item) {
@@ -430,6 +462,7 @@ void SkippedFilesViewController::viewWillAppear()
 void SkippedFilesViewController::viewWillDisappear()
 {
     GenericViewController::viewWillDisappear();
+    hideTooltip();
     m_refreshToken.reset();
     m_viewModel->willDisappear(sections());
 }
@@ -439,6 +472,7 @@ void SkippedFilesViewController::dismissSkippedFiles()
     if (m_dismissed)
         return;
     m_dismissed = true;
+    hideTooltip();
     // Over the tab bar it slides away through its presenter, which deletes it then.
     if (auto* presenter = dynamic_cast<BaseViewController*>(parentWidget()); presenter && presenter->isPresenting(this)) {
         presenter->dismissViewController(this);

@@ -3,7 +3,8 @@
 // and a reason cell with its time and more button). A click on a row opens the file, on its folder line
 // reveals it, on its reason opens the reason's article; the row's context menu (also under its more
 // button) opens it, reveals it, opens the article or cancels the upload and moves the file to the
-// desktop after a confirmation. The row under the pointer is highlighted. The list reloads while the
+// desktop after a confirmation. The row under the pointer is highlighted; the pointer on a row's reason
+// shows the reason in a hover tooltip. The list reloads while the
 // screen shows whenever the provider announces new data; leaving marks everything listed as seen.
 #pragma once
 
@@ -25,6 +26,7 @@
 class QToolButton;
 class OVThumbnailsProvider;
 class Thumbnail;
+class TooltipCenter;
 template <typename Entry>
 class GenericDataSourceModel;
 
@@ -65,6 +67,13 @@ public:
     // The context menu on screen, or null.
     QMenu* shownContextMenu() const { return m_shownMenu.data(); }
     void retryAllClicked();
+    // The row's reason in a hover tooltip at the global point, after the tooltip centre's delay; a row that
+    // is no entry shows none.
+    void showReasonTooltip(int row, QPoint global);
+    void hideTooltip();
+    TooltipCenter& tooltipCenter() const { return *m_tooltips; }
+    // Replaces the tooltip centre (tests shorten its delay).
+    void setTooltipCenter(std::unique_ptr<TooltipCenter> center);
 
     const std::shared_ptr<GenericDataSource<SkippedFilesEntry>>& dataSource() const { return m_dataSource; }
     const std::shared_ptr<SkippedFilesViewModel>& viewModel() const { return m_viewModel; }
@@ -117,6 +126,7 @@ private:
     std::unique_ptr<RefreshToken> m_refreshToken;
     QPointer<QMessageBox> m_confirmation;  // a child, deleted when it closes
     QPointer<QMenu> m_shownMenu;           // a child, deleted when it closes
+    std::unique_ptr<TooltipCenter> m_tooltips;
     std::shared_ptr<OVThumbnailsProvider> m_thumbnailProvider;  // none: kind icons only
     std::optional<IndexPath> m_highlighted;
     int m_loadCount = 0;

@@ -19,7 +19,7 @@
 #include "Components/DrivesSettings/UnsyncedFilesCounting.h"
 #include "Platform/Dispatch/MainQueue.h"
 #include "Services/DrivesService/DKDrivesService.h"
-#include "UI/Main/ConfigureDrive/ConfigureDriveView.h"
+#include "UI/Main/ConfigureDrive/ConfigureDriveViewController.h"
 #include "UI/Settings/Drives/DrivesViewController.h"
 #include "UI/Main/Flows/PreferencesTabBarFlowController.h"
 #include "UI/Settings/SettingsWindow.h"
@@ -220,11 +220,12 @@ TEST_F(SettingsPagesDrives, ADrivesConfigurationOffersItsPartnerIntegrationsForC
     QAction* configure = actionNamed(m_page->contextMenu(row), "Configure");
     ASSERT_TRUE(configure);
     configure->trigger();  // not connected: the dialog opens at once
-    ConfigureDriveView* dialog = nullptr;
+    ConfigureDriveViewController* dialog = nullptr;
     ASSERT_TRUE(MainQueue::runUntil([&] {
         for (auto* window : QApplication::topLevelWidgets())
-            if (auto* found = dynamic_cast<ConfigureDriveView*>(window) ? dynamic_cast<ConfigureDriveView*>(window)
-                                                                        : childOfClass<ConfigureDriveView>(window))
+            if (auto* found = dynamic_cast<ConfigureDriveViewController*>(window)
+                                  ? dynamic_cast<ConfigureDriveViewController*>(window)
+                                  : childOfClass<ConfigureDriveViewController>(window))
                 dialog = found;
         return dialog != nullptr;
     }, 10s)) << "no configure-drive dialog";

@@ -28,11 +28,9 @@ QLabel* makeLabel(QWidget* parent, const std::string& identifier, const char* st
 
 AboutViewController::AboutViewController(std::shared_ptr<AboutViewModel> viewModel, std::function<void()> openAcknowledgments,
                                          QWidget* parent)
-    : QWidget(parent, Qt::Window), m_viewModel(std::move(viewModel))
+    : QWidget(parent), m_viewModel(std::move(viewModel))
 {
     AccessibilityIdentifier::set(*this, kAccessibilityIdentifier);
-    setWindowTitle(QString::fromStdString(AboutViewModel::title()));
-    setFixedSize(320, 220);
     QPalette palette;
     palette.setColor(QPalette::Window, QColor(0xff, 0xff, 0xff));
     setPalette(palette);

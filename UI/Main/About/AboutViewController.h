@@ -1,5 +1,5 @@
-// The about window: the application's name, the version with its build type, the copyright line, an
-// "update available" link while a newer version exists, and the acknowledgments link.
+// The about window's content: the application's name, the version with its build type, the copyright line,
+// an "update available" link while a newer version exists, and the acknowledgments link.
 #pragma once
 
 #include <functional>
@@ -13,14 +13,12 @@
 class QLabel;
 class QPushButton;
 
-// Main queue only. A top-level window; owns its model.
+// Main queue only. The content of the about window (AboutViewWindowController); owns its model.
 class AboutViewController : public QWidget {
 public:
-    static constexpr const char* kAccessibilityIdentifier = "AboutView-Window";
-    // The storyboard scene's identifier: the bare class name.
+    static constexpr const char* kAccessibilityIdentifier = "AboutView";
+    // The storyboard scene's identifier: the bare class name (the window's scene makes it as its content).
     static std::string storyboardIdentifier() { return "AboutViewController"; }
-    // A window of its own.
-    static constexpr bool kIsWindowController = true;
     using StoryboardScene = std::function<std::unique_ptr<QWidget>(std::shared_ptr<AboutViewModel>, std::function<void()>, QWidget*)>;
 
     // openAcknowledgments: opens the acknowledgments article (may be empty).

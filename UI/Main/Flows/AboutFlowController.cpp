@@ -22,6 +22,6 @@ void AboutFlowController::openHelpArticle()
 void AboutFlowController::close()
 {
     FlowController<AboutViewController>::close();
-    if (auto* about = rootViewController())
-        about->close();
+    if (auto* about = rootViewController(); about && about->window())
+        about->window()->close();
 }

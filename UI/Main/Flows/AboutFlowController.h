@@ -1,6 +1,6 @@
 // The flow of the about window: opens the acknowledgments article, and closes the main user interface and
 // the about window once it is open. The main tab bar's flow builds the window and hands this flow its
-// container and the window.
+// container and the window's content.
 #pragma once
 
 #include <memory>
@@ -20,7 +20,7 @@ public:
     AboutFlowController(std::shared_ptr<OVURLOpener> urlOpener, HelpAddresses helpAddresses);
 
     void openHelpArticle() override;
-    // Closes the container, then the about window.
+    // Closes the container, then the window of the about view.
     void close() override;
 
 private:

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "UI/Main/About/AboutViewController.h"
+#include "UI/Main/About/AboutViewWindowController.h"
 
 namespace {
 
@@ -13,6 +14,14 @@ void loadScenes()
     std::call_once(loaded, [] {
         StoryboardInstantiator::registerScene<AboutViewController>(AboutWireframe::kStoryboardName, [](std::shared_ptr<AboutViewModel> viewModel, std::function<void()> openAcknowledgments, QWidget* parent) {
             return std::make_unique<AboutViewController>(std::move(viewModel), std::move(openAcknowledgments), parent);
+        });
+        // The window comes with its content, the about view controller of the same storyboard.
+        StoryboardInstantiator::registerScene<AboutViewWindowController>(AboutWireframe::kStoryboardName, [](std::shared_ptr<AboutViewModel> viewModel, std::function<void()> openAcknowledgments) {
+            auto window = std::make_unique<AboutViewWindowController>();
+            auto content = StoryboardInstantiator(AboutWireframe::kStoryboardName)
+                               .instantiate<AboutViewController>(std::move(viewModel), std::move(openAcknowledgments), static_cast<QWidget*>(window.get()));
+            window->setContentViewController(content.release());
+            return window;
         });
     });
 }

@@ -1,5 +1,5 @@
-// The wireframe of the "About" storyboard (the about window): its scenes, which StoryboardWireframe loads on
-// first use.
+// The wireframe of the "About" storyboard (the about window and its content): its scenes, which
+// StoryboardWireframe loads on first use.
 #pragma once
 
 #include "UI/Kit/StoryboardWireframe.h"

@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "UI/Main/ConfigureDrive/CollaborationPreferencesGroup.h"
-#include "UI/Main/ConfigureDrive/ConfigureDriveView.h"
+#include "UI/Main/ConfigureDrive/ConfigureDriveViewController.h"
 #include "UI/Settings/Drives/DrivesViewController.h"
 
 namespace {
@@ -16,8 +16,8 @@ void loadScenes()
         StoryboardInstantiator::registerScene<DrivesViewController>(DrivesWireframe::kStoryboardName, [](std::shared_ptr<Provider<DrivesListItem>> provider, std::shared_ptr<DrivesViewModel> viewModel, QWidget* parent) {
             return std::make_unique<DrivesViewController>(std::move(provider), std::move(viewModel), parent);
         });
-        StoryboardInstantiator::registerScene<ConfigureDriveView>(DrivesWireframe::kStoryboardName, [](std::shared_ptr<ConfigureDriveViewModel> viewModel, AlertDisplay& alerts, std::function<void(const std::string&)> saved,
-           QWidget* parent) { return std::make_unique<ConfigureDriveView>(std::move(viewModel), alerts, std::move(saved), parent); });
+        StoryboardInstantiator::registerScene<ConfigureDriveViewController>(DrivesWireframe::kStoryboardName, [](std::shared_ptr<ConfigureDriveViewModel> viewModel, AlertDisplay& alerts, std::function<void(const std::string&)> saved,
+           QWidget* parent) { return std::make_unique<ConfigureDriveViewController>(std::move(viewModel), alerts, std::move(saved), parent); });
         StoryboardInstantiator::registerScene<CollaborationPreferencesGroup>(DrivesWireframe::kStoryboardName, [](std::shared_ptr<CollaborationPreferencesViewModel> viewModel, std::function<void()> changed, QWidget* parent) {
             return std::make_unique<CollaborationPreferencesGroup>(std::move(viewModel), std::move(changed), parent);
         });

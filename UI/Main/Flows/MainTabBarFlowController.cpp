@@ -1,5 +1,8 @@
 #include "UI/Main/Flows/MainTabBarFlowController.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <QPointer>
 
 #include "Common/Logger/Logger.h"
@@ -9,6 +12,7 @@
 #include "Components/UIKit/Main/OVURLOpener.h"
 #include "Modules/Networking/APIClient/ConnectionMonitor/ConnectionMonitor.h"
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "UI/Main/About/AboutViewWindowController.h"
 #include "UI/Main/Alerts/QueueAlertCenter.h"
 #include "UI/Main/Flows/AboutFlowController.h"
 #include "UI/Main/Flows/AboutWireframe.h"
@@ -129,10 +133,14 @@ void MainTabBarFlowController::showAbout()
             if (auto flow = aboutFlow.lock())
                 flow->openHelpArticle();
         };
-        m_aboutWindow = AboutWireframe().instantiator().instantiate<AboutViewController>(std::move(viewModel), std::move(openAcknowledgments),
-                                                                                         static_cast<QWidget*>(nullptr));
+        m_aboutWindow = AboutWireframe().instantiator().instantiate<AboutViewWindowController>(std::move(viewModel), std::move(openAcknowledgments));
+        auto* content = dynamic_cast<AboutViewController*>(m_aboutWindow->contentViewController());
+        if (!content) {
+            std::fprintf(stderr, "Fatal error: the about window's content is not an AboutViewController\n");
+            std::abort();
+        }
         m_aboutFlowController->setRootUIContainer(rootUIContainer());
-        m_aboutFlowController->setRootViewController(m_aboutWindow.get());
+        m_aboutFlowController->setRootViewController(content);
     }
     m_aboutWindow->show();
     m_aboutWindow->raise();

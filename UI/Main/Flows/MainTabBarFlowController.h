@@ -23,7 +23,7 @@
 #include "UI/Main/TabBar/MainTabBarViewController.h"
 
 class AboutFlowController;
-class AboutViewController;
+class AboutViewWindowController;
 class AlertDisplay;
 class HomeFlowController;
 class MainTabBarDrivesSource;
@@ -95,7 +95,7 @@ public:
     SkippedFilesFlowController& skippedFilesFlowController() const { return *m_skippedFilesFlowController; }
     AboutFlowController& aboutFlowController() const { return *m_aboutFlowController; }
     // The about window once it was shown, else null.
-    AboutViewController* aboutWindow() const { return m_aboutWindow.get(); }
+    AboutViewWindowController* aboutWindow() const { return m_aboutWindow.get(); }
 
 private:
     explicit MainTabBarFlowController(Dependencies dependencies);
@@ -116,5 +116,5 @@ private:
     std::shared_ptr<const SkippedFilesDependencies> m_skippedFilesDependencies;
     PreferencesTabBarFlowMaker m_preferencesTabBarFlowMaker;
     std::shared_ptr<PreferencesTabBarFlowController> m_preferencesTabBarFlowController;  // made on first use
-    std::unique_ptr<AboutViewController> m_aboutWindow;  // made on first use
+    std::unique_ptr<AboutViewWindowController> m_aboutWindow;  // made on first use
 };

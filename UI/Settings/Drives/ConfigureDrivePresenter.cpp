@@ -3,7 +3,7 @@
 #include "Components/UIKit/ConfigureDrive/ConfigureDriveViewModel.h"
 #include "UI/Kit/Presentation/BaseViewController.h"
 #include "UI/Kit/Presentation/SlideFromBottomPresentationAnimator.h"
-#include "UI/Main/ConfigureDrive/ConfigureDriveView.h"
+#include "UI/Main/ConfigureDrive/ConfigureDriveViewController.h"
 #include "UI/Main/Flows/DrivesWireframe.h"
 
 namespace {
@@ -56,7 +56,7 @@ void ConfigureDrivePresenter::present(const std::shared_ptr<Drive>& drive, bool)
         return;
     m_model = ConfigureDriveViewModel::create(drive->driveName, drive->username, drive->cloudStartPath, std::move(configurer));
     m_model->setDriveDomain(drive->domainURLString);
-    auto* view = DrivesWireframe().instantiator().instantiate<ConfigureDriveView>(m_model, *m_alerts, nullptr, nullptr).release();
+    auto* view = DrivesWireframe().instantiator().instantiate<ConfigureDriveViewController>(m_model, *m_alerts, nullptr, nullptr).release();
     if (m_collaborations)
         view->addCollaborationGroup(m_collaborations(*drive));
     m_current = view;
@@ -76,7 +76,7 @@ void ConfigureDrivePresenter::present(const std::shared_ptr<Drive>& drive, bool)
 
 bool ConfigureDrivePresenter::isOpen() const { return m_current && m_current->isVisible(); }
 
-ConfigureDriveView* ConfigureDrivePresenter::currentDialog() const { return m_current; }
+ConfigureDriveViewController* ConfigureDrivePresenter::currentDialog() const { return m_current; }
 
 void ConfigureDrivePresenter::confirmClose(std::function<void(bool leave)> completion)
 {

@@ -13,7 +13,7 @@
 
 class AlertDisplay;
 class CollaborationPreferencesViewModel;
-class ConfigureDriveView;
+class ConfigureDriveViewController;
 class ConfigureDriveViewModel;
 class QWidget;
 
@@ -41,7 +41,7 @@ public:
     // The drives page's confirmLeaving: leaves at once (closing the dialog) without unsaved changes;
     // otherwise stays, with the dialog in front.
     void confirmClose(std::function<void(bool leave)> completion);
-    ConfigureDriveView* currentDialog() const;
+    ConfigureDriveViewController* currentDialog() const;
 
 private:
     // Set once in the constructor.
@@ -50,6 +50,6 @@ private:
     // Main queue only.
     CollaborationFactory m_collaborations;
     std::function<QWidget*()> m_host;
-    QPointer<ConfigureDriveView> m_current;
+    QPointer<ConfigureDriveViewController> m_current;
     std::shared_ptr<ConfigureDriveViewModel> m_model;
 };

@@ -16,7 +16,7 @@
 #include "Platform/Dispatch/MainQueue.h"
 #include "UI/Kit/Presentation/BaseViewController.h"
 #include "UI/Kit/Tables/DriveStatusCell.h"
-#include "UI/Main/ConfigureDrive/ConfigureDriveView.h"
+#include "UI/Main/ConfigureDrive/ConfigureDriveViewController.h"
 #include "UI/Settings/Drives/BannerAlertCenter.h"
 #include "UI/Settings/Drives/ConfigureDrivePresenter.h"
 #include <QLineEdit>
@@ -441,7 +441,7 @@ TEST(ConfigureDrivePresenter, SlidesTheDialogOverTheHostWindowAndClosesItWithout
 
     dialog->findChild<QLineEdit*>("ConfigureDriveView-LabelTextField")->setText("Work renamed");
     EXPECT_TRUE(save->isEnabled());
-    QPointer<ConfigureDriveView> weakDialog(dialog);
+    QPointer<ConfigureDriveViewController> weakDialog(dialog);
     dialog->findChild<QPushButton*>("ConfigureDriveView-CloseButton")->click();
     EXPECT_TRUE(processEventsUntil([&] { return !weakDialog; }));
     EXPECT_FALSE(presenter.isOpen());

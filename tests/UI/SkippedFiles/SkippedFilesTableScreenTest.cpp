@@ -1,9 +1,11 @@
 // The skipped-files screen as a generic list screen, offscreen: its rows are the toolkit's cells made
 // through their descriptors (the file, the reason with its time and more button, the section headers
 // with the separator above "Earlier" only), the row under the pointer is highlighted and the highlight
-// follows the pointer, and the buttons of a row and the table's context menu reach that row's entry.
+// follows the pointer, the pointer on a reason shows it in the hover tooltip, and the buttons of a row and
+// the table's context menu reach that row's entry.
 #include <gtest/gtest.h>
 
+#include <QEnterEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -12,6 +14,8 @@
 #include "Components/UIKit/SkippedFiles/SkippedFilesStrings.h"
 #include "UI/Kit/Buttons/HoverableButton.h"
 #include "UI/Kit/Tables/FileCell.h"
+#include "UI/Kit/Tooltips/SimpleTooltipViewController.h"
+#include "UI/Kit/Tooltips/TooltipCenter.h"
 #include "UI/SkippedFiles/ReasonCell.h"
 #include "UI/SkippedFiles/SkippedFilesViewController.h"
 #include "UI/SkippedFiles/SkippedHeaderCell.h"
@@ -145,6 +149,43 @@ TEST_F(SkippedFilesTableScreenTest, TheRowUnderThePointerIsHighlightedUntilThePo
     QApplication::sendEvent(view->tableView().viewport(), &leave);
     EXPECT_FALSE(view->highlighted());
     EXPECT_EQ(rowColour(*view, 2), white);
+}
+
+// The pointer on a row's reason shows that row's reason in the tooltips storyboard's one-line tooltip, not
+// in a tooltip of the toolkit's own; leaving or pressing the reason takes it away.
+TEST_F(SkippedFilesTableScreenTest, ThePointerOnAReasonShowsItsReasonInTheHoverTooltipUntilItLeaves)
+{
+    auto view = show({skip("a.txt", 3)}, {skip("b.pdf", 1)});  // rows: New, a.txt, Earlier, b.pdf
+    view->setTooltipCenter(std::make_unique<TooltipCenter>(10ms));
+    auto enter = [](QWidget& widget) {
+        const QPoint local = widget.rect().center();
+        QEnterEvent event(QPointF(local), QPointF(widget.window()->mapFromGlobal(widget.mapToGlobal(local))), QPointF(widget.mapToGlobal(local)));
+        QApplication::sendEvent(&widget, &event);
+    };
+    auto* fresh = cellAt<ReasonCell>(*view, 2, 1);
+    auto* earlier = cellAt<ReasonCell>(*view, 2, 3);
+    ASSERT_TRUE(fresh && earlier);
+    EXPECT_TRUE(fresh->reasonButton()->toolTip().isEmpty()) << "no tooltip of the toolkit's own";
+
+    enter(*earlier->reasonButton());
+    ASSERT_TRUE(processEventsUntil([&] { return view->tooltipCenter().isShown(); }));
+    auto* tooltip = dynamic_cast<SimpleTooltipViewController*>(view->tooltipCenter().shownTooltip());
+    ASSERT_TRUE(tooltip) << "the reason tooltip comes from the tooltips storyboard";
+    EXPECT_EQ(tooltip->text(), SkippedFilesStrings::reasonText(1));
+    EXPECT_EQ(tooltip->label().text().toStdString(), SkippedFilesStrings::reasonText(1));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(earlier->reasonButton(), &leave);
+    EXPECT_FALSE(view->tooltipCenter().isShown());
+
+    enter(*fresh->reasonButton());
+    ASSERT_TRUE(processEventsUntil([&] { return view->tooltipCenter().isShown(); }));
+    tooltip = dynamic_cast<SimpleTooltipViewController*>(view->tooltipCenter().shownTooltip());
+    ASSERT_TRUE(tooltip);
+    EXPECT_EQ(tooltip->text(), SkippedFilesStrings::reasonText(3)) << "the row's own reason";
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), fresh->reasonButton()->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(fresh->reasonButton(), &press);
+    EXPECT_FALSE(view->tooltipCenter().isShown() || view->tooltipCenter().isPending());
 }
 
 TEST_F(SkippedFilesTableScreenTest, TheButtonsOfARowAndTheTablesMenuReachThatRowsEntry)

@@ -12,7 +12,7 @@
 
 #include "Platform/Dispatch/MainQueue.h"
 #include "UI/Main/ConfigureDrive/CollaborationPreferencesGroup.h"
-#include "UI/Main/ConfigureDrive/ConfigureDriveView.h"
+#include "UI/Main/ConfigureDrive/ConfigureDriveViewController.h"
 #include "Components/UIKit/Onboarding/OnboardingTips.h"
 #include "UI/Settings/Drives/ConfigureDrivePresenter.h"
 #include "tests/Components/Preferences/PreferencesTestSupport.h"
@@ -72,7 +72,7 @@ TEST(CollaborationPreferencesGroup, SharedTopPriorityNeedsAPickBeforeAlwaysAndSa
         world.updater, [integrations](const Drive&) { return integrations; }, *drive);
     auto configurer = std::make_shared<Configurer>();
     RecordingAlertDisplay alerts;
-    ConfigureDriveView view(ConfigureDriveViewModel::create("Demo", "ann", "/", configurer), alerts, nullptr);
+    ConfigureDriveViewController view(ConfigureDriveViewModel::create("Demo", "ann", "/", configurer), alerts, nullptr);
     view.addCollaborationGroup(collaboration);
     view.show();
 

@@ -16,6 +16,7 @@
 
 #include "Platform/Dispatch/MainQueue.h"
 #include "UI/Main/About/AboutViewController.h"
+#include "UI/Main/About/AboutViewWindowController.h"
 #include "UI/Main/Home/HomeViewController.h"
 #include <QMenu>
 #include <QMouseEvent>
@@ -150,7 +151,7 @@ TEST_F(MainTabBarFlow, MoreOptionsAboutClosesTheMainUserInterfaceAndOpensOneAbou
     auto* about = moreMenuItem("MainTabBar-MoreMenu-About");
     ASSERT_TRUE(about);
     about->trigger();
-    QPointer<AboutViewController> window = flow->aboutWindow();
+    QPointer<AboutViewWindowController> window = flow->aboutWindow();
     about->trigger();
     ASSERT_TRUE(window);
     EXPECT_EQ(flow->aboutWindow(), window.data()) << "one about window";
@@ -158,7 +159,7 @@ TEST_F(MainTabBarFlow, MoreOptionsAboutClosesTheMainUserInterfaceAndOpensOneAbou
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->findChild<QLabel*>("AboutView-Version")->text(), "Version 2.4.1");
     EXPECT_FALSE(window->findChild<QPushButton*>("AboutView-UpdateButton")->isVisibleTo(window));
-    EXPECT_EQ(flow->aboutFlowController().rootViewController(), window.data());
+    EXPECT_EQ(flow->aboutFlowController().rootViewController(), window->contentViewController());
 }
 
 // The acknowledgments link opens the help centre's article; only once it is open do the main user

@@ -24,6 +24,8 @@
 #include "UI/Kit/Tables/MimeTypeIconView.h"
 #include "UI/Kit/Views/PageControl.h"
 #include "UI/Kit/StoryboardInstantiator.h"
+#include "UI/Main/About/AboutViewController.h"
+#include "UI/Main/About/AboutViewWindowController.h"
 #include "UI/Main/Flows/AboutWireframe.h"
 #include "UI/Main/Flows/AdvancedWireframe.h"
 #include "UI/Main/Flows/ConfirmationWireframe.h"
@@ -369,6 +371,7 @@ TEST_F(Widgets, WireframesLoadTheirStoryboardsWithTheirControllersScenes)
         std::string scene;
     };
     const std::vector<Case> cases{
+        {[] { return AboutWireframe().storyboard(); }, "About", "AboutViewWindowController"},
         {[] { return AboutWireframe().storyboard(); }, "About", "AboutViewController"},
         {[] { return SkippedFilesWireframe().storyboard(); }, "SkippedFiles", "SkippedFilesViewController"},
         {[] { return MainTabBarViewWireframe().storyboard(); }, "MainTabBar", "MainTabBarViewController"},
@@ -382,7 +385,7 @@ TEST_F(Widgets, WireframesLoadTheirStoryboardsWithTheirControllersScenes)
         {[] { return HomeWireframe().storyboard(); }, "Search", "SearchFiltersViewController"},
         {[] { return RecentsWireframe().storyboard(); }, "Recents", "RecentsViewController"},
         {[] { return DrivesWireframe().storyboard(); }, "Drives", "DrivesViewController"},
-        {[] { return DrivesWireframe().storyboard(); }, "Drives", "ConfigureDriveView"},
+        {[] { return DrivesWireframe().storyboard(); }, "Drives", "ConfigureDriveViewController"},
         {[] { return DrivesWireframe().storyboard(); }, "Drives", "CollaborationPreferencesGroup"},
         {[] { return PreferencesWireframe().storyboard(); }, "Preferences", "PreferencesViewController"},
         {[] { return PreferencesWireframe().storyboard(); }, "Preferences", "ProxyPreferencesGroup"},
@@ -437,6 +440,14 @@ TEST_F(Widgets, WireframesLoadTheirStoryboardsWithTheirControllersScenes)
     EXPECT_EQ(advanced->windowTitle(), "Advanced - Work");
     EXPECT_DEATH(StoryboardInstantiator(TooltipsWireframe::kStoryboardName).instantiate<AdvancedViewWindowController>(std::string("Work")),
                  "Could not instantiate window controller of this type \\(identifier: AdvancedViewWindowController");
+    // The about window comes with its content, the about view controller, inside it.
+    auto about = AboutWireframe().instantiator().instantiate<AboutViewWindowController>(AboutViewModel::create(nullptr), std::function<void()>());
+    ASSERT_TRUE(about);
+    auto* content = dynamic_cast<AboutViewController*>(about->contentViewController());
+    ASSERT_TRUE(content);
+    EXPECT_TRUE(about->isWindow());
+    EXPECT_EQ(content->window(), about.get());
+    EXPECT_EQ(about->windowTitle(), QString::fromStdString(AboutViewModel::title()));
 }
 
 TEST_F(Widgets, DriveStatusCellShowsItsModelAndClearsAReusedTooltip)

@@ -21,16 +21,16 @@ class QVBoxLayout;
 
 // Main queue only. A window of its own without a parent; presented over a screen of the main window by
 // ConfigureDrivePresenter. Owns its model. `alerts` must outlive the view.
-class ConfigureDriveView : public QWidget {
+class ConfigureDriveViewController : public QWidget {
 public:
     // The storyboard scene's identifier: the bare class name.
-    static std::string storyboardIdentifier() { return "ConfigureDriveView"; }
+    static std::string storyboardIdentifier() { return "ConfigureDriveViewController"; }
     using StoryboardScene = std::function<std::unique_ptr<QWidget>(std::shared_ptr<ConfigureDriveViewModel>, AlertDisplay&, std::function<void(const std::string&)>, QWidget*)>;
     static constexpr const char* kOwner = "ConfigureDriveView";
 
     // saved: called with the notice once the configuration is stored (the view then closes).
-    ConfigureDriveView(std::shared_ptr<ConfigureDriveViewModel> viewModel, AlertDisplay& alerts,
-                       std::function<void(const std::string& notice)> saved, QWidget* parent = nullptr);
+    ConfigureDriveViewController(std::shared_ptr<ConfigureDriveViewModel> viewModel, AlertDisplay& alerts,
+                                 std::function<void(const std::string& notice)> saved, QWidget* parent = nullptr);
 
     // Adds the co-editing group over the model (once); its changes alone enable Save, and Save stores them
     // before the label and cloud start path.

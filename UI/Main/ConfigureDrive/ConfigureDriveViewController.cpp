@@ -1,4 +1,4 @@
-#include "UI/Main/ConfigureDrive/ConfigureDriveView.h"
+#include "UI/Main/ConfigureDrive/ConfigureDriveViewController.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -17,14 +17,14 @@
 
 namespace {
 
-std::string identifier(const char* element) { return AccessibilityIdentifier::make(ConfigureDriveView::kOwner, element); }
+std::string identifier(const char* element) { return AccessibilityIdentifier::make(ConfigureDriveViewController::kOwner, element); }
 
 QString caption(const char* key, const char* english) { return QString::fromStdString(localizedString("ConfigureDrive", key, english)); }
 
 }  // namespace
 
-ConfigureDriveView::ConfigureDriveView(std::shared_ptr<ConfigureDriveViewModel> viewModel, AlertDisplay& alerts,
-                                       std::function<void(const std::string&)> saved, QWidget* parent)
+ConfigureDriveViewController::ConfigureDriveViewController(std::shared_ptr<ConfigureDriveViewModel> viewModel, AlertDisplay& alerts,
+                                                           std::function<void(const std::string&)> saved, QWidget* parent)
     : QWidget(parent),
       m_viewModel(std::move(viewModel)),
       m_alerts(alerts),
@@ -113,7 +113,7 @@ ConfigureDriveView::ConfigureDriveView(std::shared_ptr<ConfigureDriveViewModel> 
     updateValidationState();
 }
 
-void ConfigureDriveView::dismiss()
+void ConfigureDriveViewController::dismiss()
 {
     if (m_dismiss)
         m_dismiss();
@@ -121,7 +121,7 @@ void ConfigureDriveView::dismiss()
         close();
 }
 
-void ConfigureDriveView::addCollaborationGroup(std::shared_ptr<CollaborationPreferencesViewModel> collaboration)
+void ConfigureDriveViewController::addCollaborationGroup(std::shared_ptr<CollaborationPreferencesViewModel> collaboration)
 {
     if (m_collaboration || !collaboration)
         return;
@@ -134,14 +134,14 @@ void ConfigureDriveView::addCollaborationGroup(std::shared_ptr<CollaborationPref
     updateValidationState();
 }
 
-void ConfigureDriveView::updateValidationState()
+void ConfigureDriveViewController::updateValidationState()
 {
     m_viewModel->setLabel(m_labelField->text().toStdString());
     m_viewModel->setCloudStartPath(m_pathField->text().toStdString());
     showState(m_viewModel->validateLabel());
 }
 
-void ConfigureDriveView::showState(ConfigureDriveValidationState state)
+void ConfigureDriveViewController::showState(ConfigureDriveValidationState state)
 {
     auto text = errorText(state);
     m_errorLabel->setText(text ? QString::fromStdString(*text) : QString());
@@ -151,7 +151,7 @@ void ConfigureDriveView::showState(ConfigureDriveValidationState state)
                              (m_viewModel->canSave() || collaborationChanged));
 }
 
-void ConfigureDriveView::save()
+void ConfigureDriveViewController::save()
 {
     updateValidationState();
     const bool collaborationChanged = m_collaboration && m_collaboration->viewModel()->hasChanges();
@@ -161,7 +161,7 @@ void ConfigureDriveView::save()
     // The co-editing options are stored first, as the dialog's Save promises; the label and path follow.
     if (collaborationChanged)
         m_collaboration->viewModel()->save();
-    QPointer<ConfigureDriveView> weakSelf(this);
+    QPointer<ConfigureDriveViewController> weakSelf(this);
     m_viewModel->save({[weakSelf](const std::string& notice) {
                            if (!weakSelf)
                                return;

@@ -10,7 +10,7 @@
 #include <QPushButton>
 
 #include "Platform/Dispatch/MainQueue.h"
-#include "UI/Main/ConfigureDrive/ConfigureDriveView.h"
+#include "UI/Main/ConfigureDrive/ConfigureDriveViewController.h"
 
 using namespace std::chrono_literals;
 
@@ -34,7 +34,7 @@ public:
     std::vector<std::string> shown;
 };
 
-TEST(ConfigureDriveView, RenamesReportsAFailedSaveAndStaysOpen)
+TEST(ConfigureDriveViewController, RenamesReportsAFailedSaveAndStaysOpen)
 {
     static int argc = 1;
     static char name[] = "OrvaneUIMainWindowTests";
@@ -46,8 +46,8 @@ TEST(ConfigureDriveView, RenamesReportsAFailedSaveAndStaysOpen)
     auto configurer = std::make_shared<Configurer>();
     RecordingAlerts alerts;
     std::optional<std::string> notice;
-    ConfigureDriveView view(ConfigureDriveViewModel::create("Demo", "ann", "/", configurer), alerts,
-                            [&](const std::string& text) { notice = text; });
+    ConfigureDriveViewController view(ConfigureDriveViewModel::create("Demo", "ann", "/", configurer), alerts,
+                                      [&](const std::string& text) { notice = text; });
     view.show();
     auto* label = view.findChild<QLineEdit*>("ConfigureDriveView-LabelTextField");
     auto* save = view.findChild<QPushButton*>("ConfigureDriveView-SaveButton");
