@@ -3,17 +3,28 @@
 #include "Common/IPC/OrvaneDriveServer/OrvaneDriveServerFactory.h"
 #include "Common/IPC/Transport/JSONRPC/DKIPCTransportGenericNotification.h"
 
+// The server may be inside a call when the fake goes: detach() waits for that call, and later calls get
+// no answer.
 class FakeApplicationIPC::Delegate : public OrvaneDriveServerDelegate {
 public:
-    explicit Delegate(FakeApplicationIPC& owner) : m_owner(owner) {}
+    explicit Delegate(FakeApplicationIPC& owner) : m_owner(&owner) {}
     std::optional<nlohmann::json> didReceiveCall(const std::string& method, const nlohmann::json& params,
                                                  std::optional<Error>&) override
     {
-        return m_owner.didReceiveCall(method, params);
+        std::lock_guard lock(m_mutex);
+        if (!m_owner)
+            return std::nullopt;
+        return m_owner->didReceiveCall(method, params);
+    }
+    void detach()
+    {
+        std::lock_guard lock(m_mutex);
+        m_owner = nullptr;
     }
 
 private:
-    FakeApplicationIPC& m_owner;
+    std::mutex m_mutex;
+    FakeApplicationIPC* m_owner;  // guarded by m_mutex
 };
 
 std::unique_ptr<FakeApplicationIPC> FakeApplicationIPC::start(const std::filesystem::path& folder)
@@ -34,6 +45,8 @@ FakeApplicationIPC::~FakeApplicationIPC()
 {
     if (m_server)
         m_server->setDelegate({});
+    if (m_delegate)
+        m_delegate->detach();
     m_server.reset();
 }
 
