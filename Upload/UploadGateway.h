@@ -65,6 +65,8 @@ public:
     bool wasRecentlyUploadedAtRootPath(const std::string& rootPath);
 
     const cqrs::DomainBuilder& domain() const { return *m_domain; }
+    // The engine's repositories, as the engine holds them (written or queued changes included).
+    const std::shared_ptr<RepositoryGroup>& repositoryGroup() const { return m_repositoryGroup; }
     // Waits until every event published so far has been handed to its observers' queues, then until
     // those queues and the preparation queue have run what they had; for tests and the benchmark.
     void drainForTesting();

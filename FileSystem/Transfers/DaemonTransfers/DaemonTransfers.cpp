@@ -244,21 +244,20 @@ Status RealDaemonTransfers::assemble(DaemonTransfersConfiguration c)
     upload.connectionMonitor = c.connectionMonitor;
     auto options = c.uploadOptions;
     // Files handed over are recorded until the engine stored them: a kill in between loses none.
+    // Asked of the stored table, not of the engine's repositories, whose changes may still wait for their
+    // commit: the journal forgets an entry only once its prepared record is in the file.
     auto preparedUploads = UploadRepositoryGroup(m_database).preparedUploads();
-    auto journal = UploadHandOffJournal::open(c.uploadDatabaseFolder, errors.logger, [preparedUploads](const std::string& id) {
+    m_preparedRecordExists = [preparedUploads](const std::string& id) {
         auto found = preparedUploads->find(id);
         return found && found->has_value();
-    });
+    };
+    auto journal = UploadHandOffJournal::open(c.uploadDatabaseFolder, errors.logger, m_preparedRecordExists);
     if (journal) {
         m_handOffs = *journal;
         options.commandMiddleware.push_back(m_handOffs);
     } else {
         errors.logger->error("Unable to open the upload hand-off journal", {{"error", journal.error().message}});
     }
-    m_preparedRecordExists = [preparedUploads](const std::string& id) {
-        auto found = preparedUploads->find(id);
-        return found && found->has_value();
-    };
     m_cacheFolder = c.cacheFolder;
     m_logger = logger;
     m_cancelledUploads.emplace(c.cancelledUploadsFolder.empty() ? DesktopFolder::cancelledUploadsPath() : c.cancelledUploadsFolder,
@@ -336,11 +335,13 @@ bool RealDaemonTransfers::keepUnreleasedWrite(const UploadHandOffJournal::Entry&
 std::optional<std::vector<std::string>> RealDaemonTransfers::recordedUploads()
 {
     std::lock_guard lock(m_mutex);
-    if (!m_database || !m_handOffs || m_shutDown)
+    if (!m_database || !m_handOffs || m_shutDown || !m_gateway)
         return std::nullopt;
-    UploadRepositoryGroup repositories(m_database);
-    auto prepared = repositories.preparedUploads()->findAll();
-    auto uploading = repositories.uploadingFiles()->findAll();
+    // The engine's own repositories: a group made here would miss the changes still waiting for their
+    // commit, and its files being uploaded (held in memory only) would always be none.
+    const auto& repositories = m_gateway->repositoryGroup();
+    auto prepared = repositories->preparedUploads()->findAll();
+    auto uploading = repositories->uploadingFiles()->findAll();
     if (!prepared || !uploading)
         return std::nullopt;
     std::vector<std::string> paths;
