@@ -55,6 +55,7 @@
 #include "Components/UIKit/TestHarness/SkippedFilesProviderMock.h"
 #include "Components/UIKit/StatusBar/OVSyncStatusNotifierProtocol.h"
 #include "Components/UIKit/StatusBar/StatusBarItemImages.h"
+#include "Components/UIKit/Theme/ThemeProvider.h"
 #include "Components/UIKit/TestHarness/Scenario.h"
 #include "Components/UIKit/TestHarness/OnboardingScenarios.h"
 #include "Components/UIKit/TestHarness/VersionUpdaterEngineMock.h"
@@ -70,6 +71,7 @@
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
 #include "UI/Login/LoginScenarioWalk.h"
 #include "UI/Login/QtLoginWindowRendererFactory.h"
+#include "UI/Main/About/AboutViewController.h"
 #include "UI/Main/About/AboutViewWindowController.h"
 #include "UI/Main/Alerts/DialogAlertDisplay.h"
 #include "UI/Main/Alerts/QueueAlertCenter.h"
@@ -466,8 +468,9 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
                                             true);
         }
         if (harnessWindowRequested("about")) {
-            self->m_about = AboutWireframe().instantiator().instantiate<AboutViewWindowController>(AboutViewModel::create(versionUpdater),
-                                                                                                  std::function<void()>());
+            self->m_about = AboutWireframe().instantiator().instantiate<AboutViewWindowController>();
+            if (auto* content = dynamic_cast<AboutViewController*>(self->m_about->contentViewController()))
+                content->configure(AboutViewModel::create(versionUpdater), ThemeProvider::shared());
             self->m_about->show();
         }
         if (const char* windows = std::getenv("ORVANE_UI_WINDOWS"))

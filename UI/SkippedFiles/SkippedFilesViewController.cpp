@@ -30,10 +30,7 @@
 #include "UI/Kit/TextFields/FontSizeCalculator.h"
 #include "UI/Kit/Theme/ThemeQt.h"
 #include "UI/Kit/Theme/ThemeStyles.h"
-#include "UI/Kit/Tooltips/SimpleTooltipViewController.h"
-#include "UI/Kit/Tooltips/TooltipCenter.h"
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
-#include "UI/Main/Flows/TooltipsWireframe.h"
 #include "UI/SkippedFiles/ReasonCell.h"
 #include "UI/SkippedFiles/SkippedHeaderCell.h"
 #include "UI/TestHarness/LayoutCheck.h"
@@ -80,8 +77,7 @@ SkippedFilesViewController::SkippedFilesViewController(std::shared_ptr<Provider<
                                                        SkippedFilesViewModel::Flow flow, QWidget* parent)
     : GenericViewController(parent),
       m_dataSource(std::make_shared<GenericDataSource<SkippedFilesEntry>>(std::move(provider), ResultsPage{10, 0})),
-      m_closeButton(new QToolButton),
-      m_tooltips(std::make_unique<TooltipCenter>())
+      m_closeButton(new QToolButton)
 {
     QPointer<SkippedFilesViewController> weakSelf(this);
     flow.showConfirmation = [weakSelf](const SkippedFilesViewModel::Confirmation& confirmation,
@@ -350,20 +346,11 @@ void SkippedFilesViewController::showReasonTooltip(int row, QPoint global)
     auto entry = entryAt(row);
     if (!entry || !window())
         return;
-    auto tooltip = TooltipsWireframe().instantiator().instantiate<SimpleTooltipViewController>();
-    tooltip->setThemeProvider(ThemeProvider::shared());
-    tooltip->setText(SkippedFilesStrings::reasonText(entry->reason));
-    m_tooltips->setWindow(window());
-    m_tooltips->show(std::move(tooltip), window()->mapFromGlobal(global));
+    const QPoint point = window()->mapFromGlobal(global);
+    m_viewModel->showReasonTooltip(*entry, {point.x(), point.y()});
 }
 
-void SkippedFilesViewController::hideTooltip() { m_tooltips->hide(); }
-
-void SkippedFilesViewController::setTooltipCenter(std::unique_ptr<TooltipCenter> center)
-{
-    m_tooltips->hide();
-    m_tooltips = std::move(center);
-}
+void SkippedFilesViewController::hideTooltip() { m_viewModel->hideTooltip(); }
 
 void SkippedFilesViewController::highlightRow(const IndexPath& indexPath)
 {

@@ -26,7 +26,6 @@
 class QToolButton;
 class OVThumbnailsProvider;
 class Thumbnail;
-class TooltipCenter;
 template <typename Entry>
 class GenericDataSourceModel;
 
@@ -41,8 +40,8 @@ public:
     static constexpr int kHeaderHeight = 59;  // points; the generic screens' default is 46
     static constexpr int kFileRowHeight = 44;  // points
 
-    // `flow` gives the alerts, the URL opener and close(); the controller adds the confirmation dialog
-    // and its own dismissal.
+    // `flow` gives the alerts, the URL opener and the screen's flow delegate (the reason tooltip and
+    // close()); the controller adds the confirmation dialog and its own dismissal.
     SkippedFilesViewController(std::shared_ptr<Provider<SkippedFilesEntry>> provider,
                                SkippedFilesViewModel::Collaborators collaborators, SkippedFilesViewModel::Flow flow,
                                QWidget* parent = nullptr);
@@ -67,13 +66,10 @@ public:
     // The context menu on screen, or null.
     QMenu* shownContextMenu() const { return m_shownMenu.data(); }
     void retryAllClicked();
-    // The row's reason in a hover tooltip at the global point, after the tooltip centre's delay; a row that
-    // is no entry shows none.
+    // The row's reason in the flow's hover tooltip at the global point (through the model's flow
+    // delegate); a row that is no entry shows none. hideTooltip() asks the flow to take it away.
     void showReasonTooltip(int row, QPoint global);
     void hideTooltip();
-    TooltipCenter& tooltipCenter() const { return *m_tooltips; }
-    // Replaces the tooltip centre (tests shorten its delay).
-    void setTooltipCenter(std::unique_ptr<TooltipCenter> center);
 
     const std::shared_ptr<GenericDataSource<SkippedFilesEntry>>& dataSource() const { return m_dataSource; }
     const std::shared_ptr<SkippedFilesViewModel>& viewModel() const { return m_viewModel; }
@@ -126,7 +122,6 @@ private:
     std::unique_ptr<RefreshToken> m_refreshToken;
     QPointer<QMessageBox> m_confirmation;  // a child, deleted when it closes
     QPointer<QMenu> m_shownMenu;           // a child, deleted when it closes
-    std::unique_ptr<TooltipCenter> m_tooltips;
     std::shared_ptr<OVThumbnailsProvider> m_thumbnailProvider;  // none: kind icons only
     std::optional<IndexPath> m_highlighted;
     int m_loadCount = 0;

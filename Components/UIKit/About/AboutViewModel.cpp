@@ -4,9 +4,10 @@
 #include "Components/Strings/PositionalFormatter.h"
 #include "Platform/Localization/LocalizedStrings.h"
 
-std::shared_ptr<AboutViewModel> AboutViewModel::create(std::shared_ptr<OVVersionUpdater> versionUpdater)
+std::shared_ptr<AboutViewModel> AboutViewModel::create(std::shared_ptr<OVVersionUpdater> versionUpdater,
+                                                       std::weak_ptr<AboutFlowControllerProtocol> flowDelegate)
 {
-    auto model = std::shared_ptr<AboutViewModel>(new AboutViewModel(std::move(versionUpdater)));
+    auto model = std::shared_ptr<AboutViewModel>(new AboutViewModel(std::move(versionUpdater), std::move(flowDelegate)));
     if (model->m_versionUpdater)
         model->m_versionUpdater->registerWithObserver(model);
     return model;
@@ -42,6 +43,12 @@ std::string AboutViewModel::updateButtonText()
 std::string AboutViewModel::acknowledgmentsButtonText()
 {
     return localizedString(kTable, "com.orvane.about.buttons.acknowledgments", "Acknowledgements");
+}
+
+void AboutViewModel::openHelpArticle() const
+{
+    if (auto delegate = m_flowDelegate.lock())
+        delegate->openHelpArticle();
 }
 
 void AboutViewModel::versionUpdaterDidCheckNewVersion(OVVersionUpdater&, bool newVersionAvailable)

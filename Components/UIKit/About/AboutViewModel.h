@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "Components/UIKit/About/AboutFlowControllerProtocol.h"
 #include "Components/UIKit/Updates/OVVersionUpdater.h"
 
 // Queue: main for the view; the updater's callbacks arrive on its queue and are passed on as they come.
@@ -13,8 +14,10 @@ class AboutViewModel : public OVVersionUpdaterObserver, public std::enable_share
 public:
     static constexpr const char* kTable = "About";
 
-    // Registers with the updater (which keeps it weakly).
-    static std::shared_ptr<AboutViewModel> create(std::shared_ptr<OVVersionUpdater> versionUpdater);
+    // Registers with the updater (which keeps it weakly). flowDelegate: the about window's flow (held
+    // weakly; none: the acknowledgments link does nothing).
+    static std::shared_ptr<AboutViewModel> create(std::shared_ptr<OVVersionUpdater> versionUpdater,
+                                                  std::weak_ptr<AboutFlowControllerProtocol> flowDelegate = {});
 
     // Called with every check result (also an aborted check, with false); the view re-reads the updater.
     void setVersionBlock(std::function<void(bool)> block) { m_versionBlock = std::move(block); }
@@ -27,15 +30,21 @@ public:
     static std::string copyrightText(int year);
     static std::string updateButtonText();
     static std::string acknowledgmentsButtonText();
+    // The acknowledgments link: asks the flow delegate, while there is one, to open the article.
+    void openHelpArticle() const;
 
     void versionUpdaterDidCheckNewVersion(OVVersionUpdater& updater, bool newVersionAvailable) override;
     void versionUpdaterDidAbortChecking(OVVersionUpdater& updater, const std::optional<Error>& error) override;
 
 private:
-    explicit AboutViewModel(std::shared_ptr<OVVersionUpdater> versionUpdater) : m_versionUpdater(std::move(versionUpdater)) {}
+    AboutViewModel(std::shared_ptr<OVVersionUpdater> versionUpdater, std::weak_ptr<AboutFlowControllerProtocol> flowDelegate)
+        : m_versionUpdater(std::move(versionUpdater)), m_flowDelegate(std::move(flowDelegate))
+    {
+    }
 
     // Set once in the constructor.
     const std::shared_ptr<OVVersionUpdater> m_versionUpdater;
+    const std::weak_ptr<AboutFlowControllerProtocol> m_flowDelegate;
     // Main queue.
     std::function<void(bool)> m_versionBlock;
 };

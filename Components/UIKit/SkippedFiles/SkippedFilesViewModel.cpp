@@ -78,6 +78,26 @@ void SkippedFilesViewModel::alert(const std::string& text, AlertKind kind) const
         m_flow.showAlert(text, kind);
 }
 
+void SkippedFilesViewModel::closeFlow() const
+{
+    if (auto delegate = m_flow.flowDelegate.lock())
+        delegate->close();
+    else if (m_flow.close)
+        m_flow.close();
+}
+
+void SkippedFilesViewModel::showReasonTooltip(const SkippedFilesEntry& entry, SkippedFilesFlowControllerProtocol::Point point) const
+{
+    if (auto delegate = m_flow.flowDelegate.lock())
+        delegate->showReasonTooltip(entry, point);
+}
+
+void SkippedFilesViewModel::hideTooltip() const
+{
+    if (auto delegate = m_flow.flowDelegate.lock())
+        delegate->hideTooltip();
+}
+
 void SkippedFilesViewModel::showInFinder(const SkippedFilesEntry& entry) { interact(entry, false); }
 
 void SkippedFilesViewModel::openFile(const SkippedFilesEntry& entry) { interact(entry, true); }
@@ -98,8 +118,8 @@ void SkippedFilesViewModel::interact(const SkippedFilesEntry& entry, bool open)
         if (!done)
             return;  // the screen stays open
         mainQueue->async([weakSelf] {
-            if (auto self = weakSelf.lock(); self && self->m_flow.close)
-                self->m_flow.close();
+            if (auto self = weakSelf.lock())
+                self->closeFlow();
         });
     });
 }
@@ -112,8 +132,8 @@ void SkippedFilesViewModel::openHelpArticle(int reason)
     std::weak_ptr<SkippedFilesViewModel> weakSelf = weak_from_this();
     m_flow.openURL(*address, [weakSelf, mainQueue = m_collaborators.mainQueue] {
         mainQueue->async([weakSelf] {
-            if (auto self = weakSelf.lock(); self && self->m_flow.close)
-                self->m_flow.close();
+            if (auto self = weakSelf.lock())
+                self->closeFlow();
         });
     });
 }

@@ -12,6 +12,7 @@
 
 #include "Components/UIKit/DataSource/GenericDataSource.h"
 #include "Components/UIKit/SkippedFiles/SkippedFilesEntry.h"
+#include "Components/UIKit/SkippedFiles/SkippedFilesFlowControllerProtocol.h"
 #include "Components/UIKit/SkippedFiles/SkippedFilesServices.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 
@@ -36,8 +37,11 @@ public:
         std::function<void(const std::string& text, AlertKind kind)> showAlert;
         std::function<void(const Confirmation&, std::function<void(ConfirmationOutcome)>)> showConfirmation;
         std::function<void(const std::string& url, std::function<void()> completion)> openURL;
-        std::function<void()> close;    // hides the tooltip and closes the screen's container
+        std::function<void()> close;    // without a flow delegate: closes the screen's container
         std::function<void()> dismiss;  // takes the screen off the main window
+        // The screen's flow (held weakly): the reason tooltip, and close() (it hides the tooltip and
+        // closes the screen's container), in place of `close` above.
+        std::weak_ptr<SkippedFilesFlowControllerProtocol> flowDelegate;
     };
     struct Collaborators {
         std::shared_ptr<SkippedFilesManager> skippedFilesManager;
@@ -82,12 +86,18 @@ public:
     // The menu's cancel-upload item: asks first; with the box ticked every listed entry moves, else the one.
     void confirmMoveToDesktop(const SkippedFilesEntry& entry, std::vector<SkippedFilesEntry> allListed);
 
+    // The pointer rests on an entry's reason (a point of the window) or left it: through the flow delegate.
+    void showReasonTooltip(const SkippedFilesEntry& entry, SkippedFilesFlowControllerProtocol::Point point) const;
+    void hideTooltip() const;
+
     bool isRunningUITests() const { return m_collaborators.isRunningUITests; }
 
 private:
     SkippedFilesViewModel(Collaborators collaborators, Flow flow);
     void alert(const std::string& text, AlertKind kind) const;
     void interact(const SkippedFilesEntry& entry, bool open);
+    // Asks the flow delegate (else the flow's `close`) to close the screen's container.
+    void closeFlow() const;
 
     // Set once in the constructor.
     const Collaborators m_collaborators;

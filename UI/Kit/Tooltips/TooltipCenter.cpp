@@ -1,5 +1,7 @@
 #include "UI/Kit/Tooltips/TooltipCenter.h"
 
+#include <utility>
+
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -15,7 +17,11 @@ TooltipCenter::TooltipCenter(std::chrono::milliseconds delay) : m_timer(std::mak
     QObject::connect(m_timer.get(), &QTimer::timeout, m_timer.get(), [this] { showPending(); });
 }
 
-TooltipCenter::~TooltipCenter() = default;
+TooltipCenter::~TooltipCenter()
+{
+    // A kept tooltip goes back to its caller before the window that holds it is deleted.
+    takeAwayShown();
+}
 
 void TooltipCenter::setWindow(QWidget* window) { m_window = window; }
 
@@ -29,13 +35,38 @@ void TooltipCenter::show(std::unique_ptr<QWidget> tooltip, QPoint point)
     m_timer->start();
 }
 
+void TooltipCenter::show(QWidget& keptTooltip, QPoint point)
+{
+    hide();
+    m_pendingKept = &keptTooltip;
+    m_point = point;
+    m_timer->start();
+}
+
 void TooltipCenter::hide()
 {
     m_timer->stop();
     m_pending.reset();
+    m_pendingKept = nullptr;
     if (m_contentsWindow && m_contentsWindow->isVisible())
         m_contentsWindow->hide();
-    delete m_shown.data();
+    takeAwayShown();
+}
+
+void TooltipCenter::takeAwayShown()
+{
+    QWidget* shown = m_shown.data();
+    m_shown = nullptr;
+    if (!shown)
+        return;
+    if (!m_shownIsKept) {
+        delete shown;
+        return;
+    }
+    shown->hide();
+    if (m_contentsWindow && m_contentsWindow->layout())
+        m_contentsWindow->layout()->removeWidget(shown);
+    shown->setParent(nullptr);
 }
 
 bool TooltipCenter::isPending() const { return m_timer->isActive(); }
@@ -59,11 +90,19 @@ QWidget& TooltipCenter::contentsWindow()
 void TooltipCenter::showPending()
 {
     auto tooltip = std::move(m_pending);
-    if (!tooltip || !m_window)
+    QPointer<QWidget> kept = std::exchange(m_pendingKept, nullptr);
+    if ((!tooltip && !kept) || !m_window)
         return;
     auto& shown = contentsWindow();
-    shown.layout()->addWidget(tooltip.get());  // the window takes it over
-    m_shown = tooltip.release();
+    if (tooltip) {
+        shown.layout()->addWidget(tooltip.get());  // the window takes it over
+        m_shown = tooltip.release();
+        m_shownIsKept = false;
+    } else {
+        shown.layout()->addWidget(kept.data());  // lent: given back when taken away
+        m_shown = kept;
+        m_shownIsKept = true;
+    }
     shown.adjustSize();
     const QPoint global = m_window->mapToGlobal(m_point);
     std::optional<int> screenRight;

@@ -1,6 +1,8 @@
 // Delayed tooltips: any view shown in a frameless window a moment (one second) after it was asked for,
 // 10 pixels right of and below a point of the owner's window, and hidden again. A new request always
-// withdraws the pending or shown one first, so at most one tooltip is pending or shown.
+// withdraws the pending or shown one first, so at most one tooltip is pending or shown. A tooltip is
+// either handed over (deleted when it is taken away) or kept by the caller, who reuses it for every
+// hover: a kept one is only taken out of the window.
 #pragma once
 
 #include <chrono>
@@ -12,8 +14,8 @@
 class QTimer;
 class QWidget;
 
-// Main queue only. One per main flow, handed to the screens. Owns the tooltip window and the tooltip
-// pending or shown.
+// Main queue only. One per main flow, handed to the screens. Owns the tooltip window and the handed-over
+// tooltip pending or shown.
 class TooltipCenter {
 public:
     static constexpr const char* kWindowIdentifier = "Tooltips-Window";
@@ -28,6 +30,9 @@ public:
     void setWindow(QWidget* window);
     // Shows the tooltip after the delay at the point (in the window's coordinates), taking it over.
     void show(std::unique_ptr<QWidget> tooltip, QPoint point);
+    // Shows a tooltip the caller keeps (it must outlive its showing, or be deleted, which takes it away):
+    // after the delay at the point; taken away it is hidden and has no parent again.
+    void show(QWidget& keptTooltip, QPoint point);
     // Withdraws the pending tooltip and takes the shown one away.
     void hide();
 
@@ -39,6 +44,8 @@ public:
 
 private:
     void showPending();
+    // Takes the shown tooltip away: a kept one back to its caller, a handed-over one deleted.
+    void takeAwayShown();
 
     // Set once in the constructor.
     const std::unique_ptr<QTimer> m_timer;
@@ -46,6 +53,8 @@ private:
     QPointer<QWidget> m_window;
     std::unique_ptr<QWidget> m_contentsWindow;
     std::unique_ptr<QWidget> m_pending;
+    QPointer<QWidget> m_pendingKept;  // the caller's
     QPoint m_point;
     QPointer<QWidget> m_shown;  // a child of the contents window
+    bool m_shownIsKept = false;
 };

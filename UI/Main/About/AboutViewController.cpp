@@ -3,32 +3,43 @@
 #include <QDate>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "Components/UIKit/Theme/ThemeProvider.h"
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "UI/Kit/Theme/ThemeStyles.h"
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
 
 namespace {
 
-constexpr const char* kLinkStyle = "QPushButton { border: none; color: #0a6ed1; text-decoration: underline; }";
+// The links' frame: no border or background, only the title the theme styles.
+constexpr const char* kLinkFrame = "QPushButton { border: none; background: transparent; padding: 0px; }";
 
-QLabel* makeLabel(QWidget* parent, const std::string& identifier, const char* style)
+QLabel* makeLabel(QWidget* parent, const std::string& identifier)
 {
     auto* label = new QLabel(parent);
     AccessibilityIdentifier::set(*label, identifier);
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(style);
     return label;
+}
+
+QPushButton* makeLink(QWidget* parent, const std::string& identifier, const std::string& text)
+{
+    auto* button = new QPushButton(QString::fromStdString(text), parent);
+    AccessibilityIdentifier::set(*button, identifier);
+    button->setStyleSheet(kLinkFrame);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return button;
 }
 
 }  // namespace
 
-AboutViewController::AboutViewController(std::shared_ptr<AboutViewModel> viewModel, std::function<void()> openAcknowledgments,
-                                         QWidget* parent)
-    : QWidget(parent), m_viewModel(std::move(viewModel))
+AboutViewController::AboutViewController(QWidget* parent)
+    : QWidget(parent), m_themeOwner(std::make_shared<QPointer<AboutViewController>>(this))
 {
     AccessibilityIdentifier::set(*this, kAccessibilityIdentifier);
     QPalette palette;
@@ -38,37 +49,53 @@ AboutViewController::AboutViewController(std::shared_ptr<AboutViewModel> viewMod
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 20);
-    auto* title = makeLabel(this, "AboutView-Title", "font-size: 16px; font-weight: 700; color: #1f1f1f;");
-    title->setText(QString::fromStdString(AboutViewModel::title()));
-    layout->addWidget(title);
+    m_titleLabel = makeLabel(this, "AboutView-Title");
+    m_titleLabel->setText(QString::fromStdString(AboutViewModel::title()));
+    layout->addWidget(m_titleLabel);
     // The version text (ending in " -") and the update button share one centred line; without an update
     // the button takes no width.
     auto* versionLine = new QHBoxLayout;
     versionLine->setSpacing(4);
     versionLine->addStretch(1);
-    m_versionLabel = makeLabel(this, "AboutView-Version", "color: #1f1f1f;");
+    m_versionLabel = makeLabel(this, "AboutView-Version");
     versionLine->addWidget(m_versionLabel);
-    m_updateButton = new QPushButton(QString::fromStdString(AboutViewModel::updateButtonText()), this);
-    AccessibilityIdentifier::set(*m_updateButton, "AboutView-UpdateButton");
-    m_updateButton->setStyleSheet(kLinkStyle);
-    m_updateButton->setCursor(Qt::PointingHandCursor);
-    m_updateButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_updateButton = makeLink(this, "AboutView-UpdateButton", AboutViewModel::updateButtonText());
+    m_updateButton->setVisible(false);
     versionLine->addWidget(m_updateButton);
     versionLine->addStretch(1);
     layout->addLayout(versionLine);
     layout->addStretch(1);
-    m_copyrightLabel = makeLabel(this, "AboutView-Copyright", "color: #5f5f5f; font-size: 11px;");
+    m_copyrightLabel = makeLabel(this, "AboutView-Copyright");
     layout->addWidget(m_copyrightLabel);
-    auto* acknowledgments = new QPushButton(QString::fromStdString(AboutViewModel::acknowledgmentsButtonText()), this);
-    AccessibilityIdentifier::set(*acknowledgments, "AboutView-AcknowledgmentsButton");
-    acknowledgments->setStyleSheet(kLinkStyle);
-    acknowledgments->setCursor(Qt::PointingHandCursor);
-    layout->addWidget(acknowledgments, 0, Qt::AlignHCenter);
+    m_acknowledgmentsButton = makeLink(this, "AboutView-AcknowledgmentsButton", AboutViewModel::acknowledgmentsButtonText());
+    layout->addWidget(m_acknowledgmentsButton, 0, Qt::AlignHCenter);
 
-    connect(acknowledgments, &QPushButton::clicked, this, [openAcknowledgments] {
-        if (openAcknowledgments)
-            openAcknowledgments();
+    connect(m_acknowledgmentsButton, &QPushButton::clicked, this, [this] {
+        if (m_viewModel)
+            m_viewModel->openHelpArticle();
     });
+}
+
+AboutViewController::~AboutViewController()
+{
+    *m_themeOwner = nullptr;
+    m_themeToken.reset();
+}
+
+void AboutViewController::configure(std::shared_ptr<AboutViewModel> viewModel, std::shared_ptr<ThemeProvider> themeProvider)
+{
+    m_viewModel = std::move(viewModel);
+    m_themeToken.reset();
+    m_themeProvider = std::move(themeProvider);
+    if (m_themeProvider)
+        m_themeToken = m_themeProvider->observe<QPointer<AboutViewController>>(
+            m_themeOwner, [](QPointer<AboutViewController>& about, const Theme& theme) {
+                if (about)
+                    about->applyTheme(theme);
+            });
+    updateContents();
+    if (!m_viewModel)
+        return;
     QPointer<AboutViewController> weakSelf(this);
     // The updater reports on its own queue; the window reads it again on the main queue.
     m_viewModel->setVersionBlock([weakSelf](bool) {
@@ -77,11 +104,26 @@ AboutViewController::AboutViewController(std::shared_ptr<AboutViewModel> viewMod
                 weakSelf->updateContents();
         });
     });
-    updateContents();
+}
+
+void AboutViewController::applyTheme(const Theme& theme)
+{
+    if (auto style = theme.textStyle("aboutHeaderTitleStyle"))
+        ThemeStyles::apply(*style, *m_titleLabel);
+    if (auto style = theme.textStyle("aboutVersionLabelStyle"))
+        ThemeStyles::apply(*style, *m_versionLabel);
+    if (auto style = theme.textStyle("aboutCopyrightLabelStyle"))
+        ThemeStyles::apply(*style, *m_copyrightLabel);
+    if (auto style = theme.buttonTitleStyle("linkButtonStyle")) {
+        ThemeStyles::apply(*style, *m_updateButton);
+        ThemeStyles::apply(*style, *m_acknowledgmentsButton);
+    }
 }
 
 void AboutViewController::updateContents()
 {
+    if (!m_viewModel)
+        return;
     m_versionLabel->setText(QString::fromStdString(m_viewModel->versionText()));
     m_updateButton->setVisible(m_viewModel->newVersionAvailable());
     m_copyrightLabel->setText(QString::fromStdString(AboutViewModel::copyrightText(QDate::currentDate().year())));

@@ -21,8 +21,8 @@ public:
     // The storyboard scene's identifier: the bare class name.
     static std::string storyboardIdentifier() { return "AboutViewWindowController"; }
     static constexpr bool kIsWindowController = true;
-    // The scene makes the window and its content with the content's view model and acknowledgments action.
-    using StoryboardScene = std::function<std::unique_ptr<QWidget>(std::shared_ptr<AboutViewModel>, std::function<void()>)>;
+    // The scene makes the window and its content, still to be configured.
+    using StoryboardScene = std::function<std::unique_ptr<QWidget>()>;
 
     AboutViewWindowController();
 

@@ -12,14 +12,15 @@ void loadScenes()
 {
     static std::once_flag loaded;
     std::call_once(loaded, [] {
-        StoryboardInstantiator::registerScene<AboutViewController>(AboutWireframe::kStoryboardName, [](std::shared_ptr<AboutViewModel> viewModel, std::function<void()> openAcknowledgments, QWidget* parent) {
-            return std::make_unique<AboutViewController>(std::move(viewModel), std::move(openAcknowledgments), parent);
+        StoryboardInstantiator::registerScene<AboutViewController>(AboutWireframe::kStoryboardName, [](QWidget* parent) {
+            return std::make_unique<AboutViewController>(parent);
         });
-        // The window comes with its content, the about view controller of the same storyboard.
-        StoryboardInstantiator::registerScene<AboutViewWindowController>(AboutWireframe::kStoryboardName, [](std::shared_ptr<AboutViewModel> viewModel, std::function<void()> openAcknowledgments) {
+        // The window comes with its content, the about view controller of the same storyboard (configured
+        // by whoever shows the window).
+        StoryboardInstantiator::registerScene<AboutViewWindowController>(AboutWireframe::kStoryboardName, [] {
             auto window = std::make_unique<AboutViewWindowController>();
             auto content = StoryboardInstantiator(AboutWireframe::kStoryboardName)
-                               .instantiate<AboutViewController>(std::move(viewModel), std::move(openAcknowledgments), static_cast<QWidget*>(window.get()));
+                               .instantiate<AboutViewController>(static_cast<QWidget*>(window.get()));
             window->setContentViewController(content.release());
             return window;
         });

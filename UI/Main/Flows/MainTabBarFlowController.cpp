@@ -10,6 +10,7 @@
 #include "Components/Strings/GenericStrings.h"
 #include "Components/UIKit/About/AboutViewModel.h"
 #include "Components/UIKit/Main/OVURLOpener.h"
+#include "Components/UIKit/Theme/ThemeProvider.h"
 #include "Modules/Networking/APIClient/ConnectionMonitor/ConnectionMonitor.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "UI/Main/About/AboutViewWindowController.h"
@@ -21,6 +22,7 @@
 #include "UI/Main/Flows/PreferencesTabBarWireframe.h"
 #include "UI/Main/Flows/SkippedFilesFlowController.h"
 #include "UI/Main/Flows/SkippedFilesWireframe.h"
+#include "UI/Kit/Tooltips/TooltipCenter.h"
 #include "UI/Main/Home/HomeViewController.h"
 #include "UI/Settings/PreferencesTabBarViewController.h"
 #include "UI/SkippedFiles/SkippedFilesViewController.h"
@@ -47,7 +49,9 @@ MainTabBarFlowController::MainTabBarFlowController(Dependencies dependencies) : 
     const auto& application = m_dependencies.applicationDependencies;
     auto urlOpener = application && application->urlOpener() ? application->urlOpener() : OVURLOpener::defaultOpener();
     m_homeFlowController = std::make_shared<HomeFlowController>(m_dependencies.homeDependencies, application, m_dependencies.drivesSource);
-    m_skippedFilesFlowController = std::make_shared<SkippedFilesFlowController>(urlOpener);
+    m_skippedFilesFlowController = std::make_shared<SkippedFilesFlowController>(
+        m_dependencies.tooltipCenter ? m_dependencies.tooltipCenter : std::make_shared<TooltipCenter>(),
+        m_dependencies.themeProvider ? m_dependencies.themeProvider : ThemeProvider::shared());
     m_aboutFlowController = std::make_shared<AboutFlowController>(urlOpener, m_dependencies.helpAddresses);
 }
 
@@ -127,18 +131,17 @@ void MainTabBarFlowController::showAbout()
 {
     FlowController<MainTabBarViewController>::close();
     if (!m_aboutWindow) {
-        auto viewModel = AboutViewModel::create(m_dependencies.versionUpdater);
-        std::weak_ptr<AboutFlowController> aboutFlow = m_aboutFlowController;
-        std::function<void()> openAcknowledgments = [aboutFlow] {
-            if (auto flow = aboutFlow.lock())
-                flow->openHelpArticle();
-        };
-        m_aboutWindow = AboutWireframe().instantiator().instantiate<AboutViewWindowController>(std::move(viewModel), std::move(openAcknowledgments));
+        m_aboutWindow = AboutWireframe().instantiator().instantiate<AboutViewWindowController>();
         auto* content = dynamic_cast<AboutViewController*>(m_aboutWindow->contentViewController());
         if (!content) {
             std::fprintf(stderr, "Fatal error: the about window's content is not an AboutViewController\n");
             std::abort();
         }
+        const auto& updater = m_dependencies.versionUpdater;
+        auto viewModel = AboutViewModel::create(updater, m_aboutFlowController);
+        if (updater)
+            viewModel->versionUpdaterDidCheckNewVersion(*updater, updater->newVersionAvailable());
+        content->configure(std::move(viewModel), m_dependencies.themeProvider ? m_dependencies.themeProvider : ThemeProvider::shared());
         m_aboutFlowController->setRootUIContainer(rootUIContainer());
         m_aboutFlowController->setRootViewController(content);
     }
@@ -242,6 +245,15 @@ QWidget* MainTabBarFlowController::makeSkippedFiles(QWidget* parent)
     collaborators.helpCentreBase = m_dependencies.helpAddresses.helpCentreBase;
     collaborators.isRunningUITests = m_dependencies.isRunningUITests;
     auto flow = m_skippedFilesFlowController->flowDelegate();
+    std::shared_ptr<OVURLOpener> urlOpener = application ? application->urlOpener() : nullptr;
+    if (!urlOpener)
+        urlOpener = OVURLOpener::defaultOpener();
+    flow.openURL = [urlOpener](const std::string& url, std::function<void()> completion) {
+        urlOpener->open(url, DispatchQueue::main(), [completion = std::move(completion)](bool) {
+            if (completion)
+                completion();
+        });
+    };
     // Its notices are the main window's in-window alerts; a dialog where the screen has no such window.
     flow.showAlert = [tabBar = QPointer<MainTabBarViewController>(dynamic_cast<MainTabBarViewController*>(parent)),
                       systemAlerts = m_dependencies.systemAlerts](const std::string& text, SkippedFilesViewModel::AlertKind kind) {

@@ -30,6 +30,8 @@ class MainTabBarDrivesSource;
 class OVVersionUpdater;
 class PreferencesTabBarFlowController;
 class SkippedFilesFlowController;
+class ThemeProvider;
+class TooltipCenter;
 
 // Main queue only, except showDrives() and showSkippedFiles(), which move to the main queue. Owner: the
 // application's user interface, next to the main flow controller that owns the container.
@@ -52,6 +54,9 @@ public:
         // Sends the home tab's usage event with its action source (none: no usage events).
         std::function<void(ActionSource source)> sendHomeTabPressedEvent;
         bool isRunningUITests = false;
+        // The windows' hover tooltips and theme (none: a tooltip centre of the flow's own, the shared theme).
+        std::shared_ptr<TooltipCenter> tooltipCenter;
+        std::shared_ptr<ThemeProvider> themeProvider;
     };
 
     static std::shared_ptr<MainTabBarFlowController> create(Dependencies dependencies);

@@ -12,13 +12,18 @@
 #include <QToolButton>
 
 #include "Components/UIKit/SkippedFiles/SkippedFilesStrings.h"
+#include "Components/UIKit/Theme/ThemeProvider.h"
+#include "UI/Kit/Presentation/BaseViewController.h"
+#include "UI/Kit/Presentation/FadeInPresentationAnimator.h"
 #include "UI/Kit/Buttons/HoverableButton.h"
 #include "UI/Kit/Tables/FileCell.h"
 #include "UI/Kit/Tooltips/SimpleTooltipViewController.h"
 #include "UI/Kit/Tooltips/TooltipCenter.h"
 #include "UI/SkippedFiles/ReasonCell.h"
 #include "UI/SkippedFiles/SkippedFilesViewController.h"
+#include "UI/Main/Flows/SkippedFilesFlowController.h"
 #include "UI/SkippedFiles/SkippedHeaderCell.h"
+#include "tests/UI/Widgets/RecordingContainer.h"
 #include "tests/support/QtWidgetTests.h"
 
 using namespace std::chrono_literals;
@@ -68,9 +73,14 @@ protected:
         collaborators.fileSystemInteractor = skips;
         collaborators.helpCentreBase = "https://help.example.com";
         collaborators.workQueue = DispatchQueue::main();
-        SkippedFilesViewModel::Flow flow;
+        // The screen's flow, in a container that holds the screen (its tooltips after a short delay).
+        flowController = std::make_shared<SkippedFilesFlowController>(tooltips, ThemeProvider::shared());
+        SkippedFilesViewModel::Flow flow = flowController->flowDelegate();
         flow.openURL = [this](const std::string& url, std::function<void()>) { skips->articles.push_back(url); };
         auto view = std::make_unique<SkippedFilesViewController>(skips, std::move(collaborators), std::move(flow));
+        container = std::make_unique<RecordingContainer>(view.get());
+        flowController->setRootUIContainer(container.get());
+        flowController->setRootViewController(view.get());
         view->resize(455, 520);
         view->show();
         EXPECT_TRUE(processEventsUntil([&] { return view->loadCount() >= 1; }));
@@ -98,7 +108,23 @@ protected:
         QApplication::sendEvent(viewport, &move);
     }
 
+    // The pointer rests on, or leaves, a reason button.
+    static void enter(QWidget& widget)
+    {
+        const QPoint local = widget.rect().center();
+        QEnterEvent event(QPointF(local), QPointF(widget.window()->mapFromGlobal(widget.mapToGlobal(local))), QPointF(widget.mapToGlobal(local)));
+        QApplication::sendEvent(&widget, &event);
+    }
+    static void leave(QWidget& widget)
+    {
+        QEvent event(QEvent::Leave);
+        QApplication::sendEvent(&widget, &event);
+    }
+
     std::shared_ptr<Skips> skips;
+    const std::shared_ptr<TooltipCenter> tooltips = std::make_shared<TooltipCenter>(10ms);
+    std::shared_ptr<SkippedFilesFlowController> flowController;
+    std::unique_ptr<RecordingContainer> container;
 };
 
 TEST_F(SkippedFilesTableScreenTest, RowsAreTheCellsOfTheirColumnsAndHeadersSeparateOnlyTheEarlierSection)
@@ -151,41 +177,71 @@ TEST_F(SkippedFilesTableScreenTest, TheRowUnderThePointerIsHighlightedUntilThePo
     EXPECT_EQ(rowColour(*view, 2), white);
 }
 
-// The pointer on a row's reason shows that row's reason in the tooltips storyboard's one-line tooltip, not
-// in a tooltip of the toolkit's own; leaving or pressing the reason takes it away.
-TEST_F(SkippedFilesTableScreenTest, ThePointerOnAReasonShowsItsReasonInTheHoverTooltipUntilItLeaves)
+// The pointer on a row's reason shows that row's reason in the flow's one-line tooltip of the tooltips
+// storyboard, not in a tooltip of the toolkit's own; the one tooltip is reused for every hover, and
+// leaving or pressing the reason takes it away.
+TEST_F(SkippedFilesTableScreenTest, ThePointerOnAReasonShowsItsReasonInTheFlowsReusedTooltipUntilItLeaves)
 {
     auto view = show({skip("a.txt", 3)}, {skip("b.pdf", 1)});  // rows: New, a.txt, Earlier, b.pdf
-    view->setTooltipCenter(std::make_unique<TooltipCenter>(10ms));
-    auto enter = [](QWidget& widget) {
-        const QPoint local = widget.rect().center();
-        QEnterEvent event(QPointF(local), QPointF(widget.window()->mapFromGlobal(widget.mapToGlobal(local))), QPointF(widget.mapToGlobal(local)));
-        QApplication::sendEvent(&widget, &event);
-    };
     auto* fresh = cellAt<ReasonCell>(*view, 2, 1);
     auto* earlier = cellAt<ReasonCell>(*view, 2, 3);
     ASSERT_TRUE(fresh && earlier);
     EXPECT_TRUE(fresh->reasonButton()->toolTip().isEmpty()) << "no tooltip of the toolkit's own";
+    EXPECT_FALSE(flowController->reasonTooltipViewController()) << "made on first use";
 
     enter(*earlier->reasonButton());
-    ASSERT_TRUE(processEventsUntil([&] { return view->tooltipCenter().isShown(); }));
-    auto* tooltip = dynamic_cast<SimpleTooltipViewController*>(view->tooltipCenter().shownTooltip());
+    ASSERT_TRUE(processEventsUntil([&] { return tooltips->isShown(); }));
+    QPointer<SimpleTooltipViewController> tooltip = dynamic_cast<SimpleTooltipViewController*>(tooltips->shownTooltip());
     ASSERT_TRUE(tooltip) << "the reason tooltip comes from the tooltips storyboard";
+    EXPECT_EQ(tooltip.data(), flowController->reasonTooltipViewController());
     EXPECT_EQ(tooltip->text(), SkippedFilesStrings::reasonText(1));
     EXPECT_EQ(tooltip->label().text().toStdString(), SkippedFilesStrings::reasonText(1));
-    QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(earlier->reasonButton(), &leave);
-    EXPECT_FALSE(view->tooltipCenter().isShown());
+    leave(*earlier->reasonButton());
+    EXPECT_FALSE(tooltips->isShown());
+    ASSERT_TRUE(tooltip) << "the flow keeps its tooltip when it is taken away";
 
     enter(*fresh->reasonButton());
-    ASSERT_TRUE(processEventsUntil([&] { return view->tooltipCenter().isShown(); }));
-    tooltip = dynamic_cast<SimpleTooltipViewController*>(view->tooltipCenter().shownTooltip());
-    ASSERT_TRUE(tooltip);
+    ASSERT_TRUE(processEventsUntil([&] { return tooltips->isShown(); }));
+    EXPECT_EQ(tooltips->shownTooltip(), tooltip.data()) << "the same tooltip, reused";
     EXPECT_EQ(tooltip->text(), SkippedFilesStrings::reasonText(3)) << "the row's own reason";
+    EXPECT_EQ(tooltip->label().text().toStdString(), SkippedFilesStrings::reasonText(3));
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), fresh->reasonButton()->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(fresh->reasonButton(), &press);
-    EXPECT_FALSE(view->tooltipCenter().isShown() || view->tooltipCenter().isPending());
+    EXPECT_FALSE(tooltips->isShown() || tooltips->isPending());
+}
+
+// While another screen is presented over the list (a sheet), the flow neither shows the reason tooltip
+// nor takes a shown one away, and closing the flow then only closes the container; with the list on top,
+// closing takes the tooltip away first.
+TEST_F(SkippedFilesTableScreenTest, TheFlowShowsAndHidesTheTooltipOnlyWhileTheListIsOnTop)
+{
+    auto view = show({skip("a.txt", 3)}, {});  // rows: New, a.txt
+    auto* reason = cellAt<ReasonCell>(*view, 2, 1);
+    ASSERT_TRUE(reason);
+    enter(*reason->reasonButton());
+    ASSERT_TRUE(processEventsUntil([&] { return tooltips->isShown(); }));
+
+    QPointer<BaseViewController> sheet = new BaseViewController;
+    view->presentViewController(sheet, std::make_shared<FadeInPresentationAnimator>(false, 0ms));
+    ASSERT_FALSE(flowController->isRootViewControllerOnTop());
+    leave(*reason->reasonButton());
+    EXPECT_TRUE(tooltips->isShown()) << "a sheet covers the list: the flow leaves the tooltip as it is";
+    flowController->close();
+    EXPECT_EQ(container->closed, 1);
+    EXPECT_TRUE(tooltips->isShown()) << "closing under a sheet leaves the tooltip";
+    tooltips->hide();
+    enter(*reason->reasonButton());
+    EXPECT_FALSE(tooltips->isPending()) << "no reason tooltip while a sheet covers the list";
+
+    view->dismissViewController(sheet);
+    ASSERT_TRUE(processEventsUntil([&] { return !sheet; }));
+    ASSERT_TRUE(flowController->isRootViewControllerOnTop());
+    enter(*reason->reasonButton());
+    ASSERT_TRUE(processEventsUntil([&] { return tooltips->isShown(); }));
+    flowController->close();
+    EXPECT_FALSE(tooltips->isShown() || tooltips->isPending()) << "the list on top: closing takes the tooltip away";
+    EXPECT_EQ(container->closed, 2);
 }
 
 TEST_F(SkippedFilesTableScreenTest, TheButtonsOfARowAndTheTablesMenuReachThatRowsEntry)

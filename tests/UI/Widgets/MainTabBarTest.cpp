@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include "Components/UIKit/Onboarding/OnboardingTips.h"
+#include "Components/UIKit/Theme/ThemeProvider.h"
 #include "Components/UIKit/Updates/OVVersionUpdaterEngine.h"
 #include "Platform/UserDefaults/UserDefaults.h"
 #include "UI/Kit/Buttons/GenericActionButton.h"
@@ -120,6 +121,8 @@ protected:
         dependencies.drivesSource = std::make_shared<StaticDrives>(std::vector<MainTabBarDrive>{});
         dependencies.helpAddresses.helpCentreBase = "https://help.example";
         dependencies.sendHomeTabPressedEvent = [this](ActionSource source) { homeTabEvents.push_back(source); };
+        dependencies.themeProvider = themeProvider;
+        versionUpdater = dependencies.versionUpdater;
         flow = MainTabBarFlowController::create(std::move(dependencies));
         auto model = std::make_shared<MainTabBarViewModel>(std::make_shared<StaticDrives>(std::vector<MainTabBarDrive>{}), nullptr);
         model->setShellActions(flow->shellActions());
@@ -138,6 +141,8 @@ protected:
 
     std::vector<std::string> opened;
     std::vector<ActionSource> homeTabEvents;
+    const std::shared_ptr<ThemeProvider> themeProvider = ThemeProvider::create();
+    std::shared_ptr<OVVersionUpdater> versionUpdater;
     std::shared_ptr<MainTabBarFlowController> flow;
     std::unique_ptr<MainTabBarViewController> view;
     std::unique_ptr<RecordingContainer> container;
@@ -160,6 +165,37 @@ TEST_F(MainTabBarFlow, MoreOptionsAboutClosesTheMainUserInterfaceAndOpensOneAbou
     EXPECT_EQ(window->findChild<QLabel*>("AboutView-Version")->text(), "Version 2.4.1");
     EXPECT_FALSE(window->findChild<QPushButton*>("AboutView-UpdateButton")->isVisibleTo(window));
     EXPECT_EQ(flow->aboutFlowController().rootViewController(), window->contentViewController());
+}
+
+// The flow configures the about window's content with its model (over the version updater, the about flow
+// as its flow delegate) and the main window's theme: the labels take the theme's about styles, and a check
+// result of the updater reaches the open window.
+TEST_F(MainTabBarFlow, TheAboutContentIsConfiguredWithItsModelAndTheTheme)
+{
+    const auto observersBefore = themeProvider->observerCount();
+    moreMenuItem("MainTabBar-MoreMenu-About")->trigger();
+    auto* window = flow->aboutWindow();
+    ASSERT_TRUE(window);
+    auto* content = dynamic_cast<AboutViewController*>(window->contentViewController());
+    ASSERT_TRUE(content);
+    ASSERT_TRUE(content->viewModel());
+    EXPECT_EQ(content->themeProvider(), themeProvider);
+    EXPECT_EQ(themeProvider->observerCount(), observersBefore + 1) << "the content follows the theme";
+    const auto& theme = themeProvider->currentTheme();
+    QLabel expectedTitle, expectedCopyright;
+    ThemeStyles::apply(*theme.textStyle("aboutHeaderTitleStyle"), expectedTitle);
+    ThemeStyles::apply(*theme.textStyle("aboutCopyrightLabelStyle"), expectedCopyright);
+    EXPECT_EQ(window->findChild<QLabel*>("AboutView-Title")->font(), expectedTitle.font());
+    EXPECT_EQ(window->findChild<QLabel*>("AboutView-Copyright")->font(), expectedCopyright.font());
+    EXPECT_NE(expectedTitle.font(), expectedCopyright.font());
+
+    auto* update = window->findChild<QPushButton*>("AboutView-UpdateButton");
+    EXPECT_FALSE(update->isVisibleTo(window));
+    versionUpdater->setNewVersionAvailable(true);
+    versionUpdater->notifyCheckFinishedWithVersionAvailable(true);
+    MainQueue::drain();
+    EXPECT_TRUE(update->isVisibleTo(window)) << "the model's version block updates the open window";
+    EXPECT_EQ(window->findChild<QLabel*>("AboutView-Version")->text(), "Version 2.4.1 -");
 }
 
 // The acknowledgments link opens the help centre's article; only once it is open do the main user

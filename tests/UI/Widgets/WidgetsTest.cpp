@@ -441,7 +441,7 @@ TEST_F(Widgets, WireframesLoadTheirStoryboardsWithTheirControllersScenes)
     EXPECT_DEATH(StoryboardInstantiator(TooltipsWireframe::kStoryboardName).instantiate<AdvancedViewWindowController>(std::string("Work")),
                  "Could not instantiate window controller of this type \\(identifier: AdvancedViewWindowController");
     // The about window comes with its content, the about view controller, inside it.
-    auto about = AboutWireframe().instantiator().instantiate<AboutViewWindowController>(AboutViewModel::create(nullptr), std::function<void()>());
+    auto about = AboutWireframe().instantiator().instantiate<AboutViewWindowController>();
     ASSERT_TRUE(about);
     auto* content = dynamic_cast<AboutViewController*>(about->contentViewController());
     ASSERT_TRUE(content);
