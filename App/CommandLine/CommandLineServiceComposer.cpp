@@ -404,6 +404,8 @@ void CommandLineServiceComposer::setupCommandLineService()
                 };
             searchParts.drivesService = m_drivesService;
             searchParts.listenersDispatcher = m_listenersDispatcher;
+            searchParts.driveConnector = m_driveConnector;
+            searchParts.mountDirectory = OVMountPoint().mountDirectory().string();
         }
         settingsParts.preferencesUpdater = settingsPreferencesUpdater;
         settingsParts.logLevelUpdater = settingsPreferencesUpdater;

@@ -7,7 +7,10 @@
 #include "Components/UIKit/Main/OVURLOpener.h"
 #include "Modules/Networking/APIClient/BackendProvider/OVBackendProvider.h"
 #include "Modules/Networking/APIClient/ConnectionMonitor/OVConnectionMonitorProtocol.h"
+#include "Components/DriveOperationCoordinators/DKDriveConnector.h"
+#include "UI/Kit/FolderPicker/FolderPicker.h"
 #include "UI/Main/Flows/HomeWireframe.h"
+#include "UI/Search/SearchLocationDropdownListViewController.h"
 #include "UI/Search/SearchResultsViewController.h"
 
 std::function<std::unique_ptr<SearchResultsViewController>()> AppSearchWindowFactory::make(Parts parts)
@@ -36,6 +39,24 @@ std::function<std::unique_ptr<SearchResultsViewController>()> AppSearchWindowFac
             dependencies.hasInternetConnection = [monitor] { return monitor->hasInternetConnection(); };
         auto window = HomeWireframe().instantiator().instantiate<SearchResultsViewController>(SearchResultsViewModel::create(dependencies), provider, nullptr);
         window->setThumbnailProvider(parts.thumbnailProvider);
+        SearchLocationDropdownListViewModel::DrivesConnector connect;
+        if (parts.driveConnector)
+            connect = [weakConnector = std::weak_ptr<DKDriveConnector>(parts.driveConnector)](const std::shared_ptr<Drive>& drive,
+                                                                                               std::function<void()> finished) {
+                auto connector = weakConnector.lock();
+                if (!connector)
+                    return finished();
+                connector->connect(drive, [finished = std::move(finished)](bool, std::shared_ptr<Drive>, std::optional<Error>) { finished(); });
+            };
+        // The folders the picker offers: those of the drives that are connected now.
+        auto picker = std::make_shared<FolderPicker>(parts.mountDirectory, [drives] {
+            FolderPickerLocation::Drives mounted;
+            for (const auto& item : drives->items())
+                if (item.isDrive() && item.drive->status() != DriveStatus::disconnected)
+                    mounted.push_back(item.drive);
+            return mounted;
+        });
+        window->setLocationDropdownViewModel(SearchLocationDropdownListViewModel::create(std::nullopt, {}, std::move(connect), std::move(picker)));
         return window;
     };
 }

@@ -1,11 +1,13 @@
 // Makes the application's search window: the cloud search of the backend provider over the drives
-// service's drives, opening hits through the mount.
+// service's drives, opening hits through the mount; its location list connects drives through the drive
+// connector and picks folders of the mounted drives.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <string>
 
+class DKDriveConnector;
 class DKDrivesService;
 class OVBackendProvider;
 class OVConnectionMonitorProtocol;
@@ -22,6 +24,10 @@ public:
         std::shared_ptr<OVConnectionMonitorProtocol> connectionMonitor;  // none: always online
         std::function<void(const std::string& message)> showError;      // the search's alerts
         std::shared_ptr<OVThumbnailsProvider> thumbnailProvider;         // none: kind icons only
+        // Connects a drive from the location list ("Connect"); none: the button only marks it.
+        std::shared_ptr<DKDriveConnector> driveConnector;
+        // Where the drives are mounted: the location list's folder picker opens there.
+        std::string mountDirectory;
     };
 
     // Main queue: the window it makes lives on it. None without a backend provider or drives service.

@@ -121,8 +121,8 @@ Dropdown<SearchLocation>* makeLocationDropdown(const std::shared_ptr<SearchResul
 {
     auto* face = new SearchLocationDropdownFace;
     auto* list = DropdownWireframe().instantiator().instantiate<SearchLocationDropdownListViewController>(nullptr).release();
-    list->configure(std::make_shared<SearchLocationsProvider>(viewModel), std::make_shared<SearchLocationDropdownListViewModel>(),
-                    ThemeProvider::shared());
+    list->configure(std::make_shared<SearchLocationsProvider>(viewModel),
+                    SearchLocationDropdownListViewModel::create(std::nullopt, {}, nullptr, nullptr), ThemeProvider::shared());
     list->setFace(face);
     auto* dropdown = new Dropdown<SearchLocation>(face, list, ThemeProvider::shared(), parent);
     dropdown->setAnchor(DropdownAnchor::bottomLeft);
@@ -330,6 +330,11 @@ SearchResultsViewController::~SearchResultsViewController()
     m_tooltips->hide();
     m_refreshToken.reset();
     m_viewModel->setAlertHandler({});
+}
+
+void SearchResultsViewController::setLocationDropdownViewModel(std::shared_ptr<SearchLocationDropdownListViewModel> dropdownViewModel)
+{
+    m_locationList->configure(std::make_shared<SearchLocationsProvider>(m_viewModel), std::move(dropdownViewModel), ThemeProvider::shared());
 }
 
 void SearchResultsViewController::reloadLocations()

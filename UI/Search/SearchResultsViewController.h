@@ -21,6 +21,7 @@
 template <typename Item>
 class Dropdown;
 class SearchLocationDropdownListViewController;
+class SearchLocationDropdownListViewModel;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -78,6 +79,9 @@ public:
     // The tooltips of the rows (one second after the pointer rests; tests may give a shorter delay).
     TooltipCenter& tooltipCenter() const { return *m_tooltips; }
     void setTooltipCenter(std::unique_ptr<TooltipCenter> center);
+    // The location list's model, with the drive connector behind its "Connect" and the folder picker behind
+    // "Pick another location..." (until then neither does anything); it lives as long as the window.
+    void setLocationDropdownViewModel(std::shared_ptr<SearchLocationDropdownListViewModel> dropdownViewModel);
     // The location dropdown and its list.
     Dropdown<SearchLocation>& locationDropdown() const { return *m_location; }
     SearchLocationDropdownListViewController& locationList() const { return *m_locationList; }

@@ -6,7 +6,9 @@
 
 FolderPicker::FolderPicker(std::string root, DrivesSource drives) : m_root(std::move(root)), m_drives(std::move(drives)) {}
 
-FolderPicker::~FolderPicker() = default;
+FolderPicker::~FolderPicker() { delete m_dialog.data(); }
+
+QFileDialog* FolderPicker::dialog() const { return m_dialog.data(); }
 
 bool FolderPicker::isShown() const { return m_dialog && m_dialog->isVisible(); }
 
@@ -14,7 +16,8 @@ void FolderPicker::show(QWidget* parent, Completion completion)
 {
     if (isShown())
         return;
-    m_dialog = std::make_unique<QFileDialog>(parent, QString::fromStdString(m_message), QString::fromStdString(m_root));
+    delete m_dialog.data();
+    m_dialog = new QFileDialog(parent, QString::fromStdString(m_message), QString::fromStdString(m_root));
     m_dialog->setFileMode(QFileDialog::Directory);
     m_dialog->setOption(QFileDialog::ShowDirsOnly);
     // Our own dialog: the desktop's would not let the choice be limited to the drives.
@@ -22,7 +25,7 @@ void FolderPicker::show(QWidget* parent, Completion completion)
     m_dialog->setLabelText(QFileDialog::LookIn, QString::fromStdString(m_message));
     if (!m_buttonTitle.empty())
         m_dialog->setLabelText(QFileDialog::Accept, QString::fromStdString(m_buttonTitle));
-    QObject::connect(m_dialog.get(), &QFileDialog::fileSelected, m_dialog.get(),
+    QObject::connect(m_dialog.data(), &QFileDialog::fileSelected, m_dialog.data(),
                      [this, completion = std::move(completion)](const QString& file) {
                          auto location = FolderPickerLocation::cloudLocation(file.toStdString(), m_root, m_drives());
                          if (location && completion)

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include <QPointer>
+
 #include "Components/UIKit/FolderPicker/FolderPickerLocation.h"
 
 class QFileDialog;
@@ -34,7 +36,7 @@ public:
     // cut off at the dialog's default widths); the name column takes the rest.
     static void fitColumns(QFileDialog& dialog);
     // The open dialog (tests).
-    QFileDialog* dialog() const { return m_dialog.get(); }
+    QFileDialog* dialog() const;
 
 private:
     // Set once in the constructor.
@@ -43,5 +45,6 @@ private:
     // Main queue only.
     std::string m_message;
     std::string m_buttonTitle;
-    std::unique_ptr<QFileDialog> m_dialog;
+    // A child of the window it was opened over, which deletes it when it goes first; else deleted here.
+    QPointer<QFileDialog> m_dialog;
 };

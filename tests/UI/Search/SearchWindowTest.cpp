@@ -31,7 +31,14 @@
 #include "Platform/Dispatch/MainQueue.h"
 #include "UI/Kit/Buttons/GenericActionButton.h"
 #include "UI/Kit/Tables/MimeTypeIconView.h"
+#include "Components/UIKit/DataSource/Provider.h"
+#include "Components/UIKit/Theme/ThemeProvider.h"
+#include "UI/Kit/FolderPicker/FolderPicker.h"
 #include "UI/Kit/Tooltips/TooltipCenter.h"
+#include "UI/Main/Flows/DropdownWireframe.h"
+#include <QFileDialog>
+#include <QEnterEvent>
+#include <thread>
 #include "UI/Main/Home/HomeViewController.h"
 #include "UI/Search/SearchFiltersViewController.h"
 #include "UI/Search/SearchResultCells.h"
@@ -634,4 +641,176 @@ TEST_F(SearchWindow, TheLocationsFaceShowsItsDriveOrItsFolderAndAPressOrLeavingT
     ASSERT_TRUE(m_window->viewModel()->queryBuilder().location);
     EXPECT_TRUE(m_window->viewModel()->queryBuilder().location->isDriveStart());
     EXPECT_EQ(find<QLabel>(*m_window, "DrivesDropdown-FaceName").text(), "Team");
+}
+
+namespace {
+
+// A location list over fixed drives, shown the way the dropdown shows it, with a drive connector that
+// records what it was asked and answers from another thread when told.
+class LocationList : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        application();
+        m_root = std::filesystem::temp_directory_path() / ("orvane-location-list-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(m_root);
+        std::filesystem::create_directories(m_root / "Work" / "Plans");
+        work = Drive::make("Work", "drive-work", (m_root / "Work").string(), "", "ann", "work.example.com", "", "dev", "/Work", 1);
+        work->mountStatus = true;
+        home = Drive::make("Home", "drive-home", (m_root / "Home").string(), "", "ann", "home.example.com", "", "dev", "/", 2);
+        picker = std::make_shared<FolderPicker>(m_root.string(), [this] { return FolderPickerLocation::Drives{work}; });
+        model = SearchLocationDropdownListViewModel::create(
+            std::nullopt, {},
+            [this](const std::shared_ptr<Drive>& drive, std::function<void()> finished) {
+                asked.push_back(drive);
+                pendingAnswers.push_back(std::move(finished));
+            },
+            picker);
+        std::vector<SearchLocation> locations{SearchLocation::withinDrive(work), SearchLocation::withinDrive(home),
+                                              SearchLocation(work, "/Work/Plans")};
+        list = DropdownWireframe().instantiator().instantiate<SearchLocationDropdownListViewController>(nullptr);
+        list->configure(std::make_shared<FixedProvider<SearchLocation>>(Provider<SearchLocation>::Sections{locations}), model,
+                        ThemeProvider::shared());
+        list->setItemChooser([this](const SearchLocation& location) { chosen.push_back(location); });
+        list->resize(260, list->sizeHint().height());
+        list->show();
+        ASSERT_TRUE(pump([&] { return list->rowCount() == 3 && list->cellAt(2); }));
+    }
+    void TearDown() override
+    {
+        list.reset();
+        std::filesystem::remove_all(m_root);
+    }
+    void enterRow(int row)
+    {
+        auto* cell = list->cellAt(row);
+        QEnterEvent event(QPointF(4, 4), QPointF(4, 4), QPointF(cell->mapToGlobal(QPoint(4, 4))));
+        QApplication::sendEvent(cell, &event);
+    }
+    bool showsConnect(int row) const
+    {
+        auto* cell = list->cellAt(row);
+        return cell->connectButton()->isVisibleTo(cell) && !cell->statusTextField()->isVisibleTo(cell);
+    }
+
+    std::shared_ptr<Drive> work, home;
+    std::shared_ptr<FolderPicker> picker;
+    std::shared_ptr<SearchLocationDropdownListViewModel> model;
+    std::unique_ptr<SearchLocationDropdownListViewController> list;
+    std::vector<std::shared_ptr<Drive>> asked;
+    std::vector<std::function<void()>> pendingAnswers;
+    std::vector<SearchLocation> chosen;
+
+private:
+    std::filesystem::path m_root;
+};
+
+}  // namespace
+
+// The rows follow the drives in order, each with its status (a folder location with its name alone);
+// the pointer on a disconnected drive's row offers "Connect" in the status's place, on a connected one not.
+TEST_F(LocationList, RowsShowTheDrivesStatusAndADisconnectedDriveUnderThePointerOffersConnect)
+{
+    EXPECT_EQ(list->nameAt(0), "Work");
+    EXPECT_EQ(list->statusAt(0), "Connected");
+    EXPECT_EQ(list->nameAt(1), "Home");
+    EXPECT_EQ(list->statusAt(1), "Disconnected");
+    EXPECT_EQ(list->nameAt(2), "Plans");
+    EXPECT_EQ(list->statusAt(2), "");
+    EXPECT_EQ(list->pickFolderLabel().text(), "Pick another location...");
+    EXPECT_EQ(list->height(), SearchLocationDropdownListViewController::heightForRows(3));
+    EXPECT_EQ(SearchLocationDropdownListViewController::heightForRows(3) - SearchLocationDropdownListViewController::heightForRows(2), 32);
+    EXPECT_EQ(SearchLocationDropdownListViewController::heightForRows(7) - SearchLocationDropdownListViewController::heightForRows(5), 11)
+        << "past five drives only a third of the next row shows";
+    for (int row = 0; row < 3; ++row)
+        EXPECT_FALSE(showsConnect(row)) << row;
+
+    enterRow(1);
+    EXPECT_EQ(model->highlighted, 1);
+    EXPECT_TRUE(showsConnect(1));
+    auto* button = list->cellAt(1)->connectButton();
+    EXPECT_EQ(button->text(), "Connect");
+    EXPECT_EQ(button->objectName(), "DrivesDropdown-CellButton");
+    EXPECT_EQ(button->currentTitleColor(), QColor(0x38, 0x98, 0xec)) << "the outline button of the cell's style";
+    EXPECT_EQ(button->currentBackgroundColor(), QColor(Qt::white));
+    {
+        const auto folder = std::filesystem::path(ORVANE_UI_SCREENSHOTS_ROOT) / "search-location-list";
+        std::filesystem::create_directories(folder);
+        pump([] { return false; }, 50ms);  // the cells lay out their new texts
+        EXPECT_TRUE(list->grab().save(QString::fromStdString((folder / "list-connect.png").string())));
+    }
+    enterRow(0);
+    EXPECT_FALSE(showsConnect(0)) << "a connected drive offers none";
+    EXPECT_FALSE(showsConnect(1)) << "the button goes with the pointer";
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(list->tableView().viewport(), &leave);
+    EXPECT_FALSE(model->highlighted);
+}
+
+// "Connect" asks the connector for that drive; its row reads "Connecting..." without the button, also
+// under the pointer and after the list closed and opened again, until the connector answers (from
+// another thread); then it shows the drive's status again.
+TEST_F(LocationList, ConnectAsksTheConnectorForThatDriveAndShowsItConnectingUntilItAnswers)
+{
+    enterRow(1);
+    ASSERT_TRUE(showsConnect(1));
+    list->cellAt(1)->connectButton()->click();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], home);
+    EXPECT_EQ(model->connectingDrives(), std::set<std::string>{"drive-home"});
+    EXPECT_EQ(list->statusAt(1), "Connecting...");
+    EXPECT_FALSE(showsConnect(1)) << "no button while connecting, though the pointer is on the row";
+
+    list->hide();
+    list->show();
+    ASSERT_TRUE(pump([&] { return list->cellAt(1) != nullptr; }));
+    enterRow(1);
+    EXPECT_EQ(list->statusAt(1), "Connecting...");
+    EXPECT_FALSE(showsConnect(1));
+
+    home->mountStatus = true;  // what the connector did
+    std::thread([answer = pendingAnswers.front()] { answer(); }).join();
+    ASSERT_TRUE(pump([&] { return model->connectingDrives().empty(); }));
+    EXPECT_EQ(list->statusAt(1), "Connected");
+    EXPECT_FALSE(showsConnect(1));
+}
+
+// The pick row opens the folder picker once (a second click while it is open does nothing); the chosen
+// folder of a mounted drive becomes the location, with the listed drive and its cloud path.
+TEST_F(LocationList, ThePickRowOpensTheFolderPickerAndItsFolderBecomesTheLocation)
+{
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(list->pickFolderLabel().parentWidget()->mapToGlobal(QPoint(5, 5))),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(list->pickFolderLabel().parentWidget(), &release);
+    ASSERT_TRUE(picker->isShown());
+    QPointer<QFileDialog> dialog = picker->dialog();
+    list->pickFolder();
+    EXPECT_EQ(picker->dialog(), dialog.data()) << "already open: nothing new";
+    EXPECT_TRUE(chosen.empty());
+
+    emit dialog->fileSelected(QString::fromStdString(work->mountPoint + "/Plans"));
+    ASSERT_EQ(chosen.size(), 1u);
+    EXPECT_EQ(chosen[0].drive, work);
+    EXPECT_EQ(chosen[0].path, "/Work/Plans");
+    picker->abort();
+}
+
+// The real window's list takes the model its maker gives (the connector and the folder picker behind it).
+TEST_F(SearchWindow, TheLocationListTakesTheModelTheWindowIsGiven)
+{
+    int connects = 0;
+    auto model = SearchLocationDropdownListViewModel::create(
+        std::nullopt, {}, [&](const std::shared_ptr<Drive>&, std::function<void()> finished) { ++connects, finished(); }, nullptr);
+    m_window->setLocationDropdownViewModel(model);
+    EXPECT_EQ(m_window->locationList().viewModel(), model);
+    m_window->locationDropdown().expand();
+    auto& list = m_window->locationList();
+    ASSERT_TRUE(pump([&] { return list.rowCount() == 1 && list.cellAt(0); }, 2s));
+    EXPECT_EQ(list.nameAt(0), "Team");
+    m_drive->mountStatus = false;
+    list.connect(0);
+    EXPECT_EQ(connects, 1);
+    ASSERT_TRUE(pump([&] { return model->connectingDrives().empty(); }, 2s));
+    for (auto* popup = QApplication::activePopupWidget(); popup; popup = QApplication::activePopupWidget())
+        popup->close();
 }

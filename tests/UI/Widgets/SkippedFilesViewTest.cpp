@@ -23,6 +23,7 @@
 
 #include "Common/WorkingDirectory/OrvaneDriveWorkingDirectory.h"
 #include "Components/UIKit/SkippedFiles/SkippedFilesSeenRegister.h"
+#include "Components/UIKit/SkippedFiles/SkippedFilesStrings.h"
 #include "Components/UIKit/Thumbnails/DKThumbnailProvider.h"
 #include "Platform/Dispatch/MainQueue.h"
 #include "Components/UIKit/Main/ApplicationDependencies.h"
@@ -32,6 +33,8 @@
 #include "UI/Kit/Buttons/GenericActionButton.h"
 #include "UI/Kit/Tables/GenericDataSourceModel.h"
 #include "UI/Kit/Tables/MimeTypeIconView.h"
+#include "UI/Kit/Tooltips/SimpleTooltipViewController.h"
+#include "UI/Kit/Tooltips/TooltipCenter.h"
 #include "UI/Main/Flows/MainTabBarFlowController.h"
 #include "UI/Main/Flows/SkippedFilesFlowController.h"
 #include "UI/Main/TabBar/MainTabBarViewController.h"
@@ -302,6 +305,46 @@ TEST(SkippedFilesView, TheMainTabBarsFlowPresentsTheScreenOnceAndTakesItAwayBefo
     ASSERT_TRUE(processUntil([&] { return !shown; }));
     EXPECT_EQ(tabBar.selectedTab(), MainTabBarViewController::kSettingsTab);
     EXPECT_EQ(container.closed, 0);
+}
+
+// The screen the main tab bar's flow presents has the skipped-files flow as its model's flow delegate: the
+// pointer on a row's reason shows the reason in the tooltip centre the main tab bar's flow was given, and
+// the flow's close() takes it away before it closes the container.
+TEST(SkippedFilesView, TheScreenOverTheTabBarShowsItsReasonTooltipThroughTheSkippedFilesFlow)
+{
+    skippedFilesApplication();
+    auto world = std::make_shared<SkipsWorld>(Entries{entry("a.txt", 1)});
+    auto tooltips = std::make_shared<TooltipCenter>(10ms);
+    MainTabBarFlowController::Dependencies dependencies;
+    dependencies.applicationDependencies =
+        std::make_shared<ApplicationDependencies>(nullptr, nullptr, nullptr, ConnectionMonitor::create(DispatchQueue::main()));
+    dependencies.tooltipCenter = tooltips;
+    auto flow = MainTabBarFlowController::create(std::move(dependencies));
+    auto model = std::make_shared<MainTabBarViewModel>(nullptr, nullptr);
+    MainTabBarViewController tabBar(model);
+    tabBar.resize(455, 576);
+    tabBar.show();
+    RecordingContainer container(&tabBar, RecordingContainer::Shown::yes);
+    flow->mainTabBarDidLoad(tabBar, container);
+    auto skipped = std::make_shared<SkippedFilesDependencies>();
+    skipped->skippedFilesProvider = world;
+    skipped->skippedFilesManager = world;
+    skipped->uploadingFilesMigrator = world;
+    flow->setSkippedFilesDependencies(skipped);
+    flow->showSkippedFiles();
+    MainQueue::drain();
+    auto* screen = dynamic_cast<SkippedFilesViewController*>(tabBar.skippedFiles());
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(processUntil([&] { return screen->loadCount() >= 1 && screen->geometry() == tabBar.rect(); }));
+    ASSERT_TRUE(flow->skippedFilesFlowController().isRootViewControllerOnTop());
+
+    screen->showReasonTooltip(1, screen->mapToGlobal(QPoint(200, 80)));  // rows: New, a.txt
+    ASSERT_TRUE(processUntil([&] { return tooltips->isShown(); }));
+    EXPECT_EQ(tooltips->shownTooltip(), flow->skippedFilesFlowController().reasonTooltipViewController());
+    EXPECT_EQ(flow->skippedFilesFlowController().reasonTooltipViewController()->text(), SkippedFilesStrings::reasonText(1));
+    flow->skippedFilesFlowController().close();
+    EXPECT_FALSE(tooltips->isShown());
+    EXPECT_EQ(container.closed, 1);
 }
 
 // Each file row has a more button beside its reason; it shows the row's menu below itself at once (no
