@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <tuple>
 
 #include "Components/UIKit/TestHarness/Scenario.h"
 #include "Components/UIKit/TestHarness/SkippedFilesProviderMock.h"
@@ -108,6 +109,49 @@ struct Harness {
 };
 
 }  // namespace
+
+namespace {
+
+// The screen's flow as the model sees it: what it was asked to show, hide and close.
+class RecordingSkippedFilesFlow final : public SkippedFilesFlowControllerProtocol {
+public:
+    void showReasonTooltip(const SkippedFilesEntry& entry, Point point) override { shown.emplace_back(entry.reason, point.x, point.y); }
+    void hideTooltip() override { ++hides; }
+    void close() override { ++closes; }
+    std::vector<std::tuple<int, int, int>> shown;
+    int hides = 0;
+    int closes = 0;
+};
+
+}  // namespace
+
+// With a flow delegate the model hands it the reason tooltip (the entry and the point) and the closes of
+// the screen after an opened article, in place of the flow's plain close; without one nothing is shown.
+TEST(SkippedFilesViewModel, TheFlowDelegateShowsAndHidesTheReasonTooltipAndClosesTheScreen)
+{
+    Harness harness;
+    auto flow = std::make_shared<RecordingSkippedFilesFlow>();
+    SkippedFilesViewModel::Flow withDelegate;
+    withDelegate.flowDelegate = flow;
+    withDelegate.openURL = [](const std::string&, std::function<void()> completion) { completion(); };
+    withDelegate.close = [&] { ++harness.closes; };
+    SkippedFilesViewModel::Collaborators collaborators;
+    collaborators.helpCentreBase = "https://help.example";
+    auto model = SkippedFilesViewModel::create(std::move(collaborators), std::move(withDelegate));
+    model->showReasonTooltip(entry("a.txt", 5), {40, 12});
+    model->hideTooltip();
+    EXPECT_EQ(flow->shown, (std::vector<std::tuple<int, int, int>>{{5, 40, 12}}));
+    EXPECT_EQ(flow->hides, 1);
+    model->openHelpArticle(14);
+    ASSERT_TRUE(MainQueue::runUntil([&] { return flow->closes == 1; }, 10s));
+    EXPECT_EQ(harness.closes, 0) << "the delegate closes, not the plain close";
+
+    auto alone = harness.make();
+    alone->showReasonTooltip(entry("a.txt"), {1, 1});  // no delegate: nothing, no crash
+    alone->hideTooltip();
+    flow.reset();
+    model->showReasonTooltip(entry("a.txt"), {1, 1});  // the delegate is gone: nothing
+}
 
 TEST(SkippedFilesViewModel, SectionHeadersShowOnlyWhereTheyTellTheSectionsApart)
 {
