@@ -448,8 +448,8 @@ void SkippedFilesViewController::viewWillAppear()
 
 void SkippedFilesViewController::viewWillDisappear()
 {
+    // No call into the flow here: the screen also disappears while its container is being taken down.
     GenericViewController::viewWillDisappear();
-    hideTooltip();
     m_refreshToken.reset();
     m_viewModel->willDisappear(sections());
 }

@@ -74,6 +74,43 @@ TEST_F(Tooltips, AWithdrawnRequestNeverAppearsAndASecondRequestReplacesTheFirst)
     EXPECT_FALSE(third);
 }
 
+// A tooltip the caller keeps is lent, not handed over: taken away it is hidden and parentless again and
+// can be shown once more; the centre going first gives it back, and the caller deleting it while shown
+// takes it away.
+TEST_F(Tooltips, AKeptTooltipIsLentForEachShowingAndGivenBackWhenTakenAway)
+{
+    auto kept = label("Kept");
+    center.show(*kept, QPoint(20, 20));
+    ASSERT_TRUE(processEventsUntil([&] { return center.isShown(); }));
+    EXPECT_EQ(center.shownTooltip(), kept.get());
+    EXPECT_EQ(kept->window(), &center.contentsWindow());
+    center.hide();
+    EXPECT_FALSE(center.isShown());
+    EXPECT_EQ(kept->parentWidget(), nullptr) << "given back";
+    EXPECT_FALSE(kept->isVisible());
+
+    QPointer<QWidget> handedOver = label("HandedOver").release();
+    center.show(std::unique_ptr<QWidget>(handedOver.data()), QPoint(20, 20));
+    center.show(*kept, QPoint(30, 30));  // replaces the pending one, which goes
+    EXPECT_FALSE(handedOver);
+    ASSERT_TRUE(processEventsUntil([&] { return center.isShown(); }));
+    EXPECT_EQ(center.shownTooltip(), kept.get());
+    center.hide();
+    {
+        TooltipCenter other{10ms};
+        other.setWindow(&window);
+        auto second = label("Second");
+        other.show(*second, QPoint(5, 5));
+        ASSERT_TRUE(processEventsUntil([&] { return other.isShown(); }));
+        second.reset();  // the caller deletes it while shown
+        EXPECT_EQ(other.shownTooltip(), nullptr);
+        other.show(*kept, QPoint(5, 5));
+        ASSERT_TRUE(processEventsUntil([&] { return other.isShown(); }));
+    }  // the centre goes first
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->parentWidget(), nullptr);
+}
+
 TEST_F(Tooltips, ATooltipPendingWhenItsWindowGoesNeverAppears)
 {
     auto owner = std::make_unique<QWidget>();
