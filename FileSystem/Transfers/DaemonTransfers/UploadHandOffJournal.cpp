@@ -2,11 +2,13 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <map>
 #include <utility>
 
 #include "Common/Database/SQLiteDatabase.h"
 #include "Common/Unicode/Unicode.h"
+#include "Platform/Dispatch/DispatchQueue.h"
 #include "Upload/UploadCommands.h"
 
 namespace {
@@ -25,7 +27,61 @@ Error journalError(const SQLiteError& error)
     return converted;
 }
 
+// New pages in the log after which it is copied into the file: SQLite's own default.
+constexpr int kCheckpointPages = 1000;
+// A log this long is copied by the commit that made it so: while commits never pause, a checkpoint in the
+// background never catches up with them, and the log would grow without end.
+constexpr int kLongestLogPages = 8 * kCheckpointPages;
+// How long after a checkpoint that commits overtook it the rest is copied.
+constexpr auto kCheckpointRetryDelay = std::chrono::milliseconds(50);
+
 }  // namespace
+
+// The checkpoints of the journal's log. A commit that added kCheckpointPages to the log since the last one
+// asks for one; it runs on the queue through the connection here (a passive checkpoint: commits go on
+// meanwhile, and the log starts again from its beginning at the first commit after a checkpoint that copied
+// all of it). Held by the journal and by a checkpoint under way, which may end after the journal is gone.
+struct UploadHandOffJournal::Checkpoints : std::enable_shared_from_this<Checkpoints> {
+    std::unique_ptr<SQLiteDatabase> connection;  // used on the queue only
+    DispatchQueuePtr queue;
+    std::shared_ptr<Logger> logger;
+    std::atomic<bool> asked = false;  // a checkpoint is queued or running
+    // Used by the hook only, whose commits the journal's lock orders.
+    int lastPages = 0;
+    int nextAt = kCheckpointPages;
+
+    // SQLite's log hook of the journal's connection: on the committing thread, right after a commit, with
+    // the pages the log holds now.
+    static int committed(void* context, sqlite3* database, const char* name, int pages)
+    {
+        auto* self = static_cast<Checkpoints*>(context);
+        if (pages < self->lastPages)
+            self->nextAt = kCheckpointPages;  // the log started again
+        self->lastPages = pages;
+        if (pages >= kLongestLogPages) {
+            (void)sqlite3_wal_checkpoint_v2(database, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            return SQLITE_OK;
+        }
+        if (pages >= self->nextAt && !self->asked.exchange(true)) {
+            self->nextAt = pages + kCheckpointPages;
+            self->queue->async([self = self->shared_from_this()] { self->run(); });
+        }
+        return SQLITE_OK;
+    }
+    void run()
+    {
+        int logged = 0, copied = 0;
+        int result = sqlite3_wal_checkpoint_v2(connection->handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &copied);
+        if (result != SQLITE_OK && result != SQLITE_BUSY && logger)
+            logger->error("Unable to checkpoint the upload hand-off journal", {{"error", connection->lastErrorMessage()}});
+        if (result == SQLITE_OK && copied < logged) {
+            // Commits came meanwhile: their pages are copied once they pause, so that the log starts again.
+            queue->after(kCheckpointRetryDelay, [self = shared_from_this()] { self->run(); });
+            return;
+        }
+        asked = false;
+    }
+};
 
 Expected<std::shared_ptr<UploadHandOffJournal>> UploadHandOffJournal::open(const std::filesystem::path& folder,
                                                                            std::shared_ptr<Logger> logger,
@@ -50,16 +106,31 @@ Expected<std::shared_ptr<UploadHandOffJournal>> UploadHandOffJournal::open(const
         return makeUnexpected(journalError(created.error()));
     if (auto created = (*database)->execute(kRemovalsSchema); !created)
         return makeUnexpected(journalError(created.error()));
-    return std::shared_ptr<UploadHandOffJournal>(
-        new UploadHandOffJournal(std::move(*database), std::move(logger), std::move(preparedRecordExists)));
+    // The log's checkpoint syncs the log and the file, which takes milliseconds: done by the commit that
+    // filled the log, it would hold the journal (and every close waiting for its note) that long.
+    auto checkpointer = SQLiteDatabase::open((folder / kFileName).string(), SQLiteDatabase::kMetadataFlags);
+    if (!checkpointer)
+        return makeUnexpected(journalError(checkpointer.error()));
+    if (auto relaxed = (*checkpointer)->execute("PRAGMA synchronous=NORMAL"); !relaxed)
+        return makeUnexpected(journalError(relaxed.error()));
+    auto checkpoints = std::make_shared<Checkpoints>();
+    checkpoints->connection = std::move(*checkpointer);
+    checkpoints->queue = DispatchQueue::createSerial("com.orvane.uploadHandOffCheckpoints");
+    checkpoints->logger = logger;
+    // Replaces SQLite's own hook, which checkpoints on the committing thread.
+    sqlite3_wal_hook((*database)->handle(), &Checkpoints::committed, checkpoints.get());
+    return std::shared_ptr<UploadHandOffJournal>(new UploadHandOffJournal(std::move(*database), std::move(checkpoints),
+                                                                          std::move(logger), std::move(preparedRecordExists)));
 }
 
-UploadHandOffJournal::UploadHandOffJournal(std::unique_ptr<SQLiteDatabase> database, std::shared_ptr<Logger> logger,
-                                           PreparedRecordExists preparedRecordExists)
-    : m_logger(std::move(logger)), m_preparedRecordExists(std::move(preparedRecordExists)), m_database(std::move(database))
+UploadHandOffJournal::UploadHandOffJournal(std::unique_ptr<SQLiteDatabase> database, std::shared_ptr<Checkpoints> checkpoints,
+                                           std::shared_ptr<Logger> logger, PreparedRecordExists preparedRecordExists)
+    : m_logger(std::move(logger)), m_preparedRecordExists(std::move(preparedRecordExists)),
+      m_checkpoints(std::move(checkpoints)), m_database(std::move(database))
 {
 }
 
+// m_database goes before m_checkpoints, which its hook points at; a checkpoint under way ends on its own.
 UploadHandOffJournal::~UploadHandOffJournal() = default;
 
 std::string UploadHandOffJournal::writtenFileId(const std::string& cloudPath)

@@ -4,7 +4,7 @@
 // daemon killed while the end is written does not hand the same bytes over again), unless the end could
 // not be recorded. Closes at the same time share their commits, yet each returns only once its own note is
 // in the journal file, as does every step of hand-overs made at the same time; a returned note survives
-// the process being killed right after.
+// the process being killed right after, also while the log is copied into the file in the background.
 #include <signal.h>
 #include <unistd.h>
 
@@ -301,6 +301,34 @@ TEST_F(UploadHandOffJournalTest, ANoteThatReturnedSurvivesTheProcessKilledRightA
         return 5;
     });
     ASSERT_EQ(status, std::optional<int>(128 + SIGKILL));
+    reopen();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(m_journal->pending().size(), static_cast<std::size_t>(kNotes));
+}
+
+// The log is copied into the file on a queue of the journal's own, not by the commits: notes far beyond
+// what one log holds, made back to back (so that the copies in the background run while commits go on),
+// all survive a kill right after the last one, and the log stays bounded meanwhile.
+TEST_F(UploadHandOffJournalTest, NotesBeyondOneLogSurviveAKillWhileTheLogStaysBounded)
+{
+    m_journal.reset();
+    constexpr int kNotes = 6000;  // about three pages of log each
+    auto status = runInChildProcess([this] {
+        auto opened = UploadHandOffJournal::open(m_dir, nullptr);
+        if (!opened)
+            return 3;
+        for (int n = 0; n < kNotes; ++n)
+            if (!(*opened)->noteWrittenFile("/Docs/many/f" + std::to_string(n) + ".bin", std::nullopt))
+                return 4;
+        ::kill(::getpid(), SIGKILL);
+        return 5;
+    });
+    ASSERT_EQ(status, std::optional<int>(128 + SIGKILL));
+    // 8000 pages of 4 KiB make the longest log; without copies it would hold every note's pages.
+    std::error_code code;
+    const auto logBytes = std::filesystem::file_size(m_dir / (std::string(UploadHandOffJournal::kFileName) + "-wal"), code);
+    ASSERT_FALSE(code) << code.message();
+    EXPECT_LE(logBytes, std::uintmax_t{40} << 20);
     reopen();
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(m_journal->pending().size(), static_cast<std::size_t>(kNotes));
