@@ -29,9 +29,13 @@ Error journalError(const SQLiteError& error)
 
 // New pages in the log after which it is copied into the file: SQLite's own default.
 constexpr int kCheckpointPages = 1000;
-// A log this long is copied by the commit that made it so: while commits never pause, a checkpoint in the
-// background never catches up with them, and the log would grow without end.
-constexpr int kLongestLogPages = 8 * kCheckpointPages;
+// A log this long (about 64 MiB) is copied by the commit that made it so: the log starts again only after
+// a checkpoint that no commit overtook, so while commits never pause it would grow without end. A burst of
+// a few thousand files written stays below it.
+constexpr int kLongestLogPages = 16 * kCheckpointPages;
+// What a log that started again is cut back to, after a burst made it long: SQLite's default page size
+// times kCheckpointPages.
+constexpr const char* kLogSizeLimit = "PRAGMA journal_size_limit=4096000";
 // How long after a checkpoint that commits overtook it the rest is copied.
 constexpr auto kCheckpointRetryDelay = std::chrono::milliseconds(50);
 
@@ -102,6 +106,8 @@ Expected<std::shared_ptr<UploadHandOffJournal>> UploadHandOffJournal::open(const
         return makeUnexpected(journalError(logged.error()));
     if (auto relaxed = (*database)->execute("PRAGMA synchronous=NORMAL"); !relaxed)
         return makeUnexpected(journalError(relaxed.error()));
+    if (auto limited = (*database)->execute(kLogSizeLimit); !limited)
+        return makeUnexpected(journalError(limited.error()));
     if (auto created = (*database)->execute(kSchema); !created)
         return makeUnexpected(journalError(created.error()));
     if (auto created = (*database)->execute(kRemovalsSchema); !created)

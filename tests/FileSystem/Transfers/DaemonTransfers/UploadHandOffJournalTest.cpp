@@ -312,7 +312,7 @@ TEST_F(UploadHandOffJournalTest, ANoteThatReturnedSurvivesTheProcessKilledRightA
 TEST_F(UploadHandOffJournalTest, NotesBeyondOneLogSurviveAKillWhileTheLogStaysBounded)
 {
     m_journal.reset();
-    constexpr int kNotes = 6000;  // about three pages of log each
+    constexpr int kNotes = 12000;  // about three pages of log each
     auto status = runInChildProcess([this] {
         auto opened = UploadHandOffJournal::open(m_dir, nullptr);
         if (!opened)
@@ -324,11 +324,11 @@ TEST_F(UploadHandOffJournalTest, NotesBeyondOneLogSurviveAKillWhileTheLogStaysBo
         return 5;
     });
     ASSERT_EQ(status, std::optional<int>(128 + SIGKILL));
-    // 8000 pages of 4 KiB make the longest log; without copies it would hold every note's pages.
+    // 16,000 pages of 4 KiB make the longest log; without copies it would hold every note's pages.
     std::error_code code;
     const auto logBytes = std::filesystem::file_size(m_dir / (std::string(UploadHandOffJournal::kFileName) + "-wal"), code);
     ASSERT_FALSE(code) << code.message();
-    EXPECT_LE(logBytes, std::uintmax_t{40} << 20);
+    EXPECT_LE(logBytes, std::uintmax_t{80} << 20);
     reopen();
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(m_journal->pending().size(), static_cast<std::size_t>(kNotes));
