@@ -27,7 +27,7 @@ Error journalError(const SQLiteError& error)
     return converted;
 }
 
-// New pages in the log after which it is copied into the file: SQLite's own default.
+// Pages in the log from which on it is copied into the file: SQLite's own default.
 constexpr int kCheckpointPages = 1000;
 // A log this long (about 64 MiB) is copied by the commit that made it so: the log starts again only after
 // a checkpoint that no commit overtook, so while commits never pause it would grow without end. A burst of
@@ -36,54 +36,40 @@ constexpr int kLongestLogPages = 16 * kCheckpointPages;
 // What a log that started again is cut back to, after a burst made it long: SQLite's default page size
 // times kCheckpointPages.
 constexpr const char* kLogSizeLimit = "PRAGMA journal_size_limit=4096000";
-// How long after a checkpoint that commits overtook it the rest is copied.
-constexpr auto kCheckpointRetryDelay = std::chrono::milliseconds(50);
+// The least time between two checkpoints in the background: while commits go on, a long log is copied
+// in steps of at least this much, not after every commit.
+constexpr auto kCheckpointPause = std::chrono::milliseconds(50);
 
 }  // namespace
 
-// The checkpoints of the journal's log. A commit that added kCheckpointPages to the log since the last one
-// asks for one; it runs on the queue through the connection here (a passive checkpoint: commits go on
-// meanwhile, and the log starts again from its beginning at the first commit after a checkpoint that copied
-// all of it). Held by the journal and by a checkpoint under way, which may end after the journal is gone.
+// The checkpoints of the journal's log. A commit that leaves the log at kCheckpointPages or more asks for
+// one unless one is asked already; it runs on the queue through the connection here (a passive checkpoint:
+// commits go on meanwhile, and the log starts again from its beginning at the first commit after a
+// checkpoint that copied all of it, which a later commit asks for while the log is still long). Held by
+// the journal and by a checkpoint under way, which may end after the journal is gone.
 struct UploadHandOffJournal::Checkpoints : std::enable_shared_from_this<Checkpoints> {
     std::unique_ptr<SQLiteDatabase> connection;  // used on the queue only
     DispatchQueuePtr queue;
     std::shared_ptr<Logger> logger;
-    std::atomic<bool> asked = false;  // a checkpoint is queued or running
-    // Used by the hook only, whose commits the journal's lock orders.
-    int lastPages = 0;
-    int nextAt = kCheckpointPages;
+    std::atomic<bool> asked = false;  // a checkpoint is queued, running or pausing
 
     // SQLite's log hook of the journal's connection: on the committing thread, right after a commit, with
     // the pages the log holds now.
     static int committed(void* context, sqlite3* database, const char* name, int pages)
     {
         auto* self = static_cast<Checkpoints*>(context);
-        if (pages < self->lastPages)
-            self->nextAt = kCheckpointPages;  // the log started again
-        self->lastPages = pages;
-        if (pages >= kLongestLogPages) {
+        if (pages >= kLongestLogPages)
             (void)sqlite3_wal_checkpoint_v2(database, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-            return SQLITE_OK;
-        }
-        if (pages >= self->nextAt && !self->asked.exchange(true)) {
-            self->nextAt = pages + kCheckpointPages;
+        else if (pages >= kCheckpointPages && !self->asked.exchange(true))
             self->queue->async([self = self->shared_from_this()] { self->run(); });
-        }
         return SQLITE_OK;
     }
     void run()
     {
-        int logged = 0, copied = 0;
-        int result = sqlite3_wal_checkpoint_v2(connection->handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &copied);
+        int result = sqlite3_wal_checkpoint_v2(connection->handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         if (result != SQLITE_OK && result != SQLITE_BUSY && logger)
             logger->error("Unable to checkpoint the upload hand-off journal", {{"error", connection->lastErrorMessage()}});
-        if (result == SQLITE_OK && copied < logged) {
-            // Commits came meanwhile: their pages are copied once they pause, so that the log starts again.
-            queue->after(kCheckpointRetryDelay, [self = shared_from_this()] { self->run(); });
-            return;
-        }
-        asked = false;
+        queue->after(kCheckpointPause, [self = shared_from_this()] { self->asked = false; });
     }
 };
 

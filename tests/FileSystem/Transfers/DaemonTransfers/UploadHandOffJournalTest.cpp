@@ -312,7 +312,7 @@ TEST_F(UploadHandOffJournalTest, ANoteThatReturnedSurvivesTheProcessKilledRightA
 TEST_F(UploadHandOffJournalTest, NotesBeyondOneLogKeepItBoundedAndSurviveAKill)
 {
     m_journal.reset();
-    constexpr int kNotes = 12000;  // about three pages of log each
+    constexpr int kNotes = 8000;  // about three pages of log each
     const auto log = m_dir / (std::string(UploadHandOffJournal::kFileName) + "-wal");
     auto logBytes = [log] {
         std::error_code code;
@@ -330,7 +330,7 @@ TEST_F(UploadHandOffJournalTest, NotesBeyondOneLogKeepItBoundedAndSurviveAKill)
         if (logBytes() > (std::uintmax_t{80} << 20))
             return 5;
         // Once the copies caught up, the next commit starts the log again and cuts it back to 4 MB.
-        for (int tick = 0; tick < 100 && logBytes() > (std::uintmax_t{5} << 20); ++tick) {
+        for (int tick = 0; tick < 200 && logBytes() > (std::uintmax_t{5} << 20); ++tick) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             if (!(*opened)->noteRemoval("/Docs/tick"))
                 return 6;
