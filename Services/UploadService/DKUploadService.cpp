@@ -388,8 +388,13 @@ void DKUploadService::removeMigratedFiles(const std::vector<std::string>& paths,
 {
     MutexLock lock(m_migratedMutex);
     auto list = migratedLocked(driveId);
+    const auto before = list.size();
     for (const auto& path : paths)
         list.erase(std::remove(list.begin(), list.end(), path), list.end());
+    // Every progress report of an upload that ended passes here: a list that lost nothing is the one
+    // stored already, and is not written (and synced) to the disk again.
+    if (list.size() == before)
+        return;
     updateMigratedFilesLocked(std::move(list), driveId);
 }
 

@@ -2,11 +2,13 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <map>
 #include <utility>
 
 #include "Common/Database/SQLiteDatabase.h"
 #include "Common/Unicode/Unicode.h"
+#include "Platform/Dispatch/DispatchQueue.h"
 #include "Upload/UploadCommands.h"
 
 namespace {
@@ -25,7 +27,51 @@ Error journalError(const SQLiteError& error)
     return converted;
 }
 
+// Pages in the log from which on it is copied into the file: SQLite's own default.
+constexpr int kCheckpointPages = 1000;
+// A log this long (about 64 MiB) is copied by the commit that made it so: the log starts again only after
+// a checkpoint that no commit overtook, so while commits never pause it would grow without end. A burst of
+// a few thousand files written stays below it.
+constexpr int kLongestLogPages = 16 * kCheckpointPages;
+// What a log that started again is cut back to, after a burst made it long: SQLite's default page size
+// times kCheckpointPages.
+constexpr const char* kLogSizeLimit = "PRAGMA journal_size_limit=4096000";
+// The least time between two checkpoints in the background: while commits go on, a long log is copied
+// in steps of at least this much, not after every commit.
+constexpr auto kCheckpointPause = std::chrono::milliseconds(50);
+
 }  // namespace
+
+// The checkpoints of the journal's log. A commit that leaves the log at kCheckpointPages or more asks for
+// one unless one is asked already; it runs on the queue through the connection here (a passive checkpoint:
+// commits go on meanwhile, and the log starts again from its beginning at the first commit after a
+// checkpoint that copied all of it, which a later commit asks for while the log is still long). Held by
+// the journal and by a checkpoint under way, which may end after the journal is gone.
+struct UploadHandOffJournal::Checkpoints : std::enable_shared_from_this<Checkpoints> {
+    std::unique_ptr<SQLiteDatabase> connection;  // used on the queue only
+    DispatchQueuePtr queue;
+    std::shared_ptr<Logger> logger;
+    std::atomic<bool> asked = false;  // a checkpoint is queued, running or pausing
+
+    // SQLite's log hook of the journal's connection: on the committing thread, right after a commit, with
+    // the pages the log holds now.
+    static int committed(void* context, sqlite3* database, const char* name, int pages)
+    {
+        auto* self = static_cast<Checkpoints*>(context);
+        if (pages >= kLongestLogPages)
+            (void)sqlite3_wal_checkpoint_v2(database, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        else if (pages >= kCheckpointPages && !self->asked.exchange(true))
+            self->queue->async([self = self->shared_from_this()] { self->run(); });
+        return SQLITE_OK;
+    }
+    void run()
+    {
+        int result = sqlite3_wal_checkpoint_v2(connection->handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        if (result != SQLITE_OK && result != SQLITE_BUSY && logger)
+            logger->error("Unable to checkpoint the upload hand-off journal", {{"error", connection->lastErrorMessage()}});
+        queue->after(kCheckpointPause, [self = shared_from_this()] { self->asked = false; });
+    }
+};
 
 Expected<std::shared_ptr<UploadHandOffJournal>> UploadHandOffJournal::open(const std::filesystem::path& folder,
                                                                            std::shared_ptr<Logger> logger,
@@ -46,20 +92,37 @@ Expected<std::shared_ptr<UploadHandOffJournal>> UploadHandOffJournal::open(const
         return makeUnexpected(journalError(logged.error()));
     if (auto relaxed = (*database)->execute("PRAGMA synchronous=NORMAL"); !relaxed)
         return makeUnexpected(journalError(relaxed.error()));
+    if (auto limited = (*database)->execute(kLogSizeLimit); !limited)
+        return makeUnexpected(journalError(limited.error()));
     if (auto created = (*database)->execute(kSchema); !created)
         return makeUnexpected(journalError(created.error()));
     if (auto created = (*database)->execute(kRemovalsSchema); !created)
         return makeUnexpected(journalError(created.error()));
-    return std::shared_ptr<UploadHandOffJournal>(
-        new UploadHandOffJournal(std::move(*database), std::move(logger), std::move(preparedRecordExists)));
+    // The log's checkpoint syncs the log and the file, which takes milliseconds: done by the commit that
+    // filled the log, it would hold the journal (and every close waiting for its note) that long.
+    auto checkpointer = SQLiteDatabase::open((folder / kFileName).string(), SQLiteDatabase::kMetadataFlags);
+    if (!checkpointer)
+        return makeUnexpected(journalError(checkpointer.error()));
+    if (auto relaxed = (*checkpointer)->execute("PRAGMA synchronous=NORMAL"); !relaxed)
+        return makeUnexpected(journalError(relaxed.error()));
+    auto checkpoints = std::make_shared<Checkpoints>();
+    checkpoints->connection = std::move(*checkpointer);
+    checkpoints->queue = DispatchQueue::createSerial("com.orvane.uploadHandOffCheckpoints");
+    checkpoints->logger = logger;
+    // Replaces SQLite's own hook, which checkpoints on the committing thread.
+    sqlite3_wal_hook((*database)->handle(), &Checkpoints::committed, checkpoints.get());
+    return std::shared_ptr<UploadHandOffJournal>(new UploadHandOffJournal(std::move(*database), std::move(checkpoints),
+                                                                          std::move(logger), std::move(preparedRecordExists)));
 }
 
-UploadHandOffJournal::UploadHandOffJournal(std::unique_ptr<SQLiteDatabase> database, std::shared_ptr<Logger> logger,
-                                           PreparedRecordExists preparedRecordExists)
-    : m_logger(std::move(logger)), m_preparedRecordExists(std::move(preparedRecordExists)), m_database(std::move(database))
+UploadHandOffJournal::UploadHandOffJournal(std::unique_ptr<SQLiteDatabase> database, std::shared_ptr<Checkpoints> checkpoints,
+                                           std::shared_ptr<Logger> logger, PreparedRecordExists preparedRecordExists)
+    : m_logger(std::move(logger)), m_preparedRecordExists(std::move(preparedRecordExists)),
+      m_checkpoints(std::move(checkpoints)), m_database(std::move(database))
 {
 }
 
+// m_database goes before m_checkpoints, which its hook points at; a checkpoint under way ends on its own.
 UploadHandOffJournal::~UploadHandOffJournal() = default;
 
 std::string UploadHandOffJournal::writtenFileId(const std::string& cloudPath)

@@ -29,7 +29,10 @@
 // Beside the hand-overs it keeps the cloud files removed while still open, whose delete is sent at their
 // last release: a daemon that ends before sends it at its next start.
 //
-// The journal is a SQLite file of its own beside the upload database ("UploadHandOffs.db").
+// The journal is a SQLite file of its own beside the upload database ("UploadHandOffs.db"). Its log is
+// copied into the file (a checkpoint, which syncs both to the disk) on a queue of its own through a
+// second connection, never by the commit that filled it: a close whose note comes while the log is being
+// synced does not wait for the disk.
 #pragma once
 
 #include <condition_variable>
@@ -103,8 +106,9 @@ public:
     static bool isUnreleasedWrite(const Entry& entry);
 
 private:
-    UploadHandOffJournal(std::unique_ptr<SQLiteDatabase> database, std::shared_ptr<Logger> logger,
-                         PreparedRecordExists preparedRecordExists);
+    struct Checkpoints;
+    UploadHandOffJournal(std::unique_ptr<SQLiteDatabase> database, std::shared_ptr<Checkpoints> checkpoints,
+                         std::shared_ptr<Logger> logger, PreparedRecordExists preparedRecordExists);
     // Records the entry of a prepare command; the note of a written file at its path goes in the same step.
     Status record(const Entry& entry);
     // Removes the entry and answers it (none when there was none), in one statement.
@@ -130,6 +134,8 @@ private:
     // Set once in the constructor.
     const std::shared_ptr<Logger> m_logger;
     const PreparedRecordExists m_preparedRecordExists;
+    // The background checkpoints of m_database's log (declared before it: m_database's commits reach it).
+    const std::shared_ptr<Checkpoints> m_checkpoints;
     // Guarded by m_mutex.
     std::mutex m_mutex;
     std::unique_ptr<SQLiteDatabase> m_database;

@@ -539,8 +539,13 @@ Expected<DKFuseDelegateProtocol::UserData> OrvaneFuse::createFileAtPath(const st
     if (!unwanted && shouldUploadReleasedFile(filePath, caller))
         pendingNote = m_uploading->beginKeepingWrittenFileAtPath(filePath, std::nullopt);
     local = localCacheFolderPathFor(filePath);
-    (void)CachePaths::ensureFolder(localRootFor(filePath), local->parent_path());
+    // The folder of the copy exists nearly always (its parent was listed or made through the drive): it is
+    // made, or what stands in its way removed, only when the copy cannot be made without.
     int fd = ::open(local->c_str(), O_CREAT | O_RDWR | O_TRUNC | O_CLOEXEC, kCacheFileMode);
+    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
+        (void)CachePaths::ensureFolder(localRootFor(filePath), local->parent_path());
+        fd = ::open(local->c_str(), O_CREAT | O_RDWR | O_TRUNC | O_CLOEXEC, kCacheFileMode);
+    }
     if (fd < 0) {
         int error = errno;
         DKLogError("Creating file at path failed because one or more required items can’t be found",

@@ -4,6 +4,7 @@
 // in the store, sent at the mount and cleared once the daemon's snapshot came; and the reason codes of
 // the daemons' names and the engine's skip codes; the upload texts.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <mutex>
 
@@ -232,6 +233,29 @@ TEST(UploadService, MigratedFilesAreKeptSentAtTheMountAndClearedOnlyOnceTheDaemo
 // A folder made available offline hands its files to the sync engine: the daemon is told to give up the
 // failed uploads at or below it (whole path components, any letter case), which stay listed until it
 // reports them removed; failures elsewhere and other drives' are untouched.
+// Every upload that ends is reported as removed from the uploading files, and its path is taken from the
+// migrated files: the store is written (and synced) only when the list lost a path, not for every report.
+TEST(UploadService, AnEndedUploadThatIsNoMigratedFileLeavesTheStoreAsItWas)
+{
+    UploadWorld world;
+    ASSERT_TRUE(world.start());
+    world.service->addMigratedFiles({"/a"}, "D1");
+    const auto store = world.folder.path() / "RecentlyUploaded.plist";
+    auto identity = [&] {
+        struct stat status {};
+        return ::stat(store.c_str(), &status) == 0 ? std::pair{status.st_ino, status.st_mtim.tv_nsec} : std::pair<ino_t, long>{0, 0};
+    };
+    const auto written = identity();
+    ASSERT_NE(written.first, 0u);
+    EXPECT_EQ(world.call("upload_didReceiveProgress", {{"uploadingFiles", {{"removed", {"/other"}}}}}), kOk);
+    EXPECT_EQ(identity(), written);
+    EXPECT_EQ(world.service->migratedFilesForDriveId("D1"), std::vector<std::string>{"/a"});
+    EXPECT_EQ(world.call("upload_didReceiveProgress", {{"uploadingFiles", {{"removed", {"/a"}}}}}), kOk);
+    EXPECT_TRUE(world.service->migratedFilesForDriveId("D1").empty());
+    auto reopened = DKUploadService::create({nullptr, nullptr, DKDataStorage::storageWithStoragePath(store, KeyedArchiveClasses{})});
+    EXPECT_TRUE(reopened->migratedFilesForDriveId("D1").empty());
+}
+
 TEST(UploadService, FailuresBelowAFolderMadeAvailableOfflineBecomeMigratedFiles)
 {
     UploadWorld world;

@@ -4,7 +4,7 @@
 // daemon killed while the end is written does not hand the same bytes over again), unless the end could
 // not be recorded. Closes at the same time share their commits, yet each returns only once its own note is
 // in the journal file, as does every step of hand-overs made at the same time; a returned note survives
-// the process being killed right after.
+// the process being killed right after, also while the log is copied into the file in the background.
 #include <signal.h>
 #include <unistd.h>
 
@@ -304,6 +304,48 @@ TEST_F(UploadHandOffJournalTest, ANoteThatReturnedSurvivesTheProcessKilledRightA
     reopen();
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(m_journal->pending().size(), static_cast<std::size_t>(kNotes));
+}
+
+// The log is copied into the file on a queue of the journal's own, not by the commits: notes far beyond
+// what one log holds, made back to back (so that the copies in the background run while commits go on),
+// keep the log bounded, it is cut back once the commits pause, and the notes all survive a kill.
+TEST_F(UploadHandOffJournalTest, NotesBeyondOneLogKeepItBoundedAndSurviveAKill)
+{
+    m_journal.reset();
+    constexpr int kNotes = 8000;  // about three pages of log each
+    const auto log = m_dir / (std::string(UploadHandOffJournal::kFileName) + "-wal");
+    auto logBytes = [log] {
+        std::error_code code;
+        auto bytes = std::filesystem::file_size(log, code);
+        return code ? std::uintmax_t{0} : bytes;
+    };
+    auto status = runInChildProcess([&] {
+        auto opened = UploadHandOffJournal::open(m_dir, nullptr);
+        if (!opened)
+            return 3;
+        for (int n = 0; n < kNotes; ++n)
+            if (!(*opened)->noteWrittenFile("/Docs/many/f" + std::to_string(n) + ".bin", std::nullopt))
+                return 4;
+        // 16,000 pages of 4 KiB make the longest log; without copies it would hold every note's pages.
+        if (logBytes() > (std::uintmax_t{80} << 20))
+            return 5;
+        // Once the copies caught up, the next commit starts the log again and cuts it back to 4 MB.
+        for (int tick = 0; tick < 200 && logBytes() > (std::uintmax_t{5} << 20); ++tick) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (!(*opened)->noteRemoval("/Docs/tick"))
+                return 6;
+            (*opened)->forgetRemoval("/Docs/tick");
+        }
+        if (logBytes() > (std::uintmax_t{5} << 20))
+            return 7;
+        ::kill(::getpid(), SIGKILL);
+        return 8;
+    });
+    ASSERT_EQ(status, std::optional<int>(128 + SIGKILL));
+    reopen();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(m_journal->pending().size(), static_cast<std::size_t>(kNotes));
+    EXPECT_TRUE(m_journal->removals().empty());
 }
 
 }  // namespace

@@ -200,6 +200,27 @@ TEST_F(OrvaneFuseTest, ACreatedFilesNoteIsBegunAtItsCreationAndKeptBeforeItsFirs
                                                               "kept /Docs/empty.txt", "upload /Docs/empty.txt"}));
 }
 
+// A created file's copy goes into its folder's cache folder, which is made when it is missing, also in the
+// place of a file that stands in its way.
+TEST_F(OrvaneFuseTest, ACreatedFilesCopyIsMadeWhereItsCacheFolderIsMissingOrAFileStandsInItsWay)
+{
+    for (bool fileInTheWay : {false, true}) {
+        SCOPED_TRACE(fileInTheWay ? "a file in the way" : "no folder");
+        std::filesystem::remove_all(m_cachePath / "Docs");
+        if (fileInTheWay)
+            std::ofstream(m_cachePath / "Docs") << "not a folder";
+        const std::string path = fileInTheWay ? "/Docs/second.txt" : "/Docs/first.txt";
+        auto created = m_fuse->createFileAtPath(path, {}, O_CREAT | O_RDWR);
+        ASSERT_TRUE(created) << created.error().message;
+        EXPECT_TRUE(std::filesystem::is_directory(m_cachePath / "Docs"));
+        EXPECT_EQ(modeOf(m_cachePath / path.substr(1)), 0600u);
+        ASSERT_TRUE(m_fuse->writeFileAtPath(path, *created, "fresh", 5, 0));
+        m_fuse->releaseFileAtPath(path, *created);
+        ASSERT_FALSE(m_uploading->uploads().empty());
+        EXPECT_EQ(m_uploading->uploads().back().contents, "fresh");
+    }
+}
+
 TEST_F(OrvaneFuseTest, TruncatingAFileThatWasNotDownloadedKeepsItsContents)
 {
     ASSERT_TRUE(m_fuse->setAttributes(FuseSetAttributes{.size = 5}, "/Docs/a.txt", nullptr));
