@@ -29,7 +29,10 @@ struct fuse;
 struct GMUserFileSystemTuning {
     std::chrono::duration<double> entryTimeout{1.0};      // how long the kernel trusts a name lookup
     std::chrono::duration<double> attributeTimeout{1.0};  // how long it trusts item attributes
-    std::chrono::duration<double> negativeTimeout{0.0};   // missing names are asked again at once
+    // A missing name is trusted for a moment only: long enough that the look-ups a program makes of one new
+    // name in a row (a stat, then the open that creates it) are answered by the kernel, short enough that a
+    // file the cloud adds meanwhile is seen as soon as the listing has it.
+    std::chrono::duration<double> negativeTimeout{0.1};
     unsigned maxThreads = 16;      // request threads serving the volume at most
     unsigned maxIdleThreads = 8;   // idle request threads kept
     std::size_t maxRequestSize = 1 << 20;  // largest read and write request, bytes
