@@ -22,13 +22,13 @@ bool hasCaseInsensitivePathPrefix(std::string_view path, std::string_view folder
     return CloudPath::isWithin(path, folder, [](std::string_view a, std::string_view b) { return equalIgnoringCase(a, b); });
 }
 
-std::string pathExtension(std::string_view path)
+std::string pathExtension(std::string_view path) { return CloudPath::pathExtension(path); }
+
+std::string movedPath(std::string_view path, std::string_view source, std::string_view target)
 {
-    auto name = CloudPath::lastComponent(path);
-    auto dot = name.rfind('.');
-    if (dot == std::string::npos || dot == 0)
-        return {};
-    return name.substr(dot + 1);
+    return CloudPath::replacingPrefix(path, source, target, [](std::string_view a, std::string_view b) {
+               return equalIgnoringCase(a, b);
+           }).value_or(std::string(path));
 }
 
 std::size_t graphemeCount(std::string_view text) { return Unicode::graphemeCount(text); }

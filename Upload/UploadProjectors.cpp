@@ -12,12 +12,6 @@ namespace {
 template <class M>
 using Projection = cqrs::Projection<M>;
 
-// The path of a row after a folder move, when it lies in the folder.
-std::string movedPath(const std::string& path, const std::string& source, const std::string& target)
-{
-    return target + dropGraphemes(path, graphemeCount(source));
-}
-
 template <class M>
 std::optional<typename cqrs::Projector<M>::Matcher> folderMatcher(const cqrs::EventPtr& event)
 {

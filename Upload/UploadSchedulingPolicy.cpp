@@ -156,10 +156,9 @@ Expected<std::vector<cqrs::CommandPtr>> UploadSchedulingPolicy::run(const cqrs::
         return std::vector<cqrs::CommandPtr>{};
     }
     if (auto e = event->as<DirectoryMovedEvent>()) {
-        auto count = graphemeCount(e->sourcePath);
         auto rewrite = [&](Upload& upload) {
             if (hasCaseInsensitivePathPrefix(upload.cloudPath, e->sourcePath))
-                upload.cloudPath = e->targetPath + dropGraphemes(upload.cloudPath, count);
+                upload.cloudPath = movedPath(upload.cloudPath, e->sourcePath, e->targetPath);
         };
         for (auto& [id, upload] : m_uploading)
             rewrite(upload);

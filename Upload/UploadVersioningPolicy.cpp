@@ -399,11 +399,10 @@ Expected<std::vector<cqrs::CommandPtr>> UploadVersioningPolicy::run(const cqrs::
     }
     if (auto e = event->as<DirectoryMovedEvent>()) {
         List commands;
-        auto count = graphemeCount(e->sourcePath);
         for (const auto& path : m_uploadVersions.keys()) {
             if (!hasCaseInsensitivePathPrefix(path, e->sourcePath))
                 continue;
-            auto target = graphemeCount(path) < count ? path : e->targetPath + dropGraphemes(path, count);
+            auto target = movedPath(path, e->sourcePath, e->targetPath);
             auto moved = moveVersions(path, target);
             commands.insert(commands.end(), moved.begin(), moved.end());
         }

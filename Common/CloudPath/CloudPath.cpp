@@ -118,3 +118,43 @@ std::size_t CloudPath::depth(std::string_view path)
     }
     return count;
 }
+
+std::string CloudPath::withoutOneTrailingSlash(std::string_view path)
+{
+    if (path.size() > 1 && path.ends_with('/'))
+        path.remove_suffix(1);
+    return std::string(path);
+}
+
+std::string CloudPath::withTrailingSlash(std::string_view path)
+{
+    if (path.ends_with('/'))
+        return std::string(path);
+    return std::string(path) + "/";
+}
+
+std::string CloudPath::standardized(std::string_view path)
+{
+    std::vector<std::string> parts;
+    if (path.starts_with('/'))
+        parts.emplace_back("/");
+    const std::size_t top = parts.size();
+    for (auto& part : components(path)) {
+        if (part == "..") {
+            if (parts.size() > top)
+                parts.pop_back();
+        } else if (part != ".") {
+            parts.push_back(std::move(part));
+        }
+    }
+    return withComponents(parts);
+}
+
+std::string CloudPath::pathExtension(std::string_view path)
+{
+    const auto name = lastComponent(path);
+    const auto dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0)
+        return {};
+    return name.substr(dot + 1);
+}

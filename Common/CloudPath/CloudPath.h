@@ -47,6 +47,21 @@ public:
     // The path beginning with one "/" more when it has none: "a/b" gives "/a/b", "" gives "/"; a path that
     // begins with "/" is answered as it is.
     static std::string withLeadingSlash(std::string_view path);
+    // The path with exactly one trailing slash fewer, the root staying "/": "/a/" gives "/a", "/a//" gives
+    // "/a/", "/" gives "/", "a" stays "a" and "" gives "". For callers that store a folder's path as it was
+    // given, less the one slash a folder's address ends with.
+    static std::string withoutOneTrailingSlash(std::string_view path);
+    // The path ending with one slash, added only when it has none: "/a" gives "/a/", "/a/" stays, "" gives "/".
+    static std::string withTrailingSlash(std::string_view path);
+    // The path with "." components left out and each ".." taking away the component before it (never
+    // above the top: "/.." gives "/"), doubled and trailing slashes dropped: "/a/./b/../c/" gives "/a/c",
+    // "a/../.." gives "" and "" gives "".
+    static std::string standardized(std::string_view path);
+    // The platform's path extension: the text after the last "." of the last component (lastComponent),
+    // letter case kept; empty when that name has no dot, or only one that begins it: "a.b.c" gives "c",
+    // "/x/Photo.JPG" gives "JPG", "a." gives "", ".bashrc" gives "", ".a.b" gives "b", "dir.x/file" gives
+    // "" and "/a/b.txt/" gives "txt".
+    static std::string pathExtension(std::string_view path);
     // Whether a text can be one component as it is: not empty, not "." or "..", no "/" and no NUL.
     static bool isPlainComponent(std::string_view name);
     // Whether `path` is `folder` or lies inside it, component by component (see componentsFromRoot), each
@@ -77,6 +92,23 @@ public:
             return std::nullopt;
         pathParts.erase(pathParts.begin(), pathParts.begin() + static_cast<std::ptrdiff_t>(folderParts.size()));
         return pathParts;
+    }
+    // `path` moved with its folder: when the named components of `path` begin with those of `prefix`
+    // (beginsWith), the components of `replacement` followed by the components of `path` below the prefix,
+    // spelled as `path` spells them; otherwise none. The answer is absolute when `replacement` is, and has
+    // no doubled or trailing slashes: ("/A//b/c/", "/a/", "/x") gives "/x/b/c", ("/a", "/a", "/x/") gives "/x",
+    // ("/a/b", "/a", "x") gives "x/b", ("/a/b", "/a", "/") gives "/b" and ("/ab", "/a", "/x") none.
+    template <class SameComponent>
+    static std::optional<std::string> replacingPrefix(std::string_view path, std::string_view prefix,
+                                                      std::string_view replacement, SameComponent sameComponent)
+    {
+        const auto pathParts = components(path);
+        const auto prefixParts = components(prefix);
+        if (!leadBy(pathParts, prefixParts, sameComponent))
+            return std::nullopt;
+        auto result = componentsFromRoot(replacement);
+        result.insert(result.end(), pathParts.begin() + static_cast<std::ptrdiff_t>(prefixParts.size()), pathParts.end());
+        return withComponents(result);
     }
     // Whether `list` has at least as many entries as `lead` and each entry of `lead` matches the entry of
     // `list` at its index: `sameComponent(lead's, list's)`.

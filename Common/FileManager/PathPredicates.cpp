@@ -51,25 +51,12 @@ bool isEqualToPath(const std::string& path, const std::string& other)
 std::string pathByReplacingPrefixPath(const std::string& path, const std::string& oldPrefix,
                                       const std::string& newPrefix)
 {
-    auto mine = CloudPath::componentsFromRoot(path);
-    auto old = CloudPath::componentsFromRoot(oldPrefix);
-    if (!arePathComponents(mine, old))
+    // Within, not only beginning with: an absolute path is never rewritten by a relative prefix.
+    if (!CloudPath::isWithin(path, oldPrefix, componentsMatch))
         return path;
-    auto replacement = CloudPath::componentsFromRoot(newPrefix);
-    replacement.insert(replacement.end(), mine.begin() + static_cast<std::ptrdiff_t>(old.size()), mine.end());
-    return CloudPath::withComponents(replacement);
+    return CloudPath::replacingPrefix(path, oldPrefix, newPrefix, componentsMatch).value_or(path);
 }
 
-std::string removingTrailingSlash(const std::string& path)
-{
-    if (!path.empty() && path.back() == '/')
-        return path.substr(0, path.size() - 1);
-    return path;
-}
+std::string removingTrailingSlash(const std::string& path) { return CloudPath::withoutOneTrailingSlash(path); }
 
-std::string appendingSlash(const std::string& path)
-{
-    if (!path.empty() && path.back() == '/')
-        return path;
-    return path + "/";
-}
+std::string appendingSlash(const std::string& path) { return CloudPath::withTrailingSlash(path); }

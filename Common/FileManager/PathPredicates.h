@@ -25,7 +25,7 @@ bool arePathComponents(const std::vector<std::string>& list, const std::vector<s
 // not begin with `oldPrefix`.
 std::string pathByReplacingPrefixPath(const std::string& path, const std::string& oldPrefix,
                                       const std::string& newPrefix);
-// Without its one last "/", if it has one.
+// Without its one last "/", if it has one; the root "/" stays (CloudPath::withoutOneTrailingSlash).
 std::string removingTrailingSlash(const std::string& path);
-// With a "/" at the end.
+// With a "/" at the end (CloudPath::withTrailingSlash).
 std::string appendingSlash(const std::string& path);

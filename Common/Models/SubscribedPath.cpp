@@ -1,13 +1,12 @@
 // Subscribed paths: normalisation, the dictionary and JSON forms, equality ignoring case.
 #include "Common/Models/SubscribedPath.h"
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Common/Unicode/Unicode.h"
 
 std::string SubscribedPath::normalizedPath(std::string_view path)
 {
-    if (path.size() > 1 && path.back() == '/')
-        path.remove_suffix(1);
-    return Unicode::precomposed(path);
+    return Unicode::precomposed(CloudPath::withoutOneTrailingSlash(path));
 }
 
 SubscribedPath::SubscribedPath(std::string path, SubscribedPathStatus status, std::vector<std::string> excludedPaths)

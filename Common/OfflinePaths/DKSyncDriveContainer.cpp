@@ -3,45 +3,26 @@
 #include <cstdio>
 
 #include "Common/CloudPath/CloudPath.h"
-#include "Common/OfflinePaths/OfflinePathRelations.h"
 #include "Common/Unicode/Unicode.h"
 
 namespace {
 
-// The part of `path` below its first `count` components, from the "/" that follows them ("/" when none
-// follows).
-std::string belowComponents(const std::string& path, std::size_t count)
-{
-    std::size_t position = 0;
-    for (std::size_t skipped = 0; skipped < count; ++skipped) {
-        while (position < path.size() && path[position] == '/')
-            ++position;
-        position = path.find('/', position);
-        if (position == std::string::npos)
-            return "/";
-    }
-    return path.substr(position);
-}
-
-// `path` with `prefix` replaced by "/", appended to `base` as one path component; precomposed. The prefix
-// is matched by whole components without regard to case, as the drive of a path is found.
+// `path` with `prefix` replaced by `base`, precomposed; a path outside `prefix` is put below `base` whole.
+// The prefix is matched by whole components without regard to case, as the drive of a path is found. A
+// folder's trailing slash below the prefix is kept, as the file manager gives it.
 std::string rebased(const std::string& path, const std::string& prefix, const std::string& base)
 {
-    auto composed = Unicode::precomposed(path);
-    auto composedPrefix = Unicode::precomposed(prefix);
-    std::string rest = composed;
-    if (OfflinePathRelations::isAtOrUnder(composed, composedPrefix))
-        rest = belowComponents(composed, CloudPath::depth(composedPrefix));
-    while (rest.starts_with("//"))
-        rest.erase(0, 1);
-    std::string joined = base;
-    while (joined.size() > 1 && joined.ends_with("/"))
-        joined.pop_back();
-    if (joined.empty() || joined == "/")
-        joined = rest.starts_with("/") ? rest : "/" + rest;
-    else if (rest != "/")
-        joined += rest.starts_with("/") ? rest : "/" + rest;
-    return Unicode::precomposed(joined);
+    const auto composed = Unicode::precomposed(path);
+    const auto top = CloudPath::withLeadingSlash(Unicode::precomposed(base));
+    auto moved = CloudPath::replacingPrefix(composed, Unicode::precomposed(prefix), top,
+                                            [](const std::string& a, const std::string& b) {
+                                                return Unicode::lowercasedPrecomposed(a) == Unicode::lowercasedPrecomposed(b);
+                                            });
+    if (!moved)
+        return CloudPath::join(top, composed);
+    if (composed.ends_with('/') && CloudPath::depth(*moved) > CloudPath::depth(top))
+        *moved = CloudPath::withTrailingSlash(*moved);
+    return *moved;
 }
 
 }  // namespace

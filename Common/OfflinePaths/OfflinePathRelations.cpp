@@ -46,23 +46,11 @@ bool OfflinePathRelations::isAncestor(std::string_view ancestor, std::string_vie
 std::string OfflinePathRelations::replacingPrefix(std::string_view path, std::string_view prefix,
                                                   std::string_view replacement)
 {
-    auto prefixCount = keyComponents(prefix).size();
-    // Walk the original text so that the remaining components keep their own spelling.
-    std::size_t position = 0;
-    std::size_t seen = 0;
-    while (seen < prefixCount && position < path.size()) {
-        while (position < path.size() && path[position] == '/')
-            ++position;
-        while (position < path.size() && path[position] != '/')
-            ++position;
-        ++seen;
-    }
-    std::string rest(path.substr(position));
-    std::string result(replacement);
-    while (!result.empty() && result.back() == '/' && !rest.empty())
-        result.pop_back();
-    if (!rest.empty() && rest.front() != '/')
-        result += '/';
-    result += rest;
-    return result.empty() ? "/" : result;
+    // An empty replacement is the root, as a move to the top of the drive names it.
+    const auto moved = CloudPath::replacingPrefix(path, prefix, replacement.empty() ? "/" : replacement,
+                                                  [](const std::string& a, const std::string& b) {
+                                                      return Unicode::lowercasedPrecomposed(a) ==
+                                                             Unicode::lowercasedPrecomposed(b);
+                                                  });
+    return moved.value_or(std::string(path));
 }

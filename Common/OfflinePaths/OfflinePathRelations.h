@@ -17,6 +17,8 @@ public:
     static bool isAtOrUnder(std::string_view path, std::string_view prefix);
     // At or under, with fewer components: a path is not its own ancestor.
     static bool isAncestor(std::string_view ancestor, std::string_view path);
-    // path with its leading components that match prefix replaced by replacement's.
+    // path with its leading components that match prefix (as isAtOrUnder) replaced by replacement's, the
+    // components below kept as path spells them, without doubled or trailing slashes; path itself when it
+    // does not lie at or under prefix.
     static std::string replacingPrefix(std::string_view path, std::string_view prefix, std::string_view replacement);
 };

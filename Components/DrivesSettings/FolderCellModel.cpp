@@ -2,6 +2,7 @@
 
 #include "Common/CloudPath/CloudPath.h"
 #include "Components/DrivesSettings/OfflineFoldersStrings.h"
+#include "Components/UIKit/Main/DriveRelativePath.h"
 
 namespace {
 
@@ -11,7 +12,7 @@ FolderCellModel FolderCellModel::ofOfflineFolder(const OfflineFoldersEntry& entr
 {
     const auto& full = entry.subscribedPath().path();
     const auto& start = entry.drive().cloudStartPath;
-    std::string display = !start.empty() && full.starts_with(start) ? full.substr(start.size()) : full;
+    const std::string display = DriveRelativePath::rowPath(full, start);
     FolderCellModel model;
     model.path = CloudPath::parent(display);
     model.name = CloudPath::lastComponent(full);

@@ -1,5 +1,6 @@
 #include "Components/Search/SearchResultCellTexts.h"
 #include "Common/CloudPath/CloudPath.h"
+#include "Components/UIKit/Main/DriveRelativePath.h"
 
 #include <ctime>
 
@@ -26,8 +27,7 @@ std::string formatted(std::chrono::system_clock::time_point time, const char* fo
 
 std::string SearchResultCellTexts::relativeFolder(const std::string& path, const std::string& cloudStartPath)
 {
-    std::string relative = path.starts_with(cloudStartPath) ? path.substr(cloudStartPath.size()) : path;
-    return CloudPath::parent(relative);
+    return CloudPath::parent(DriveRelativePath::rowPath(path, cloudStartPath));
 }
 
 SearchResultCellTexts SearchResultCellTexts::make(const SearchResultEntry& entry)

@@ -17,6 +17,7 @@ struct SearchResultCellTexts {
 
     static SearchResultCellTexts make(const SearchResultEntry& entry);
     // The folder of a result path shown relative to the start path: "/Shared/Team/a.docx" in "/Shared"
-    // gives "/Team"; in "/" it gives "Shared/Team"; outside the start path the full folder.
+    // gives "/Team"; in "/" it gives "Shared/Team"; outside the start path (by whole components, so
+    // "/SharedB/a.docx" is outside "/Shared") the full folder.
     static std::string relativeFolder(const std::string& path, const std::string& cloudStartPath);
 };

@@ -128,7 +128,7 @@ std::optional<DKSubscribedPaths::Paths> DKSubscribedPaths::subscribedContentsOfD
         std::vector<std::string> spelled = CloudPath::components(subscribed);
         if (spelled.size() <= depth)
             continue;
-        const std::string child = (folder == "/" ? std::string() : folder) + "/" + spelled[depth];
+        const std::string child = CloudPath::join(folder, spelled[depth]);
         bool excluded = m_excludedPaths && std::any_of(m_excludedPaths->begin(), m_excludedPaths->end(),
                                                        [&](const auto& path) { return pathsEqual(path, child); });
         if (!excluded)

@@ -3,15 +3,7 @@
 #include <algorithm>
 
 #include "Common/CloudPath/CloudPath.h"
-
-namespace {
-
-std::vector<std::string> components(const std::string& path)
-{
-    return CloudPath::components(path);
-}
-
-}  // namespace
+#include "Common/Unicode/Unicode.h"
 
 std::shared_ptr<DKSubscribedPathsProvider> DKSubscribedPathsProvider::create(
     const std::shared_ptr<OVListenersDispatcherProtocol>& listenersDispatcher, std::optional<OfflineEvents> events)
@@ -76,22 +68,15 @@ void DKSubscribedPathsProvider::notify(const DKSubscribedPaths::Replacement& rep
 
 bool DKSubscribedPathsProvider::moveExcludedRootPathFromPath(const std::string& source, const std::string& target)
 {
-    const auto sourceComponents = components(source);
+    // Components compared as DKSubscribedPaths::liesAtOrUnder compares them.
+    const auto same = [](const std::string& a, const std::string& b) { return Unicode::lowercased(a) == Unicode::lowercased(b); };
     auto rewrite = [&](const Paths& paths) {
         Paths result;
         for (const auto& path : paths) {
-            if (!DKSubscribedPaths::liesAtOrUnder(path, source)) {
+            if (!DKSubscribedPaths::liesAtOrUnder(path, source))
                 result.push_back(path);
-                continue;
-            }
-            std::string moved = target;
-            auto pathComponents = components(path);
-            for (std::size_t index = sourceComponents.size(); index < pathComponents.size(); ++index) {
-                if (!moved.ends_with('/'))
-                    moved += '/';
-                moved += pathComponents[index];
-            }
-            result.push_back(std::move(moved));
+            else
+                result.push_back(CloudPath::replacingPrefix(path, source, target, same).value_or(path));
         }
         return result;
     };

@@ -3,20 +3,13 @@
 #include <algorithm>
 #include <cctype>
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Modules/Networking/ImageLoading/ThumbnailRequest.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 
 namespace {
 
 const std::set<std::string> kAllowedExtensions{"jpg", "jpeg", "png", "tiff", "tif", "bmp", "gif"};
-
-std::string extensionOf(const std::string& name)
-{
-    auto dot = name.rfind('.');
-    if (dot == std::string::npos || dot == 0)
-        return {};
-    return name.substr(dot + 1);
-}
 
 }  // namespace
 
@@ -42,7 +35,7 @@ bool DKThumbnailsLoader::isExtensionDisallowed(const std::string& extension) con
 
 bool DKThumbnailsLoader::canDownloadThumbnail(const FileSystemItem& item)
 {
-    std::string extension = extensionOf(item.name());
+    std::string extension = CloudPath::pathExtension(item.name());
     std::string lowered = extension;
     std::transform(lowered.begin(), lowered.end(), lowered.begin(), [](unsigned char c) { return std::tolower(c); });
     {

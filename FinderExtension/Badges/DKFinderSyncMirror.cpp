@@ -1,6 +1,7 @@
 #include "FinderExtension/Badges/DKFinderSyncMirror.h"
 
 #include <filesystem>
+#include <functional>
 
 #include "Common/CloudPath/CloudPath.h"
 #include "Common/Logger/DKLogger.h"
@@ -39,16 +40,11 @@ const nlohmann::json& list(const nlohmann::json& object, const char* name)
     return found != object.end() && found->is_array() ? *found : kEmpty;
 }
 
-// Whether `path` is `folder` or lies below it (whole components).
+// Whether `path` is `folder` or lies below it (whole components of keys, which already ignore case);
+// nothing lies below an empty folder.
 bool isAtOrBelow(const std::string& path, const std::string& folder)
 {
-    if (folder.empty())
-        return false;
-    if (path == folder)
-        return true;
-    if (folder == "/")
-        return path.starts_with("/");
-    return path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == '/';
+    return !folder.empty() && CloudPath::isWithin(path, folder, std::equal_to<>());
 }
 
 std::optional<DKFinderSyncMirror::DriveInfo> infoOf(const std::shared_ptr<DKSyncDriveContainer>& container)
@@ -329,7 +325,7 @@ void DKFinderSyncMirror::finderSyncServiceDidReceivePathMoved(const nlohmann::js
         std::map<std::string, int> moved;
         for (auto entry = statuses.begin(); entry != statuses.end();) {
             if (isAtOrBelow(entry->first, from)) {
-                moved[to + entry->first.substr(from.size())] = entry->second;
+                moved[*CloudPath::replacingPrefix(entry->first, from, to, std::equal_to<>())] = entry->second;
                 entry = statuses.erase(entry);
             } else {
                 ++entry;

@@ -20,26 +20,6 @@ bool equalIgnoringCase(const std::string& left, const std::string& right)
     return Unicode::lowercased(left) == Unicode::lowercased(right);
 }
 
-// "." and ".." components, doubled "/" and a trailing "/" removed.
-std::string standardizedPath(const std::string& path)
-{
-    if (path.empty())
-        return path;
-    std::vector<std::string> parts;
-    if (path.front() == '/')
-        parts.emplace_back("/");
-    const std::size_t top = parts.size();
-    for (auto& part : CloudPath::components(path)) {
-        if (part == "..") {
-            if (parts.size() > top)
-                parts.pop_back();
-        } else if (part != ".") {
-            parts.push_back(std::move(part));
-        }
-    }
-    return CloudPath::withComponents(parts);
-}
-
 }  // namespace
 
 std::shared_ptr<DKDrivesService> DKDrivesService::create(Collaborators collaborators)
@@ -471,7 +451,7 @@ bool DKDrivesService::addPendingDrive(const OVPendingDriveConfiguration& configu
         drive.inputDomainUrl = configuration.domainUrl;
         drive.requiresSSO = configuration.isAuthTypeSSO;
         if (configuration.cloudStartPath)
-            drive.cloudStartPath = standardizedPath(*configuration.cloudStartPath);
+            drive.cloudStartPath = CloudPath::standardized(*configuration.cloudStartPath);
         created = std::make_shared<const PendingDrive>(std::move(drive));
         auto map = m_loadedPendingDrives;
         map[created->driveID] = created;

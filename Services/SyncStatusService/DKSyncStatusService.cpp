@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <set>
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Common/Logger/Logger.h"
 #include "Common/IPC/Transport/JSONRPC/DKIPCTransportGenericNotification.h"
 #include "Services/CloudConfigurationService/CloudConfigurationUpdatedEvent.h"
@@ -56,13 +57,6 @@ int64_t statusOf(const DKSyncStatusService::Statuses& statuses, const std::strin
 {
     auto found = statuses.find(path);
     return found == statuses.end() ? DKSyncStatusService::kNew : found->second;
-}
-
-std::string extensionOf(const std::string& path)
-{
-    auto name = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
-    auto dot = name.find_last_of('.');
-    return dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot + 1);
 }
 
 }  // namespace
@@ -790,7 +784,7 @@ bool DKSyncStatusService::passesDatabaseFileTest(const DKUploadResult& failure, 
     }
     if (!intervals.is_array())
         return false;
-    auto extension = lowered(extensionOf(failure.path()));
+    auto extension = lowered(CloudPath::pathExtension(failure.path()));
     auto elapsed = std::chrono::duration<double>(DKUploadResult::Clock::now() - failure.timestamp()).count();
     for (const auto& item : intervals) {
         if (!item.is_object() || !item.contains("fileExtension") || !item["fileExtension"].is_string() ||

@@ -149,12 +149,36 @@ TEST(UploadValues, ModificationTextAndApplianceEntryIds)
     EXPECT_FALSE(isVortiqEntryID("1234567890.12-34"));
 }
 
+// A folder move rewrites the paths below the folder: matched in any letter case, the rest spelled as the
+// row has it, whatever slashes the event's paths carry.
+TEST(UploadPaths, MovesPathsWithTheirFolder)
+{
+    struct Case {
+        const char* path;
+        const char* source;
+        const char* target;
+        const char* moved;
+    };
+    const Case cases[] = {
+        {"/Docs/Sub/y.TXT", "/docs", "/Archive", "/Archive/Sub/y.TXT"},
+        {"/Docs/a.txt", "/Docs/", "/Archive", "/Archive/a.txt"},
+        {"/Docs/a.txt", "/Docs", "/Archive/", "/Archive/a.txt"},
+        {"/Docs//a.txt", "/Docs", "/Archive", "/Archive/a.txt"},
+        {"/Docs", "/docs/", "/Archive", "/Archive"},
+        {"/\xC3\x84rger/b.txt", "/\xC3\xA4rger", "/X", "/X/b.txt"},
+        {"/Docs2/a.txt", "/Docs", "/Archive", "/Docs2/a.txt"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(movedPath(c.path, c.source, c.target), c.moved) << c.path << " from " << c.source;
+}
+
 TEST(UploadPaths, CaseInsensitivePrefixesAndCacheRoots)
 {
     EXPECT_TRUE(hasCaseInsensitivePathPrefix("/docs/x.txt", "/Docs"));
     EXPECT_TRUE(hasCaseInsensitivePathPrefix("/Docs", "/Docs"));
     EXPECT_FALSE(hasCaseInsensitivePathPrefix("/Docs2/z.txt", "/Docs"));
     EXPECT_EQ(pathExtension("/a/photo.JPG"), "JPG");
+    EXPECT_EQ(pathExtension("/a/.profile"), "");
     EXPECT_EQ(dropGraphemes("/Docs/sub/y.txt", 5), "/sub/y.txt");
 
     const char* refused[] = {"relative/a.txt", "", "/a/../b", "/a/./b", "/a/..", "/.."};

@@ -15,3 +15,10 @@ std::string DriveRelativePath::relativePath(const std::string& path, const std::
         return std::string();
     return CloudPath::withLeadingSlash(CloudPath::withComponents(*below));
 }
+
+std::string DriveRelativePath::rowPath(const std::string& path, const std::string& cloudStartPath)
+{
+    if (cloudStartPath == "/")
+        return path.starts_with('/') ? path.substr(1) : path;
+    return relativePath(path, cloudStartPath);
+}

@@ -9,4 +9,7 @@
 class DriveRelativePath {
 public:
     static std::string relativePath(const std::string& path, const std::string& cloudStartPath);
+    // The path as the search and offline-folder rows show it: relativePath, except that a drive starting
+    // at the root "/" shows the path without its leading slash ("/Shared/a" gives "Shared/a").
+    static std::string rowPath(const std::string& path, const std::string& cloudStartPath);
 };

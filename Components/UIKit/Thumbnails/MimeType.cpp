@@ -5,6 +5,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "Common/CloudPath/CloudPath.h"
+
 namespace {
 
 struct Kind {
@@ -115,10 +117,9 @@ int MimeType::kindOfCategory(std::string_view category)
 
 int MimeType::kindOfPath(std::string_view path)
 {
-    auto slash = path.find_last_of('/');
-    std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    auto dot = name.find_last_of('.');
-    std::string extension = dot == std::string_view::npos ? std::string() : lowered(name.substr(dot + 1));
+    // A name whose only dot begins it has no extension; its fallback below is the same text.
+    const std::string name = CloudPath::lastComponent(path);
+    const std::string extension = lowered(CloudPath::pathExtension(name));
     std::string fallback;
     for (char c : name)
         if (c != '.')
@@ -133,10 +134,5 @@ int MimeType::kindOfPath(std::string_view path)
 
 std::string MimeType::fileExtension(std::string_view path)
 {
-    auto slash = path.find_last_of('/');
-    std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    auto dot = name.find_last_of('.');
-    if (dot == std::string_view::npos || dot == 0)
-        return {};
-    return std::string(name.substr(dot + 1));
+    return CloudPath::pathExtension(path);
 }

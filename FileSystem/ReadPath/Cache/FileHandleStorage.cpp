@@ -1,7 +1,9 @@
 #include "FileSystem/ReadPath/Cache/FileHandleStorage.h"
 
 #include <algorithm>
+#include <functional>
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Common/Unicode/Unicode.h"
 
 std::size_t FileHandleStorage::add(OpenFileHandle handle)
@@ -42,16 +44,20 @@ void FileHandleStorage::rename(const std::string& from, const std::string& to)
         m_handles.erase(destination);
     // The opens of the path, and of the files below it when it is a folder.
     std::vector<std::pair<std::string, Entry>> moved;
-    for (auto it = m_handles.lower_bound(source); it != m_handles.end() && it->first.starts_with(source);) {
-        if (it->first.size() != source.size() && it->first[source.size()] != '/') {
+    // By whole components: the keys are lower-cased, the paths keep their spelling below the folder.
+    const auto sameIgnoringCase = [](const std::string& a, const std::string& b) {
+        return Unicode::lowercased(a) == Unicode::lowercased(b);
+    };
+    for (auto it = m_handles.begin(); it != m_handles.end();) {
+        if (!CloudPath::isWithin(it->first, source, std::equal_to<>())) {
             ++it;
             continue;
         }
         Entry entry = std::move(it->second);
-        entry.path = to + entry.path.substr(std::min(entry.path.size(), from.size()));
+        entry.path = CloudPath::replacingPrefix(entry.path, from, to, sameIgnoringCase).value_or(to);
         for (auto& handle : entry.handles)
             handle.path = entry.path;
-        moved.emplace_back(destination + it->first.substr(source.size()), std::move(entry));
+        moved.emplace_back(*CloudPath::replacingPrefix(it->first, source, destination, std::equal_to<>()), std::move(entry));
         it = m_handles.erase(it);
     }
     for (auto& [key, entry] : moved)
@@ -77,12 +83,12 @@ std::vector<OpenFileHandle> FileHandleStorage::handles(const std::string& path) 
 
 bool FileHandleStorage::hasHandlesAtOrBelow(const std::string& folder) const
 {
+    // The root, or an empty folder, holds every open; a folder given as "/a/" is "/a".
     auto key = Unicode::lowercased(folder);
-    if (key.empty() || key == "/")
-        key.clear();
+    if (key.empty())
+        key = "/";
     MutexLock lock(m_mutex);
-    for (auto it = m_handles.lower_bound(key); it != m_handles.end() && it->first.starts_with(key); ++it)
-        if (it->first.size() == key.size() || it->first[key.size()] == '/')
-            return true;
-    return false;
+    return std::any_of(m_handles.begin(), m_handles.end(), [&](const auto& record) {
+        return CloudPath::isWithin(record.first, key, std::equal_to<>());
+    });
 }

@@ -1,7 +1,9 @@
 #include "FileSystem/ReadPath/Cache/InMemoryDownloadedFilesDataProvider.h"
 
+#include <functional>
 #include <vector>
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Common/Unicode/Unicode.h"
 
 void InMemoryDownloadedFilesDataProvider::setDownloadedFileWithFile(const OVDownloadedFile& file, const std::string& path)
@@ -30,13 +32,9 @@ void InMemoryDownloadedFilesDataProvider::removeDownloadedFileWithPath(const std
 
 void InMemoryDownloadedFilesDataProvider::removeDownloadedFilesWithPath(const std::string& path)
 {
-    auto key = Unicode::lowercased(path);
-    if (key == "/")
-        key.clear();
+    const auto folder = Unicode::lowercased(path);
     MutexLock lock(m_mutex);
-    std::erase_if(m_files, [&](const auto& record) {
-        return record.first == key || record.first.starts_with(key + "/");
-    });
+    std::erase_if(m_files, [&](const auto& record) { return CloudPath::isWithin(record.first, folder, std::equal_to<>()); });
 }
 
 void InMemoryDownloadedFilesDataProvider::moveDownloadedFileWithSource(const std::string& from, const std::string& to)
@@ -46,8 +44,8 @@ void InMemoryDownloadedFilesDataProvider::moveDownloadedFileWithSource(const std
     MutexLock lock(m_mutex);
     std::vector<std::pair<std::string, OVDownloadedFile>> moved;
     for (auto it = m_files.begin(); it != m_files.end();) {
-        if (it->first == source || it->first.starts_with(source + "/")) {
-            moved.emplace_back(destination + it->first.substr(source.size()), it->second);
+        if (CloudPath::isWithin(it->first, source, std::equal_to<>())) {
+            moved.emplace_back(*CloudPath::replacingPrefix(it->first, source, destination, std::equal_to<>()), it->second);
             it = m_files.erase(it);
         } else {
             ++it;

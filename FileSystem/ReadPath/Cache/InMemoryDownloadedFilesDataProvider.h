@@ -23,9 +23,10 @@ public:
     void setDownloadedFileWithFile(const OVDownloadedFile& file, const std::string& path);
     std::optional<OVDownloadedFile> downloadedFileAtPath(const std::string& path) const;
     void removeDownloadedFileWithPath(const std::string& path);
-    // Removes the records of the path and of everything below it.
+    // Removes the records of the path and of everything below it, by whole components ("/a/b/" and "/a/b"
+    // name one folder).
     void removeDownloadedFilesWithPath(const std::string& path);
-    // Moves the record of `from` (and those below it) to `to`.
+    // Moves the record of `from` (and those below it) to `to`, by whole components.
     void moveDownloadedFileWithSource(const std::string& from, const std::string& to);
 
 private:

@@ -32,11 +32,9 @@ bool DKUploadDataProvider::hasPrefixPath(const std::string& path, const std::str
 std::string DKUploadDataProvider::replacingPrefixPath(const std::string& path, const std::string& folder,
                                                       const std::string& destination)
 {
-    auto below = CloudPath::components(path);
-    below.erase(below.begin(), below.begin() + static_cast<std::ptrdiff_t>(std::min(CloudPath::depth(folder), below.size())));
-    auto result = CloudPath::componentsFromRoot(CloudPath::withLeadingSlash(destination));
-    result.insert(result.end(), below.begin(), below.end());
-    return CloudPath::withComponents(result);
+    return CloudPath::replacingPrefix(path, folder, CloudPath::withLeadingSlash(destination),
+                                      [](const std::string& a, const std::string& b) { return lowered(a) == lowered(b); })
+        .value_or(path);
 }
 
 void DKUploadDataProvider::fire(const upload::FileDTO& file, EventStatus status) const

@@ -55,8 +55,8 @@ public:
 
     // Path helpers, by components and ignoring ASCII letter case.
     static bool hasPrefixPath(const std::string& path, const std::string& folder);
-    // The path with the leading components of `folder` replaced by those of `destination`; the path must
-    // lie at or under `folder`.
+    // The path with the leading components of `folder` replaced by those of `destination` (always from the
+    // root), the rest spelled as in `path`; `path` itself when it does not lie at or under `folder`.
     static std::string replacingPrefixPath(const std::string& path, const std::string& folder, const std::string& destination);
 
 private:

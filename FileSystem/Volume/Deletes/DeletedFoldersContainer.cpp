@@ -7,14 +7,7 @@
 
 namespace {
 
-// Components as they are, the leading "/" counting as the first one; empty components dropped.
-std::vector<std::string> components(const std::string& path)
-{
-    auto result = CloudPath::components(path);
-    if (path.starts_with('/'))
-        result.insert(result.begin(), "/");
-    return result;
-}
+bool sameIgnoringCase(const std::string& a, const std::string& b) { return Unicode::lowercased(a) == Unicode::lowercased(b); }
 
 }  // namespace
 
@@ -26,17 +19,11 @@ void DeletedFoldersContainer::markItemDeleted(const FileSystemItem& item)
 
 bool DeletedFoldersContainer::isParentAlreadyDeletedForItem(const FileSystemItem& item) const
 {
-    const auto itemComponents = components(item.path());
+    const auto itemComponents = CloudPath::componentsFromRoot(item.path());
     for (const auto& folder : m_deletedFoldersPaths) {
         if (folder.size() >= item.path().size())
             continue;
-        const auto folderComponents = components(folder);
-        if (folderComponents.size() > itemComponents.size())
-            continue;
-        bool prefix = true;
-        for (std::size_t index = 0; index < folderComponents.size() && prefix; ++index)
-            prefix = Unicode::lowercased(folderComponents[index]) == Unicode::lowercased(itemComponents[index]);
-        if (prefix)
+        if (CloudPath::leadBy(itemComponents, CloudPath::componentsFromRoot(folder), sameIgnoringCase))
             return true;
     }
     return false;

@@ -18,16 +18,6 @@ using namespace orvanefuse;
 
 namespace {
 
-// The extension of the last component, without the dot; empty when it has none (".profile" has none).
-std::string extensionOf(const std::string& path)
-{
-    const std::string name = CloudPath::lastComponent(path);
-    auto dot = name.find_last_of('.');
-    if (dot == std::string::npos || dot == 0)
-        return {};
-    return name.substr(dot + 1);
-}
-
 // Excel saves through a temporary file named with eight hexadecimal capitals.
 bool isExcelTemporaryName(const std::string& path)
 {
@@ -47,7 +37,7 @@ std::optional<DKApplicationInformation> OrvaneFuse::releasingCaller(const DKVFSU
 bool OrvaneFuse::shouldUploadReleasedFile(const std::string& path, const std::optional<DKApplicationInformation>& caller)
 {
     const ApplicationChecker checker;
-    const std::string extension = extensionOf(path);
+    const std::string extension = CloudPath::pathExtension(path);
     // AutoCAD's backups stay local.
     bool upload = !checker.isApplication(caller, extension, ApplicationType::autoCAD);
     if (checker.isApplication(caller, ApplicationType::excel) &&

@@ -21,13 +21,6 @@ using namespace orvanefuse;
 
 namespace {
 
-// The extension of a name, without its dot ("" for none).
-std::string extensionOf(const std::string& name)
-{
-    auto dot = name.rfind('.');
-    return dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot + 1);
-}
-
 constexpr std::string_view kUserNamespace = "user.";  // the only extended attributes kept
 
 bool equalsIgnoringCase(const std::string& a, const std::string& b)
@@ -594,7 +587,7 @@ Status OrvaneFuse::removeItemAtPath(const std::string& givenPath)
     const bool officeSave = checker.isApplication(caller, ApplicationType::excel) ||
         checker.isApplication(caller, ApplicationType::powerPoint) ||
         (item &&
-         checker.isApplication(caller, extensionOf(CloudPath::lastComponent(item->path())), ApplicationType::autoCAD));
+         checker.isApplication(caller, CloudPath::pathExtension(item->path()), ApplicationType::autoCAD));
     if (item && !isUnwantedItem(path) && !officeSave) {
         std::string description;
         if (!hasPermission(kDeletePermission, CloudPath::parent(item->path()), description)) {

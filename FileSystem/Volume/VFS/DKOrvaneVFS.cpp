@@ -62,27 +62,12 @@ std::string DKOrvaneVFS::transformedPathFor(const std::string& volumePath)
             return found->second;
     }
     std::string start = m_cloudStartPath ? m_cloudStartPath() : std::string();
-    // Components joined: no doubled and no trailing separator; the root alone becomes the start path.
-    std::string joined = "/";
-    auto append = [&](const std::string& path) {
-        std::size_t i = 0;
-        while (i < path.size()) {
-            while (i < path.size() && path[i] == '/')
-                ++i;
-            std::size_t end = path.find('/', i);
-            if (end == std::string::npos)
-                end = path.size();
-            if (end > i) {
-                if (joined.size() > 1)
-                    joined.push_back('/');
-                joined.append(path, i, end - i);
-            }
-            i = end;
-        }
-    };
-    append(start);
-    append(volumePath);
-    std::string transformed = Unicode::precomposed(joined);
+    // Components joined from the root: no doubled and no trailing separator; the root alone becomes the
+    // start path.
+    auto parts = CloudPath::componentsFromRoot(CloudPath::withLeadingSlash(start));
+    auto below = CloudPath::components(volumePath);
+    parts.insert(parts.end(), below.begin(), below.end());
+    std::string transformed = Unicode::precomposed(CloudPath::withComponents(parts));
     WriterMutexLock lock(m_pathCacheMutex);
     if (m_pathCache.size() >= kPathCacheLimit)
         m_pathCache.clear();
@@ -398,14 +383,12 @@ Expected<std::vector<std::string>> DKOrvaneVFS::contentsOfDirectoryAtPath(const 
         auto made = m_madeSpellings.find(key);
         return made == m_madeSpellings.end() ? std::nullopt : std::optional<std::string>(made->second);
     };
-    const std::string folder = cloudPath.size() > 1 && cloudPath.back() == '/' ? cloudPath.substr(0, cloudPath.size() - 1)
-                                                                                : cloudPath;
     for (auto& name : contents) {
         auto precomposed = Unicode::isPrecomposed(name) ? name : Unicode::precomposed(name);
         if (!seen.insert(precomposed).second)
             continue;
         if (anyMade) {
-            auto made = madeSpelling(Unicode::lowercased((folder == "/" ? "" : folder) + "/" + precomposed));
+            auto made = madeSpelling(Unicode::lowercased(CloudPath::join(cloudPath, precomposed)));
             if (made && Unicode::precomposed(*made) == precomposed) {
                 listed.push_back(std::move(*made));
                 continue;

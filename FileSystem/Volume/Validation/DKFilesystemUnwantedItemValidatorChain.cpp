@@ -10,15 +10,6 @@
 
 namespace {
 
-// The extension after the last dot of the name; empty for a leading-dot name without another dot.
-std::string extensionOf(const std::string& name)
-{
-    auto dot = name.rfind('.');
-    if (dot == std::string::npos || dot == 0)
-        return {};
-    return name.substr(dot + 1);
-}
-
 std::string lowered(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -40,7 +31,7 @@ DKFilesystemUnwantedItemValidatorChain::DKFilesystemUnwantedItemValidatorChain()
 void DKFilesystemUnwantedItemValidatorChain::addExtensionFileValidator(const std::string& extension)
 {
     chain([extension](const std::string& path) {
-        return extensionOf(CloudPath::lastComponent(path)) == extension ? std::string() : path;
+        return CloudPath::pathExtension(path) == extension ? std::string() : path;
     });
 }
 
@@ -164,15 +155,9 @@ void DKFilesystemUnwantedItemValidatorChain::addHasNameValidator(const std::stri
 void DKFilesystemUnwantedItemValidatorChain::addComponentStartingWithValidator(const std::string& prefix)
 {
     chain([prefix](const std::string& path) {
-        std::size_t start = 0;
-        while (start <= path.size()) {
-            auto end = path.find('/', start);
-            if (end == std::string::npos)
-                end = path.size();
-            if (end > start && std::string_view(path).substr(start, end - start).starts_with(prefix))
+        for (const auto& component : CloudPath::components(path))
+            if (component.starts_with(prefix))
                 return std::string();
-            start = end + 1;
-        }
         return path;
     });
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -237,4 +238,123 @@ TEST(CloudPath, GivesTheComponentsBelowAFolder)
     const auto equal = [](const std::string& a, const std::string& b) { return a == b; };
     for (const auto& c : cases)
         EXPECT_EQ(CloudPath::relativeComponents(c.path, c.folder, equal), c.below) << c.path << " in " << c.folder;
+}
+
+// The extension by the platform's rule: after the last dot of the last component, none for a name
+// without a dot or with only a leading one, letter case kept.
+TEST(CloudPath, TakesTheExtensionOfTheLastComponent)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"", ""},
+        {"/", ""},
+        {"a", ""},
+        {"a.txt", "txt"},
+        {"/x/Photo.JPG", "JPG"},
+        {"a.b.c", "c"},
+        {"a.", ""},
+        {".bashrc", ""},
+        {"/home/.bashrc", ""},
+        {".a.b", "b"},
+        {"...", ""},
+        {"..", ""},
+        {"dir.x/file", ""},
+        {"/dir.x//file.tar.gz", "gz"},
+        {"/a/b.txt/", "txt"},
+        {"/a/b.txt//", "txt"},
+        {"/Résumé.Pdf", "Pdf"},
+        {"/a/b.with space", "with space"},
+    };
+    for (const auto& [path, extension] : cases)
+        EXPECT_EQ(CloudPath::pathExtension(path), extension) << path;
+}
+
+// A move of a folder rewrites the paths below it: the prefix matched by the caller's comparison, the rest
+// in the path's own spelling, the slashes of either side making no difference.
+TEST(CloudPath, ReplacesALeadingFolderKeepingTheSpellingBelowIt)
+{
+    struct Case {
+        const char* path;
+        const char* prefix;
+        const char* replacement;
+        std::optional<std::string> replaced;
+    };
+    const Case cases[] = {
+        {"/a/b/c", "/a", "/x", "/x/b/c"},
+        {"/A//b/C/", "/a/", "/x", "/x/b/C"},
+        {"/a", "/a", "/x/", "/x"},
+        {"/a/", "/a", "/x", "/x"},
+        {"/a/b", "/a", "/", "/b"},
+        {"/a/b", "/a", "", "b"},
+        {"/a/b", "/a", "x", "x/b"},
+        {"/a/b", "/", "/x", "/x/a/b"},
+        {"/a/b", "", "/x", "/x/a/b"},
+        {"a/b", "/a", "/x", "/x/b"},
+        {"/a/b", "a", "/x//y/", "/x/y/b"},
+        {"/Team/Plans/Q1.txt", "/team/PLANS", "/Archive", "/Archive/Q1.txt"},
+        {"/Résumé/ä.txt", "/RÉSUMÉ", "/R", "/R/ä.txt"},
+        {"/a/./b", "/a", "/x", "/x/./b"},
+        {"/ab/c", "/a", "/x", std::nullopt},
+        {"/a", "/a/b", "/x", std::nullopt},
+        {"/b/a", "/a", "/x", std::nullopt},
+        {"", "/a", "/x", std::nullopt},
+        {"", "", "/x", "/x"},
+    };
+    const auto ignoringCase = [](const std::string& a, const std::string& b) {
+        if (a == b)
+            return true;
+        // ASCII and the two accented letters of the table, enough to tell that the comparison is the caller's.
+        auto fold = [](std::string text) {
+            for (auto& c : text)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            for (std::size_t at; (at = text.find("\xC3\x89")) != std::string::npos;)
+                text.replace(at, 2, "\xC3\xA9");
+            return text;
+        };
+        return fold(a) == fold(b);
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CloudPath::replacingPrefix(c.path, c.prefix, c.replacement, ignoringCase), c.replaced)
+            << c.path << " from " << c.prefix << " to " << c.replacement;
+    const auto equal = [](const std::string& a, const std::string& b) { return a == b; };
+    EXPECT_EQ(CloudPath::replacingPrefix("/Team/a", "/team", "/x", equal), std::nullopt);
+}
+
+TEST(CloudPath, ResolvesDotComponentsNeverAboveTheTop)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"", ""},
+        {"/", "/"},
+        {"//", "/"},
+        {"/a/./b/../c/", "/a/c"},
+        {"/a//b/", "/a/b"},
+        {"/..", "/"},
+        {"/../a", "/a"},
+        {"/a/..", "/"},
+        {"a/../..", ""},
+        {"../a", "a"},
+        {"./a/", "a"},
+        {"/Shared/Team/", "/Shared/Team"},
+        {"/.hidden/...", "/.hidden/..."},
+    };
+    for (const auto& [path, standardized] : cases)
+        EXPECT_EQ(CloudPath::standardized(path), standardized) << path;
+}
+
+// Exactly one trailing slash off, as a folder's path is stored; one slash on, as a folder's path is shown.
+TEST(CloudPath, TakesOffOrPutsOnOneTrailingSlash)
+{
+    struct Case {
+        const char* path;
+        const char* withoutOne;
+        const char* withOne;
+    };
+    const Case cases[] = {
+        {"", "", "/"},          {"/", "/", "/"},         {"//", "/", "//"},      {"a", "a", "a/"},
+        {"a/", "a", "a/"},      {"/a", "/a", "/a/"},     {"/a/", "/a", "/a/"},   {"/a//", "/a/", "/a//"},
+        {"/A b/", "/A b", "/A b/"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CloudPath::withoutOneTrailingSlash(c.path), c.withoutOne) << c.path;
+        EXPECT_EQ(CloudPath::withTrailingSlash(c.path), c.withOne) << c.path;
+    }
 }

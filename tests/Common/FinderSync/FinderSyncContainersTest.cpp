@@ -88,10 +88,16 @@ TEST(SyncDriveContainer, VolumePathsAndCloudPathsConvertThroughTheStartFolder)
     EXPECT_EQ(container.pathWithoutMountPoint("/volumes/TEAM/a"), "/Shared/Team/a");
     EXPECT_EQ(container.pathWithMountPoint("/shared/team"), "/Volumes/Team");
     EXPECT_EQ(container.pathWithoutMountPoint("/Volumes/Team/"), "/Shared/Team");
+    // A folder's trailing slash below the mount point stays, as the file manager gives it; doubled ones go.
+    EXPECT_EQ(container.pathWithoutMountPoint("/Volumes/Team/a/"), "/Shared/Team/a/");
+    EXPECT_EQ(container.pathWithoutMountPoint("/Volumes//Team//a"), "/Shared/Team/a");
+    EXPECT_EQ(container.pathWithMountPoint("/Shared/Team/"), "/Volumes/Team");
     auto root = Drive::make("Root", "R", "/Volumes/Root", "", "ann", "acme", "acme", "dev", "/", 7);
     DKSyncDriveContainer rootContainer(root);
     EXPECT_EQ(rootContainer.pathWithoutMountPoint("/Volumes/Root/x"), "/x");
     EXPECT_EQ(rootContainer.pathWithMountPoint("/x"), "/Volumes/Root/x");
+    EXPECT_EQ(rootContainer.pathWithoutMountPoint("/Volumes/Root/"), "/");
+    EXPECT_EQ(rootContainer.pathWithoutMountPoint("/Volumes/Root/x/"), "/x/");
     // Both forms come out precomposed.
     EXPECT_EQ(rootContainer.pathWithoutMountPoint("/Volumes/Root/Cafe\xCC\x81"), "/Caf\xC3\xA9");
 }

@@ -120,4 +120,7 @@ TEST(OfflineFolderCells, SizeStatusPictureAndTooltipByState)
     // A folder outside the start folder keeps its whole path.
     auto outside = FolderCellModel::ofOfflineFolder(entry(drive, "/Other/Docs", OfflineFolderState::synced));
     EXPECT_EQ(outside.path, "/Other");
+    // A folder whose name only begins with the start folder's is outside it too.
+    auto sibling = FolderCellModel::ofOfflineFolder(entry(drive, "/ProjectsB/Docs", OfflineFolderState::synced));
+    EXPECT_EQ(sibling.path, "/ProjectsB");
 }

@@ -68,4 +68,5 @@ TEST(DKUploadDataProvider, FolderMovesAndRemovalsFollowPathComponents)
     provider.pathRemoved("/ab/Z");
     EXPECT_TRUE(provider.filesToUpload().empty());
     EXPECT_EQ(DKUploadDataProvider::replacingPrefixPath("/A//b/c", "/A/", "/X"), "/X/b/c");
+    EXPECT_EQ(DKUploadDataProvider::replacingPrefixPath("/a/Sub/W.txt", "/A", "Moved/"), "/Moved/Sub/W.txt");
 }

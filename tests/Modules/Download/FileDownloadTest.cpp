@@ -154,6 +154,12 @@ TEST_F(FileDownloadTest, CancelReachesEveryVersionAndMoveRewritesPaths)
     EXPECT_FALSE(coordinator->isDownloadInProgressInDirectory("/Team/Plans"));
     EXPECT_FALSE(coordinator->isDownloadInProgress("/Archive/2026/x.doc", "1"));  // keys keep the old path
     EXPECT_TRUE(coordinator->isDownloadInProgress("/Archive/2026/x.doc", std::nullopt));
+    // A folder named in another letter case and with a trailing slash moves the same records, whole
+    // components below it kept as they were.
+    coordinator->moveDownload("/archive/2026/", "/Old/");
+    EXPECT_TRUE(coordinator->isDownloadInProgress("/Old/x.doc", std::nullopt));
+    EXPECT_TRUE(coordinator->isDownloadInProgressInDirectory("/old"));
+    EXPECT_FALSE(coordinator->isDownloadInProgressInDirectory("/Archive"));
 
     downloader->transfers[0].completion(makeUnexpected(Error::make("net", -999, "cancelled")));
     ASSERT_TRUE(a.result.has_value());

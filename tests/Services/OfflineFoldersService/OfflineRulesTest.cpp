@@ -131,6 +131,10 @@ TEST(OfflinePathRelations, ComponentsIgnoringCase)
     EXPECT_TRUE(OfflinePathRelations::isAncestor("/Shared/Projects", "/shared/projects/2024"));
     EXPECT_FALSE(OfflinePathRelations::equals("/a/b/", "/a/b"));
     EXPECT_EQ(OfflinePathRelations::replacingPrefix("/src/a/B.txt", "/SRC", "/dst"), "/dst/a/B.txt");
+    EXPECT_EQ(OfflinePathRelations::replacingPrefix("/Src/A//b/", "/src/", "/dst/"), "/dst/A/b");
+    EXPECT_EQ(OfflinePathRelations::replacingPrefix("/src", "/SRC", "/dst"), "/dst");
+    EXPECT_EQ(OfflinePathRelations::replacingPrefix("/src/a", "/src", ""), "/a");
+    EXPECT_EQ(OfflinePathRelations::replacingPrefix("/srcx/a", "/src", "/dst"), "/srcx/a");
 }
 
 TEST(SubscriptionActionRules, EveryRuleByStatusOfTheRelevantSubscription)

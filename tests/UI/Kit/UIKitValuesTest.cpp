@@ -40,6 +40,27 @@ TEST(DriveRelativePath, CutsTheStartFolderOnlyAtAComponentBoundary)
         EXPECT_EQ(DriveRelativePath::relativePath(c.path, c.start), c.relative) << c.path << " in " << c.start;
 }
 
+// The search and offline-folder rows: the same cut, but a drive at the root shows paths without their
+// leading slash; a sibling that only shares the start folder's first letters stays whole.
+TEST(DriveRelativePath, RowPathsCutTheStartFolderAndShowRootDrivePathsWithoutTheLeadingSlash)
+{
+    struct Case {
+        std::string path;
+        std::string start;
+        std::string row;
+    };
+    const Case cases[] = {
+        {"/Shared/Team/a.docx", "/Shared", "/Team/a.docx"},
+        {"/SharedB/Team/a.docx", "/Shared", "/SharedB/Team/a.docx"},
+        {"/Shared", "/Shared", ""},
+        {"/Shared/Team/a.docx", "/", "Shared/Team/a.docx"},
+        {"/Shared/Team/a.docx", "", "/Shared/Team/a.docx"},
+        {"/Other/a", "/Shared", "/Other/a"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DriveRelativePath::rowPath(c.path, c.start), c.row) << c.path << " in " << c.start;
+}
+
 TEST(ThemeColor, ScansHexadecimalCodes)
 {
     EXPECT_EQ(ThemeColor::fromHex("2189d2"), (ThemeColor{0x21, 0x89, 0xd2, 1.0}));

@@ -284,9 +284,12 @@ void FileDownloadCoordinator::moveDownload(const std::string& from, const std::s
     MutexLock lock(m_mutex);
     for (auto& [key, record] : m_downloadTasks) {
         const auto& cloudPath = record->cloudPath();
-        if (!isPathInside(cloudPath, from) || cloudPath.size() < from.size())
-            continue;  // a record shorter than the moved path is left as it is
-        record = record->withCloudPath(to + cloudPath.substr(from.size()));
+        if (!isPathInside(cloudPath, from))
+            continue;
+        // By components: the moved folder may be spelled in another letter case or with a trailing slash.
+        auto moved = CloudPath::replacingPrefix(cloudPath, from, to,
+                                                [](const std::string& a, const std::string& b) { return folded(a) == folded(b); });
+        record = record->withCloudPath(moved.value_or(cloudPath));
     }
 }
 

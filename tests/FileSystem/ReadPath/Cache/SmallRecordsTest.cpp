@@ -58,6 +58,13 @@ TEST(FileHandleProvider, CountsOpensPerFileWithoutRegardToCaseAndFollowsRenames)
     EXPECT_TRUE(handles.isFileOpenedAtOrBelowPath("/moved"));
     EXPECT_FALSE(handles.isFileOpenedAtOrBelowPath("/Move"));
     EXPECT_TRUE(handles.isFileOpenedByLockingProcessWithPath("/Moved/a.docx"));
+    // A folder named with a trailing slash is the same folder, for the question and for a rename.
+    EXPECT_TRUE(handles.isFileOpenedAtOrBelowPath("/Moved/"));
+    EXPECT_TRUE(handles.isFileOpenedAtOrBelowPath("/"));
+    handles.renameFileHandlesFor("/moved/", "/Again/");
+    EXPECT_FALSE(handles.isFileOpenedAtOrBelowPath("/Moved"));
+    EXPECT_EQ(handles.lockingProcessesCountWithPath("/Again/a.docx"), 2u);
+    handles.renameFileHandlesFor("/Again", "/Moved");
 
     handles.addFileHandleWithPath("/Moved/b.txt", "4", "viewer", false, "B1");
     handles.renameFileHandlesFor("/Moved/none.txt", "/Moved/b.txt");  // a file without opens over one with
@@ -86,4 +93,29 @@ TEST(InMemoryDownloadedFilesDataProvider, RecordsFollowMovesOfFilesAndFolders)
     provider.removeDownloadedFilesWithPath("/ARCHIVE");  // a folder: everything below it, in any case
     EXPECT_FALSE(provider.downloadedFileAtPath("/Archive/Sub/c.txt"));
     EXPECT_EQ(provider.downloadedFileAtPath("/Archive2/d.txt")->entryId, "E4");
+}
+
+// A folder given with a trailing slash (or doubled ones) names the same folder: its files go or move,
+// its namesakes with a longer name stay.
+TEST(InMemoryDownloadedFilesDataProvider, AFolderWithTrailingSlashesNamesTheSameFolder)
+{
+    InMemoryDownloadedFilesDataProvider provider;
+    provider.setDownloadedFileWithFile({std::nullopt, "E1", 1, 1.0}, "/a/b/c.txt");
+    provider.setDownloadedFileWithFile({std::nullopt, "E2", 2, 2.0}, "/a/b/d/e.txt");
+    provider.setDownloadedFileWithFile({std::nullopt, "E3", 3, 3.0}, "/a/bc/f.txt");
+    provider.moveDownloadedFileWithSource("/A/B/", "/x//y/");
+    EXPECT_FALSE(provider.downloadedFileAtPath("/a/b/c.txt"));
+    EXPECT_EQ(provider.downloadedFileAtPath("/x/y/c.txt")->entryId, "E1");
+    EXPECT_EQ(provider.downloadedFileAtPath("/x/y/d/e.txt")->entryId, "E2");
+    EXPECT_EQ(provider.downloadedFileAtPath("/a/bc/f.txt")->entryId, "E3");
+
+    provider.removeDownloadedFilesWithPath("/x/y/");
+    EXPECT_FALSE(provider.downloadedFileAtPath("/x/y/c.txt"));
+    EXPECT_FALSE(provider.downloadedFileAtPath("/x/y/d/e.txt"));
+    provider.removeDownloadedFilesWithPath("/a//bc//");
+    EXPECT_FALSE(provider.downloadedFileAtPath("/a/bc/f.txt"));
+
+    provider.setDownloadedFileWithFile({std::nullopt, "E4", 4, 4.0}, "/g.txt");
+    provider.removeDownloadedFilesWithPath("/");
+    EXPECT_FALSE(provider.downloadedFileAtPath("/g.txt"));
 }
