@@ -7,11 +7,13 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include "Common/CloudPath/CloudPath.h"
+#include "Components/DrivesSettings/DriveConnectionStateIcon.h"
 #include "Components/DrivesSettings/DrivesStrings.h"
 #include "Components/Search/SearchStrings.h"
 #include "Components/UIKit/DataSource/GenericDataSource.h"
@@ -23,11 +25,13 @@
 #include "UI/Kit/Tables/GenericDataSourceModel.h"
 #include "UI/Kit/Theme/ThemeStyles.h"
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
+#include "UI/Kit/Views/HighlightableView.h"
 
 namespace {
 
 constexpr int kPageLimit = 10;
 constexpr int kCellMargin = 10;  // points, left and right of a row's texts
+constexpr const char* kFolderImage = "search_folder_ic";  // a folder row's icon
 
 std::string statusText(const Drive& drive, const std::set<std::string>& connectingDrives)
 {
@@ -141,16 +145,20 @@ SearchLocationDropdownCellViewModel SearchLocationDropdownListViewModel::makeCel
     if (!drive)
         return {};
     if (!location.isDriveStart())
-        return {CloudPath::lastComponent(location.path), std::string(), false};
+        return {CloudPath::lastComponent(location.path), std::string(), kFolderImage, false};
     const bool connecting = m_connectingDrives.count(drive->driveID()) > 0;
     const bool offersConnect = !connecting && highlighted == row && drive->status() == DriveStatus::disconnected;
-    return {drive->driveName, statusText(*drive, m_connectingDrives), offersConnect};
+    return {drive->driveName, statusText(*drive, m_connectingDrives), driveConnectionStateIcon(drive->status()), offersConnect};
 }
 
 // The cell.
 
 SearchLocationDropdownCell::SearchLocationDropdownCell(QWidget* parent)
-    : QWidget(parent), m_nameTextField(new QLabel(this)), m_statusTextField(new QLabel(this)), m_connectButton(new GenericActionButton(QString(), this))
+    : QWidget(parent),
+      m_nameTextField(new QLabel(this)),
+      m_statusImageView(new QLabel(this)),
+      m_statusTextField(new QLabel(this)),
+      m_connectButton(new GenericActionButton(QString(), this))
 {
     setObjectName("SearchLocationDropdownCell");
     setAttribute(Qt::WA_TranslucentBackground);
@@ -171,9 +179,12 @@ SearchLocationDropdownCell::SearchLocationDropdownCell(QWidget* parent)
     m_connectButton->setFocusPolicy(Qt::NoFocus);  // refuses first responder
     m_connectButton->setCursor(Qt::PointingHandCursor);
     m_connectButton->hide();
+    m_statusImageView->setFixedSize(kStatusImageSize);
+    m_statusImageView->setAlignment(Qt::AlignCenter);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(kCellMargin, 0, kCellMargin, 0);
     layout->setSpacing(8);
+    layout->addWidget(m_statusImageView);
     layout->addWidget(m_nameTextField, 1);
     layout->addWidget(m_statusTextField);
     layout->addWidget(m_connectButton);
@@ -183,6 +194,7 @@ void SearchLocationDropdownCell::configure(const SearchLocationDropdownCellViewM
 {
     m_nameTextField->setText(QString::fromStdString(viewModel.name));
     m_statusTextField->setText(QString::fromStdString(viewModel.status));
+    m_statusImageView->setPixmap(viewModel.image.empty() ? QPixmap() : QPixmap(QString::fromStdString(":/images/" + viewModel.image + ".svg")));
     // The button and the status take turns.
     m_connectButton->setVisible(viewModel.showsConnectButton);
     m_statusTextField->setVisible(!viewModel.showsConnectButton);
@@ -193,7 +205,7 @@ void SearchLocationDropdownCell::configure(const SearchLocationDropdownCellViewM
 SearchLocationDropdownListViewController::SearchLocationDropdownListViewController(QWidget* parent)
     : QWidget(parent),
       m_table(new QTableView(this)),
-      m_pickFolderView(new QWidget(this)),
+      m_pickFolderView(new HighlightableView(this)),
       m_pickFolderLabel(new QLabel(m_pickFolderView)),
       m_owner(std::make_shared<QPointer<SearchLocationDropdownListViewController>>(this))
 {
@@ -216,10 +228,12 @@ SearchLocationDropdownListViewController::SearchLocationDropdownListViewControll
     AccessibilityIdentifier::set(*m_pickFolderView, "DrivesDropdown-PickFolder");
     AccessibilityIdentifier::set(*m_pickFolderLabel, "DrivesDropdown-PickFolderLabel");
     m_pickFolderView->setFixedHeight(kRowHeight);
-    m_pickFolderView->setAttribute(Qt::WA_Hover);
     m_pickFolderView->setCursor(Qt::PointingHandCursor);
     m_pickFolderView->installEventFilter(this);
     m_pickFolderLabel->setTextFormat(Qt::PlainText);
+    // The pointer over the label is over the row: a label keeps the pointer's movements for itself, and the
+    // row highlights from them.
+    m_pickFolderLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_pickFolderLabel->setText(QString::fromStdString(SearchStrings::pickAnotherLocation()));
     auto* pickLayout = new QHBoxLayout(m_pickFolderView);
     pickLayout->setContentsMargins(kCellMargin, 0, kCellMargin, 0);
@@ -269,6 +283,8 @@ void SearchLocationDropdownListViewController::applyTheme(const Theme& theme)
 {
     if (auto style = theme.textStyle("tertiaryTextStyle"))
         ThemeStyles::apply(*style, *m_pickFolderLabel);
+    if (auto style = theme.highlightableViewStyle("highlightableViewStyle"))
+        ThemeStyles::apply(*style, *m_pickFolderView);
     for (const auto& cell : m_cells)
         if (cell)
             if (auto style = theme.compoundStyle("searchLocationDropdownCellStyle"))
@@ -446,13 +462,6 @@ bool SearchLocationDropdownListViewController::eventFilter(QObject* watched, QEv
             highlight(-1);
         if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
             pickFolder();
-        if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
-            const bool over = event->type() == QEvent::Enter;
-            m_pickFolderView->setAutoFillBackground(true);
-            QPalette palette = m_pickFolderView->palette();
-            palette.setColor(QPalette::Window, over ? QColor(0xf1, 0xf1, 0xf1) : QColor(Qt::white));
-            m_pickFolderView->setPalette(palette);
-        }
     }
     for (int row = 0; row < static_cast<int>(m_cells.size()); ++row) {
         if (watched != m_cells[row].data())

@@ -1,6 +1,7 @@
-// The open list of the search location dropdown: one row of 32 per configured drive (its name and its
-// connection status; on a disconnected drive's row under the pointer a "Connect" button in place of the
-// status), then the "Pick another location..." row, which opens the folder picker on the mounted drives.
+// The open list of the search location dropdown: one row of 32 per configured drive (its connection icon,
+// its name and its connection status; on a disconnected drive's row under the pointer a "Connect" button in place of the
+// status), then the "Pick another location..." row, which opens the folder picker on the mounted drives
+// and turns grey under the pointer.
 // A picked row or folder becomes the searched location. The list model lives as long as the search
 // window, so a drive whose connection the list started reads "Connecting..." until the connector is done,
 // also across closing and reopening the list.
@@ -21,6 +22,7 @@
 
 class FolderPicker;
 class GenericActionButton;
+class HighlightableView;
 class QLabel;
 class QTableView;
 class RefreshToken;
@@ -32,10 +34,12 @@ class GenericDataSource;
 template <typename Entry>
 class Provider;
 
-// A row of the list: the drive's name and status, or a folder's name; whether it offers "Connect".
+// A row of the list: the drive's name, status and connection icon, or a folder's name and the folder icon;
+// whether it offers "Connect". The image is a name of the application's images (":/images/<name>.svg").
 struct SearchLocationDropdownCellViewModel {
     std::string name;
     std::string status;
+    std::string image;
     bool showsConnectButton = false;
 
     bool operator==(const SearchLocationDropdownCellViewModel&) const = default;
@@ -78,20 +82,24 @@ private:
     std::set<std::string> m_connectingDrives;  // drive ids
 };
 
-// One row of the list: the name, the status, and the "Connect" button that takes the status's place.
-// Main queue only.
+// One row of the list: the status icon, the name, the status, and the "Connect" button that takes the
+// status's place. Main queue only.
 class SearchLocationDropdownCell final : public QWidget {
 public:
     explicit SearchLocationDropdownCell(QWidget* parent = nullptr);
 
     void configure(const SearchLocationDropdownCellViewModel& viewModel);
+    static constexpr QSize kStatusImageSize{17, 19};
+
     QLabel* nameTextField() const { return m_nameTextField; }
+    QLabel* statusImageView() const { return m_statusImageView; }
     QLabel* statusTextField() const { return m_statusTextField; }
     GenericActionButton* connectButton() const { return m_connectButton; }
 
 private:
     // Set once in the constructor (children).
     QLabel* m_nameTextField;
+    QLabel* m_statusImageView;
     QLabel* m_statusTextField;
     GenericActionButton* m_connectButton;
 };
@@ -128,6 +136,7 @@ public:
     // The cell of a row, or null.
     SearchLocationDropdownCell* cellAt(int row) const;
     QLabel& pickFolderLabel() const { return *m_pickFolderLabel; }
+    HighlightableView& pickFolderView() const { return *m_pickFolderView; }
     const std::shared_ptr<SearchLocationDropdownListViewModel>& viewModel() const { return m_viewModel; }
     // The pointer came over a row (-1: off the rows).
     void highlight(int row);
@@ -155,7 +164,7 @@ private:
 
     // Set once in the constructor.
     QTableView* m_table;       // a child
-    QWidget* m_pickFolderView;  // a child
+    HighlightableView* m_pickFolderView;  // a child
     QLabel* m_pickFolderLabel;  // in the pick-folder row
     const std::shared_ptr<QPointer<SearchLocationDropdownListViewController>> m_owner;
     // Main queue only.

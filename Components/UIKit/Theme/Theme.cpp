@@ -483,6 +483,14 @@ const std::vector<std::pair<std::string, FillStyle>>& fillStyles()
     return styles;
 }
 
+const std::vector<std::pair<std::string, HighlightableViewStyle>>& highlightableViewStyles()
+{
+    static const std::vector<std::pair<std::string, HighlightableViewStyle>> styles{
+        {"highlightableViewStyle", HighlightableViewStyle{kWhite, rgb("f1f1f1")}},
+    };
+    return styles;
+}
+
 const std::vector<std::pair<std::string, TabButtonStyle>>& tabButtonStyles()
 {
     static const std::vector<std::pair<std::string, TabButtonStyle>> styles{
@@ -537,6 +545,10 @@ std::optional<PopoverTooltipStyle> Theme::popoverTooltipStyle(std::string_view m
 }
 std::optional<CompoundStyle> Theme::compoundStyle(std::string_view member) const { return find(compoundStyles(), member); }
 std::optional<FillStyle> Theme::fillStyle(std::string_view member) const { return find(fillStyles(), member); }
+std::optional<HighlightableViewStyle> Theme::highlightableViewStyle(std::string_view member) const
+{
+    return find(highlightableViewStyles(), member);
+}
 std::optional<TabButtonStyle> Theme::tabButtonStyle(std::string_view member) const { return find(tabButtonStyles(), member); }
 std::optional<TipPopoverStyle> Theme::tipPopoverStyle(std::string_view member) const
 {
@@ -557,6 +569,7 @@ std::vector<std::string> Theme::memberNames() const
     appendNames(names, popoverTooltipStyles());
     appendNames(names, compoundStyles());
     appendNames(names, fillStyles());
+    appendNames(names, highlightableViewStyles());
     appendNames(names, tabButtonStyles());
     appendNames(names, tipPopoverStyles());
     names.push_back("mimeIconViewStyle");

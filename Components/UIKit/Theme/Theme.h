@@ -138,6 +138,13 @@ struct FillStyle {
     friend bool operator==(const FillStyle&, const FillStyle&) = default;
 };
 
+// A view that switches its background while the pointer moves over it: the two colours.
+struct HighlightableViewStyle {
+    ThemeColor backgroundColor;
+    ThemeColor highlightedColor;
+    friend bool operator==(const HighlightableViewStyle&, const HighlightableViewStyle&) = default;
+};
+
 // A preferences tab button's title: the selected colour and font while it is on (and under the pointer
 // while it is off), the normal ones otherwise; the title aligned left.
 struct TabButtonStyle {
@@ -177,6 +184,7 @@ public:
     std::optional<PopoverTooltipStyle> popoverTooltipStyle(std::string_view member) const;
     std::optional<CompoundStyle> compoundStyle(std::string_view member) const;
     std::optional<FillStyle> fillStyle(std::string_view member) const;
+    std::optional<HighlightableViewStyle> highlightableViewStyle(std::string_view member) const;
     std::optional<TabButtonStyle> tabButtonStyle(std::string_view member) const;
     std::optional<TipPopoverStyle> tipPopoverStyle(std::string_view member) const;
     // Every member of the catalogue, by family, in declaration order.

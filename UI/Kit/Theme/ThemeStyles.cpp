@@ -19,6 +19,7 @@
 #include "UI/Kit/TextFields/FontSizeCalculator.h"
 #include "UI/Kit/Theme/ThemeQt.h"
 #include "UI/Kit/Tooltips/ToastNotificationView.h"
+#include "UI/Kit/Views/HighlightableView.h"
 
 namespace {
 
@@ -233,6 +234,12 @@ void ThemeStyles::apply(const FillStyle& style, QWidget& view)
     view.setStyleSheet(QString("*[%1=\"true\"] { background-color: %2; border-radius: %3px; }")
                            .arg(QString(kFillProperty), cssColor(color(style.color)))
                            .arg(style.cornerRadius.value_or(0)));
+}
+
+void ThemeStyles::apply(const HighlightableViewStyle& style, HighlightableView& view)
+{
+    view.setBackgroundColor(color(style.backgroundColor));
+    view.setHighlightedColor(color(style.highlightedColor));
 }
 
 void ThemeStyles::applyTint(const FillStyle& style, QAbstractButton& button)

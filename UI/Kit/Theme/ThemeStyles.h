@@ -12,6 +12,7 @@
 class FileCell;
 class GenericActionButton;
 class GenericHeaderTableCell;
+class HighlightableView;
 class QAbstractButton;
 class QWidget;
 class ToastNotificationView;
@@ -43,6 +44,8 @@ public:
     static void apply(const CompoundStyle& style, QWidget& view);
     // A view's fill: its background in the colour, with the corner radius when there is one.
     static void apply(const FillStyle& style, QWidget& view);
+    // The view's background and highlighted colours.
+    static void apply(const HighlightableViewStyle& style, HighlightableView& view);
     // closeButtonStyle: the button's icon redrawn in the colour (its shape kept).
     static void applyTint(const FillStyle& style, QAbstractButton& button);
     // A tab button's title: the selected colour and font when selected, the normal ones otherwise (the

@@ -35,6 +35,7 @@ TEST(ThemeCatalogue, EveryReadMemberIsThereOnceUnderItsName)
         {"selectionIndicatorStyle", theme.fillStyle("selectionIndicatorStyle").has_value()},
         {"mainTabBarButtonStyle", theme.fillStyle("mainTabBarButtonStyle").has_value()},
         {"closeButtonStyle", theme.fillStyle("closeButtonStyle").has_value()},
+        {"highlightableViewStyle", theme.highlightableViewStyle("highlightableViewStyle").has_value()},
         {"preferencesTabBarButtonStyle", theme.tabButtonStyle("preferencesTabBarButtonStyle").has_value()},
         {"collaborationOnboardingTipStyle", theme.tipPopoverStyle("collaborationOnboardingTipStyle").has_value()},
         {"openConfigureDriveOnboardingTipStyle", theme.tipPopoverStyle("openConfigureDriveOnboardingTipStyle").has_value()},

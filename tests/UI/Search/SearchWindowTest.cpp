@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <optional>
+#include <set>
 
 #include <QApplication>
 
@@ -18,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
@@ -35,6 +38,7 @@
 #include "Components/UIKit/Theme/ThemeProvider.h"
 #include "UI/Kit/FolderPicker/FolderPicker.h"
 #include "UI/Kit/Tooltips/TooltipCenter.h"
+#include "UI/Kit/Views/HighlightableView.h"
 #include "UI/Main/Flows/DropdownWireframe.h"
 #include <QFileDialog>
 #include <QEnterEvent>
@@ -793,6 +797,88 @@ TEST_F(LocationList, ThePickRowOpensTheFolderPickerAndItsFolderBecomesTheLocatio
     EXPECT_EQ(chosen[0].drive, work);
     EXPECT_EQ(chosen[0].path, "/Work/Plans");
     picker->abort();
+}
+
+// Each drive row shows the icon of its drive's connection state, read again whenever the row is
+// filled: both appliance states share one icon, an appliance drive that is not mounted is disconnected;
+// a folder row shows the folder icon. The icons are the application's own images and differ.
+TEST_F(LocationList, EachRowShowsTheIconOfItsDrivesStateAndAFolderRowTheFolderIcon)
+{
+    const auto image = [](const std::string& name) { return QPixmap(QString::fromStdString(":/images/" + name + ".svg")).toImage(); };
+    const auto shown = [&](int row) { return list->cellAt(row)->statusImageView()->pixmap().toImage(); };
+    struct Case {
+        const char* state;
+        bool mounted;
+        std::optional<DriveHost> host;
+        const char* icon;
+    };
+    const Case cases[] = {
+        {"not mounted", false, std::nullopt, "drive_disconnected_ic"},
+        {"mounted", true, std::nullopt, "drive_connected_ic"},
+        {"mounted through the cloud host", true, DriveHost{"cloud", "https://home.example.com", 0, 0}, "drive_connected_ic"},
+        {"appliance online", true, DriveHost{"box", "https://box.local", 1, 0}, "drive_vortiq_connected_ic"},
+        {"appliance offline", true, DriveHost{"box", "https://box.local", 1, 1}, "drive_vortiq_connected_ic"},
+        {"appliance, not mounted", false, DriveHost{"box", "https://box.local", 1, 0}, "drive_disconnected_ic"},
+    };
+    for (const auto& c : cases) {
+        home->mountStatus = c.mounted;
+        home->connectedHost = c.host;
+        list->highlight(1);  // fills the row again
+        list->highlight(-1);
+        ASSERT_FALSE(image(c.icon).isNull()) << c.icon << ": an image of the application";
+        EXPECT_EQ(shown(1), image(c.icon)) << c.state;
+        EXPECT_EQ(model->makeCellViewModel(SearchLocation::withinDrive(home), 1).image, c.icon) << c.state;
+    }
+    EXPECT_EQ(shown(0), image("drive_connected_ic")) << "the other drive keeps its own";
+    EXPECT_EQ(shown(2), image("search_folder_ic"));
+    EXPECT_FALSE(image("search_folder_ic").isNull());
+    EXPECT_NE(image("drive_connected_ic"), image("drive_disconnected_ic"));
+    EXPECT_NE(image("drive_connected_ic"), image("drive_vortiq_connected_ic"));
+    EXPECT_NE(image("drive_disconnected_ic"), image("drive_vortiq_connected_ic"));
+
+    home->mountStatus = false;
+    home->connectedHost.reset();
+    enterRow(1);
+    list->cellAt(1)->connectButton()->click();
+    EXPECT_EQ(list->statusAt(1), "Connecting...");
+    EXPECT_EQ(shown(1), image("drive_disconnected_ic")) << "while connecting the icon is the drive's state";
+}
+
+// The pick row turns grey from the pointer's first movement over it (its label included) until the
+// pointer leaves, in the theme's colours; the drive rows lose their highlight when it enters.
+TEST_F(LocationList, ThePickRowTakesTheThemesHighlightUnderThePointer)
+{
+    auto& pickRow = list->pickFolderView();
+    const auto style = *ThemeProvider::shared()->currentTheme().highlightableViewStyle("highlightableViewStyle");
+    EXPECT_EQ(style.backgroundColor, ThemeColor::palette("ffffff"));
+    EXPECT_EQ(style.highlightedColor, ThemeColor::palette("f1f1f1"));
+    EXPECT_EQ(pickRow.shownColor(), QColor(Qt::white));
+
+    enterRow(0);
+    ASSERT_EQ(model->highlighted, 0);
+    QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(pickRow.mapToGlobal(QPoint(4, 4))));
+    QApplication::sendEvent(&pickRow, &enter);
+    EXPECT_FALSE(model->highlighted) << "one row is highlighted at a time";
+    EXPECT_EQ(pickRow.shownColor(), QColor(Qt::white)) << "entering alone does not highlight";
+
+    // What is under the pointer on the label's text takes the movement.
+    const auto& label = list->pickFolderLabel();
+    const QPoint onText = label.mapTo(list.get(), label.rect().center());
+    QWidget* under = list->childAt(onText);
+    ASSERT_EQ(under, &pickRow) << "the label lets the pointer through to its row";
+    const QPoint local = under->mapFrom(list.get(), onText);
+    QMouseEvent move(QEvent::MouseMove, QPointF(local), QPointF(under->mapToGlobal(local)), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(under, &move);
+    EXPECT_EQ(pickRow.shownColor(), QColor(0xf1, 0xf1, 0xf1)) << "moving over the label";
+    {
+        const auto folder = std::filesystem::path(ORVANE_UI_SCREENSHOTS_ROOT) / "search-location-list";
+        std::filesystem::create_directories(folder);
+        pump([] { return false; }, 50ms);  // the cells lay out their texts
+        EXPECT_TRUE(list->grab().save(QString::fromStdString((folder / "list-pick-highlighted.png").string())));
+    }
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&pickRow, &leave);
+    EXPECT_EQ(pickRow.shownColor(), QColor(Qt::white));
 }
 
 // The real window's list takes the model its maker gives (the connector and the folder picker behind it).
