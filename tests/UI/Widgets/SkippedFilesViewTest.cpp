@@ -264,31 +264,47 @@ TEST(SkippedFilesView, TheMainTabBarPresentsOneScreenAndTheCloseButtonTakesItAwa
 }
 
 
+// The main tab bar, shown, with its flow (given the tooltip centre, when one) over a recording container.
+struct TabBarOverSkips {
+    explicit TabBarOverSkips(std::shared_ptr<TooltipCenter> tooltips = nullptr)
+    {
+        MainTabBarFlowController::Dependencies dependencies;
+        dependencies.applicationDependencies =
+            std::make_shared<ApplicationDependencies>(nullptr, nullptr, nullptr, ConnectionMonitor::create(DispatchQueue::main()));
+        dependencies.tooltipCenter = std::move(tooltips);
+        flow = MainTabBarFlowController::create(std::move(dependencies));
+        tabBar.resize(455, 576);
+        tabBar.show();
+        flow->mainTabBarDidLoad(tabBar, container);
+    }
+    // The skipped-files services of the flow, all answered by `world`.
+    void giveSkips(const std::shared_ptr<SkipsWorld>& world)
+    {
+        auto skipped = std::make_shared<SkippedFilesDependencies>();
+        skipped->skippedFilesProvider = world;
+        skipped->skippedFilesManager = world;
+        skipped->uploadingFilesMigrator = world;
+        flow->setSkippedFilesDependencies(skipped);
+    }
+
+    std::shared_ptr<MainTabBarFlowController> flow;
+    MainTabBarViewController tabBar{std::make_shared<MainTabBarViewModel>(nullptr, nullptr)};
+    RecordingContainer container{&tabBar, RecordingContainer::Shown::yes};
+};
+
 // The main tab bar's flow presents the skipped-files screen once over the tabs, hands the screen's flow
 // the container, and takes the screen away before it shows the settings tab's drives page.
 TEST(SkippedFilesView, TheMainTabBarsFlowPresentsTheScreenOnceAndTakesItAwayBeforeTheDrivesPage)
 {
     skippedFilesApplication();
     auto world = std::make_shared<SkipsWorld>(Entries{entry("a.txt")});
-    MainTabBarFlowController::Dependencies dependencies;
-    dependencies.applicationDependencies =
-        std::make_shared<ApplicationDependencies>(nullptr, nullptr, nullptr, ConnectionMonitor::create(DispatchQueue::main()));
-    auto flow = MainTabBarFlowController::create(std::move(dependencies));
-    auto model = std::make_shared<MainTabBarViewModel>(nullptr, nullptr);
-    MainTabBarViewController tabBar(model);
-    tabBar.resize(455, 576);
-    tabBar.show();
-    RecordingContainer container(&tabBar, RecordingContainer::Shown::yes);
-    flow->mainTabBarDidLoad(tabBar, container);
+    TabBarOverSkips over;
+    auto& [flow, tabBar, container] = over;
     flow->showSkippedFiles();
     MainQueue::drain();
     EXPECT_EQ(tabBar.skippedFiles(), nullptr) << "nothing to list before the services exist";
 
-    auto skipped = std::make_shared<SkippedFilesDependencies>();
-    skipped->skippedFilesProvider = world;
-    skipped->skippedFilesManager = world;
-    skipped->uploadingFilesMigrator = world;
-    flow->setSkippedFilesDependencies(skipped);
+    over.giveSkips(world);
     flow->showSkippedFiles();
     flow->showSkippedFiles();
     MainQueue::drain();
@@ -315,22 +331,9 @@ TEST(SkippedFilesView, TheScreenOverTheTabBarShowsItsReasonTooltipThroughTheSkip
     skippedFilesApplication();
     auto world = std::make_shared<SkipsWorld>(Entries{entry("a.txt", 1)});
     auto tooltips = std::make_shared<TooltipCenter>(10ms);
-    MainTabBarFlowController::Dependencies dependencies;
-    dependencies.applicationDependencies =
-        std::make_shared<ApplicationDependencies>(nullptr, nullptr, nullptr, ConnectionMonitor::create(DispatchQueue::main()));
-    dependencies.tooltipCenter = tooltips;
-    auto flow = MainTabBarFlowController::create(std::move(dependencies));
-    auto model = std::make_shared<MainTabBarViewModel>(nullptr, nullptr);
-    MainTabBarViewController tabBar(model);
-    tabBar.resize(455, 576);
-    tabBar.show();
-    RecordingContainer container(&tabBar, RecordingContainer::Shown::yes);
-    flow->mainTabBarDidLoad(tabBar, container);
-    auto skipped = std::make_shared<SkippedFilesDependencies>();
-    skipped->skippedFilesProvider = world;
-    skipped->skippedFilesManager = world;
-    skipped->uploadingFilesMigrator = world;
-    flow->setSkippedFilesDependencies(skipped);
+    TabBarOverSkips over(tooltips);
+    auto& [flow, tabBar, container] = over;
+    over.giveSkips(world);
     flow->showSkippedFiles();
     MainQueue::drain();
     auto* screen = dynamic_cast<SkippedFilesViewController*>(tabBar.skippedFiles());
