@@ -15,11 +15,6 @@ std::vector<std::string> keyComponents(std::string_view path)
         component = Unicode::lowercasedPrecomposed(component);
     return components;
 }
-
-bool leads(const std::vector<std::string>& prefix, const std::vector<std::string>& path)
-{
-    return CloudPath::leadBy(path, prefix, std::equal_to<>());
-}
 }
 
 bool OfflinePathRelations::equals(std::string_view first, std::string_view second)
@@ -31,7 +26,7 @@ bool OfflinePathRelations::isAtOrUnder(std::string_view path, std::string_view p
 {
     if (prefix.empty())
         return false;
-    return leads(keyComponents(prefix), keyComponents(path));
+    return CloudPath::leadBy(keyComponents(path), keyComponents(prefix), std::equal_to<>());
 }
 
 bool OfflinePathRelations::isAncestor(std::string_view ancestor, std::string_view path)
@@ -40,7 +35,7 @@ bool OfflinePathRelations::isAncestor(std::string_view ancestor, std::string_vie
         return false;
     auto ancestorComponents = keyComponents(ancestor);
     auto pathComponents = keyComponents(path);
-    return ancestorComponents.size() < pathComponents.size() && leads(ancestorComponents, pathComponents);
+    return ancestorComponents.size() < pathComponents.size() && CloudPath::leadBy(pathComponents, ancestorComponents, std::equal_to<>());
 }
 
 std::string OfflinePathRelations::replacingPrefix(std::string_view path, std::string_view prefix,

@@ -47,12 +47,6 @@ namespace {
 // The global setting that shortens the file-system calls' wait for the service (tests of a stalled service).
 constexpr const char* kFileSystemRequestTimeoutKey = "fileSystemRequestTimeout";
 
-// A drive name becomes the last component of the mount path.
-bool isPlainComponent(const std::string& name)
-{
-    return CloudPath::isPlainComponent(name);
-}
-
 // The application's cipher, reached only when a sealed value is opened (the keychain is not touched by
 // drives without one).
 class LazySharedDataCipher final : public OVDataCipher {
@@ -143,7 +137,7 @@ void DaemonSession::didReceiveDriveDetails(const nlohmann::json& reply)
     user->setDataCipher(std::make_shared<LazySharedDataCipher>(), kDataCipherKeyText);
     user->updateWithDictionary(reply);
     auto account = user->account();
-    if (!account || !account->drive || !isPlainComponent(account->drive->driveName)) {
+    if (!account || !account->drive || !CloudPath::isPlainComponent(account->drive->driveName)) {
         Logger::sharedLogger()->error("Error fetching drive details, app will terminate",
                                       {{"error", "the reply names no usable drive"}});
         m_shutdown->terminateWithCriticalError();

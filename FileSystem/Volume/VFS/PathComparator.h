@@ -7,5 +7,3 @@
 // Fewer components order first; paths of equal depth are the same, whatever their names. "/" components
 // (leading, trailing, doubled separators) do not count.
 std::weak_ordering pathComparator(std::string_view path, std::string_view other);
-// The number of non-empty components of the path.
-std::size_t pathDepth(std::string_view path);

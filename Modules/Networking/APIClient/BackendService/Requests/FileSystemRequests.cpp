@@ -11,19 +11,6 @@
 #include <unicode/unistr.h>
 
 namespace {
-std::vector<std::string> nonEmptyPieces(const std::string& path)
-{
-    return CloudPath::components(path);
-}
-
-std::string joined(const std::vector<std::string>& pieces, size_t count)
-{
-    std::string result;
-    for (size_t i = 0; i < count; ++i)
-        result += (i ? "/" : "") + pieces[i];
-    return result;
-}
-
 // Keeps letters and digits of any script and - . _ ~ /; percent-encodes the rest.
 std::string escapedForViewLink(const std::string& path)
 {
@@ -110,9 +97,9 @@ AuthorizationRequest::AuthorizationRequest(const std::string& path)
 
 CreateFolderRequest::CreateFolderRequest(const std::string& path)
     : BaseRequest("CreateFolderRequest", [&] {
-          auto pieces = nonEmptyPieces(path);
+          auto pieces = CloudPath::components(path);
           std::string name = pieces.empty() ? std::string() : pieces.back();
-          std::string parent = pieces.empty() ? std::string() : joined(pieces, pieces.size() - 1);
+          std::string parent = pieces.empty() ? std::string() : CloudPath::withComponents({pieces.begin(), pieces.end() - 1});
           if (!parent.starts_with("/"))
               parent = "/" + parent;
           return fields("/rest/public/1.0/fsi/contents", HTTPMethod::post, ParameterEncoding::json,
@@ -247,8 +234,8 @@ ViewInCloudLinkRequest::ViewInCloudLinkRequest(const std::string& path, bool isF
               parameters["base"] = escaped;
               parameters["path"] = withoutLeading;
           } else {
-              auto pieces = nonEmptyPieces(path);
-              parameters["base"] = pieces.empty() ? std::string() : joined(pieces, pieces.size() - 1);
+              auto pieces = CloudPath::components(path);
+              parameters["base"] = pieces.empty() ? std::string() : CloudPath::withComponents({pieces.begin(), pieces.end() - 1});
               parameters["path"] = path;
           }
           return fields(std::string("/rest/public/navigate/services/") + (isFolder ? "folder" : "preview"),
