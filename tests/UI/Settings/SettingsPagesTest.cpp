@@ -208,20 +208,24 @@ TEST_F(DrivesPage, EachRowShowsTheIconOfItsConnectionStateBesideItsNameAndANewLo
         drive->connectedHost = c.host;
         provider->entries.push_back(DrivesListItem::ofDrive(drive, c.mounted));
     }
+    // A drive mounted since the list was loaded keeps the loaded state until the next load, its icon
+    // agreeing with its status text.
+    provider->entries.push_back(DrivesListItem::ofDrive(makeDrive("Since", true), false));
     provider->entries.push_back(DrivesListItem::ofPendingDrive({"PENDING-1", "New", "acme"}));
     auto page = makePage();
-    page->resize(455, 560);
+    page->resize(455, 620);
     page->show();
     QApplication::processEvents();
     auto* table = page->findChild<QTableWidget*>("DrivesView-Table");
-    ASSERT_EQ(table->rowCount(), 7);
+    ASSERT_EQ(table->rowCount(), 8);
     auto icon = [&](int row) { return table->cellWidget(row, 1)->findChild<QLabel*>("DriveCell-Icon"); };
-    for (int row = 0; row < 7; ++row) {
+    for (int row = 0; row < 8; ++row) {
         const char* expected = row < 6 ? cases[row].icon : "drive_disconnected_ic";
         ASSERT_FALSE(image(expected).isNull()) << expected << ": an image of the application";
         ASSERT_TRUE(icon(row)) << row;
         EXPECT_EQ(icon(row)->pixmap().toImage(), image(expected)) << "row " << row << " wants " << expected;
     }
+    EXPECT_EQ(statusText(table, 6), "Disconnected");
     EXPECT_NE(image("drive_connected_ic"), image("drive_disconnected_ic"));
     EXPECT_NE(image("drive_connected_ic"), image("drive_vortiq_connected_ic"));
 
