@@ -2,23 +2,42 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPixmap>
 
 #include "Common/CloudPath/CloudPath.h"
+#include "Components/DrivesSettings/DriveConnectionStateIcon.h"
 #include "Components/UIKit/Theme/Theme.h"
 #include "UI/Kit/Theme/ThemeStyles.h"
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
 
+namespace {
+
+constexpr const char* kFolderImage = "search_folder_ic";  // a location inside a drive
+
+}  // namespace
+
 SearchLocationDropdownFace::SearchLocationDropdownFace(QWidget* parent)
-    : QWidget(parent), m_driveNameLabel(new QLabel(this)), m_caretImageView(new QLabel(QStringLiteral("\u25BE"), this))
+    : QWidget(parent),
+      m_driveNameLabel(new QLabel(this)),
+      m_caretImageView(new QLabel(QStringLiteral("\u25BE"), this)),
+      m_statusImageView(new QLabel(this))
 {
     setObjectName("SearchLocationDropdownFace");
     m_driveNameLabel->setTextFormat(Qt::PlainText);
     m_driveNameLabel->setStyleSheet("font-weight: 600; color: #0a6ed1;");
+    // The name's centre sits one point above the face's.
+    m_driveNameLabel->setContentsMargins(0, 0, 0, 2);
     m_caretImageView->setStyleSheet("color: #0a6ed1;");
+    m_statusImageView->setFixedSize(kStatusImageSize);
+    m_statusImageView->setAlignment(Qt::AlignCenter);
+    // Icon 8 from the leading edge, the name 6 after it, the caret 8 after the name and 11 before the end.
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(4, 0, 4, 0);
-    layout->setSpacing(4);
+    layout->setContentsMargins(8, 0, 11, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_statusImageView, 0, Qt::AlignVCenter);
+    layout->addSpacing(6);
     layout->addWidget(m_driveNameLabel, 0, Qt::AlignVCenter);
+    layout->addSpacing(8);
     layout->addWidget(m_caretImageView, 0, Qt::AlignVCenter);
     layout->addStretch(1);
     setCursor(Qt::PointingHandCursor);
@@ -32,11 +51,19 @@ void SearchLocationDropdownFace::setFaceEnabled(bool enabled)
 
 void SearchLocationDropdownFace::update(const SearchLocation& location)
 {
-    // A drive's start folder shows the drive; a folder inside it the folder's name.
-    const std::string name = !location.drive ? std::string()
-                             : location.isDriveStart() ? location.drive->driveName
-                                                       : CloudPath::lastComponent(location.path);
+    // A drive's start folder (in any letter case) shows the drive with its connection icon; a folder inside
+    // it the folder's name with the folder icon.
+    std::string name;
+    std::string image;
+    if (location.drive && location.isDriveStart()) {
+        name = location.drive->driveName;
+        image = driveConnectionStateIcon(location.drive->status());
+    } else if (location.drive) {
+        name = CloudPath::lastComponent(location.path);
+        image = kFolderImage;
+    }
     m_driveNameLabel->setText(QString::fromStdString(name));
+    m_statusImageView->setPixmap(image.empty() ? QPixmap() : QPixmap(QString::fromStdString(":/images/" + image + ".svg")));
 }
 
 void SearchLocationDropdownFace::applyTheme(const Theme&) {}

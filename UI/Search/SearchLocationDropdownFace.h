@@ -1,4 +1,5 @@
-// The face of the search location dropdown: the chosen drive's name and a caret.
+// The face of the search location dropdown: the connection icon of the chosen drive (the folder icon for
+// a folder inside it), the drive's or the folder's name, and a caret.
 #pragma once
 
 #include <QWidget>
@@ -11,10 +12,13 @@ class QLabel;
 // Main queue only.
 class SearchLocationDropdownFace final : public QWidget, public DropdownFace<SearchLocation> {
 public:
+    static constexpr QSize kStatusImageSize{17, 19};
+
     explicit SearchLocationDropdownFace(QWidget* parent = nullptr);
 
     QLabel& driveNameLabel() const { return *m_driveNameLabel; }
     QLabel& caretImageView() const { return *m_caretImageView; }
+    QLabel& statusImageView() const { return *m_statusImageView; }
     bool isFaceEnabled() const override { return m_isEnabled; }
     void setFaceEnabled(bool enabled) override;
     void update(const SearchLocation& location) override;
@@ -25,6 +29,7 @@ private:
     // Set once in the constructor; children.
     QLabel* m_driveNameLabel;
     QLabel* m_caretImageView;
+    QLabel* m_statusImageView;
     // Main queue only.
     bool m_isEnabled = true;
 };

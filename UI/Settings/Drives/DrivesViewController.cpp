@@ -6,12 +6,14 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QPixmap>
 #include <QPointer>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "Common/Logger/Logger.h"
+#include "Components/DrivesSettings/DriveConnectionStateIcon.h"
 #include "Components/DrivesSettings/DriveStatusCellModel.h"
 #include "Components/DrivesSettings/DrivesStrings.h"
 #include "Components/OpenFileManager/Texts/CollaborationOnboardingTips.h"
@@ -28,11 +30,18 @@ namespace {
 
 constexpr int kDriveColumn = 1;
 constexpr int kStatusColumn = 2;
+constexpr QSize kStatusImageSize{17, 19};  // points, the connection icons' size
 
-// The drive column's cell: the name over the domain.
+// The drive column's cell: the icon of the drive's connection state beside the name over the domain.
 QWidget* makeDriveCell(const DrivesListItem& item)
 {
     auto* cell = new QWidget;
+    auto* icon = new QLabel(cell);
+    // A pending drive and a drive not mounted when the list was loaded answer 0, the disconnected state.
+    icon->setPixmap(QPixmap(QString::fromStdString(":/images/" + driveConnectionStateIcon(static_cast<DriveStatus>(item.status())) + ".svg")));
+    icon->setFixedSize(kStatusImageSize);
+    icon->setAlignment(Qt::AlignCenter);
+    AccessibilityIdentifier::set(*icon, "DriveCell-Icon");
     auto* name = new QLabel(QString::fromStdString(item.name()), cell);
     auto* domain = new QLabel(QString::fromStdString(item.domain()), cell);
     name->setTextFormat(Qt::PlainText);
@@ -43,11 +52,15 @@ QWidget* makeDriveCell(const DrivesListItem& item)
     ThemeStyles::apply(theme.secondaryTextStyle(), *domain);
     AccessibilityIdentifier::set(*name, "DriveCell-Name");
     AccessibilityIdentifier::set(*domain, "DriveCell-Domain");
-    auto* layout = new QVBoxLayout(cell);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(name);
+    texts->addWidget(domain);
+    auto* layout = new QHBoxLayout(cell);
     layout->setContentsMargins(12, 6, 4, 6);
-    layout->setSpacing(2);
-    layout->addWidget(name);
-    layout->addWidget(domain);
+    layout->setSpacing(8);
+    layout->addWidget(icon, 0, Qt::AlignVCenter);
+    layout->addLayout(texts, 1);
     return cell;
 }
 

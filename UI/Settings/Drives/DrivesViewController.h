@@ -1,8 +1,9 @@
 // The settings window's Drives page: "Manage Drives" with the "Add Drive" button and one row per drive
-// and pending drive, each with its name and domain, its status (or the operation in progress) and a more
-// button that opens the row's menu (also the row's context menu). A click on a mounted drive's row opens
-// its folder. The page carries out no drive operation itself: it hands the row's drive to the view model,
-// the flow or, for pending drives, the remover. It refreshes from the provider on every notification.
+// and pending drive, each with the icon of its connection state, its name and domain, its status (or the
+// operation in progress) and a more button that opens the row's menu (also the row's context menu). A
+// click on a mounted drive's row opens its folder. The page carries out no drive operation itself: it
+// hands the row's drive to the view model, the flow or, for pending drives, the remover. It refreshes
+// from the provider on every notification.
 #pragma once
 
 #include <functional>

@@ -7,6 +7,7 @@
 // elsewhere), and the row's name, folder line and share button acting on their own row.
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <set>
@@ -16,6 +17,7 @@
 #include "UI/Kit/Dropdown/Dropdown.h"
 #include "UI/Search/SearchFilterDropdownFace.h"
 #include "UI/Search/SearchFilterDropdownListViewController.h"
+#include "UI/Search/SearchLocationDropdownFace.h"
 #include "UI/Search/SearchLocationDropdownListViewController.h"
 #include <QLabel>
 #include <QLineEdit>
@@ -593,11 +595,77 @@ TEST(SearchWindowCells, AHitWithoutAnOwnerShowsThePlaceholderAndAnUpdatedByToolt
     EXPECT_TRUE(tooltip->showsAuthor());
 }
 
+// The face shows the drive's name and the icon of its connection state, read again each time a location
+// is shown, at the drive's start folder in any letter case; a folder inside the drive shows its last name
+// and the folder icon. The icon stands 8 from the leading edge, centred, with the name 6 after it.
+TEST(SearchLocationFace, ShowsTheDrivesConnectionIconAtItsStartFolderAndTheFolderIconInsideIt)
+{
+    application();
+    const auto image = [](const std::string& name) { return QPixmap(QString::fromStdString(":/images/" + name + ".svg")).toImage(); };
+    SearchLocationDropdownFace face;
+    face.resize(260, 28);
+    face.show();
+    const auto shown = [&] { return face.statusImageView().pixmap().toImage(); };
+    auto drive = Drive::make("Team", "drive-1", "/tmp/Orvane/Team", "", "ann", "team.example.com", "", "dev", "/Shared", 7);
+    struct Case {
+        const char* state;
+        bool mounted;
+        std::optional<DriveHost> host;
+        const char* icon;
+    };
+    const Case cases[] = {
+        {"not mounted", false, std::nullopt, "drive_disconnected_ic"},
+        {"mounted", true, std::nullopt, "drive_connected_ic"},
+        {"mounted through the cloud host", true, DriveHost{"cloud", "https://team.example.com", 0, 0}, "drive_connected_ic"},
+        {"appliance online", true, DriveHost{"box", "https://box.local", 1, 0}, "drive_vortiq_connected_ic"},
+        {"appliance offline", true, DriveHost{"box", "https://box.local", 1, 1}, "drive_vortiq_connected_ic"},
+        {"appliance, not mounted", false, DriveHost{"box", "https://box.local", 1, 0}, "drive_disconnected_ic"},
+    };
+    for (const auto& c : cases) {
+        drive->mountStatus = c.mounted;
+        drive->connectedHost = c.host;
+        for (const char* start : {"/Shared", "/shared"}) {
+            face.update(SearchLocation(drive, start));
+            ASSERT_FALSE(image(c.icon).isNull()) << c.icon << ": an image of the application";
+            EXPECT_EQ(shown(), image(c.icon)) << c.state << " at " << start;
+            EXPECT_EQ(face.driveNameLabel().text(), "Team") << start;
+        }
+        face.update(SearchLocation(drive, "/Shared/Plans/2024"));
+        EXPECT_EQ(shown(), image("search_folder_ic")) << "a folder of a drive " << c.state;
+        EXPECT_EQ(face.driveNameLabel().text(), "2024");
+    }
+    EXPECT_FALSE(image("search_folder_ic").isNull());
+    EXPECT_NE(image("search_folder_ic"), image("drive_connected_ic"));
+    EXPECT_NE(image("drive_disconnected_ic"), image("drive_vortiq_connected_ic"));
+
+    drive->mountStatus = true;
+    drive->connectedHost.reset();
+    face.update(SearchLocation::withinDrive(drive));
+    QApplication::processEvents();
+    const QRect icon = face.statusImageView().geometry();
+    EXPECT_EQ(icon.size(), SearchLocationDropdownFace::kStatusImageSize);
+    EXPECT_EQ(icon.left(), 8);
+    EXPECT_LE(std::abs(icon.center().y() - face.rect().center().y()), 1);
+    EXPECT_EQ(face.driveNameLabel().geometry().left(), icon.right() + 1 + 6);
+    EXPECT_GT(face.caretImageView().geometry().left(), face.driveNameLabel().geometry().right());
+    {
+        const auto folder = std::filesystem::path(ORVANE_UI_SCREENSHOTS_ROOT) / "search-location-face";
+        std::filesystem::create_directories(folder);
+        EXPECT_TRUE(face.grab().save(QString::fromStdString((folder / "drive.png").string())));
+        face.update(SearchLocation(drive, "/Shared/Plans"));
+        QApplication::processEvents();
+        EXPECT_TRUE(face.grab().save(QString::fromStdString((folder / "folder.png").string())));
+    }
+}
+
 TEST_F(SearchWindow, TheLocationsFaceShowsItsDriveOrItsFolderAndAPressOrLeavingTakesTheTooltipAway)
 {
     m_window->setTooltipCenter(std::make_unique<TooltipCenter>(10ms));
     auto& face = *find<QLabel>(*m_window, "DrivesDropdown-FaceName").parentWidget();
     ASSERT_EQ(&face, &m_window->locationDropdown().face());
+    EXPECT_EQ(dynamic_cast<SearchLocationDropdownFace&>(face).statusImageView().pixmap().toImage(),
+              QPixmap(":/images/drive_connected_ic.svg").toImage())
+        << "the window's face shows its drive's connection icon";
     auto enter = [&] {
         QPoint local = face.rect().center();
         QEnterEvent event(QPointF(local), QPointF(face.window()->mapFromGlobal(face.mapToGlobal(local))), QPointF(face.mapToGlobal(local)));

@@ -1,12 +1,17 @@
 // The Drives and Offline folders pages offscreen over recording collaborators, driven by object name: the
 // rows and their status, the row menus and what their items start, the progress shown while an unmount
 // runs, the placeholders, and the offline page's selection, reveal and removal.
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
@@ -176,6 +181,81 @@ TEST_F(DrivesPage, AnEmptyListShowsThePlaceholderAndARefreshFillsIt)
     EXPECT_TRUE(page->findChild<QTableWidget*>("DrivesView-Table")->isVisible());
     EXPECT_FALSE(page->findChild<QWidget*>("DrivesEmptyView")->isVisible());
     EXPECT_EQ(flow->calls, std::vector<std::string>{"closeAdvanced Gone"});  // an unmounted drive loses its window
+}
+
+// Each drive row shows the icon of the connection state the list was loaded with, left of the name and
+// domain and centred on the row: both appliance states share one icon, a drive not mounted (an appliance
+// drive too) and a pending drive are disconnected. A new load changes the icon with the state.
+TEST_F(DrivesPage, EachRowShowsTheIconOfItsConnectionStateBesideItsNameAndANewLoadChangesIt)
+{
+    const auto image = [](const std::string& name) { return QPixmap(QString::fromStdString(":/images/" + name + ".svg")).toImage(); };
+    struct Case {
+        const char* name;
+        bool mounted;
+        std::optional<DriveHost> host;
+        const char* icon;
+    };
+    const Case cases[] = {
+        {"Work", true, std::nullopt, "drive_connected_ic"},
+        {"Cloud", true, DriveHost{"cloud", "https://acme.orvane.test", 0, 0}, "drive_connected_ic"},
+        {"Studio", true, DriveHost{"box", "https://box.local", 1, 0}, "drive_vortiq_connected_ic"},
+        {"Lab", true, DriveHost{"box", "https://box.local", 1, 1}, "drive_vortiq_connected_ic"},
+        {"Archive", false, std::nullopt, "drive_disconnected_ic"},
+        {"Shelf", false, DriveHost{"box", "https://box.local", 1, 0}, "drive_disconnected_ic"},
+    };
+    for (const auto& c : cases) {
+        auto drive = makeDrive(c.name, c.mounted);
+        drive->connectedHost = c.host;
+        provider->entries.push_back(DrivesListItem::ofDrive(drive, c.mounted));
+    }
+    // A drive mounted since the list was loaded keeps the loaded state until the next load, its icon
+    // agreeing with its status text.
+    provider->entries.push_back(DrivesListItem::ofDrive(makeDrive("Since", true), false));
+    provider->entries.push_back(DrivesListItem::ofPendingDrive({"PENDING-1", "New", "acme"}));
+    auto page = makePage();
+    page->resize(455, 620);
+    page->show();
+    QApplication::processEvents();
+    auto* table = page->findChild<QTableWidget*>("DrivesView-Table");
+    ASSERT_EQ(table->rowCount(), 8);
+    auto icon = [&](int row) { return table->cellWidget(row, 1)->findChild<QLabel*>("DriveCell-Icon"); };
+    for (int row = 0; row < 8; ++row) {
+        const char* expected = row < 6 ? cases[row].icon : "drive_disconnected_ic";
+        ASSERT_FALSE(image(expected).isNull()) << expected << ": an image of the application";
+        ASSERT_TRUE(icon(row)) << row;
+        EXPECT_EQ(icon(row)->pixmap().toImage(), image(expected)) << "row " << row << " wants " << expected;
+    }
+    EXPECT_EQ(statusText(table, 6), "Disconnected");
+    EXPECT_NE(image("drive_connected_ic"), image("drive_disconnected_ic"));
+    EXPECT_NE(image("drive_connected_ic"), image("drive_vortiq_connected_ic"));
+
+    // Left of the texts, whole, and centred on the row.
+    auto* cell = table->cellWidget(0, 1);
+    auto* name = cell->findChild<QLabel*>("DriveCell-Name");
+    auto* domain = cell->findChild<QLabel*>("DriveCell-Domain");
+    const QRect iconFrame = icon(0)->geometry();
+    EXPECT_EQ(iconFrame.size(), QSize(17, 19));
+    EXPECT_LT(iconFrame.right(), name->geometry().left());
+    EXPECT_LT(iconFrame.right(), domain->geometry().left());
+    EXPECT_EQ(name->geometry().left(), domain->geometry().left());
+    EXPECT_LE(std::abs(iconFrame.center().y() - cell->rect().center().y()), 1);
+    EXPECT_TRUE(cell->rect().contains(iconFrame));
+    EXPECT_EQ(cell->height(), DrivesViewController::kRowHeight);
+    {
+        const auto folder = std::filesystem::path(ORVANE_UI_SCREENSHOTS_ROOT) / "drives-page";
+        std::filesystem::create_directories(folder);
+        EXPECT_TRUE(page->grab().save(QString::fromStdString((folder / "connection-icons.png").string())));
+    }
+
+    // The drive is disconnected and the list loads again: its row shows the disconnected icon.
+    provider->entries[0].mounted = false;
+    provider->entries[0].drive->mountStatus = false;
+    provider->refreshNotifier()->notify();
+    MainQueue::drain();
+    MainQueue::drain();
+    EXPECT_EQ(statusText(table, 0), "Disconnected");
+    ASSERT_TRUE(icon(0));
+    EXPECT_EQ(icon(0)->pixmap().toImage(), image("drive_disconnected_ic"));
 }
 
 TEST_F(DrivesPage, RemovingWithSyncDisabledShowsTheWarningInThePage)
