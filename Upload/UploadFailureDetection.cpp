@@ -1,6 +1,7 @@
 // The failure detectors of regular and chunked uploads.
 #include "Upload/UploadFailureDetection.h"
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Upload/HttpStatusCode.h"
 #include "Upload/UploadPaths.h"
 
@@ -16,7 +17,7 @@ std::optional<UploadFailureReason> UploadFailureDetectorGroup::detectFailure(con
 
 bool GoogleDocFileDetector::isGoogleDocFile(const std::string& path) const
 {
-    auto extension = pathExtension(path);
+    auto extension = CloudPath::pathExtension(path);
     return extension == "gdoc" || extension == "gsheet" || extension == "gslides" || extension == "gdraw";
 }
 

@@ -22,8 +22,6 @@ bool hasCaseInsensitivePathPrefix(std::string_view path, std::string_view folder
     return CloudPath::isWithin(path, folder, [](std::string_view a, std::string_view b) { return equalIgnoringCase(a, b); });
 }
 
-std::string pathExtension(std::string_view path) { return CloudPath::pathExtension(path); }
-
 std::string movedPath(std::string_view path, std::string_view source, std::string_view target)
 {
     return CloudPath::replacingPrefix(path, source, target, [](std::string_view a, std::string_view b) {

@@ -21,9 +21,6 @@ bool equalIgnoringCase(std::string_view a, std::string_view b);
 
 // Whether path is folder or lies under it, by whole components compared without regard to case.
 bool hasCaseInsensitivePathPrefix(std::string_view path, std::string_view folder);
-// The platform's path extension (CloudPath::pathExtension): after the last "." of the last component,
-// empty when there is none or only a leading one.
-std::string pathExtension(std::string_view path);
 // `path` after its folder `source` moved to `target` (CloudPath::replacingPrefix, whole components compared
 // without regard to case), the part below the folder spelled as in `path`; `path` itself when it does not
 // lie under `source`.

@@ -83,7 +83,7 @@ std::optional<UploadValidationFailureReason> ContentsValidator::validate(const U
 
 std::optional<UploadValidationFailureReason> ExtensionValidator::validate(const UploadInfo& info)
 {
-    auto extension = lowercasedPath(pathExtension(info.path));
+    auto extension = lowercasedPath(CloudPath::pathExtension(info.path));
     auto configuration = m_provider->cloudConfiguration();
     if (!configuration.is_object())
         return std::nullopt;

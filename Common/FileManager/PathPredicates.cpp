@@ -57,6 +57,12 @@ std::string pathByReplacingPrefixPath(const std::string& path, const std::string
     return CloudPath::replacingPrefix(path, oldPrefix, newPrefix, componentsMatch).value_or(path);
 }
 
-std::string removingTrailingSlash(const std::string& path) { return CloudPath::withoutOneTrailingSlash(path); }
+// One slash only, the root's too ("/" answers ""): callers append a name after it.
+std::string removingTrailingSlash(const std::string& path)
+{
+    if (path.ends_with('/'))
+        return path.substr(0, path.size() - 1);
+    return path;
+}
 
 std::string appendingSlash(const std::string& path) { return CloudPath::withTrailingSlash(path); }

@@ -177,8 +177,6 @@ TEST(UploadPaths, CaseInsensitivePrefixesAndCacheRoots)
     EXPECT_TRUE(hasCaseInsensitivePathPrefix("/docs/x.txt", "/Docs"));
     EXPECT_TRUE(hasCaseInsensitivePathPrefix("/Docs", "/Docs"));
     EXPECT_FALSE(hasCaseInsensitivePathPrefix("/Docs2/z.txt", "/Docs"));
-    EXPECT_EQ(pathExtension("/a/photo.JPG"), "JPG");
-    EXPECT_EQ(pathExtension("/a/.profile"), "");
     EXPECT_EQ(dropGraphemes("/Docs/sub/y.txt", 5), "/sub/y.txt");
 
     const char* refused[] = {"relative/a.txt", "", "/a/../b", "/a/./b", "/a/..", "/.."};

@@ -41,6 +41,7 @@ TEST(PathPredicates, Rewrites)
     EXPECT_EQ(pathByReplacingPrefixPath("/Other/a", "/Volumes/X", "/Users/u/Y"), "/Other/a");
     EXPECT_EQ(removingTrailingSlash("/a//"), "/a/");
     EXPECT_EQ(removingTrailingSlash(""), "");
+    EXPECT_EQ(removingTrailingSlash("/"), "");
     EXPECT_EQ(removingTrailingSlash("/a"), "/a");
     EXPECT_EQ(appendingSlash("/a"), "/a/");
     EXPECT_EQ(appendingSlash("/a/"), "/a/");
