@@ -10,3 +10,6 @@
 // (an offline appliance host shows the same icon as a reachable one). A value outside the four states is a
 // programming error: it asserts in debug builds and gives the disconnected icon otherwise.
 std::string driveConnectionStateIcon(DriveStatus status);
+
+// The image beside a folder inside a drive (the search location's).
+inline constexpr const char* kFolderLocationIcon = "search_folder_ic";

@@ -2,25 +2,19 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPixmap>
 
 #include "Common/CloudPath/CloudPath.h"
 #include "Components/DrivesSettings/DriveConnectionStateIcon.h"
 #include "Components/UIKit/Theme/Theme.h"
 #include "UI/Kit/Theme/ThemeStyles.h"
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
-
-namespace {
-
-constexpr const char* kFolderImage = "search_folder_ic";  // a location inside a drive
-
-}  // namespace
+#include "UI/Kit/Views/ConnectionStateIcon.h"
 
 SearchLocationDropdownFace::SearchLocationDropdownFace(QWidget* parent)
     : QWidget(parent),
       m_driveNameLabel(new QLabel(this)),
       m_caretImageView(new QLabel(QStringLiteral("\u25BE"), this)),
-      m_statusImageView(new QLabel(this))
+      m_statusImageView(ConnectionStateIcon::makeView(this))
 {
     setObjectName("SearchLocationDropdownFace");
     m_driveNameLabel->setTextFormat(Qt::PlainText);
@@ -28,8 +22,6 @@ SearchLocationDropdownFace::SearchLocationDropdownFace(QWidget* parent)
     // The name's centre sits one point above the face's.
     m_driveNameLabel->setContentsMargins(0, 0, 0, 2);
     m_caretImageView->setStyleSheet("color: #0a6ed1;");
-    m_statusImageView->setFixedSize(kStatusImageSize);
-    m_statusImageView->setAlignment(Qt::AlignCenter);
     // Icon 8 from the leading edge, the name 6 after it, the caret 8 after the name and 11 before the end.
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 0, 11, 0);
@@ -60,10 +52,10 @@ void SearchLocationDropdownFace::update(const SearchLocation& location)
         image = driveConnectionStateIcon(location.drive->status());
     } else if (location.drive) {
         name = CloudPath::lastComponent(location.path);
-        image = kFolderImage;
+        image = kFolderLocationIcon;
     }
     m_driveNameLabel->setText(QString::fromStdString(name));
-    m_statusImageView->setPixmap(image.empty() ? QPixmap() : QPixmap(QString::fromStdString(":/images/" + image + ".svg")));
+    ConnectionStateIcon::show(*m_statusImageView, image);
 }
 
 void SearchLocationDropdownFace::applyTheme(const Theme&) {}

@@ -6,13 +6,14 @@
 
 #include "Components/Search/SearchLocation.h"
 #include "UI/Kit/Dropdown/DropdownFace.h"
+#include "UI/Kit/Views/ConnectionStateIcon.h"
 
 class QLabel;
 
 // Main queue only.
 class SearchLocationDropdownFace final : public QWidget, public DropdownFace<SearchLocation> {
 public:
-    static constexpr QSize kStatusImageSize{17, 19};
+    static constexpr QSize kStatusImageSize = ConnectionStateIcon::kSize;
 
     explicit SearchLocationDropdownFace(QWidget* parent = nullptr);
 

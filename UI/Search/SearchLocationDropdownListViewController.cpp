@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPixmap>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -25,13 +24,13 @@
 #include "UI/Kit/Tables/GenericDataSourceModel.h"
 #include "UI/Kit/Theme/ThemeStyles.h"
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
+#include "UI/Kit/Views/ConnectionStateIcon.h"
 #include "UI/Kit/Views/HighlightableView.h"
 
 namespace {
 
 constexpr int kPageLimit = 10;
 constexpr int kCellMargin = 10;  // points, left and right of a row's texts
-constexpr const char* kFolderImage = "search_folder_ic";  // a folder row's icon
 
 std::string statusText(const Drive& drive, const std::set<std::string>& connectingDrives)
 {
@@ -145,7 +144,7 @@ SearchLocationDropdownCellViewModel SearchLocationDropdownListViewModel::makeCel
     if (!drive)
         return {};
     if (!location.isDriveStart())
-        return {CloudPath::lastComponent(location.path), std::string(), kFolderImage, false};
+        return {CloudPath::lastComponent(location.path), std::string(), kFolderLocationIcon, false};
     const bool connecting = m_connectingDrives.count(drive->driveID()) > 0;
     const bool offersConnect = !connecting && highlighted == row && drive->status() == DriveStatus::disconnected;
     return {drive->driveName, statusText(*drive, m_connectingDrives), driveConnectionStateIcon(drive->status()), offersConnect};
@@ -156,7 +155,7 @@ SearchLocationDropdownCellViewModel SearchLocationDropdownListViewModel::makeCel
 SearchLocationDropdownCell::SearchLocationDropdownCell(QWidget* parent)
     : QWidget(parent),
       m_nameTextField(new QLabel(this)),
-      m_statusImageView(new QLabel(this)),
+      m_statusImageView(ConnectionStateIcon::makeView(this)),
       m_statusTextField(new QLabel(this)),
       m_connectButton(new GenericActionButton(QString(), this))
 {
@@ -179,8 +178,6 @@ SearchLocationDropdownCell::SearchLocationDropdownCell(QWidget* parent)
     m_connectButton->setFocusPolicy(Qt::NoFocus);  // refuses first responder
     m_connectButton->setCursor(Qt::PointingHandCursor);
     m_connectButton->hide();
-    m_statusImageView->setFixedSize(kStatusImageSize);
-    m_statusImageView->setAlignment(Qt::AlignCenter);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(kCellMargin, 0, kCellMargin, 0);
     layout->setSpacing(8);
@@ -194,7 +191,7 @@ void SearchLocationDropdownCell::configure(const SearchLocationDropdownCellViewM
 {
     m_nameTextField->setText(QString::fromStdString(viewModel.name));
     m_statusTextField->setText(QString::fromStdString(viewModel.status));
-    m_statusImageView->setPixmap(viewModel.image.empty() ? QPixmap() : QPixmap(QString::fromStdString(":/images/" + viewModel.image + ".svg")));
+    ConnectionStateIcon::show(*m_statusImageView, viewModel.image);
     // The button and the status take turns.
     m_connectButton->setVisible(viewModel.showsConnectButton);
     m_statusTextField->setVisible(!viewModel.showsConnectButton);
@@ -287,8 +284,7 @@ void SearchLocationDropdownListViewController::applyTheme(const Theme& theme)
         ThemeStyles::apply(*style, *m_pickFolderView);
     for (const auto& cell : m_cells)
         if (cell)
-            if (auto style = theme.compoundStyle("searchLocationDropdownCellStyle"))
-                ThemeStyles::apply(*style, *cell);
+            styleCell(*cell, theme);
     m_table->viewport()->update();
 }
 
@@ -309,8 +305,7 @@ void SearchLocationDropdownListViewController::placeCells()
     for (int row = 0; row < rows; ++row) {
         auto* cell = new SearchLocationDropdownCell;
         if (m_themeProvider)
-            if (auto style = m_themeProvider->currentTheme().compoundStyle("searchLocationDropdownCellStyle"))
-                ThemeStyles::apply(*style, *cell);
+            styleCell(*cell, m_themeProvider->currentTheme());
         cell->installEventFilter(this);
         QObject::connect(cell->connectButton(), &QAbstractButton::clicked, this, [this, row] { connect(row); });
         m_table->setIndexWidget(m_table->model()->index(row, 0), cell);  // the table owns it
@@ -319,11 +314,22 @@ void SearchLocationDropdownListViewController::placeCells()
     configureCells();
 }
 
+void SearchLocationDropdownListViewController::styleCell(SearchLocationDropdownCell& cell, const Theme& theme)
+{
+    if (auto style = theme.compoundStyle("searchLocationDropdownCellStyle"))
+        ThemeStyles::apply(*style, cell);
+}
+
+void SearchLocationDropdownListViewController::configureCell(int row)
+{
+    if (auto location = locationAt(row); location && cellAt(row))
+        cellAt(row)->configure(m_viewModel->makeCellViewModel(*location, row));
+}
+
 void SearchLocationDropdownListViewController::configureCells()
 {
     for (int row = 0; row < static_cast<int>(m_cells.size()); ++row)
-        if (auto location = locationAt(row); location && m_cells[row])
-            m_cells[row]->configure(m_viewModel->makeCellViewModel(*location, row));
+        configureCell(row);
 }
 
 std::optional<SearchLocation> SearchLocationDropdownListViewController::locationAt(int row) const
@@ -369,8 +375,7 @@ void SearchLocationDropdownListViewController::highlight(int row)
     for (auto changed : {previous, wanted})
         if (changed && model) {
             model->rowChanged(*changed);
-            if (auto location = locationAt(*changed); location && cellAt(*changed))
-                cellAt(*changed)->configure(m_viewModel->makeCellViewModel(*location, *changed));
+            configureCell(*changed);
         }
 }
 

@@ -89,7 +89,6 @@ public:
     explicit SearchLocationDropdownCell(QWidget* parent = nullptr);
 
     void configure(const SearchLocationDropdownCellViewModel& viewModel);
-    static constexpr QSize kStatusImageSize{17, 19};
 
     QLabel* nameTextField() const { return m_nameTextField; }
     QLabel* statusImageView() const { return m_statusImageView; }
@@ -158,7 +157,10 @@ private:
     void updateHeight();
     // Makes each row's cell (after every reset of the table's model) and fills them from the model.
     void placeCells();
+    // Fills the row's cell from the model (nothing for a row without a cell).
+    void configureCell(int row);
     void configureCells();
+    static void styleCell(SearchLocationDropdownCell& cell, const Theme& theme);
     std::optional<SearchLocation> locationAt(int row) const;
     void applyTheme(const Theme& theme);
 

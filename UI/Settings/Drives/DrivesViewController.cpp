@@ -6,7 +6,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
-#include <QPixmap>
 #include <QPointer>
 #include <QTableWidget>
 #include <QToolButton>
@@ -24,23 +23,21 @@
 #include "UI/Kit/Theme/ThemeQt.h"
 #include "UI/Kit/Theme/ThemeStyles.h"
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
+#include "UI/Kit/Views/ConnectionStateIcon.h"
 #include "UI/Main/Onboarding/OnboardingTipViewController.h"
 
 namespace {
 
 constexpr int kDriveColumn = 1;
 constexpr int kStatusColumn = 2;
-constexpr QSize kStatusImageSize{17, 19};  // points, the connection icons' size
 
 // The drive column's cell: the icon of the drive's connection state beside the name over the domain.
 QWidget* makeDriveCell(const DrivesListItem& item)
 {
     auto* cell = new QWidget;
-    auto* icon = new QLabel(cell);
+    auto* icon = ConnectionStateIcon::makeView(cell);
     // A pending drive and a drive not mounted when the list was loaded answer 0, the disconnected state.
-    icon->setPixmap(QPixmap(QString::fromStdString(":/images/" + driveConnectionStateIcon(static_cast<DriveStatus>(item.status())) + ".svg")));
-    icon->setFixedSize(kStatusImageSize);
-    icon->setAlignment(Qt::AlignCenter);
+    ConnectionStateIcon::show(*icon, driveConnectionStateIcon(static_cast<DriveStatus>(item.status())));
     AccessibilityIdentifier::set(*icon, "DriveCell-Icon");
     auto* name = new QLabel(QString::fromStdString(item.name()), cell);
     auto* domain = new QLabel(QString::fromStdString(item.domain()), cell);
