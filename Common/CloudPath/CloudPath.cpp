@@ -104,6 +104,15 @@ std::string CloudPath::withLeadingSlash(std::string_view path)
 
 bool CloudPath::isPlainComponent(std::string_view name) { return ApplicationSupportPaths::isPlainComponent(name); }
 
+std::string CloudPath::plain(std::string_view path) { return withComponents(componentsFromRoot(path)); }
+
+bool CloudPath::isAtOrBelowPlain(std::string_view path, std::string_view folder)
+{
+    if (folder.empty() || folder == "/")
+        return true;
+    return path.starts_with(folder) && (path.size() == folder.size() || path[folder.size()] == '/');
+}
+
 std::size_t CloudPath::depth(std::string_view path)
 {
     std::size_t count = 0;

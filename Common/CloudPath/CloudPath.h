@@ -64,6 +64,13 @@ public:
     static std::string pathExtension(std::string_view path);
     // Whether a text can be one component as it is: not empty, not "." or "..", no "/" and no NUL.
     static bool isPlainComponent(std::string_view name);
+    // The path's plain form: its components joined from the root, without doubled or trailing slashes:
+    // "/a//b/" gives "/a/b", "/" and "//" give "/", "a/" gives "a" and "" gives "".
+    static std::string plain(std::string_view path);
+    // Whether `path` is `folder` or lies below it, both in plain form and compared as spelled; "/" and ""
+    // hold every path. It reads no more than the folder's length of the path and allocates nothing, for
+    // tables keyed by plain paths: "/a/b" lies in "/a", not in "/ab".
+    static bool isAtOrBelowPlain(std::string_view path, std::string_view folder);
     // Whether `path` is `folder` or lies inside it, component by component (see componentsFromRoot), each
     // pair compared with `sameComponent(folder's, path's)`: with plain equality "/a/b" lies in "/a", "/a/"
     // and "/", not in "/ab", "/b" or the relative "a"; every path lies in "". Callers bring their own

@@ -137,6 +137,8 @@ std::string Unicode::precomposed(std::string_view text) { return normalized(text
 
 std::string Unicode::decomposed(std::string_view text) { return normalized(text, false); }
 
+bool Unicode::equalIgnoringCase(std::string_view a, std::string_view b) { return lowercased(a) == lowercased(b); }
+
 std::string Unicode::lowercasedPrecomposed(std::string_view text)
 {
     return precomposed(lowercased(text));

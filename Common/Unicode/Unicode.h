@@ -29,6 +29,9 @@ public:
     // case meet.
     static std::string lowercasedPrecomposed(std::string_view text);
 
+    // Whether the two texts are the same once lowercased.
+    static bool equalIgnoringCase(std::string_view a, std::string_view b);
+
     static bool isPrecomposed(std::string_view text);
     static bool isValidUTF8(std::string_view text);
     static bool isASCII(std::string_view text);

@@ -68,15 +68,14 @@ void DKSubscribedPathsProvider::notify(const DKSubscribedPaths::Replacement& rep
 
 bool DKSubscribedPathsProvider::moveExcludedRootPathFromPath(const std::string& source, const std::string& target)
 {
-    // Components compared as DKSubscribedPaths::liesAtOrUnder compares them.
-    const auto same = [](const std::string& a, const std::string& b) { return Unicode::lowercased(a) == Unicode::lowercased(b); };
+    // Components compared as DKSubscribedPaths::liesAtOrUnder compares them (letter case ignored).
     auto rewrite = [&](const Paths& paths) {
         Paths result;
         for (const auto& path : paths) {
             if (!DKSubscribedPaths::liesAtOrUnder(path, source))
                 result.push_back(path);
             else
-                result.push_back(CloudPath::replacingPrefix(path, source, target, same).value_or(path));
+                result.push_back(CloudPath::replacingPrefix(path, source, target, Unicode::equalIgnoringCase).value_or(path));
         }
         return result;
     };

@@ -15,11 +15,6 @@ namespace {
 
 std::shared_ptr<Logger> logger() { return Logger::sharedLogger(); }
 
-bool equalIgnoringCase(const std::string& left, const std::string& right)
-{
-    return Unicode::lowercased(left) == Unicode::lowercased(right);
-}
-
 }  // namespace
 
 std::shared_ptr<DKDrivesService> DKDrivesService::create(Collaborators collaborators)
@@ -403,11 +398,11 @@ bool DKDrivesService::isLabelUnique(const std::string& label, const Drive* exclu
     for (const auto& [uuid, drive] : loadedDrives()) {
         if (excluding && excluding->driveUUID == uuid)
             continue;
-        if (equalIgnoringCase(drive->driveName, label))
+        if (Unicode::equalIgnoringCase(drive->driveName, label))
             return false;
     }
     for (const auto& [id, pending] : loadedPendingDrives())
-        if (equalIgnoringCase(pending->driveName, label))
+        if (Unicode::equalIgnoringCase(pending->driveName, label))
             return false;
     return true;
 }
@@ -415,7 +410,7 @@ bool DKDrivesService::isLabelUnique(const std::string& label, const Drive* exclu
 std::shared_ptr<Drive> DKDrivesService::driveForLabel(const std::string& label) const
 {
     for (const auto& [uuid, drive] : loadedDrives())
-        if (equalIgnoringCase(drive->driveName, label))
+        if (Unicode::equalIgnoringCase(drive->driveName, label))
             return drive;
     return nullptr;
 }
@@ -423,7 +418,7 @@ std::shared_ptr<Drive> DKDrivesService::driveForLabel(const std::string& label) 
 std::shared_ptr<const PendingDrive> DKDrivesService::pendingDriveForLabel(const std::string& label) const
 {
     for (const auto& [id, pending] : loadedPendingDrives())
-        if (equalIgnoringCase(pending->driveName, label))
+        if (Unicode::equalIgnoringCase(pending->driveName, label))
             return pending;
     return nullptr;
 }

@@ -1,7 +1,6 @@
 #include "FileSystem/ReadPath/Cache/FileHandleStorage.h"
 
 #include <algorithm>
-#include <functional>
 
 #include "Common/CloudPath/CloudPath.h"
 #include "Common/Unicode/Unicode.h"
@@ -37,27 +36,25 @@ void FileHandleStorage::removeAll(const std::string& path)
 
 void FileHandleStorage::rename(const std::string& from, const std::string& to)
 {
-    auto source = Unicode::lowercased(from);
-    auto destination = Unicode::lowercased(to);
+    // Keys are plain lower-cased paths: the folder's opens are the keys from its own on that begin with it.
+    const auto source = CloudPath::plain(Unicode::lowercased(from));
+    const auto destination = CloudPath::plain(Unicode::lowercased(to));
     MutexLock lock(m_mutex);
     if (!m_handles.contains(source))
         m_handles.erase(destination);
     // The opens of the path, and of the files below it when it is a folder.
     std::vector<std::pair<std::string, Entry>> moved;
     // By whole components: the keys are lower-cased, the paths keep their spelling below the folder.
-    const auto sameIgnoringCase = [](const std::string& a, const std::string& b) {
-        return Unicode::lowercased(a) == Unicode::lowercased(b);
-    };
-    for (auto it = m_handles.begin(); it != m_handles.end();) {
-        if (!CloudPath::isWithin(it->first, source, std::equal_to<>())) {
+    for (auto it = m_handles.lower_bound(source); it != m_handles.end() && it->first.starts_with(source);) {
+        if (!CloudPath::isAtOrBelowPlain(it->first, source)) {
             ++it;
             continue;
         }
         Entry entry = std::move(it->second);
-        entry.path = CloudPath::replacingPrefix(entry.path, from, to, sameIgnoringCase).value_or(to);
+        entry.path = CloudPath::replacingPrefix(entry.path, from, to, Unicode::equalIgnoringCase).value_or(to);
         for (auto& handle : entry.handles)
             handle.path = entry.path;
-        moved.emplace_back(*CloudPath::replacingPrefix(it->first, source, destination, std::equal_to<>()), std::move(entry));
+        moved.emplace_back(CloudPath::join(destination, std::string_view(it->first).substr(source.size())), std::move(entry));
         it = m_handles.erase(it);
     }
     for (auto& [key, entry] : moved)
@@ -84,11 +81,10 @@ std::vector<OpenFileHandle> FileHandleStorage::handles(const std::string& path) 
 bool FileHandleStorage::hasHandlesAtOrBelow(const std::string& folder) const
 {
     // The root, or an empty folder, holds every open; a folder given as "/a/" is "/a".
-    auto key = Unicode::lowercased(folder);
-    if (key.empty())
-        key = "/";
+    const auto key = CloudPath::plain(Unicode::lowercased(folder));
     MutexLock lock(m_mutex);
-    return std::any_of(m_handles.begin(), m_handles.end(), [&](const auto& record) {
-        return CloudPath::isWithin(record.first, key, std::equal_to<>());
-    });
+    for (auto it = m_handles.lower_bound(key); it != m_handles.end() && it->first.starts_with(key); ++it)
+        if (CloudPath::isAtOrBelowPlain(it->first, key))
+            return true;
+    return false;
 }

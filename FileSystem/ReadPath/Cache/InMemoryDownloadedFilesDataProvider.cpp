@@ -1,6 +1,5 @@
 #include "FileSystem/ReadPath/Cache/InMemoryDownloadedFilesDataProvider.h"
 
-#include <functional>
 #include <vector>
 
 #include "Common/CloudPath/CloudPath.h"
@@ -32,20 +31,21 @@ void InMemoryDownloadedFilesDataProvider::removeDownloadedFileWithPath(const std
 
 void InMemoryDownloadedFilesDataProvider::removeDownloadedFilesWithPath(const std::string& path)
 {
-    const auto folder = Unicode::lowercased(path);
+    // Keys are plain lower-cased paths: the folder in that form is compared as text.
+    const auto folder = CloudPath::plain(Unicode::lowercased(path));
     MutexLock lock(m_mutex);
-    std::erase_if(m_files, [&](const auto& record) { return CloudPath::isWithin(record.first, folder, std::equal_to<>()); });
+    std::erase_if(m_files, [&](const auto& record) { return CloudPath::isAtOrBelowPlain(record.first, folder); });
 }
 
 void InMemoryDownloadedFilesDataProvider::moveDownloadedFileWithSource(const std::string& from, const std::string& to)
 {
-    const auto source = Unicode::lowercased(from);
-    const auto destination = Unicode::lowercased(to);
+    const auto source = CloudPath::plain(Unicode::lowercased(from));
+    const auto destination = CloudPath::plain(Unicode::lowercased(to));
     MutexLock lock(m_mutex);
     std::vector<std::pair<std::string, OVDownloadedFile>> moved;
     for (auto it = m_files.begin(); it != m_files.end();) {
-        if (CloudPath::isWithin(it->first, source, std::equal_to<>())) {
-            moved.emplace_back(*CloudPath::replacingPrefix(it->first, source, destination, std::equal_to<>()), it->second);
+        if (CloudPath::isAtOrBelowPlain(it->first, source)) {
+            moved.emplace_back(CloudPath::join(destination, std::string_view(it->first).substr(source.size())), it->second);
             it = m_files.erase(it);
         } else {
             ++it;

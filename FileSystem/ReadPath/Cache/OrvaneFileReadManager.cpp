@@ -18,14 +18,6 @@ namespace {
 
 constexpr int kNotFound = 404;
 
-// `path` is `folder` or lies below it, letter case ignored (both lowercased).
-bool isAtOrBelow(const std::string& path, const std::string& folder)
-{
-    if (folder == "/")
-        return true;
-    return path.starts_with(folder) && (path.size() == folder.size() || path[folder.size()] == '/');
-}
-
 }  // namespace
 
 OrvaneFileReadManager::OrvaneFileReadManager(std::shared_ptr<download::DownloadGateway> gateway,
@@ -388,7 +380,7 @@ void OrvaneFileReadManager::renameFileAtPath(const std::string& from, const std:
         const auto source = Unicode::lowercased(from);
         std::vector<std::shared_ptr<FullDownload>> moved;
         for (auto it = m_fullDownloads.begin(); it != m_fullDownloads.end();) {
-            if (isAtOrBelow(Unicode::lowercased(it->second->path), source)) {
+            if (CloudPath::isAtOrBelowPlain(Unicode::lowercased(it->second->path), source)) {
                 moved.push_back(it->second);
                 it = m_fullDownloads.erase(it);
             } else {

@@ -5,12 +5,6 @@
 #include "Common/CloudPath/CloudPath.h"
 #include "Common/Unicode/Unicode.h"
 
-namespace {
-
-bool sameIgnoringCase(const std::string& a, const std::string& b) { return Unicode::lowercased(a) == Unicode::lowercased(b); }
-
-}  // namespace
-
 void DeletedFoldersContainer::markItemDeleted(const FileSystemItem& item)
 {
     if (item.type() == FileSystemItemType::folder)
@@ -23,7 +17,7 @@ bool DeletedFoldersContainer::isParentAlreadyDeletedForItem(const FileSystemItem
     for (const auto& folder : m_deletedFoldersPaths) {
         if (folder.size() >= item.path().size())
             continue;
-        if (CloudPath::leadBy(itemComponents, CloudPath::componentsFromRoot(folder), sameIgnoringCase))
+        if (CloudPath::leadBy(itemComponents, CloudPath::componentsFromRoot(folder), Unicode::equalIgnoringCase))
             return true;
     }
     return false;

@@ -23,11 +23,6 @@ namespace {
 
 constexpr std::string_view kUserNamespace = "user.";  // the only extended attributes kept
 
-bool equalsIgnoringCase(const std::string& a, const std::string& b)
-{
-    return Unicode::lowercased(a) == Unicode::lowercased(b);
-}
-
 bool isUserAttribute(const std::string& name) { return name.starts_with(kUserNamespace); }
 
 bool hasOption(FuseMoveOptions options, FuseMoveOptions option)
@@ -85,7 +80,7 @@ Status OrvaneFuse::movePermitted(const std::string& source, const std::string& d
     const std::string destinationFolder = CloudPath::parent(destination);
     // A rename: the names differ and the parent folders are the same (ignoring letter case).
     const bool rename = CloudPath::lastComponent(source) != CloudPath::lastComponent(destination) &&
-        equalsIgnoringCase(CloudPath::parent(source), destinationFolder);
+        Unicode::equalIgnoringCase(CloudPath::parent(source), destinationFolder);
     std::string description;
     auto takenOut = [&] {
         return hasPermission(kTakeOutItemPermission, folder, description) || m_uploading->isUploadInProgressAtPath(source);
@@ -164,7 +159,7 @@ Status OrvaneFuse::moveAllowedByLocks(const std::string& source, const std::stri
             }
         }
         const bool rename = CloudPath::lastComponent(source) != CloudPath::lastComponent(destination) &&
-            equalsIgnoringCase(CloudPath::parent(source), CloudPath::parent(destination));
+            Unicode::equalIgnoringCase(CloudPath::parent(source), CloudPath::parent(destination));
         DKLogInfo("Moving item at path refused by the file's lock",
                   (nlohmann::json{{"sourcePath", source}, {"destinationPath", destination}, {"lockedPath", check.path},
                                   {"collaborationActive", check.collaboration}}));
@@ -185,7 +180,7 @@ Status OrvaneFuse::moveItemAtPath(const std::string& givenSource, const std::str
         destination = CloudPath::join(parent, CloudPath::lastComponent(givenDestination));
     if (source == destination)
         return {};
-    const bool sameItem = equalsIgnoringCase(source, destination);
+    const bool sameItem = Unicode::equalIgnoringCase(source, destination);
     auto sourceItem = storedItem(source, MetadataUsageContext::renaming);
     std::optional<FileSystemItem> destinationItem;
     if (!sameItem)
@@ -264,7 +259,7 @@ Status OrvaneFuse::moveCloudItem(const std::string& source, const std::string& d
                                  FuseMoveOptions options)
 {
     const bool folder = item.type() == FileSystemItemType::folder;
-    const bool sameItem = equalsIgnoringCase(source, destination);
+    const bool sameItem = Unicode::equalIgnoringCase(source, destination);
     auto destinationItem = sameItem ? std::nullopt : storedItem(destination, MetadataUsageContext::renaming);
     if (destinationItem) {
         const bool destinationFolder = destinationItem->type() == FileSystemItemType::folder;
@@ -310,7 +305,7 @@ Status OrvaneFuse::moveCloudItem(const std::string& source, const std::string& d
     if (auto moved = m_c.filesystemManager.moveItemAtPath(source, destination); !moved) {
         // A rename: the names differ and the parent folders are the same (ignoring letter case).
         const bool rename = CloudPath::lastComponent(source) != CloudPath::lastComponent(destination) &&
-            equalsIgnoringCase(CloudPath::parent(source), CloudPath::parent(destination));
+            Unicode::equalIgnoringCase(CloudPath::parent(source), CloudPath::parent(destination));
         showAlert(rename ? Alert::unableToRename : Alert::unableToMove, source, moved.error().localizedDescription());
         DKLogError(folder ? "Renaming folder in cloud" : "Renaming file in cloud ",
                    (nlohmann::json{{"sourcePath", source}, {"destinationPath", destination}}));
@@ -454,7 +449,7 @@ Status OrvaneFuse::moveLocalItem(const std::string& source, const std::string& d
 {
     const bool sourceUnwanted = isUnwantedItem(source);
     const bool destinationUnwanted = isUnwantedItem(destination);
-    auto destinationItem = equalsIgnoringCase(source, destination) ? std::nullopt
+    auto destinationItem = Unicode::equalIgnoringCase(source, destination) ? std::nullopt
                                                                     : storedItem(destination, MetadataUsageContext::renaming);
     if (destinationItem && destinationItem->type() == FileSystemItemType::folder)
         return fail(EISDIR, "A file cannot replace a folder");

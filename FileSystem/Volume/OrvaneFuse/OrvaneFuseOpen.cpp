@@ -28,11 +28,6 @@ namespace {
 constexpr std::int64_t kMaterializeChunk = 4 * 1024 * 1024;  // bytes asked of the read path at once
 constexpr mode_t kCacheFileMode = 0600;                       // local copies are the owner's only
 
-bool equalsIgnoringCase(const std::string& a, const std::string& b)
-{
-    return Unicode::lowercased(a) == Unicode::lowercased(b);
-}
-
 std::shared_ptr<DKVFSUserData> recordOf(const DKFuseDelegateProtocol::UserData& userData)
 {
     return std::dynamic_pointer_cast<DKVFSUserData>(userData);
@@ -355,7 +350,7 @@ void OrvaneFuse::releaseFileAtPath(const std::string& path, const UserData& user
         return;
     std::string filePath = record->filePath();
     // A rename while open: the current path wins, a case-only difference keeps the record's spelling.
-    if (!path.empty() && !equalsIgnoringCase(path, filePath))
+    if (!path.empty() && !Unicode::equalIgnoringCase(path, filePath))
         filePath = path;
     DKLogInfo("Closing file", (nlohmann::json{{"path", filePath}, {"handleId", record->handleId()}}));
     const bool written = record->fileWritten() || record->fileCreated();
@@ -397,7 +392,7 @@ void OrvaneFuse::noteUnreleasedWrite(const std::string& path, DKVFSUserData& rec
 {
     record.awaitPendingWriteNote();
     std::string filePath = record.filePath();
-    if (!path.empty() && !equalsIgnoringCase(path, filePath))
+    if (!path.empty() && !Unicode::equalIgnoringCase(path, filePath))
         filePath = path;
     // What the release would hand over, noted before the call returns: a daemon that ends before the
     // release arrives finds that this open never ended, and keeps its copy from the cloud.
@@ -483,8 +478,8 @@ Expected<DKFuseDelegateProtocol::UserData> OrvaneFuse::createFileAtPath(const st
     const std::string parent = CloudPath::parent(path);
     const bool unwanted = isUnwantedItem(path);
     if (!unwanted &&
-        (CloudPath::isRoot(parent) || equalsIgnoringCase(parent, "/Shared") ||
-         equalsIgnoringCase(parent, "/Private"))) {
+        (CloudPath::isRoot(parent) || Unicode::equalIgnoringCase(parent, "/Shared") ||
+         Unicode::equalIgnoringCase(parent, "/Private"))) {
         showAlert(Alert::lackOfPermissions, path);
         DKLogError("Creating file at path failed with permission error", (nlohmann::json{{"path", path}}));
         return fail(EACCES, "Files cannot be created in the top folders");
@@ -607,7 +602,7 @@ Status OrvaneFuse::createDirectoryAtPath(const std::string& givenPath, const Fus
         parentItem = storedItem(CloudPath::parent(path), MetadataUsageContext::other);
     std::filesystem::path localFolder = *local;
     if (parentItem) {
-        if (equalsIgnoringCase(parentItem->path(), "/Private")) {
+        if (Unicode::equalIgnoringCase(parentItem->path(), "/Private")) {
             showAlert(Alert::unableToCreate, path);
             DKLogError("Creating directory at path failed because it tried to create under /Private", (nlohmann::json{{"path", path}}));
             return fail(EPERM, "Folders cannot be created in /Private");

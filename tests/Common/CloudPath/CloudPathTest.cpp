@@ -137,6 +137,21 @@ TEST(CloudPath, TellsWhetherAPathLiesInAFolderByWholeComponents)
     };
     EXPECT_TRUE(CloudPath::isWithin("/Team/Plans/x", "/team/plans", ignoringCase));
     EXPECT_FALSE(CloudPath::isWithin("/Team/Plans/x", "/team/plans", equal));
+
+    // The plain form, and the check of plain paths that tables keyed by them make: the same answers as
+    // isWithin for every shape once both sides are plain.
+    for (const auto& c : cases) {
+        const auto path = CloudPath::plain(c.path);
+        const auto folder = CloudPath::plain(c.folder);
+        if (!path.empty() && (CloudPath::isRoot(folder) || path.starts_with('/') == folder.starts_with('/'))) {
+            EXPECT_EQ(CloudPath::isAtOrBelowPlain(path, folder), c.within) << c.path << " in " << c.folder;
+        }
+    }
+    const std::pair<const char*, const char*> plainForms[] = {
+        {"/a//b/", "/a/b"}, {"/", "/"}, {"//", "/"}, {"a/", "a"}, {"", ""}, {"/a", "/a"},
+    };
+    for (const auto& [path, plain] : plainForms)
+        EXPECT_EQ(CloudPath::plain(path), plain) << path;
 }
 
 // The platform's split keeps a folder's trailing slash as a last "/" component; rebuilding leaves every
