@@ -198,7 +198,7 @@ private:
     void drivesReconnected();
     // Takes a quit confirmation still on screen as given (a termination nobody can answer).
     void confirmPendingQuit();
-    // Termination, in the order it runs.
+    // Termination, in the order it runs (AppDelegateTermination.cpp).
     void closeWindows();
     void stopSyncEngine();
     // Releases the IPC server and the services that answer its calls, in an order that lets each end
