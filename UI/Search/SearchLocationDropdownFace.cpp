@@ -9,11 +9,12 @@
 #include "UI/Kit/Theme/ThemeStyles.h"
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
 #include "UI/Kit/Views/ConnectionStateIcon.h"
+#include "UI/Kit/Views/NamedImage.h"
 
 SearchLocationDropdownFace::SearchLocationDropdownFace(QWidget* parent)
     : QWidget(parent),
       m_driveNameLabel(new QLabel(this)),
-      m_caretImageView(new QLabel(QStringLiteral("\u25BE"), this)),
+      m_caretImageView(new QLabel(this)),
       m_statusImageView(ConnectionStateIcon::makeView(this))
 {
     setObjectName("SearchLocationDropdownFace");
@@ -21,15 +22,19 @@ SearchLocationDropdownFace::SearchLocationDropdownFace(QWidget* parent)
     m_driveNameLabel->setStyleSheet("font-weight: 600; color: #0a6ed1;");
     // The name's centre sits one point above the face's.
     m_driveNameLabel->setContentsMargins(0, 0, 0, 2);
-    m_caretImageView->setStyleSheet("color: #0a6ed1;");
-    // Icon 8 from the leading edge, the name 6 after it, the caret 8 after the name and 11 before the end.
+    // The caret in the name's blue.
+    m_caretImageView->setFixedSize(kCaretSize);
+    m_caretImageView->setAlignment(Qt::AlignCenter);
+    m_caretImageView->setPixmap(NamedImage::tinted(kCaretImage, kCaretColor));
+    // Icon 8 from the leading edge, the name 6 after it, the caret 8 after the name and 11 before the end
+    // (the caret's shape is a point narrower than its image on each side).
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(8, 0, 11, 0);
+    layout->setContentsMargins(8, 0, 11 - kCaretInset, 0);
     layout->setSpacing(0);
     layout->addWidget(m_statusImageView, 0, Qt::AlignVCenter);
     layout->addSpacing(6);
     layout->addWidget(m_driveNameLabel, 0, Qt::AlignVCenter);
-    layout->addSpacing(8);
+    layout->addSpacing(8 - kCaretInset);
     layout->addWidget(m_caretImageView, 0, Qt::AlignVCenter);
     layout->addStretch(1);
     setCursor(Qt::PointingHandCursor);

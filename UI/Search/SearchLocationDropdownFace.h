@@ -2,6 +2,7 @@
 // a folder inside it), the drive's or the folder's name, and a caret.
 #pragma once
 
+#include <QColor>
 #include <QWidget>
 
 #include "Components/Search/SearchLocation.h"
@@ -14,6 +15,12 @@ class QLabel;
 class SearchLocationDropdownFace final : public QWidget, public DropdownFace<SearchLocation> {
 public:
     static constexpr QSize kStatusImageSize = ConnectionStateIcon::kSize;
+    // The dropdowns' caret, drawn in the name's blue; its shape stands kCaretInset inside the image's
+    // left and right edges.
+    static constexpr const char* kCaretImage = "dropdown_caret_ic";
+    static constexpr QSize kCaretSize{7, 16};
+    static constexpr int kCaretInset = 1;
+    static inline const QColor kCaretColor{0x0a, 0x6e, 0xd1};
 
     explicit SearchLocationDropdownFace(QWidget* parent = nullptr);
 

@@ -12,10 +12,16 @@ class QLabel;
 class LanguageDropdownFace final : public QWidget, public DropdownFace<Language> {
 public:
     static constexpr int kWidth = 192;
+    static constexpr QSize kGlobeSize{12, 14};
+    static constexpr QSize kCaretSize{7, 16};
+    static constexpr const char* kGlobeImage = "dropdown_globe_ic";
+    static constexpr const char* kCaretImage = "dropdown_caret_ic";
 
     explicit LanguageDropdownFace(QWidget* parent = nullptr);
 
     QLabel& label() const { return *m_label; }
+    QLabel& globeImageView() const { return *m_globeImageView; }
+    QLabel& caretImageView() const { return *m_caretImageView; }
     bool isFaceEnabled() const override { return m_isEnabled; }
     void setFaceEnabled(bool enabled) override { m_isEnabled = enabled; }
     void update(const Language& language) override;
@@ -24,9 +30,9 @@ public:
 
 private:
     // Set once in the constructor; children.
-    QLabel* m_globe;
     QLabel* m_label;
-    QLabel* m_caret;
+    QLabel* m_caretImageView;
+    QLabel* m_globeImageView;
     // Main queue only.
     bool m_isEnabled = true;
 };

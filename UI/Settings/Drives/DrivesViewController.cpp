@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 #include "Common/Logger/Logger.h"
-#include "Components/DrivesSettings/DriveConnectionStateIcon.h"
+#include "Components/DrivesSettings/DriveCellViewModel.h"
 #include "Components/DrivesSettings/DriveStatusCellModel.h"
 #include "Components/DrivesSettings/DrivesStrings.h"
 #include "Components/OpenFileManager/Texts/CollaborationOnboardingTips.h"
@@ -23,41 +23,20 @@
 #include "UI/Kit/Theme/ThemeQt.h"
 #include "UI/Kit/Theme/ThemeStyles.h"
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
-#include "UI/Kit/Views/ConnectionStateIcon.h"
 #include "UI/Main/Onboarding/OnboardingTipViewController.h"
+#include "UI/Settings/Drives/DriveCell.h"
 
 namespace {
 
 constexpr int kDriveColumn = 1;
 constexpr int kStatusColumn = 2;
 
-// The drive column's cell: the icon of the drive's connection state beside the name over the domain.
-QWidget* makeDriveCell(const DrivesListItem& item)
+// The drive column's cell of a row, styled as the theme's drive cells.
+DriveCell* makeDriveCell(const DrivesListItem& item)
 {
-    auto* cell = new QWidget;
-    auto* icon = ConnectionStateIcon::makeView(cell);
-    // A pending drive and a drive not mounted when the list was loaded answer 0, the disconnected state.
-    ConnectionStateIcon::show(*icon, driveConnectionStateIcon(static_cast<DriveStatus>(item.status())));
-    AccessibilityIdentifier::set(*icon, "DriveCell-Icon");
-    auto* name = new QLabel(QString::fromStdString(item.name()), cell);
-    auto* domain = new QLabel(QString::fromStdString(item.domain()), cell);
-    name->setTextFormat(Qt::PlainText);
-    domain->setTextFormat(Qt::PlainText);
-    // The fonts of the other settings pages' rows (the theme's primary and secondary texts).
-    const auto& theme = ThemeProvider::shared()->currentTheme();
-    ThemeStyles::apply(theme.primaryTextStyle(), *name);
-    ThemeStyles::apply(theme.secondaryTextStyle(), *domain);
-    AccessibilityIdentifier::set(*name, "DriveCell-Name");
-    AccessibilityIdentifier::set(*domain, "DriveCell-Domain");
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    texts->addWidget(name);
-    texts->addWidget(domain);
-    auto* layout = new QHBoxLayout(cell);
-    layout->setContentsMargins(12, 6, 4, 6);
-    layout->setSpacing(8);
-    layout->addWidget(icon, 0, Qt::AlignVCenter);
-    layout->addLayout(texts, 1);
+    auto* cell = DriveCell::make();
+    cell->configure(DriveCellViewModel(item));
+    ThemeStyles::apply(*ThemeProvider::shared()->currentTheme().compoundStyle("driveCellStyle"), *cell);
     return cell;
 }
 

@@ -126,7 +126,7 @@ TEST_F(AppWindows, SettingsTabHoldsTheDrivesPageListingTheSavedDriveAndThePrefer
     auto mainWindow = windowTexts(drives.texts, "MainTabBar-Window");
     EXPECT_NE(mainWindow.find("PreferencesTabBar-Tab-0"), std::string::npos) << drives.texts;
     // The drives page's row (the status line at the bottom names the drives too).
-    const std::string driveRow = std::string("DriveCell-Name: ") + kDriveName;
+    const std::string driveRow = std::string("DriveCell-Title: ") + kDriveName;
     EXPECT_NE(mainWindow.find(driveRow), std::string::npos) << "the saved drive is not listed\n" << drives.texts;
     // The home tab is not what shows.
     EXPECT_EQ(mainWindow.find("Home-SearchBar"), std::string::npos) << drives.texts;

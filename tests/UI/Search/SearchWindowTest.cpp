@@ -648,6 +648,31 @@ TEST(SearchLocationFace, ShowsTheDrivesConnectionIconAtItsStartFolderAndTheFolde
     EXPECT_LE(std::abs(icon.center().y() - face.rect().center().y()), 1);
     EXPECT_EQ(face.driveNameLabel().geometry().left(), icon.right() + 1 + 6);
     EXPECT_GT(face.caretImageView().geometry().left(), face.driveNameLabel().geometry().right());
+    // The caret is the dropdowns' caret image in the name's blue: its shape (transparency) kept, every
+    // pixel it draws #0a6ed1; the shape stands 8 after the name, the image centred on the face.
+    const QImage caretImage = image("dropdown_caret_ic").convertToFormat(QImage::Format_ARGB32);
+    const QImage caret = face.caretImageView().pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(caretImage.isNull());
+    ASSERT_EQ(caret.size(), caretImage.size());
+    int drawn = 0;
+    for (int y = 0; y < caret.height(); ++y)
+        for (int x = 0; x < caret.width(); ++x) {
+            const QColor shown = caret.pixelColor(x, y);
+            ASSERT_EQ(shown.alpha(), caretImage.pixelColor(x, y).alpha()) << x << "," << y;
+            if (shown.alpha() == 255) {
+                ++drawn;
+                EXPECT_EQ(shown.rgb(), QColor("#0a6ed1").rgb()) << x << "," << y;
+            }
+        }
+    EXPECT_GT(drawn, 3) << "the caret's shape";
+    const QRect caretFrame = face.caretImageView().geometry();
+    EXPECT_EQ(caretFrame.size(), caretImage.size());
+    EXPECT_EQ(caretFrame.left() + SearchLocationDropdownFace::kCaretInset, face.driveNameLabel().geometry().right() + 1 + 8);
+    EXPECT_LE(std::abs(caretFrame.center().y() - face.rect().center().y()), 1);
+    EXPECT_TRUE(face.caretImageView().isVisible());
+    face.setFaceEnabled(false);
+    EXPECT_FALSE(face.caretImageView().isVisible()) << "a disabled face shows no caret";
+    face.setFaceEnabled(true);
     {
         const auto folder = std::filesystem::path(ORVANE_UI_SCREENSHOTS_ROOT) / "search-location-face";
         std::filesystem::create_directories(folder);

@@ -16,14 +16,18 @@
 #include <QTableWidget>
 #include <QToolButton>
 
+#include "Components/DrivesSettings/DriveCellViewModel.h"
 #include "Components/DrivesSettings/DriveProviderMock.h"
 #include "Components/UIKit/DataSource/Provider.h"
+#include "Components/UIKit/Theme/ThemeProvider.h"
 #include "Platform/Dispatch/MainQueue.h"
 #include "UI/Kit/Presentation/BaseViewController.h"
 #include "UI/Kit/Tables/DriveStatusCell.h"
+#include "UI/Kit/Theme/ThemeStyles.h"
 #include "UI/Main/ConfigureDrive/ConfigureDriveViewController.h"
 #include "UI/Settings/Drives/BannerAlertCenter.h"
 #include "UI/Settings/Drives/ConfigureDrivePresenter.h"
+#include "UI/Settings/Drives/DriveCell.h"
 #include <QLineEdit>
 #include <QPointer>
 #include "UI/Kit/Buttons/GenericActionButton.h"
@@ -231,8 +235,11 @@ TEST_F(DrivesPage, EachRowShowsTheIconOfItsConnectionStateBesideItsNameAndANewLo
 
     // Left of the texts, whole, and centred on the row.
     auto* cell = table->cellWidget(0, 1);
-    auto* name = cell->findChild<QLabel*>("DriveCell-Name");
-    auto* domain = cell->findChild<QLabel*>("DriveCell-Domain");
+    auto* name = cell->findChild<QLabel*>("DriveCell-Title");
+    auto* domain = cell->findChild<QLabel*>("DriveCell-Subtitle");
+    ASSERT_TRUE(name && domain);
+    EXPECT_EQ(name->text(), "Work");
+    EXPECT_EQ(domain->text(), "acme.orvane.test");
     const QRect iconFrame = icon(0)->geometry();
     EXPECT_EQ(iconFrame.size(), QSize(17, 19));
     EXPECT_LT(iconFrame.right(), name->geometry().left());
@@ -256,6 +263,73 @@ TEST_F(DrivesPage, EachRowShowsTheIconOfItsConnectionStateBesideItsNameAndANewLo
     EXPECT_EQ(statusText(table, 0), "Disconnected");
     ASSERT_TRUE(icon(0));
     EXPECT_EQ(icon(0)->pixmap().toImage(), image("drive_disconnected_ic"));
+}
+
+// A row's cell model takes the drive's name and domain and the status of the mount state the list was
+// loaded with, and the icon of that status; the cell shows the three under their identifiers and a
+// reused cell shows the new row's. The page's cells are of that kind, styled as drive cells.
+TEST_F(DrivesPage, TheDriveCellShowsItsModelsNameDomainAndConnectionIconUnderItsIdentifiers)
+{
+    const auto image = [](const std::string& name) { return QPixmap(QString::fromStdString(":/images/" + name + ".svg")).toImage(); };
+    auto drive = [](const char* name, bool mounted, std::optional<DriveHost> host, bool loadedMounted) {
+        auto made = makeDrive(name, mounted);
+        made->domainURLString = std::string(name) + ".orvane.test";
+        made->connectedHost = std::move(host);
+        return DrivesListItem::ofDrive(made, loadedMounted);
+    };
+    struct Case {
+        const char* state;
+        DrivesListItem item;
+        const char* name;
+        const char* domain;
+        DriveStatus status;
+        const char* image;
+    };
+    const Case cases[] = {
+        {"mounted", drive("work", true, std::nullopt, true), "work", "work.orvane.test", DriveStatus::connected, "drive_connected_ic"},
+        {"not mounted", drive("archive", false, std::nullopt, false), "archive", "archive.orvane.test", DriveStatus::disconnected,
+         "drive_disconnected_ic"},
+        {"through an online appliance", drive("studio", true, DriveHost{"box", "https://box.local", 1, 0}, true), "studio",
+         "studio.orvane.test", DriveStatus::hybridConnected, "drive_vortiq_connected_ic"},
+        {"through an offline appliance", drive("lab", true, DriveHost{"box", "https://box.local", 1, 1}, true), "lab", "lab.orvane.test",
+         DriveStatus::hybridOffline, "drive_vortiq_connected_ic"},
+        {"mounted since the list was loaded", drive("since", true, std::nullopt, false), "since", "since.orvane.test",
+         DriveStatus::disconnected, "drive_disconnected_ic"},
+        {"pending", DrivesListItem::ofPendingDrive({"PENDING-1", "New", "acme"}), "New", "acme", DriveStatus::disconnected,
+         "drive_disconnected_ic"},
+    };
+    DriveCell cell;
+    for (const auto& c : cases) {
+        const DriveCellViewModel model(c.item);
+        EXPECT_EQ(model.name, c.name) << c.state;
+        EXPECT_EQ(model.domain, c.domain) << c.state;
+        EXPECT_EQ(model.status, c.status) << c.state;
+        EXPECT_EQ(model.image, c.image) << c.state;
+        cell.configure(model);  // one cell for every row: what the previous row showed must go
+        ASSERT_EQ(cell.findChild<QLabel*>("DriveCell-Title"), cell.nameTextField()) << c.state;
+        ASSERT_EQ(cell.findChild<QLabel*>("DriveCell-Subtitle"), cell.domainTextField()) << c.state;
+        ASSERT_EQ(cell.findChild<QLabel*>("DriveCell-Icon"), cell.statusImageView()) << c.state;
+        EXPECT_EQ(cell.nameTextField()->text(), c.name) << c.state;
+        EXPECT_EQ(cell.domainTextField()->text(), c.domain) << c.state;
+        ASSERT_FALSE(image(c.image).isNull()) << c.image;
+        EXPECT_EQ(cell.statusImageView()->pixmap().toImage(), image(c.image)) << c.state;
+    }
+
+    // The page's drive column holds such cells, the name and domain in the theme's primary and secondary texts.
+    provider->entries = {cases[0].item, cases[5].item};
+    auto page = makePage();
+    auto* table = page->findChild<QTableWidget*>("DrivesView-Table");
+    ASSERT_EQ(table->rowCount(), 2);
+    const auto& theme = ThemeProvider::shared()->currentTheme();
+    for (int row = 0; row < 2; ++row) {
+        auto* shown = dynamic_cast<DriveCell*>(table->cellWidget(row, 1));
+        ASSERT_TRUE(shown) << row;
+        EXPECT_EQ(shown->nameTextField()->text(), cases[row == 0 ? 0 : 5].name);
+        EXPECT_EQ(shown->nameTextField()->palette().color(QPalette::Active, QPalette::WindowText), QColor("#333333")) << row;
+        EXPECT_EQ(shown->domainTextField()->palette().color(QPalette::Active, QPalette::WindowText), QColor("#8d8d8d")) << row;
+        EXPECT_EQ(shown->nameTextField()->font(), ThemeStyles::font(*theme.primaryTextStyle().font)) << row;
+        EXPECT_EQ(shown->domainTextField()->font(), ThemeStyles::font(*theme.secondaryTextStyle().font)) << row;
+    }
 }
 
 TEST_F(DrivesPage, RemovingWithSyncDisabledShowsTheWarningInThePage)

@@ -3,8 +3,11 @@
 // the options list that never lets a disabled option be picked.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <utility>
 
 #include <QApplication>
 #include <QIcon>
@@ -155,6 +158,76 @@ TEST_F(Dropdowns, TheListHangsFromItsAnchorCorner)
     dropdown->expand();
     EXPECT_EQ(dropdown->contentsWindow().geometry().top(), faceOnScreen.top());
     EXPECT_EQ(dropdown->contentsWindow().geometry().left(), faceOnScreen.left());
+}
+
+// The darkest and the lightest grey of the face's picture inside a rectangle.
+std::pair<int, int> greyRange(const QImage& picture, const QRect& area)
+{
+    int darkest = 255;
+    int lightest = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const int grey = qGray(picture.pixel(x, y));
+            darkest = std::min(darkest, grey);
+            lightest = std::max(lightest, grey);
+        }
+    return {darkest, lightest};
+}
+
+void writeFaceScreenshot(QWidget& face, const std::string& name)
+{
+    const auto folder = std::filesystem::path(ORVANE_UI_SCREENSHOTS_ROOT) / "dropdown-faces";
+    std::filesystem::create_directories(folder);
+    EXPECT_TRUE(face.grab().save(QString::fromStdString((folder / (name + ".png")).string())));
+}
+
+// The face's caret is the application's caret image, 7 by 16, 9 from the trailing edge and 4 after the
+// label, centred; a disabled face draws it at half strength, and the co-editing look shows the white caret
+// on the action blue.
+TEST_F(Dropdowns, TheOptionsFaceShowsTheCaretImageDimmedWhileDisabledAndTheCoEditingLookTheWhiteCaret)
+{
+    const auto image = [](const char* name) { return QPixmap(QString(":/images/%1.svg").arg(name)).toImage(); };
+    ASSERT_FALSE(image("dropdown_caret_ic").isNull());
+    ASSERT_FALSE(image("popup_dropdown_caret_ic").isNull());
+    EXPECT_EQ(image("dropdown_caret_ic").size(), QSize(7, 16));
+    EXPECT_NE(image("dropdown_caret_ic"), image("popup_dropdown_caret_ic"));
+    dropdown->choose(options[0], Dropdown<DropdownOptionItem>::Notify::no);
+    QApplication::processEvents();
+    auto& caret = face->caretImageView();
+    EXPECT_EQ(caret.objectName(), "OptionsDropdownFace-Caret");
+    EXPECT_EQ(caret.pixmap().toImage(), image("dropdown_caret_ic"));
+    const QRect frame = caret.geometry();
+    EXPECT_EQ(frame.size(), QSize(7, 16));
+    EXPECT_EQ(face->width() - 1 - frame.right(), OptionsDropdownFace::kCaretTrailing);
+    EXPECT_EQ(frame.left() - face->label().geometry().right() - 1, OptionsDropdownFace::kBetweenLabelAndCaret);
+    EXPECT_LE(std::abs(frame.center().y() - face->rect().center().y()), 1);
+    const QImage enabled = face->grab().toImage();
+    const auto [enabledDarkest, background] = greyRange(enabled, frame);
+    EXPECT_LT(enabledDarkest, 80) << "the caret is drawn in the text's dark grey";
+    EXPECT_GT(background, 240) << "on the face's white";
+    writeFaceScreenshot(*face, "options-face");
+
+    dropdown->setDropdownEnabled(false);
+    EXPECT_EQ(caret.pixmap().toImage(), image("dropdown_caret_ic")) << "the same image, dimmed";
+    const auto [disabledDarkest, disabledBackground] = greyRange(face->grab().toImage(), frame);
+    EXPECT_GT(disabledDarkest, enabledDarkest + 50) << "a disabled face draws its caret at half strength";
+    EXPECT_GT(disabledBackground, 240);
+    writeFaceScreenshot(*face, "options-face-disabled");
+    dropdown->setDropdownEnabled(true);
+    EXPECT_EQ(greyRange(face->grab().toImage(), frame).first, enabledDarkest) << "enabled again, at full strength";
+
+    face->setStyleGetter(&OptionsDropdownFace::collaborationDropdownFaceStyle);
+    face->applyTheme(ThemeProvider::shared()->currentTheme());
+    QApplication::processEvents();
+    EXPECT_EQ(caret.pixmap().toImage(), image("popup_dropdown_caret_ic"));
+    const QImage blue = face->grab().toImage();
+    EXPECT_EQ(QColor(blue.pixel(frame.left() - 2, frame.top())), QColor("#3898ec")) << "the face is the action blue";
+    EXPECT_EQ(greyRange(blue, frame).second, 255) << "with the white caret";
+    EXPECT_EQ(face->label().palette().color(QPalette::Active, QPalette::WindowText), QColor(Qt::white));
+    writeFaceScreenshot(*face, "collaboration-face");
+    face->setStyleGetter(&OptionsDropdownFace::optionsDropdownFaceStyle);
+    face->applyTheme(ThemeProvider::shared()->currentTheme());
+    EXPECT_EQ(caret.pixmap().toImage(), image("dropdown_caret_ic")) << "the options look takes its own caret back";
 }
 
 class ImageOption final : public DropdownOptionWithImage {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include <QLabel>
@@ -177,6 +178,54 @@ TEST_F(StoryboardScenes, TheLanguageListShowsEveryLanguageInRowsOf29AndHandsTheP
     EXPECT_FALSE(dropdown.isExpanded()) << "picking closes the list";
     EXPECT_EQ(list->highlighted(), -1);
     EXPECT_EQ(notifier->observerCount(), 0u) << "a closed list no longer follows refreshes";
+}
+
+// The language face: the globe image 9 from the leading edge, the name 7 after it and the caret image 9
+// before the trailing edge, all centred; a disabled face draws both images at half strength.
+TEST_F(StoryboardScenes, TheLanguageFaceShowsTheGlobeAndCaretImagesAroundTheNameAndDimsThemWhileDisabled)
+{
+    const auto image = [](const char* name) { return QPixmap(QString(":/images/%1.svg").arg(name)).toImage(); };
+    ASSERT_FALSE(image("dropdown_globe_ic").isNull());
+    ASSERT_FALSE(image("dropdown_caret_ic").isNull());
+    EXPECT_EQ(image("dropdown_globe_ic").size(), QSize(12, 14));
+    auto* list = DropdownWireframe().instantiator().instantiate<LanguageDropdownListViewController>(nullptr).release();
+    list->configure(std::make_shared<LanguageSettingsProvider>(LanguageSettingsProvider::sortedLanguages(), RefreshNotifier::create()),
+                    ThemeProvider::shared());
+    QWidget window;
+    auto* face = new LanguageDropdownFace;
+    Dropdown<Language> dropdown(face, list, ThemeProvider::shared(), &window);
+    window.show();
+    dropdown.choose(Language::english(), Dropdown<Language>::Notify::no);
+    QApplication::processEvents();
+    EXPECT_EQ(face->globeImageView().pixmap().toImage(), image("dropdown_globe_ic"));
+    EXPECT_EQ(face->caretImageView().pixmap().toImage(), image("dropdown_caret_ic"));
+    const QRect globe = face->globeImageView().geometry();
+    const QRect caret = face->caretImageView().geometry();
+    EXPECT_EQ(globe, QRect(9, (28 - 14) / 2, 12, 14));
+    EXPECT_EQ(face->label().geometry().left(), globe.right() + 1 + 7);
+    EXPECT_EQ(caret.size(), QSize(7, 16));
+    EXPECT_EQ(LanguageDropdownFace::kWidth - 1 - caret.right(), 9);
+    EXPECT_LE(std::abs(caret.center().y() - face->rect().center().y()), 1);
+    const auto darkest = [&](const QRect& area) {
+        const QImage picture = face->grab().toImage();
+        int grey = 255;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                grey = std::min(grey, qGray(picture.pixel(x, y)));
+        return grey;
+    };
+    const int globeGrey = darkest(globe);
+    const int caretGrey = darkest(caret);
+    EXPECT_LT(globeGrey, 120) << "the globe is drawn";
+    EXPECT_LT(caretGrey, 80) << "the caret is drawn";
+    writeScreenshot(*face, "LanguageDropdownFace");
+    dropdown.setDropdownEnabled(false);
+    EXPECT_EQ(face->caretImageView().pixmap().toImage(), image("dropdown_caret_ic"));
+    EXPECT_GT(darkest(globe), globeGrey + 40);
+    EXPECT_GT(darkest(caret), caretGrey + 50);
+    writeScreenshot(*face, "LanguageDropdownFace-Disabled");
+    dropdown.setDropdownEnabled(true);
+    EXPECT_EQ(darkest(caret), caretGrey);
 }
 
 TEST_F(StoryboardScenes, OnboardingPagesAreControllersOfTheirOwnAndAPageControllerAskedOfAnotherStoryboardEndsTheProcess)
