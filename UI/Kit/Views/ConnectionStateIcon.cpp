@@ -1,21 +1,13 @@
 #include "UI/Kit/Views/ConnectionStateIcon.h"
 
 #include <QLabel>
-#include <QPixmap>
+
+#include "UI/Kit/Views/NamedImage.h"
 
 namespace ConnectionStateIcon {
 
-QLabel* makeView(QWidget* parent)
-{
-    auto* view = new QLabel(parent);
-    view->setFixedSize(kSize);
-    view->setAlignment(Qt::AlignCenter);
-    return view;
-}
+QLabel* makeView(QWidget* parent) { return NamedImage::makeView({}, kSize, parent); }
 
-void show(QLabel& view, const std::string& imageName)
-{
-    view.setPixmap(imageName.empty() ? QPixmap() : QPixmap(QString::fromStdString(":/images/" + imageName + ".svg")));
-}
+void show(QLabel& view, const std::string& imageName) { NamedImage::show(view, imageName); }
 
 }  // namespace ConnectionStateIcon

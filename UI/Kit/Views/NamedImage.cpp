@@ -6,7 +6,10 @@
 
 namespace NamedImage {
 
-QPixmap pixmap(const std::string& name) { return QPixmap(QString::fromStdString(":/images/" + name + ".svg")); }
+QPixmap pixmap(const std::string& name)
+{
+    return name.empty() ? QPixmap() : QPixmap(QString::fromStdString(":/images/" + name + ".svg"));
+}
 
 QPixmap tinted(const std::string& name, const QColor& color)
 {

@@ -13,7 +13,7 @@ class QWidget;
 
 namespace NamedImage {
 
-// The named image; a null pixmap when the application has no image of that name.
+// The named image; a null pixmap for the empty name or when the application has no image of that name.
 QPixmap pixmap(const std::string& name);
 // The named image's shape in one colour, its transparency kept (what a face draws in its text colour).
 QPixmap tinted(const std::string& name, const QColor& color);
