@@ -6,16 +6,16 @@
 #include "Components/UIKit/Theme/Theme.h"
 #include "UI/Kit/Theme/ThemeStyles.h"
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
+#include "UI/Kit/Views/NamedImage.h"
 
 SearchFilterDropdownFace::SearchFilterDropdownFace(QWidget* parent)
-    : QWidget(parent), m_filterNameLabel(new QLabel(this)), m_caretImageView(new QLabel(QStringLiteral("\u25BE"), this))
+    : QWidget(parent), m_filterNameLabel(new QLabel(this)), m_caretImageView(NamedImage::makeView(kCaretImage, kCaretSize, this))
 {
     setObjectName("SearchFilterDropdownFace");
     setProperty("searchFilterDropdownFace", true);  // what its style sheet selects (the name changes with its identifier)
     m_filterNameLabel->setTextFormat(Qt::PlainText);
     m_filterNameLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_filterNameLabel->setMinimumWidth(1);
-    m_caretImageView->setAlignment(Qt::AlignCenter);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(10, 0, 11, 0);
     layout->setSpacing(8);

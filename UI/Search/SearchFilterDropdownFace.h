@@ -2,6 +2,7 @@
 // small caret, which a disabled face hides.
 #pragma once
 
+#include <QSize>
 #include <QWidget>
 
 #include "Components/Search/SearchFilter.h"
@@ -12,6 +13,10 @@ class QLabel;
 // Main queue only.
 class SearchFilterDropdownFace final : public QWidget, public DropdownFace<SearchFilterPtr> {
 public:
+    // The dropdowns' caret image and its size.
+    static constexpr const char* kCaretImage = "dropdown_caret_ic";
+    static constexpr QSize kCaretSize{7, 16};
+
     explicit SearchFilterDropdownFace(QWidget* parent = nullptr);
 
     QLabel& filterNameLabel() const { return *m_filterNameLabel; }

@@ -297,6 +297,10 @@ TEST_F(SearchWindow, FoldersSendsTypeFolderAndDisablesTheOtherTwoFilters)
     EXPECT_EQ(panel.dropdown(SearchFilterCategory::uploadDate).chosenItem().value()->title(), "Any time");
     auto& uploadedFace = dynamic_cast<SearchFilterDropdownFace&>(panel.dropdown(SearchFilterCategory::uploadDate).face());
     EXPECT_TRUE(uploadedFace.caretImageView().isHidden()) << "a disabled face shows no caret";
+    auto& typeFace = dynamic_cast<SearchFilterDropdownFace&>(panel.dropdown(SearchFilterCategory::type).face());
+    EXPECT_FALSE(typeFace.caretImageView().isHidden());
+    EXPECT_FALSE(typeFace.caretImageView().pixmap().isNull()) << "the caret is the dropdowns' caret image";
+    EXPECT_EQ(typeFace.caretImageView().size(), SearchFilterDropdownFace::kCaretSize);
     EXPECT_EQ(uploadedFace.filterNameLabel().text(), "Any time");
     EXPECT_TRUE(panel.dropdown(SearchFilterCategory::type).isDropdownEnabled());
     // The Type list marks the chosen value only.
