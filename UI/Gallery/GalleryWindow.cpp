@@ -21,6 +21,7 @@
 #include "UI/Kit/Dropdown/Dropdown.h"
 #include "UI/Kit/Dropdown/OptionsDropdownFace.h"
 #include "UI/Kit/Dropdown/OptionsDropdownListViewController.h"
+#include "UI/Kit/Dropdown/OptionsWithImageDropdownListViewController.h"
 #include "UI/Kit/Presentation/BaseViewController.h"
 #include "UI/Kit/Refresh/RefreshableScrollView.h"
 #include "UI/Kit/Tables/CellColumnRegistry.h"

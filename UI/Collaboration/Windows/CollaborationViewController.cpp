@@ -9,8 +9,14 @@
 #include <QVBoxLayout>
 
 #include "Components/Strings/GenericStrings.h"
+#include "Components/UIKit/Theme/ThemeProvider.h"
+#include "UI/Kit/Dropdown/OptionsDropdownFace.h"
+#include "UI/Kit/Dropdown/OptionsWithImageDropdownListViewController.h"
 #include "UI/Kit/Theme/ThemeQt.h"
+#include "UI/Kit/Tooltips/PopoverTooltipCenter.h"
+#include "UI/Kit/Tooltips/PopoverTooltipViewController.h"
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
+#include "UI/Main/Flows/DropdownWireframe.h"
 
 namespace {
 
@@ -33,6 +39,29 @@ QLabel* pathLabel(const std::string& text)
     label->setWordWrap(true);
     return label;
 }
+
+// One offered integration in the dropdown: its title, its explanation and whether it can be chosen. The
+// presentation carries no image for an integration, so its row shows none.
+class IntegrationEntryOption final : public DropdownOptionWithImage {
+public:
+    IntegrationEntryOption(std::size_t index, CollaborationIntegrationEntry entry) : m_index(index), m_entry(std::move(entry)) {}
+    std::size_t index() const { return m_index; }
+    std::string title() const override { return m_entry.title; }
+    std::optional<PopoverTooltipProperties> tooltip() const override
+    {
+        if (!m_entry.tooltip)
+            return std::nullopt;
+        PopoverTooltipProperties properties;
+        properties.message = *m_entry.tooltip;
+        return properties;
+    }
+    bool isEnabled() const override { return m_entry.enabled; }
+    std::string imageName() const override { return {}; }
+
+private:
+    const std::size_t m_index;
+    const CollaborationIntegrationEntry m_entry;
+};
 
 void dress(GenericActionButton& button, bool primary)
 {
@@ -122,25 +151,7 @@ CollaborationViewController::CollaborationViewController(CollaborationDialogPres
     buttons->addWidget(m_confirmButton);
     if (m_presentation.showsDropdown) {
         m_confirmButton->hide();
-        m_dropdownFace = new QPushButton(QString::fromStdString(m_presentation.confirmTitle) + QString::fromUtf8("  \u25BE"));
-        AccessibilityIdentifier::set(*m_dropdownFace, "Integration-Face");
-        m_dropdownFace->setStyleSheet("QPushButton { background-color: #2189d2; color: white; border: none; border-radius: 3px;"
-                                      " padding: 6px 18px; } QPushButton::menu-indicator { width: 0; }");
-        m_dropdownList = new QMenu(m_dropdownFace);
-        AccessibilityIdentifier::set(*m_dropdownList, "Integration-List");
-        m_dropdownList->setMinimumWidth(m_presentation.listWidth);
-        m_dropdownList->setToolTipsVisible(true);
-        for (std::size_t index = 0; index < m_presentation.entries.size(); ++index) {
-            const auto& entry = m_presentation.entries[index];
-            auto* action = m_dropdownList->addAction(QString::fromStdString(entry.title));
-            action->setObjectName(QString("Integration-Entry-%1").arg(index));
-            action->setEnabled(entry.enabled);
-            if (entry.tooltip)
-                action->setToolTip(QString::fromStdString(*entry.tooltip));
-            connect(action, &QAction::triggered, this, [this, index] { chooseEntry(index); });
-        }
-        m_dropdownFace->setMenu(m_dropdownList);
-        buttons->addWidget(m_dropdownFace);
+        buttons->addWidget(makeDropdown());
     }
     root->addSpacing(8);
     root->addLayout(buttons);
@@ -149,6 +160,38 @@ CollaborationViewController::CollaborationViewController(CollaborationDialogPres
 }
 
 CollaborationViewController::~CollaborationViewController() { reportClosed(); }
+
+Dropdown<DropdownOptionItem>* CollaborationViewController::makeDropdown()
+{
+    static constexpr int kRowHeight = 36;
+    static constexpr int kVisibleRowsLimit = 10;
+    // The face keeps the confirm text whatever is chosen: the choice itself confirms.
+    m_dropdownFace = new OptionsDropdownFace;
+    m_dropdownFace->setAutoUpdateLabelText(false);
+    m_dropdownFace->label().setText(QString::fromStdString(m_presentation.confirmTitle));
+    m_dropdownFace->setStyleGetter(&OptionsDropdownFace::collaborationDropdownFaceStyle);
+    std::vector<DropdownOptionItem> options;
+    for (std::size_t index = 0; index < m_presentation.entries.size(); ++index)
+        options.push_back(std::make_shared<IntegrationEntryOption>(index, m_presentation.entries[index]));
+    m_dropdownList = DropdownWireframe().instantiator().instantiate<OptionsWithImageDropdownListViewController>(std::move(options)).release();
+    m_dropdownList->setFace(m_dropdownFace);
+    m_dropdownList->setRowHeight(kRowHeight);
+    m_dropdownList->setListWidth(m_presentation.listWidth);
+    m_dropdownList->setScrollAlpha(0);
+    m_dropdownList->setVisibleRowsLimit(kVisibleRowsLimit);
+    m_dropdownList->setPopoverCenter(std::make_shared<PopoverTooltipCenter>(ThemeProvider::shared()));
+    m_dropdownList->setEntryAccessibilityPrefix("Integration-Entry-");
+    m_dropdown = new Dropdown<DropdownOptionItem>(m_dropdownFace, m_dropdownList, ThemeProvider::shared());
+    m_dropdown->setObjectName("Integration-Dropdown");
+    m_dropdown->setFaceAccessibility("Integration-Face");
+    m_dropdown->setListAccessibility("Integration-List");
+    m_dropdown->setOnChosenItem([this](const DropdownOptionItem& item) {
+        // Only the dialog's own entries are offered; anything else is ignored.
+        if (const auto* entry = dynamic_cast<const IntegrationEntryOption*>(item.get()))
+            chooseEntry(entry->index());
+    });
+    return m_dropdown;
+}
 
 void CollaborationViewController::restore()
 {

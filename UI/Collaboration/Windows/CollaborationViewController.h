@@ -1,7 +1,7 @@
 // The co-editing dialog ("CollaborationDialog-Window"), also the message dialogs about a document: the
 // title and message, the document's name and folder, the remember-choice row, and the two answers; with
 // no integration chosen yet the confirm button gives way to the integrations dropdown ("Integration-Face"
-// opening "Integration-List"), whose choice confirms at once.
+// opening "Integration-List", whose rows are "Integration-Entry-<index>"), whose choice confirms at once.
 #pragma once
 
 #include <functional>
@@ -9,13 +9,16 @@
 
 #include <QCheckBox>
 #include <QLabel>
-#include <QMenu>
-#include <QPushButton>
 #include <QWidget>
 
 #include "Components/Collaboration/CollaborationDialogPresentation.h"
 #include "UI/Collaboration/CollaborationWindows.h"
 #include "UI/Kit/Buttons/GenericActionButton.h"
+#include "UI/Kit/Dropdown/Dropdown.h"
+#include "UI/Kit/Dropdown/DropdownOption.h"
+
+class OptionsDropdownFace;
+class OptionsWithImageDropdownListViewController;
 
 // Main queue. Deletes itself when it closes.
 class CollaborationViewController : public QWidget {
@@ -41,8 +44,9 @@ public:
     GenericActionButton& confirmButton() const { return *m_confirmButton; }
     GenericActionButton& cancelButton() const { return *m_cancelButton; }
     // Null when the dialog has no dropdown.
-    QPushButton* dropdownFace() const { return m_dropdownFace; }
-    QMenu* dropdownList() const { return m_dropdownList; }
+    Dropdown<DropdownOptionItem>* dropdown() const { return m_dropdown; }
+    OptionsDropdownFace* dropdownFace() const { return m_dropdownFace; }
+    OptionsWithImageDropdownListViewController* dropdownList() const { return m_dropdownList; }
     const CollaborationDialogPresentation& presentation() const { return m_presentation; }
 
 protected:
@@ -52,6 +56,8 @@ protected:
 private:
     CollaborationWindows::Outcome outcome() const;
     void reportClosed();
+    // The integrations dropdown, in the confirm button's place in the row.
+    Dropdown<DropdownOptionItem>* makeDropdown();
 
     const CollaborationDialogPresentation m_presentation;
     const CollaborationWindows::DialogAnswers m_answers;
@@ -64,8 +70,10 @@ private:
     QWidget* m_checkboxContainer;
     GenericActionButton* m_confirmButton;
     GenericActionButton* m_cancelButton;
-    QPushButton* m_dropdownFace = nullptr;
-    QMenu* m_dropdownList = nullptr;
+    // Children; null without a dropdown.
+    Dropdown<DropdownOptionItem>* m_dropdown = nullptr;
+    OptionsDropdownFace* m_dropdownFace = nullptr;
+    OptionsWithImageDropdownListViewController* m_dropdownList = nullptr;
     bool m_answered = false;
     bool m_closed = false;
 };

@@ -139,14 +139,13 @@ void CollaborationWindowsForTesting::addDialog(const nlohmann::json& dialog)
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     AccessibilityIdentifier::set(*window, "CollaborationDialog-Window-" + nameOf(dialog));
     QtCollaborationWindows::present(*window);
-    // With a dropdown the walk shows its list open as well, as a separate window.
-    if (dialog.value("openList", false) && window->dropdownList() && window->dropdownFace()) {
-        auto* list = window->dropdownList();
-        AccessibilityIdentifier::set(*list, "CollaborationDialog-List-" + nameOf(dialog));
+    // With a dropdown the walk shows its list open as well, in the list's own window.
+    if (dialog.value("openList", false) && window->dropdown()) {
+        AccessibilityIdentifier::set(window->dropdown()->contentsWindow(), "CollaborationDialog-List-" + nameOf(dialog));
         QPointer<CollaborationViewController> guarded(window);
         DispatchQueue::main()->async([guarded] {
-            if (guarded && guarded->dropdownList() && guarded->dropdownFace())
-                guarded->dropdownList()->popup(guarded->dropdownFace()->mapToGlobal(QPoint(0, guarded->dropdownFace()->height())));
+            if (guarded && guarded->dropdown())
+                guarded->dropdown()->expand();
         });
     }
     m_windows.emplace_back(window);

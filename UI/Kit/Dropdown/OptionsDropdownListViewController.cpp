@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include <QEvent>
 #include <QHeaderView>
 #include <QIcon>
 #include <QTableView>
@@ -10,7 +9,6 @@
 #include "Components/UIKit/DataSource/GenericDataSource.h"
 #include "UI/Kit/Dropdown/DropdownListTable.h"
 #include "UI/Kit/Tables/GenericDataSourceModel.h"
-#include "UI/Kit/Theme/ThemeStyles.h"
 #include "UI/Kit/Tooltips/PopoverTooltipCenter.h"
 #include "UI/Kit/Tooltips/PopoverTooltipViewController.h"
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
@@ -18,11 +16,12 @@
 
 namespace {
 
-// A disabled option is neither highlighted nor selectable.
+// A disabled option is neither highlighted nor selectable; the cell's image shows before the title.
 class OptionsModel final : public GenericDataSourceModel<DropdownOptionItem> {
 public:
-    OptionsModel(std::shared_ptr<GenericDataSource<DropdownOptionItem>> source, double rowHeight, QObject* parent)
-        : GenericDataSourceModel(source, rowHeight, parent), m_options(std::move(source))
+    OptionsModel(std::shared_ptr<GenericDataSource<DropdownOptionItem>> source, double rowHeight,
+                 std::function<QIcon(const DropdownOption&)> image, QObject* parent)
+        : GenericDataSourceModel(source, rowHeight, parent), m_options(std::move(source)), m_image(std::move(image))
     {
     }
     Qt::ItemFlags flags(const QModelIndex& index) const override
@@ -35,10 +34,11 @@ public:
     QVariant data(const QModelIndex& index, int role) const override
     {
         if (role == Qt::DecorationRole) {
-            const auto* withImage = dynamic_cast<const DropdownOptionWithImage*>(optionAt(index.row()).get());
-            if (withImage && !withImage->imageName().empty())
-                return QIcon(QString::fromStdString(":/images/" + withImage->imageName() + ".svg"));
-            return {};
+            auto option = optionAt(index.row());
+            if (!option || !m_image)
+                return {};
+            QIcon image = m_image(*option);
+            return image.isNull() ? QVariant() : QVariant(image);
         }
         return GenericDataSourceModel::data(index, role);
     }
@@ -52,22 +52,31 @@ public:
 
 private:
     const std::shared_ptr<GenericDataSource<DropdownOptionItem>> m_options;
+    const std::function<QIcon(const DropdownOption&)> m_image;
 };
 
 }  // namespace
 
 OptionsDropdownListViewController::OptionsDropdownListViewController(std::vector<DropdownOptionItem> options, QWidget* parent)
-    : QWidget(parent),
-      m_dataSource(std::make_shared<GenericDataSource<DropdownOptionItem>>(
+    : OptionsDropdownListViewController(
           std::make_shared<FixedProvider<DropdownOptionItem>>(FixedProvider<DropdownOptionItem>::Sections{std::move(options)}),
-          ResultsPage{})),
+          OptionsDropdownCell{}, parent)
+{
+}
+
+OptionsDropdownListViewController::OptionsDropdownListViewController(std::shared_ptr<Provider<DropdownOptionItem>> provider,
+                                                                     OptionsDropdownCell cell, QWidget* parent)
+    : QWidget(parent),
+      m_dataSource(std::make_shared<GenericDataSource<DropdownOptionItem>>(std::move(provider), ResultsPage{})),
       m_table(new QTableView(this))
 {
     setObjectName("OptionsDropdownList");
-    m_dataSource->columnRegistry().registerColumn(kColumnIdentifier, [](const DropdownOptionItem& option, const IndexPath&) {
-        return CellContents{option ? option->title() : std::string(), std::nullopt, "OptionsDropdownCell"};
-    });
-    auto* model = new OptionsModel(m_dataSource, m_rowHeight, this);
+    m_dataSource->columnRegistry().registerColumn(
+        kColumnIdentifier, [this, identifier = cell.identifier](const DropdownOptionItem& option, const IndexPath& path) {
+            const auto name = m_entryAccessibilityPrefix.empty() ? identifier : m_entryAccessibilityPrefix + std::to_string(path.row);
+            return CellContents{option ? option->title() : std::string(), std::nullopt, name};
+        });
+    auto* model = new OptionsModel(m_dataSource, m_rowHeight, std::move(cell.image), this);
     m_table->setModel(model);
     setUpDropdownListTable(*m_table, *this, m_rowHeight);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -102,6 +111,11 @@ void OptionsDropdownListViewController::setRowHeight(int height)
     m_table->verticalHeader()->setDefaultSectionSize(height);
 }
 
+void OptionsDropdownListViewController::setScrollAlpha(double alpha)
+{
+    m_table->setVerticalScrollBarPolicy(alpha == 0 ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+}
+
 void OptionsDropdownListViewController::update(const DropdownOptionItem& option) { m_chosen = option; }
 
 void OptionsDropdownListViewController::setAccessibility(const std::string& identifier)
@@ -111,14 +125,17 @@ void OptionsDropdownListViewController::setAccessibility(const std::string& iden
 
 QSize OptionsDropdownListViewController::sizeHint() const
 {
-    const int rows = std::min(m_dataSource->numberOfRows(), m_visibleRowsLimit);
+    const int count = m_dataSource->numberOfRows();
+    const int rows = std::min(count, m_visibleRowsLimit);
+    // A partly shown row tells that the list scrolls.
+    const int partRow = m_visibleRowsLimit < count ? m_rowHeight * 2 / 3 : 0;
     int width = 0;
     for (int row = 0; row < m_dataSource->numberOfRows(); ++row)
         width = std::max(width, m_table->fontMetrics().horizontalAdvance(m_table->model()->index(row, 0).data().toString()));
     width += 32;  // the cell's padding and the border
     if (m_face)
         width = std::max(width, m_face->width());
-    return {width, rows * m_rowHeight + 2};
+    return {width, rows * m_rowHeight + partRow + 2};
 }
 
 void OptionsDropdownListViewController::rowEntered(int row)
@@ -149,33 +166,4 @@ void OptionsDropdownListViewController::hideEvent(QHideEvent* event)
     if (m_popoverCenter)
         m_popoverCenter->close();
     QWidget::hideEvent(event);
-}
-
-OptionsWithImageDropdownListViewController::OptionsWithImageDropdownListViewController(std::vector<DropdownOptionItem> options,
-                                                                                   QWidget* parent)
-    : OptionsDropdownListViewController(std::move(options), parent)
-{
-    setObjectName("OptionsWithImageDropdownList");
-    tableView().setFont(ThemeStyles::font(FontSpec{OpenSansWeight::regular, 13}));
-    tableView().setIconSize(QSize(kImageSize, kImageSize));
-    tableView().viewport()->installEventFilter(this);
-}
-
-void OptionsWithImageDropdownListViewController::setListWidth(std::optional<int> width)
-{
-    m_width = width;
-    updateGeometry();
-}
-
-QSize OptionsWithImageDropdownListViewController::sizeHint() const
-{
-    auto natural = OptionsDropdownListViewController::sizeHint();
-    return m_width ? QSize(*m_width, natural.height()) : natural + QSize(kImageSize + 6, 0);
-}
-
-bool OptionsWithImageDropdownListViewController::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == tableView().viewport() && event->type() == QEvent::Leave)
-        closePopover();
-    return OptionsDropdownListViewController::eventFilter(watched, event);
 }

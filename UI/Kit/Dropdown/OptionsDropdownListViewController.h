@@ -1,11 +1,14 @@
 // The list of the options dropdowns: a one-column table of the options over a generic data source, at
 // least as wide as the face, as high as its rows up to a limit; the row under the pointer is
-// highlighted, an option's explanation shows in a popover tooltip beside its row, and a disabled
-// option can be neither highlighted nor picked. Options with an image show it before their title.
+// highlighted, an option's explanation shows in a popover tooltip beside its row (a disabled option's
+// too), and a disabled option can be neither highlighted nor picked. The lists of options with an image
+// (OptionsWithImageDropdownListViewController.h) are these lists with another cell.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <QPointer>
@@ -14,10 +17,21 @@
 #include "UI/Kit/Dropdown/DropdownFace.h"
 #include "UI/Kit/Dropdown/DropdownOption.h"
 
+class QIcon;
 class QTableView;
 class PopoverTooltipCenter;
 template <typename Entry>
 class GenericDataSource;
+template <typename Model>
+class Provider;
+
+// Value type: how a list shows an option in its row: the cell's identifier (the rows' accessibility text
+// unless the list names its entries), and the image shown before the title (empty: none).
+struct OptionsDropdownCell {
+    static constexpr const char* kIdentifier = "OptionsDropdownCell";
+    std::string identifier = kIdentifier;
+    std::function<QIcon(const DropdownOption&)> image;
+};
 
 // Main queue only.
 class OptionsDropdownListViewController : public QWidget, public DropdownList<DropdownOptionItem> {
@@ -36,8 +50,15 @@ public:
     void setFace(QWidget* face) { m_face = face; }
     void setRowHeight(int height);
     void setVisibleRowsLimit(int limit) { m_visibleRowsLimit = limit; }
+    // The vertical scroll bar's strength: 0 hides it (the list still scrolls); any other value shows it
+    // when the rows do not fit.
+    void setScrollAlpha(double alpha);
     // Shows the options' explanations; none: no tooltips.
     void setPopoverCenter(std::shared_ptr<PopoverTooltipCenter> center) { m_popoverCenter = std::move(center); }
+    const std::shared_ptr<PopoverTooltipCenter>& popoverCenter() const { return m_popoverCenter; }
+    // Names each option's row "<prefix><index of the option>" for accessibility; empty (at first): the
+    // cell's identifier.
+    void setEntryAccessibilityPrefix(std::string prefix) { m_entryAccessibilityPrefix = std::move(prefix); }
 
     void setItemChooser(ItemChooser chooser) override { m_itemChooser = std::move(chooser); }
     void update(const DropdownOptionItem& option) override;
@@ -48,9 +69,14 @@ public:
     DropdownOptionItem optionAt(int row) const;
     // Picks the option of a row as a click would (nothing for a disabled option).
     void pickRow(int row);
+    // As high as the visible rows, and two thirds of a row more when the list scrolls; at least as wide
+    // as the face and the longest title.
     QSize sizeHint() const override;
 
 protected:
+    // The lists of other cells: the options come from the provider.
+    OptionsDropdownListViewController(std::shared_ptr<Provider<DropdownOptionItem>> provider, OptionsDropdownCell cell, QWidget* parent);
+
     void hideEvent(QHideEvent* event) override;
 
     void rowEntered(int row);
@@ -68,24 +94,5 @@ private:
     std::shared_ptr<PopoverTooltipCenter> m_popoverCenter;
     ItemChooser m_itemChooser;
     DropdownOptionItem m_chosen;
-};
-
-// The list of options with an image: a fixed width (none: as wide as the plain list would be), titles in
-// regular 13 (screen points), and the explanation's popover closes as soon as the pointer leaves the list.
-class OptionsWithImageDropdownListViewController final : public OptionsDropdownListViewController {
-public:
-    // The storyboard scene's identifier: the bare class name.
-    static std::string storyboardIdentifier() { return "OptionsWithImageDropdownListViewController"; }
-    using StoryboardScene = std::function<std::unique_ptr<QWidget>(std::vector<DropdownOptionItem> options)>;
-    static constexpr int kImageSize = 16;
-
-    explicit OptionsWithImageDropdownListViewController(std::vector<DropdownOptionItem> options, QWidget* parent = nullptr);
-    void setListWidth(std::optional<int> width);
-    QSize sizeHint() const override;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    std::optional<int> m_width;
+    std::string m_entryAccessibilityPrefix;
 };

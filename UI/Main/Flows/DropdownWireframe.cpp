@@ -4,6 +4,7 @@
 
 #include "UI/Kit/Dropdown/LanguageDropdownListViewController.h"
 #include "UI/Kit/Dropdown/OptionsDropdownListViewController.h"
+#include "UI/Kit/Dropdown/OptionsWithImageDropdownListViewController.h"
 #include "UI/Search/SearchFilterDropdownListViewController.h"
 #include "UI/Search/SearchLocationDropdownListViewController.h"
 

@@ -9,6 +9,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTableView>
 #include <QTest>
 
 #include "Components/OpenFileManager/Handlers/OfficeFileHandler.h"
@@ -23,6 +26,9 @@
 #include "UI/Collaboration/Windows/CollaborationWireframe.h"
 #include "UI/Collaboration/Windows/ConfirmationViewController.h"
 #include "UI/Collaboration/Windows/QtCollaborationWindows.h"
+#include "UI/Kit/Dropdown/OptionsWithImageDropdownListViewController.h"
+#include "UI/Kit/Tooltips/PopoverTooltipCenter.h"
+#include "UI/Kit/Tooltips/PopoverTooltipViewController.h"
 #include "UI/Kit/StoryboardInstantiator.h"
 #include "tests/Components/OpenFileManager/OpenFileFakes.h"
 
@@ -104,17 +110,46 @@ TEST_F(CollaborationWindowsTest, TheDropdownConfirmsWithTheChosenEntryAndADisabl
     auto* dialog = topLevel<CollaborationViewController>("CollaborationDialog-Window");
     ASSERT_TRUE(dialog);
     EXPECT_FALSE(dialog->confirmButton().isVisible());
-    auto* face = dialog->findChild<QPushButton*>("Integration-Face");
+    auto* face = dialog->findChild<QLabel*>("Integration-Face");
     ASSERT_TRUE(face);
-    EXPECT_EQ(face->text().toStdString().rfind("Co-edit in...", 0), 0u);
-    auto* list = dialog->findChild<QMenu*>("Integration-List");
+    EXPECT_EQ(face->text().toStdString(), "Co-edit in...");
+    ASSERT_TRUE(dialog->dropdown());
+    EXPECT_FALSE(dialog->dropdown()->isExpanded());
+    QTest::mouseClick(face, Qt::LeftButton);
+    ASSERT_TRUE(dialog->dropdown()->isExpanded()) << "a click on the face opens the list";
+    auto* list = dialog->dropdown()->contentsWindow().findChild<QTableView*>("Integration-List");
     ASSERT_TRUE(list);
-    ASSERT_EQ(list->actions().size(), 2);
-    EXPECT_FALSE(list->actions()[0]->isEnabled()) << "the size-limited entry";
-    EXPECT_FALSE(list->actions()[0]->toolTip().isEmpty());
+    ASSERT_TRUE(processEventsUntil([&] { return list->model()->rowCount() == 2; }));
+    const auto entry = [&](int index) {
+        for (int row = 0; row < list->model()->rowCount(); ++row) {
+            auto cell = list->model()->index(row, 0);
+            if (cell.data(Qt::AccessibleTextRole).toString() == QString("Integration-Entry-%1").arg(index))
+                return cell;
+        }
+        return QModelIndex();
+    };
+    ASSERT_TRUE(entry(0).isValid());
+    ASSERT_TRUE(entry(1).isValid());
+    EXPECT_EQ(entry(1).data().toString(), "Co-edit in Word Online");
+    EXPECT_EQ(list->model()->flags(entry(0)), Qt::NoItemFlags) << "the size-limited entry";
+    EXPECT_FALSE(entry(0).data(Qt::DecorationRole).isValid()) << "an integration has no image";
+    // The pointer over the disabled entry shows its explanation.
+    const QPoint overDisabled = list->visualRect(entry(0)).center();
+    QMouseEvent move(QEvent::MouseMove, QPointF(overDisabled), list->viewport()->mapToGlobal(QPointF(overDisabled)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &move);
+    const auto& popovers = dialog->dropdownList()->popoverCenter();
+    ASSERT_TRUE(popovers);
+    ASSERT_TRUE(popovers->isShown());
+    ASSERT_TRUE(popovers->tooltip());
+    EXPECT_TRUE(popovers->tooltip()->descriptionLabel().text().startsWith("Co-editing options are either limited or unavailable"))
+        << popovers->tooltip()->descriptionLabel().text().toStdString();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, overDisabled);
+    EXPECT_TRUE(confirmed.empty());
+    EXPECT_TRUE(dialog->dropdown()->isExpanded()) << "a click on a disabled entry changes nothing";
     dialog->chooseEntry(0);
     EXPECT_TRUE(confirmed.empty());
-    list->actions()[1]->trigger();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(entry(1)).center());
     ASSERT_EQ(confirmed.size(), 1u);
     EXPECT_EQ(confirmed[0].first, 1u);
     EXPECT_EQ(confirmed[0].second, false) << "the check box's state even in a plain dialog";
@@ -140,7 +175,8 @@ TEST_F(CollaborationWindowsTest, ButtonsReportTheRememberFlagOnlyWhenTheDialogHa
         auto* dialog = topLevel<CollaborationViewController>("CollaborationDialog-Window");
         ASSERT_TRUE(dialog);
         EXPECT_EQ(dialog->checkboxButton().isVisible(), !c.prompt.empty());
-        EXPECT_FALSE(dialog->findChild<QPushButton*>("Integration-Face"));
+        EXPECT_FALSE(dialog->dropdown());
+        EXPECT_FALSE(dialog->findChild<QLabel*>("Integration-Face"));
         if (c.tick)  // through the label, as a user would
             QTest::mouseClick(&dialog->checkboxLabel(), Qt::LeftButton);
         QTest::mouseClick(&dialog->cancelButton(), Qt::LeftButton);

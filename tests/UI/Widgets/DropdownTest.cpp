@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -22,6 +23,9 @@
 #include "UI/Kit/Dropdown/Dropdown.h"
 #include "UI/Kit/Dropdown/OptionsDropdownFace.h"
 #include "UI/Kit/Dropdown/OptionsDropdownListViewController.h"
+#include "UI/Kit/Dropdown/OptionsWithImageDropdownListViewController.h"
+#include "UI/Kit/Tooltips/PopoverTooltipCenter.h"
+#include "UI/Kit/Tooltips/PopoverTooltipViewController.h"
 #include "tests/support/QtWidgetTests.h"
 
 using namespace std::chrono_literals;
@@ -273,6 +277,104 @@ TEST(DropdownsWithImages, EachOptionShowsItsImageBeforeItsTitleInAListOfFixedWid
     EXPECT_EQ(list.sizeHint().height(), 4 * OptionsDropdownListViewController::kDefaultRowHeight + 2);
     list.setListWidth(std::nullopt);
     EXPECT_EQ(list.sizeHint().width(), natural);
+}
+
+class TippedImageOption final : public DropdownOptionWithImage {
+public:
+    TippedImageOption(std::string title, bool enabled, std::optional<std::string> tip = std::nullopt)
+        : m_title(std::move(title)), m_enabled(enabled), m_tip(std::move(tip))
+    {
+    }
+    std::string title() const override { return m_title; }
+    bool isEnabled() const override { return m_enabled; }
+    std::string imageName() const override { return "mime_word"; }
+    std::optional<PopoverTooltipProperties> tooltip() const override
+    {
+        if (!m_tip)
+            return std::nullopt;
+        PopoverTooltipProperties properties;
+        properties.message = *m_tip;
+        return properties;
+    }
+
+private:
+    std::string m_title;
+    bool m_enabled;
+    std::optional<std::string> m_tip;
+};
+
+// In a dropdown, the list with images tells the screen the clicked option and never a disabled one, whose
+// explanation still shows under the pointer; its rows are named by the screen's prefix.
+TEST(DropdownsWithImages, TheDropdownReportsTheClickedOptionAndNeverADisabledOneWhoseTooltipStillShows)
+{
+    offscreenApplication();
+    std::vector<DropdownOptionItem> options{std::make_shared<TippedImageOption>("Blocked", false, "Not for this file."),
+                                            std::make_shared<TippedImageOption>("Open", true)};
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* face = new OptionsDropdownFace;
+    face->setAutoUpdateLabelText(false);
+    face->label().setText("Choose...");
+    auto* list = new OptionsWithImageDropdownListViewController(std::make_shared<DropdownOptionsWithImageProvider>(options));
+    list->setFace(face);
+    list->setListWidth(285);
+    list->setRowHeight(36);
+    list->setEntryAccessibilityPrefix("Test-Entry-");
+    auto popovers = std::make_shared<PopoverTooltipCenter>(ThemeProvider::shared());
+    list->setPopoverCenter(popovers);
+    auto* dropdown = new Dropdown<DropdownOptionItem>(face, list, ThemeProvider::shared());
+    std::vector<std::string> told;
+    dropdown->setOnChosenItem([&](const DropdownOptionItem& item) { told.push_back(item->title()); });
+    layout->addWidget(dropdown);
+    window.setGeometry(200, 200, 320, 120);
+    window.show();
+    ASSERT_TRUE(processEventsUntil([&] { return list->tableView().model()->rowCount() == 2; }));
+    auto& table = list->tableView();
+    EXPECT_EQ(table.model()->index(0, 0).data(Qt::AccessibleTextRole).toString(), "Test-Entry-0");
+    EXPECT_EQ(table.model()->index(1, 0).data(Qt::AccessibleTextRole).toString(), "Test-Entry-1");
+    QTest::mouseClick(face, Qt::LeftButton);
+    ASSERT_TRUE(dropdown->isExpanded());
+    EXPECT_EQ(dropdown->contentsWindow().width(), 285);
+    const QPoint blocked = table.visualRect(table.model()->index(0, 0)).center();
+    QMouseEvent move(QEvent::MouseMove, QPointF(blocked), table.viewport()->mapToGlobal(QPointF(blocked)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(table.viewport(), &move);
+    ASSERT_TRUE(popovers->isShown()) << "a disabled option explains itself";
+    EXPECT_EQ(popovers->tooltip()->descriptionLabel().text(), "Not for this file.");
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, blocked);
+    EXPECT_TRUE(told.empty());
+    EXPECT_TRUE(dropdown->isExpanded()) << "a click on a disabled option leaves the list open";
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(table.viewport(), &leave);
+    EXPECT_FALSE(popovers->isShown()) << "leaving the list closes the explanation";
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, table.visualRect(table.model()->index(1, 0)).center());
+    EXPECT_EQ(told, std::vector<std::string>{"Open"});
+    EXPECT_FALSE(dropdown->isExpanded());
+    EXPECT_EQ(face->label().text(), "Choose...") << "the face keeps its own text";
+}
+
+// The list is as high as its visible rows, and two thirds of a row more when it scrolls; a scroll alpha
+// of 0 hides the scroll bar.
+TEST(DropdownsWithImages, TheListShowsAtMostItsVisibleRowsAndAPartRowWhenItScrolls)
+{
+    offscreenApplication();
+    struct Case {
+        int options;
+        int height;  // and the border
+    };
+    for (const Case c : {Case{12, 10 * 42 + 28 + 2}, Case{3, 3 * 42 + 2}, Case{10, 10 * 42 + 2}}) {
+        SCOPED_TRACE(c.options);
+        std::vector<DropdownOptionItem> options;
+        for (int index = 0; index < c.options; ++index)
+            options.push_back(std::make_shared<TippedImageOption>("Option " + std::to_string(index), true));
+        OptionsWithImageDropdownListViewController list(options);
+        list.setRowHeight(42);
+        list.setVisibleRowsLimit(10);
+        list.setScrollAlpha(0);
+        ASSERT_TRUE(processEventsUntil([&] { return list.tableView().model()->rowCount() == c.options; }));
+        EXPECT_EQ(list.sizeHint().height(), c.height);
+        EXPECT_EQ(list.tableView().verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    }
 }
 
 }  // namespace
