@@ -117,6 +117,11 @@ TEST_F(CollaborationWindowsTest, TheDropdownConfirmsWithTheChosenEntryAndADisabl
     EXPECT_FALSE(dialog->dropdown()->isExpanded());
     QTest::mouseClick(face, Qt::LeftButton);
     ASSERT_TRUE(dialog->dropdown()->isExpanded()) << "a click on the face opens the list";
+    const QRect faceOnScreen(dialog->dropdown()->mapToGlobal(QPoint(0, 0)), dialog->dropdown()->size());
+    const QRect listOnScreen = dialog->dropdown()->contentsWindow().geometry();
+    EXPECT_EQ(listOnScreen.top(), faceOnScreen.bottom() + 1) << "the list hangs under the face";
+    EXPECT_EQ(listOnScreen.left(), faceOnScreen.left());
+    EXPECT_EQ(listOnScreen.width(), 285);
     auto* list = dialog->dropdown()->contentsWindow().findChild<QTableView*>("Integration-List");
     ASSERT_TRUE(list);
     ASSERT_TRUE(processEventsUntil([&] { return list->model()->rowCount() == 2; }));
