@@ -186,12 +186,28 @@ Expected<std::string> OrvaneFileReadManager::readFileAtPath(const std::string& p
         const auto end = std::min(offset + std::max<std::int64_t>(size, 0), fileSize);
         // A version whose service stalled a moment ago is not waited for.
         const bool stalled = StorageCallDeadline::isInCall() && isStalledVersion(keyFor(path, item.entryID()));
-        if (offset < end && !stalled && followDownload(*download, offset, end, fileSize))
+        bool followed = false;
+        if (offset < end && !stalled && followDownload(*download, offset, end, fileSize)) {
             size = end - offset;  // the download's file holds nothing past the file's end
-        const bool ended = download->done.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+            followed = true;
+        }
+        bool ended = download->done.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        if (!ended && followed && holdsBytesTo(*download, end)) {
+            // The bytes are in the download's file: read there, on this thread (nothing is asked of the
+            // service, so nothing waits for it).
+            if (auto data = m_gateway->readFromFullDownload(path, item.entryID(), offset, size))
+                return std::move(*data);
+            // The engine has just handed its file over to become the cache copy and reports the end right
+            // after: the read waits for that end (the end takes the hand-over lock) and reads the copy,
+            // rather than asking the service again for bytes that are on the disk.
+            handingOver.unlock();
+            ended = waitForEnd(*download);
+        }
         if (!ended || !download->done.get())
-            return randomOffsetRead(path, offset, size, item.entryID(), attributesFor(item), &handingOver);
-        handingOver.unlock();
+            return randomOffsetRead(path, offset, size, item.entryID(), attributesFor(item),
+                                    handingOver.owns_lock() ? &handingOver : nullptr);
+        if (handingOver.owns_lock())
+            handingOver.unlock();
     }
     // The version is the cache copy now: read it there (the engine no longer knows the download).
     if (auto copy = m_cacheCopyPath ? m_cacheCopyPath(path) : std::nullopt)
@@ -230,6 +246,22 @@ bool OrvaneFileReadManager::followDownload(FullDownload& download, std::int64_t 
             break;
     }
     return true;
+}
+
+bool OrvaneFileReadManager::holdsBytesTo(FullDownload& download, std::int64_t end)
+{
+    MutexLock lock(download.progressMutex);
+    return download.received > end;
+}
+
+bool OrvaneFileReadManager::waitForEnd(FullDownload& download) const
+{
+    const auto left = callTimeLeft();
+    if (!left)
+        return false;
+    const auto bound = std::min<std::chrono::steady_clock::duration>(
+        kHandOverWait, std::chrono::duration_cast<std::chrono::steady_clock::duration>(*left / 2));
+    return download.done.wait_for(bound) == std::future_status::ready;
 }
 
 void OrvaneFileReadManager::fullDownloadFinished(const std::string& path, const std::string& entryId,

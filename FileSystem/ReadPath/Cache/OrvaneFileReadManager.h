@@ -3,7 +3,8 @@
 // until the bytes or an error arrive. Each file version has at most one full download: later reads and
 // opens for writing join the running one (and can wait for its end) instead of asking the engine again.
 // A read that follows the full download (a sequential reader at or just ahead of its bytes) waits for
-// the bytes it needs to arrive there instead of asking for them again in ranged requests; a read
+// the bytes it needs to arrive there and reads them from the download's file (from the cache copy when
+// the download has just become it) instead of asking for them again in ranged requests; a read
 // elsewhere (a random reader) is fetched in ranges at once. A file the cloud no longer has (404) leaves
 // the metadata storage and its folder's cached listing, and is reported to analytics as a missing file.
 #pragma once
@@ -82,6 +83,9 @@ public:
     static constexpr std::int64_t kFollowAhead = 4 * 1024 * 1024;
     // A download that delivers nothing for this long is not waited for: the read asks for its range.
     static constexpr std::chrono::milliseconds kFollowStall{2000};
+    // How long a read that followed the download waits for its end once the engine handed the download's
+    // file over to the cache (the end follows at once): past it, the read asks for its range.
+    static constexpr std::chrono::milliseconds kHandOverWait{2000};
     // How long the reads of a version whose range request timed out answer at once.
     static constexpr std::chrono::seconds kStalledVersionRetryAfter{5};
     // Range requests of file-system calls handed to the engine at once, at most.
@@ -117,6 +121,11 @@ private:
     // are still to come: until the download's file has them, the download ended, or it stalled. True when
     // the read followed it.
     bool followDownload(FullDownload& download, std::int64_t offset, std::int64_t end, std::int64_t fileSize) const;
+    // Whether the download's file holds the bytes before `end` (a range ending there can be read from it).
+    static bool holdsBytesTo(FullDownload& download, std::int64_t end);
+    // Waits for the download's end, no longer than kHandOverWait and half of what is left of the file-system
+    // call's time; true once it ended.
+    bool waitForEnd(FullDownload& download) const;
     // The running full download of the item's version, started when none runs; none when that version is
     // already the recorded cache copy.
     std::shared_ptr<FullDownload> joinOrStart(const std::string& path, const FileSystemItem& item);

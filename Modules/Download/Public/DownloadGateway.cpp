@@ -54,6 +54,12 @@ void DownloadGateway::download(const std::string& path, const std::string& entry
                                                 });
 }
 
+std::optional<std::string> DownloadGateway::readFromFullDownload(const std::string& path, const std::string& entryId,
+                                                                 std::int64_t offset, std::int64_t size)
+{
+    return m_fileDownloadCoordinator->readRunning(path, entryId, offset, size);
+}
+
 void DownloadGateway::download(const std::string& path, const std::optional<std::string>& groupId,
                                const std::string& entryId, const Attributes& attributes,
                                std::function<void(std::uint64_t)> progress, InfoCompletion completion)

@@ -34,6 +34,11 @@ public:
     // ends), or an error. Served synchronously from a whole-file copy when it can deliver them.
     void download(const std::string& path, const std::string& entryId, std::int64_t offset, std::int64_t size,
                   const Attributes& attributes, DataCompletion completion);
+    // The range from the version's running whole-file download when its temporary file holds it; none
+    // otherwise (not arrived, or the download has ended or handed its file over to the host). Asks the
+    // service for nothing and logs nothing.
+    std::optional<std::string> readFromFullDownload(const std::string& path, const std::string& entryId,
+                                                    std::int64_t offset, std::int64_t size);
     // A whole-file download; a version already downloading gets neither progress nor completion.
     void download(const std::string& path, const std::optional<std::string>& groupId, const std::string& entryId,
                   const Attributes& attributes, std::function<void(std::uint64_t)> progress, InfoCompletion completion);

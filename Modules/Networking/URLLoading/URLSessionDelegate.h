@@ -47,7 +47,8 @@ public:
                                  std::int64_t totalBytesExpectedToSend)
     {
     }
-    // Only for tasks created without a completion handler.
-    virtual void didReceiveData(URLSessionTask& task, const Bytes& data) {}
+    // Only for tasks created without a completion handler. The piece is the delegate's to keep (moved in,
+    // never copied on the engine's thread).
+    virtual void didReceiveData(URLSessionTask& task, Bytes data) {}
     virtual void didCompleteWithError(URLSessionTask& task, const std::optional<Error>& error) {}
 };

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <utility>
 
 #include <curl/curl.h>
 #include <openssl/crypto.h>
@@ -21,6 +22,8 @@
 namespace {
 constexpr const char* kEngineLabel = "com.orvane.urlsession.engine";  // names the engine thread in error reports
 constexpr long kReceiveBufferSize = 512 * 1024;  // bytes per write callback; large ranges move in few calls
+// Room beyond a gathered piece's size for the write callback that reaches it (one TLS record as a rule).
+constexpr size_t kReceiveSlack = 32 * 1024;
 // Bytes read from an upload file per read callback: a large body moves in few reads and progress reports.
 constexpr long kUploadBufferSize = 1024 * 1024;
 constexpr int kIdlePollMilliseconds = 1000;      // upper bound of one wait; wake-ups cut it short
@@ -217,6 +220,8 @@ struct TransferState {
         } else if (state->delegate) {
             if (state->receiverFailed)
                 return 0;
+            if (state->received.capacity() < static_cast<size_t>(kReceiveBufferSize))
+                state->received.reserve(kReceiveBufferSize + kReceiveSlack);
             state->received.append(data, length);
             if (state->received.size() >= static_cast<size_t>(kReceiveBufferSize) && !state->deliverReceived())
                 return 0;
@@ -231,12 +236,18 @@ struct TransferState {
             return !receiverFailed;
         // No exception may cross libcurl: a throwing receiver ends this transfer only.
         try {
-            delegate->didReceiveData(*task, received);
+            // A large piece goes as it is (the next one is gathered in new memory); a small one (what the
+            // sockets held at a wait) as a copy of its size, so that no queued piece holds far more memory
+            // than its bytes.
+            if (received.size() >= static_cast<size_t>(kReceiveBufferSize) / 2)
+                delegate->didReceiveData(*task, std::exchange(received, Bytes()));
+            else
+                delegate->didReceiveData(*task, Bytes(received));
         } catch (...) {
             DispatchQueue::reportUncaughtError(kEngineLabel, std::current_exception());
             receiverFailed = true;
         }
-        received.clear();
+        received.clear();  // a piece the delegate threw on is dropped
         return !receiverFailed;
     }
 

@@ -18,6 +18,7 @@
 #include "Modules/Networking/APIClient/BackendService/Requests/SignInRequests.h"
 #include "tests/support/FakeCloud/FakeCloud.h"
 #include "tests/support/FakeCloud/TestCertificate.h"
+#include "tests/support/WaitFor.h"
 
 using namespace std::chrono_literals;
 
@@ -385,6 +386,56 @@ TEST_F(BackendIntegration, UploadsAFileAndDownloadsItWholeWithProgress)
     ASSERT_FALSE(whole.error);
     EXPECT_EQ(received, content);
     EXPECT_EQ(m_cloud->requests().back().header("X-Orvane-Service-Event"), "full-download-in-background");
+}
+
+// Bodies of several MiB, which the service reads ahead from its disk while it sends them and the client
+// hands on in large pieces: the bytes arrive whole and in order, for the whole file and for a range of it,
+// and a download given up half way leaves the service serving the next ones.
+TEST_F(BackendIntegration, LargeBodiesArriveWholeAndInOrder)
+{
+    std::string content(9 * 1024 * 1024 + 123, '\0');
+    for (size_t i = 0; i < content.size(); ++i)
+        content[i] = static_cast<char>('a' + (i * 7 + i / 4093) % 26);
+    writeFile(m_dir / "root/large.bin", content);
+    m_cloud->rescan();
+    auto request = std::make_shared<DownloadRequest>("/large.bin", "1");
+    struct Streamed {
+        std::mutex mutex;
+        Bytes received;
+        std::promise<Outcome> ended;
+    };
+    auto start = [&](const std::shared_ptr<Streamed>& streamed) {
+        return m_backend->download(
+            request,
+            [streamed](const Bytes& piece, TransferProgress) {
+                std::lock_guard lock(streamed->mutex);
+                streamed->received += piece;
+            },
+            [streamed](URLSessionTaskPtr task) { streamed->ended.set_value({std::nullopt, std::nullopt, std::nullopt, task->response()}); },
+            [streamed](BackendError error, ResponsePtr response) { streamed->ended.set_value({std::nullopt, std::nullopt, error, response}); });
+    };
+    auto receivedSize = [](Streamed& streamed) {
+        std::lock_guard lock(streamed.mutex);
+        return streamed.received.size();
+    };
+
+    auto givenUp = std::make_shared<Streamed>();
+    auto task = start(givenUp);
+    ASSERT_TRUE(waitFor([&] { return receivedSize(*givenUp) > 0; }, kWait));
+    task->cancel();
+    EXPECT_TRUE(wait(givenUp->ended).error);
+
+    for (int run = 0; run < 2; ++run) {
+        auto streamed = std::make_shared<Streamed>();
+        start(streamed);
+        auto whole = wait(streamed->ended);
+        ASSERT_FALSE(whole.error) << whole.error->description();
+        std::lock_guard lock(streamed->mutex);
+        EXPECT_TRUE(streamed->received == content) << "run " << run << ": " << streamed->received.size() << " bytes";
+    }
+    auto range = ranged(m_backend, request, 1, 5 * 1024 * 1024);
+    ASSERT_TRUE(range.data) << range.error->description();
+    EXPECT_TRUE(*range.data == content.substr(1, 5 * 1024 * 1024)) << range.data->size() << " bytes";
 }
 
 TEST_F(BackendIntegration, AcceptedEmptyAnswerToADataUploadIsASuccess)

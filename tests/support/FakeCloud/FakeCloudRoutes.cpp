@@ -3,10 +3,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <fstream>
+#include <mutex>
 #include <regex>
+#include <thread>
+#include <vector>
 
 #include <openssl/evp.h>
 
@@ -16,6 +21,113 @@ namespace fakecloud {
 namespace {
 constexpr size_t kReadChunk = 1 << 20;  // bytes read from disk per provider call
 constexpr size_t kReadAhead = 8 << 20;  // bytes of a download asked of the disk ahead of the one sent
+constexpr size_t kReadAheadFrom = 4 << 20;  // bodies from this size on are read on a thread of their own
+constexpr size_t kPiecesAhead = 4;          // pieces of kReadChunk such a thread keeps ready
+
+// The disk reads the next blocks of a file read in order up to `end`, now at `next`, while the part
+// before is sent, as a file server streams a file: asked for in large steps (each advice walks the pages
+// it names) once the part asked for before (up to `advised`) is half used.
+void adviseAhead(int descriptor, size_t next, size_t end, size_t& advised)
+{
+    if (next >= end || advised >= std::min(end, next + kReadAhead / 2))
+        return;
+    const size_t from = std::max(advised, next);
+    advised = std::min(end, next + kReadAhead);
+    (void)::posix_fadvise(descriptor, static_cast<off_t>(from), static_cast<off_t>(advised - from), POSIX_FADV_WILLNEED);
+}
+
+// Reads a part of a file in order, in pieces of kReadChunk, on a thread of its own that keeps up to
+// kPiecesAhead of them ready: the disk's reads and the copies out of the page cache overlap the
+// encryption and sending of the pieces before them (as a file server's I/O threads feed its network
+// threads), so that one download is bounded by its connection, not by the disk in between.
+class PieceReader {
+public:
+    PieceReader(int descriptor, size_t offset, size_t length)
+        : m_descriptor(descriptor), m_offset(offset), m_end(offset + length), m_thread([this] { run(); })
+    {
+    }
+    ~PieceReader()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+    PieceReader(const PieceReader&) = delete;
+    PieceReader& operator=(const PieceReader&) = delete;
+
+    // The next piece in file order; empty at the end and after a failed read.
+    std::string next()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return !m_ready.empty() || m_finished; });
+        if (m_ready.empty())
+            return {};
+        std::string piece = std::move(m_ready.front());
+        m_ready.pop_front();
+        lock.unlock();
+        m_changed.notify_all();
+        return piece;
+    }
+    // A piece sent: its memory holds a later one.
+    void recycle(std::string piece)
+    {
+        std::lock_guard lock(m_mutex);
+        m_spare.push_back(std::move(piece));
+    }
+
+private:
+    void run()
+    {
+        size_t position = m_offset;
+        size_t advised = m_offset;
+        while (position < m_end) {
+            std::string piece;
+            {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [&] { return m_stopping || m_ready.size() < kPiecesAhead; });
+                if (m_stopping)
+                    break;
+                if (!m_spare.empty()) {
+                    piece = std::move(m_spare.back());
+                    m_spare.pop_back();
+                }
+            }
+            ssize_t got = -1;
+            piece.resize_and_overwrite(std::min(kReadChunk, m_end - position), [&](char* bytes, size_t length) {
+                got = ::pread(m_descriptor, bytes, length, static_cast<off_t>(position));
+                return got > 0 ? static_cast<size_t>(got) : size_t{0};
+            });
+            if (got <= 0)
+                break;
+            position += static_cast<size_t>(got);
+            adviseAhead(m_descriptor, position, m_end, advised);
+            {
+                std::lock_guard lock(m_mutex);
+                m_ready.push_back(std::move(piece));
+            }
+            m_changed.notify_all();
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            m_finished = true;
+        }
+        m_changed.notify_all();
+    }
+
+    const int m_descriptor;
+    const size_t m_offset;
+    const size_t m_end;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::string> m_ready;   // read, not yet sent
+    std::vector<std::string> m_spare;  // sent, their memory kept for the next reads
+    bool m_stopping = false;
+    bool m_finished = false;
+    std::thread m_thread;  // last: it uses the members above
+};
 
 void sendJSON(httplib::Response& response, int status, const nlohmann::json& body)
 {
@@ -352,7 +464,21 @@ void FakeCloud::State::serve(const std::string& path, const httplib::Request& re
             auto holdAt = std::make_shared<std::uint64_t>(fault ? fault->holdAfterBytes : 0);
             RecordedRequest held{request.method, request.path, request.target, {}, {}, {}};
             auto reader = [this, descriptor, holdAt, held](size_t offset, size_t length, httplib::DataSink& sink) {
+                if (*holdAt == 0 && length >= kReadAheadFrom) {
+                    // A large body: read ahead on a thread of its own while this one encrypts and sends.
+                    PieceReader pieces(*descriptor, offset, length);
+                    for (size_t done = 0; done < length;) {
+                        std::string piece = pieces.next();
+                        if (piece.empty() || !sink.write(piece.data(), piece.size()))
+                            return false;
+                        done += piece.size();
+                        pieces.recycle(std::move(piece));
+                    }
+                    return true;
+                }
                 std::string buffer(std::min(length, kReadChunk), '\0');
+                const size_t end = offset + length;
+                size_t advised = offset;
                 size_t done = 0;
                 while (done < length) {
                     size_t want = std::min(length - done, buffer.size());
@@ -364,14 +490,9 @@ void FakeCloud::State::serve(const std::string& path, const httplib::Request& re
                         want = std::min<size_t>(want, *holdAt - (offset + done));
                     }
                     ssize_t got = ::pread(*descriptor, buffer.data(), want, static_cast<off_t>(offset + done));
-                    // The disk reads the next blocks while this one is encrypted and sent, as a file
-                    // server streams a file.
-                    if (got > 0 && done + static_cast<size_t>(got) < length)
-                        (void)::posix_fadvise(*descriptor, static_cast<off_t>(offset + done + static_cast<size_t>(got)),
-                                              static_cast<off_t>(std::min(length - done - static_cast<size_t>(got), kReadAhead)),
-                                              POSIX_FADV_WILLNEED);
                     if (got <= 0)
                         return false;
+                    adviseAhead(*descriptor, offset + done + static_cast<size_t>(got), end, advised);
                     if (!sink.write(buffer.data(), static_cast<size_t>(got)))
                         return false;
                     done += static_cast<size_t>(got);

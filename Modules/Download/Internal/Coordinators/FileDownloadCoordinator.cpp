@@ -241,6 +241,20 @@ std::optional<std::string> FileDownloadCoordinator::read(const std::string& path
     return data;
 }
 
+std::optional<std::string> FileDownloadCoordinator::readRunning(const std::string& path, const std::string& entryId,
+                                                                std::int64_t offset, std::int64_t size)
+{
+    DownloadInfoPtr record;
+    {
+        MutexLock lock(m_mutex);
+        if (auto it = m_downloadTasks.find(taskKey(path, entryId)); it != m_downloadTasks.end())
+            record = it->second;
+    }
+    if (!record)
+        return std::nullopt;
+    return m_fileStorage->readData(*record, offset, size);
+}
+
 void FileDownloadCoordinator::cancel(const std::string& path, const std::optional<std::string>& entryId)
 {
     std::vector<std::shared_ptr<TransferTask>> tasks;

@@ -32,6 +32,10 @@ public:
                          const Attributes& attributes, Progress progress, Completion completion);
     std::optional<std::string> read(const std::string& path, const std::string& entryId, std::int64_t offset,
                                     std::int64_t size);
+    // The range from the version's running download when its file holds it; none otherwise, quietly (no
+    // line, no metrics): for a caller that knows the download runs and handles its end itself.
+    std::optional<std::string> readRunning(const std::string& path, const std::string& entryId, std::int64_t offset,
+                                           std::int64_t size);
     void cancel(const std::string& path, const std::optional<std::string>& entryId);
     bool isDownloadInProgress(const std::string& path, const std::optional<std::string>& entryId);
     bool isDownloadInProgressInDirectory(const std::string& directory);

@@ -81,11 +81,11 @@ void ProgressHandler::didSendBodyData(URLSessionTask& task, std::int64_t, std::i
     });
 }
 
-void ProgressHandler::didReceiveData(URLSessionTask& task, const Bytes& data)
+void ProgressHandler::didReceiveData(URLSessionTask& task, Bytes data)
 {
     auto strongTask = task.shared_from_this();
-    // One copy of the piece, shared by the hops to the item's queue (a download's bytes pass here once).
-    auto piece = std::make_shared<const Bytes>(data);
+    // The piece itself, shared by the hops to the item's queue (a download's bytes are never copied here).
+    auto piece = std::make_shared<const Bytes>(std::move(data));
     m_serialQueue->async([this, strongTask, piece] {
         auto identifier = strongTask->taskIdentifier();
         if (auto found = m_downloadItems.find(identifier); found != m_downloadItems.end()) {

@@ -47,7 +47,7 @@ public:
 
     void didSendBodyData(URLSessionTask& task, std::int64_t bytesSent, std::int64_t totalBytesSent,
                          std::int64_t totalBytesExpectedToSend) override;
-    void didReceiveData(URLSessionTask& task, const Bytes& data) override;
+    void didReceiveData(URLSessionTask& task, Bytes data) override;
     void didCompleteWithError(URLSessionTask& task, const std::optional<Error>& error) override;
     void didReceiveChallenge(URLSessionTask& task, const AuthenticationChallenge& challenge,
                              const ChallengeCompletion& completion) override;

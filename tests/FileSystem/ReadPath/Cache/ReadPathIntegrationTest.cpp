@@ -1,18 +1,23 @@
 // Reads of cloud files against the fake cloud: ranges fetched on demand while the full download becomes
-// the cache copy, a later run resuming from the chunks already stored, a copy that is in use left alone,
-// and a file the cloud lost leaving the metadata database.
+// the cache copy, a read that meets the download's hand-over to the cache, a later run resuming from the
+// chunks already stored, a copy that is in use left alone, and a file the cloud lost leaving the metadata
+// database.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "tests/FileSystem/Metadata/Providers/ProvidersTestSupport.h"
 
 #include "FileSystem/ReadPath/Cache/CachePaths.h"
+#include "FileSystem/ReadPath/Download/ChunkedDownloader.h"
 #include "FileSystem/ReadPath/Download/DownloadChunkSizeSpecifier.h"
+#include "FileSystem/ReadPath/Download/FilesDownloader.h"
 #include "FileSystem/ReadPath/Download/OVDownloadGatewayBuilder.h"
 #include "tests/support/WaitFor.h"
 
@@ -79,7 +84,89 @@ protected:
     ReadPath m_readPath;
 };
 
+// The store of whole-file downloads with its hand-over to the cache held open: its first read of a running
+// download lets the download finish (`finish`) and waits until the store has made the download the cache
+// copy before it reads, as a read that follows the download and reaches the store just after its last
+// bytes does. Whether the read met that moment is told after.
+class HandOverBeforeTheFirstRead final : public download::DownloadedFilesStorage {
+public:
+    HandOverBeforeTheFirstRead(std::shared_ptr<FileSystemDownloadedFilesStorage> inner, std::function<void()> finish)
+        : m_inner(std::move(inner)), m_finish(std::move(finish))
+    {
+    }
+    Status prepareStorage(const download::DownloadInfo& info) override { return m_inner->prepareStorage(info); }
+    Status save(const std::string& data, const download::DownloadInfo& info) override { return m_inner->save(data, info); }
+    Status updateStorage(const download::DownloadInfo& info) override
+    {
+        auto result = m_inner->updateStorage(info);
+        {
+            std::lock_guard lock(m_mutex);
+            m_handedOver = true;
+        }
+        m_changed.notify_all();
+        return result;
+    }
+    std::optional<std::string> readData(const download::DownloadInfo& info, std::int64_t offset, std::int64_t size) override
+    {
+        if (!m_armed.exchange(false))
+            return m_inner->readData(info, offset, size);
+        m_finish();
+        {
+            std::unique_lock lock(m_mutex);
+            m_readAfterHandOver = m_changed.wait_for(lock, kWait, [&] { return m_handedOver; });
+        }
+        return m_inner->readData(info, offset, size);
+    }
+    bool readAfterHandOver()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_readAfterHandOver;
+    }
+
+private:
+    const std::shared_ptr<FileSystemDownloadedFilesStorage> m_inner;
+    const std::function<void()> m_finish;
+    std::atomic<bool> m_armed{true};
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_handedOver = false;         // guarded by m_mutex
+    bool m_readAfterHandOver = false;  // guarded by m_mutex
+};
+
 }  // namespace
+
+// A sequential reader's read that follows the full download and reaches its file just as the download
+// becomes the cache copy (the engine has let go of the file, the download has not reported its end yet)
+// waits for that end and reads the copy: the service is not asked for the range again.
+TEST_F(ReadPathTest, AReadMeetingTheHandOverToTheCacheReadsTheCopy)
+{
+    // The download stops part way (at 200,000 bytes) until the read lets it finish.
+    m_cloud->addFault({.method = "GET", .path = "/api/v1/fs-content/Docs/big.bin", .times = 1, .holdAfterBytes = 200'000});
+    auto files = std::make_shared<FileSystemDownloadedFilesStorage>(m_cachePath, m_cachePath / ".DownloadCache", *m_storage,
+                                                                     nullptr);
+    ASSERT_TRUE(CachePaths::ensureFolder(m_cachePath, m_cachePath / ".DownloadCache"));
+    auto store = std::make_shared<HandOverBeforeTheFirstRead>(files, [this] { m_cloud->releaseHeldRequests(); });
+    auto gateway = std::make_shared<download::DownloadGateway>(
+        DownloadChunkSizeSpecifier::kChunkSize, std::make_shared<DownloadChunkSizeSpecifier>(),
+        [](const download::ChunkedDownloadInfo&) { return std::make_shared<download::NoChunkStorage>(); },
+        std::make_shared<ChunkedDownloader>(m_backend), store, nullptr, std::make_shared<FilesDownloader>(m_backend),
+        std::make_shared<download::DownloadLoggerMock>());
+    auto manager = std::make_shared<OrvaneFileReadManager>(
+        gateway, *m_storage, m_downloaded, [files](const std::string& cloudPath) -> std::optional<std::filesystem::path> {
+            if (auto copy = files->cachePathFor(cloudPath))
+                return *copy;
+            return std::nullopt;
+        });
+    m_cloud->clearRequests();
+
+    auto bytes = manager->readFileAtPath("/Docs/big.bin", *m_item, 100'000, 1'000);
+    ASSERT_TRUE(bytes) << bytes.error().message;
+    EXPECT_EQ(*bytes, m_content.substr(100'000, 1'000));
+    EXPECT_TRUE(store->readAfterHandOver()) << "the read did not meet the hand-over";
+    EXPECT_EQ(ranges(), std::vector<std::string>{"whole"});
+    ASSERT_TRUE(waitFor([&] { return m_downloaded.downloadedFileAtPath("/Docs/big.bin").has_value(); }));
+    EXPECT_EQ(*OrvaneFileReadManager::readFromFile(m_cachePath / "Docs" / "big.bin", 0, 400'000), m_content);
+}
 
 TEST_F(ReadPathTest, ARangeArrivesAtOnceAndTheFullDownloadBecomesTheCacheCopy)
 {

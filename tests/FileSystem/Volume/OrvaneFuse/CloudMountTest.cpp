@@ -165,22 +165,13 @@ TEST_F(CloudMountTest, AStreamedReadAndAWriteOpenFetchTheFileOnceAndLogNoError)
             ranges.push_back(*range);
     }
     EXPECT_EQ(whole, 1);
-    // The kernel's sequential reads follow the full download. One read may meet the download's end
-    // between the engine handing its file to the cache and letting go of the download: with nothing to
-    // read there, the engine asks for that read's range (the kernel reads at most 128 KiB at once).
-    // Every other read is served from the download.
-    EXPECT_LE(ranges.size(), 1u) << ::testing::PrintToString(ranges);
-    // A read that comes just after the download let go finds no download to read from: the engine logs
-    // that ("Missing download info.") before it asks for the range, as it does for any range read of a
-    // file it is not downloading whole. Only then; nothing else is logged as an error.
+    // The kernel's sequential reads (and its read-ahead, several at once) follow the full download: each
+    // is served from the download's file, or from the cache copy when it meets the moment the engine hands
+    // that file over to the cache. None asks for its range.
+    EXPECT_TRUE(ranges.empty()) << ::testing::PrintToString(ranges);
+    // Nothing is logged as an error (a range read of a file the engine no longer downloads whole would log
+    // "Missing download info.").
     DKLogger::sharedInstance()->flush();
-    std::size_t missingDownloads = 0;
-    for (const auto& record : log->records()) {
-        if (record.level <= DKLoggerLevelError && record.message == "Missing download info.") {
-            ++missingDownloads;
-            continue;
-        }
+    for (const auto& record : log->records())
         EXPECT_GT(record.level, DKLoggerLevelError) << record.message << " " << record.params.dump();
-    }
-    EXPECT_LE(missingDownloads, ranges.size());
 }
