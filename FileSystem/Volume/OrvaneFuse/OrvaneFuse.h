@@ -11,6 +11,8 @@
 // goes to the batched deletes when the daemon gives them: no request thread waits for a delete.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -210,7 +212,15 @@ private:
     // without regard to letter case, so "/Docs/A.TXT" is "/Docs/a.txt" when the cloud, the metadata or a
     // file being created has that spelling. A name no item has keeps its spelling under its folder's
     // known one. `known`: whether an item (or a local copy) has the path under any spelling.
-    std::string knownSpelling(const std::string& path, bool* known = nullptr);
+    // `local`, when given: what the spelling's local copy is, when the look-up saw it on the way (an
+    // lstat of the answered path); `checked` false when it did not.
+    struct LocalCopyStatus {
+        bool checked = false;
+        std::optional<std::filesystem::path> path;  // the answer's local path (when checked)
+        bool exists = false;                        // an item is there (its lstat is `status`)
+        struct stat status {};
+    };
+    std::string knownSpelling(const std::string& path, bool* known = nullptr, LocalCopyStatus* local = nullptr);
     bool isMarkedDeleted(const std::string& path);
     // Deletes the cloud item of a removal: hands it to the batched deletes, or (without them) deletes it
     // in the cloud now and forgets it. Refusals of the cloud come back only from the direct deletion.
@@ -224,6 +234,9 @@ private:
     // Whether the user has every bit of `permission` in the cloud folder (true without a provider and for
     // a folder the cloud does not have); `description`: the provider's error.
     bool hasPermission(int permission, const std::string& folderPath, std::string& description);
+    // The same with the folder's stored item at hand (none: the cloud does not have the folder).
+    bool hasPermissionInFolder(int permission, const std::string& folderPath,
+                               const std::optional<FileSystemItem>& folderItem, std::string& description);
     // The permission check of a move of a stored (`sourceItem`) or local item; refuses with the alert.
     Status movePermitted(const std::string& source, const std::string& destination,
                          const std::optional<FileSystemItem>& sourceItem);
