@@ -265,7 +265,17 @@ bool OrvaneFuse::isCacheCopyInUseAtOrBelow(const std::string& path)
 // empty outside one.
 std::string OrvaneFuse::callerName()
 {
-    if (auto caller = callerInformation(); caller && caller->name && !caller->name->empty())
+    return callerNameOf(callerInformation());
+}
+
+std::string OrvaneFuse::callerNameOf(const DKVFSUserData& record)
+{
+    return callerNameOf(callerInformationOf(record));
+}
+
+std::string OrvaneFuse::callerNameOf(const std::optional<DKApplicationInformation>& caller)
+{
+    if (caller && caller->name && !caller->name->empty())
         return *caller->name;
     auto pid = GMUserFileSystem::currentContext().processID;
     if (pid <= 0)
@@ -279,7 +289,7 @@ std::string OrvaneFuse::callerName()
 void OrvaneFuse::registerOpen(const DKVFSUserData& record, bool wanted)
 {
     if (m_c.fileHandleProvider)
-        m_c.fileHandleProvider->addFileHandleWithPath(record.filePath(), record.handleId(), callerName(),
+        m_c.fileHandleProvider->addFileHandleWithPath(record.filePath(), record.handleId(), callerNameOf(record),
                                                       record.lockFileName().has_value(), record.entryId().value_or(""));
     if (wanted && m_c.fileSynchronizationTimeProvider)
         m_c.fileSynchronizationTimeProvider->updateSynchronizationTimeForPath(record.filePath());

@@ -176,6 +176,10 @@ private:
     // Shared steps.
     // The program behind the current request; none when unknown (gone, not ours to inspect).
     std::optional<DKApplicationInformation> callerInformation();
+    // The process behind the current request (0 outside one).
+    pid_t callerProcess() const;
+    // The same for a request through an open: the program found at the open when its process asks.
+    std::optional<DKApplicationInformation> callerInformationOf(const DKVFSUserData& record);
     bool isRejectedToLock(const std::optional<DKApplicationInformation>& caller);
     // The caller of a release: the program behind the request, or the program that opened the file when
     // the kernel names none (a release after the last close may come from no process).
@@ -284,6 +288,8 @@ private:
     // The open is registered (and the file's synchronization time noted) / unregistered at its release.
     void registerOpen(const DKVFSUserData& record, bool wanted);
     std::string callerName();
+    std::string callerNameOf(const DKVFSUserData& record);
+    std::string callerNameOf(const std::optional<DKApplicationInformation>& caller);
     void unregisterOpen(const DKVFSUserData& record, const std::string& path, bool wanted);
     bool isFileToBeCreated(const std::string& path);
     void setFileToBeCreated(const std::string& path, bool value);

@@ -195,6 +195,19 @@ std::optional<DKApplicationInformation> OrvaneFuse::callerInformation()
     return callerApplication(m_c.applicationProvider.get(), m_c.currentProcess);
 }
 
+pid_t OrvaneFuse::callerProcess() const
+{
+    return m_c.currentProcess ? m_c.currentProcess() : GMUserFileSystem::currentContext().processID;
+}
+
+std::optional<DKApplicationInformation> OrvaneFuse::callerInformationOf(const DKVFSUserData& record)
+{
+    // Every write and close of an open asks who makes it: nearly always the process that opened it.
+    if (const pid_t process = callerProcess(); process > 0 && process == record.applicationProcess())
+        return record.applicationInformation();
+    return callerInformation();
+}
+
 bool OrvaneFuse::isRejectedToLock(const std::optional<DKApplicationInformation>& caller)
 {
     return m_c.applicationPolicies && m_c.applicationPolicies->isApplicationRejectedToLock(caller);
@@ -272,6 +285,7 @@ Expected<DKFuseDelegateProtocol::UserData> OrvaneFuse::openFileAtPath(const std:
     record->setFilePath(filePath);
     record->setVfsType(DKVFSType::cloud);
     record->setApplicationInformation(caller);
+    record->setApplicationProcess(callerProcess());
     if (item) {
         if (item->groupID() && !item->groupID()->empty())
             record->setGroupId(item->groupID());
@@ -565,6 +579,7 @@ Expected<DKFuseDelegateProtocol::UserData> OrvaneFuse::createFileAtPath(const st
     }
     auto record = std::make_shared<DKVFSUserData>(std::make_shared<FileHandle>(fd), filePath, DKVFSType::cloud);
     record->setApplicationInformation(std::move(caller));
+    record->setApplicationProcess(callerProcess());
     record->setFileDescriptor(fd);
     record->setFileCreated(true);
     record->setReadWrite(true);
