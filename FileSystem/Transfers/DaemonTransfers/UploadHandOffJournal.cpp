@@ -192,7 +192,7 @@ Status UploadHandOffJournal::record(const Entry& entry)
         return deleteLocked(writtenFileId(entry.cloudPath));
     });
     if (stored)
-        m_notedPaths.erase(entry.cloudPath);
+        forgetNotedPath(entry.cloudPath);
     return stored;
 }
 
@@ -205,12 +205,26 @@ Status UploadHandOffJournal::noteReleasedFile(const std::string& cloudPath, cons
         return deleteLocked(writtenFileId(cloudPath));
     });
     if (stored)
-        m_notedPaths.erase(cloudPath);
+        forgetNotedPath(cloudPath);
     return stored;
+}
+
+void UploadHandOffJournal::forgetNotedPath(const std::string& cloudPath)
+{
+    std::lock_guard noted(m_notedMutex);
+    m_notedPaths.erase(cloudPath);
 }
 
 Status UploadHandOffJournal::noteWrittenFile(const std::string& cloudPath, const std::optional<std::string>& entryId)
 {
+    // A path noted already keeps its note (every close of a written file asks again): answered without
+    // the queue of notes and the connection, which a hand-over may hold meanwhile. A removal of the note
+    // that runs now counts as coming after this question.
+    {
+        std::lock_guard noted(m_notedMutex);
+        if (m_notedPaths.contains(cloudPath))
+            return {};
+    }
     auto note = std::make_shared<QueuedNote>();
     note->entry = {writtenFileId(cloudPath), cloudPath, std::nullopt, entryId};
     std::unique_lock lock(m_notesMutex);
@@ -243,9 +257,12 @@ void UploadHandOffJournal::commitNotes(const QueuedNotes& notes)
     // of its first.
     QueuedNotes fresh;
     std::map<std::string, std::shared_ptr<QueuedNote>> firstOfPath;
-    for (const auto& note : notes)
-        if (!m_notedPaths.contains(note->entry.cloudPath) && firstOfPath.emplace(note->entry.cloudPath, note).second)
-            fresh.push_back(note);
+    {
+        std::lock_guard noted(m_notedMutex);
+        for (const auto& note : notes)
+            if (!m_notedPaths.contains(note->entry.cloudPath) && firstOfPath.emplace(note->entry.cloudPath, note).second)
+                fresh.push_back(note);
+    }
     if (fresh.empty())
         return;
     auto stored = m_database->transaction([&]() -> Status {
@@ -259,9 +276,12 @@ void UploadHandOffJournal::commitNotes(const QueuedNotes& notes)
     else if (!stored)
         for (const auto& note : fresh)
             note->result = insertLocked(note->entry);
-    for (const auto& note : fresh)
-        if (note->result)
-            m_notedPaths.insert(note->entry.cloudPath);
+    {
+        std::lock_guard noted(m_notedMutex);
+        for (const auto& note : fresh)
+            if (note->result)
+                m_notedPaths.insert(note->entry.cloudPath);
+    }
     for (const auto& note : notes)
         if (auto first = firstOfPath.find(note->entry.cloudPath); first != firstOfPath.end())
             note->result = first->second->result;
@@ -271,7 +291,7 @@ void UploadHandOffJournal::forgetLocked(const std::string& id)
 {
     if (deleteLocked(id)) {
         if (id.starts_with(writtenFileId("")))
-            m_notedPaths.erase(id.substr(writtenFileId("").size()));
+            forgetNotedPath(id.substr(writtenFileId("").size()));
         return;
     }
     if (m_logger)
@@ -310,7 +330,7 @@ std::optional<UploadHandOffJournal::Entry> UploadHandOffJournal::take(const std:
     if (rows->empty())
         return std::nullopt;
     if (id.starts_with(writtenFileId("")))
-        m_notedPaths.erase(id.substr(writtenFileId("").size()));
+        forgetNotedPath(id.substr(writtenFileId("").size()));
     return rows->front();
 }
 
@@ -361,6 +381,7 @@ Status UploadHandOffJournal::moveEntries(const std::string& from, const std::str
     });
     if (!stored)
         return stored;
+    std::lock_guard noted(m_notedMutex);
     for (const auto& [before, after] : moves)
         if (before.id == writtenFileId(before.cloudPath) && m_notedPaths.erase(before.cloudPath))
             m_notedPaths.insert(after.cloudPath);

@@ -119,6 +119,7 @@ private:
     Status insertLocked(const Entry& entry);
     Status deleteLocked(const std::string& id);
     void forgetLocked(const std::string& id);
+    void forgetNotedPath(const std::string& cloudPath);
 
     // A written file's note waiting for the commit that holds it.
     struct QueuedNote {
@@ -139,7 +140,11 @@ private:
     // Guarded by m_mutex.
     std::mutex m_mutex;
     std::unique_ptr<SQLiteDatabase> m_database;
-    std::set<std::string> m_notedPaths;  // cloud paths whose written-file note this object wrote and no prepare replaced
+    // Guarded by m_notedMutex (changed with m_mutex held too, read without it by repeated notes; lock
+    // order: m_mutex, then m_notedMutex): cloud paths whose written-file note this object wrote and no
+    // prepare replaced.
+    std::mutex m_notedMutex;
+    std::set<std::string> m_notedPaths;
     // Prepared statements of m_database (declared after it: they go first); guarded by m_mutex too.
     std::unique_ptr<SQLiteStatement> m_insert;
     std::unique_ptr<SQLiteStatement> m_delete;

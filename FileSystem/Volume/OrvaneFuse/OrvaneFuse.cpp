@@ -88,10 +88,12 @@ std::optional<FileSystemItem> OrvaneFuse::storedItem(const std::string& path, Me
     return std::nullopt;
 }
 
-std::string OrvaneFuse::knownSpelling(const std::string& path, bool* known)
+std::string OrvaneFuse::knownSpelling(const std::string& path, bool* known, LocalCopyStatus* localStatus)
 {
     if (known)
         *known = false;
+    if (localStatus)
+        *localStatus = {};
     if (CloudPath::isRoot(path) || path == m_c.cloudStartPath)
         return path;
     // A local copy under exactly this spelling is the item's own: local copies are made only under the
@@ -101,16 +103,24 @@ std::string OrvaneFuse::knownSpelling(const std::string& path, bool* known)
     if (local && ::lstat(local->c_str(), &status) == 0) {
         if (known)
             *known = true;
+        if (localStatus)
+            *localStatus = {true, std::move(local), true, status};
         return path;
     }
+    // The spelling stays the given one: what its local copy is, is known now.
+    auto unchanged = [&](const std::string& answer) {
+        if (localStatus && answer == path)
+            *localStatus = {true, std::move(local), false, {}};
+        return answer;
+    };
     if (auto item = recentFileSystemItemForPath(path); item && !item->path().empty()) {
         if (known)
             *known = true;
-        return item->path();
+        return unchanged(item->path());
     }
     const std::string parent = CloudPath::parent(path);
     const std::string knownParent = knownSpelling(parent);
-    return knownParent == parent ? path : CloudPath::join(knownParent, CloudPath::lastComponent(path));
+    return unchanged(knownParent == parent ? path : CloudPath::join(knownParent, CloudPath::lastComponent(path)));
 }
 
 std::optional<FileSystemItem> OrvaneFuse::recentFileSystemItemForPath(const std::string& path)
@@ -153,14 +163,23 @@ bool OrvaneFuse::hasPermission(int permission, const std::string& folderPath, st
 {
     if (!m_c.permissionDataProvider)
         return true;
+    return hasPermissionInFolder(permission, folderPath,
+                                 CloudPath::isRoot(folderPath) ? std::nullopt : storedItem(folderPath, MetadataUsageContext::other),
+                                 description);
+}
+
+bool OrvaneFuse::hasPermissionInFolder(int permission, const std::string& folderPath,
+                                       const std::optional<FileSystemItem>& folderItem, std::string& description)
+{
+    if (!m_c.permissionDataProvider)
+        return true;
     std::string folder = folderPath;
     if (!CloudPath::isRoot(folderPath)) {
         // A folder the cloud does not have (made while its parent was unknown, or under such a folder):
         // the cloud's rights do not reach it.
-        auto item = storedItem(folderPath, MetadataUsageContext::other);
-        if (!item)
+        if (!folderItem)
             return true;
-        folder = item->path();
+        folder = folderItem->path();
     }
     std::optional<Error> error;
     bool allowed = m_c.permissionDataProvider->hasPermission(permission, folder, m_c.userName, error);
@@ -246,7 +265,17 @@ bool OrvaneFuse::isCacheCopyInUseAtOrBelow(const std::string& path)
 // empty outside one.
 std::string OrvaneFuse::callerName()
 {
-    if (auto caller = callerInformation(); caller && caller->name && !caller->name->empty())
+    return callerNameOf(callerInformation());
+}
+
+std::string OrvaneFuse::callerNameOf(const DKVFSUserData& record)
+{
+    return callerNameOf(callerInformationOf(record));
+}
+
+std::string OrvaneFuse::callerNameOf(const std::optional<DKApplicationInformation>& caller)
+{
+    if (caller && caller->name && !caller->name->empty())
         return *caller->name;
     auto pid = GMUserFileSystem::currentContext().processID;
     if (pid <= 0)
@@ -260,7 +289,7 @@ std::string OrvaneFuse::callerName()
 void OrvaneFuse::registerOpen(const DKVFSUserData& record, bool wanted)
 {
     if (m_c.fileHandleProvider)
-        m_c.fileHandleProvider->addFileHandleWithPath(record.filePath(), record.handleId(), callerName(),
+        m_c.fileHandleProvider->addFileHandleWithPath(record.filePath(), record.handleId(), callerNameOf(record),
                                                       record.lockFileName().has_value(), record.entryId().value_or(""));
     if (wanted && m_c.fileSynchronizationTimeProvider)
         m_c.fileSynchronizationTimeProvider->updateSynchronizationTimeForPath(record.filePath());
@@ -347,10 +376,11 @@ Expected<std::vector<std::string>> OrvaneFuse::contentsOfDirectoryAtPath(const s
 Expected<FuseItemAttributes> OrvaneFuse::attributesOfItemAtPath(const std::string& givenPath, const UserData& userData)
 {
     bool known = false;
-    const std::string path = knownSpelling(givenPath, &known);
+    LocalCopyStatus seen;
+    const std::string path = knownSpelling(givenPath, &known, &seen);
     FuseItemAttributes result;
-    auto local = localCacheFolderPathFor(path);
-    struct stat status {};
+    auto local = seen.checked ? std::move(seen.path) : localCacheFolderPathFor(path);
+    struct stat status = seen.status;
     if (CloudPath::isRoot(path) || path == m_c.cloudStartPath) {
         // The root has no cloud item of its own: its dates are those of its local folder, which changes
         // with what is made in it, or the mount's.
@@ -368,7 +398,8 @@ Expected<FuseItemAttributes> OrvaneFuse::attributesOfItemAtPath(const std::strin
     // Gone from the drive, even while the open reads it and copies it locally.
     if (isRemovedWhileOpen(path))
         return fail(ENOENT, "Removed: " + path);
-    const bool haveLocal = local && ::lstat(local->c_str(), &status) == 0;
+    // The spelling's look-up saw its local copy a moment ago: not asked again.
+    const bool haveLocal = seen.checked ? local && seen.exists : local && ::lstat(local->c_str(), &status) == 0;
     if (haveLocal && S_ISLNK(status.st_mode)) {
         result.type = FuseItemType::symbolicLink;
         result.permissions = 0777;

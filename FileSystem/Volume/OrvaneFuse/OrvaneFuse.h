@@ -11,6 +11,8 @@
 // goes to the batched deletes when the daemon gives them: no request thread waits for a delete.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -174,6 +176,10 @@ private:
     // Shared steps.
     // The program behind the current request; none when unknown (gone, not ours to inspect).
     std::optional<DKApplicationInformation> callerInformation();
+    // The process behind the current request (0 outside one).
+    pid_t callerProcess() const;
+    // The same for a request through an open: the program found at the open when its process asks.
+    std::optional<DKApplicationInformation> callerInformationOf(const DKVFSUserData& record);
     bool isRejectedToLock(const std::optional<DKApplicationInformation>& caller);
     // The caller of a release: the program behind the request, or the program that opened the file when
     // the kernel names none (a release after the last close may come from no process).
@@ -210,7 +216,15 @@ private:
     // without regard to letter case, so "/Docs/A.TXT" is "/Docs/a.txt" when the cloud, the metadata or a
     // file being created has that spelling. A name no item has keeps its spelling under its folder's
     // known one. `known`: whether an item (or a local copy) has the path under any spelling.
-    std::string knownSpelling(const std::string& path, bool* known = nullptr);
+    // `local`, when given: what the spelling's local copy is, when the look-up saw it on the way (an
+    // lstat of the answered path); `checked` false when it did not.
+    struct LocalCopyStatus {
+        bool checked = false;
+        std::optional<std::filesystem::path> path;  // the answer's local path (when checked)
+        bool exists = false;                        // an item is there (its lstat is `status`)
+        struct stat status {};
+    };
+    std::string knownSpelling(const std::string& path, bool* known = nullptr, LocalCopyStatus* local = nullptr);
     bool isMarkedDeleted(const std::string& path);
     // Deletes the cloud item of a removal: hands it to the batched deletes, or (without them) deletes it
     // in the cloud now and forgets it. Refusals of the cloud come back only from the direct deletion.
@@ -224,6 +238,9 @@ private:
     // Whether the user has every bit of `permission` in the cloud folder (true without a provider and for
     // a folder the cloud does not have); `description`: the provider's error.
     bool hasPermission(int permission, const std::string& folderPath, std::string& description);
+    // The same with the folder's stored item at hand (none: the cloud does not have the folder).
+    bool hasPermissionInFolder(int permission, const std::string& folderPath,
+                               const std::optional<FileSystemItem>& folderItem, std::string& description);
     // The permission check of a move of a stored (`sourceItem`) or local item; refuses with the alert.
     Status movePermitted(const std::string& source, const std::string& destination,
                          const std::optional<FileSystemItem>& sourceItem);
@@ -271,6 +288,8 @@ private:
     // The open is registered (and the file's synchronization time noted) / unregistered at its release.
     void registerOpen(const DKVFSUserData& record, bool wanted);
     std::string callerName();
+    std::string callerNameOf(const DKVFSUserData& record);
+    std::string callerNameOf(const std::optional<DKApplicationInformation>& caller);
     void unregisterOpen(const DKVFSUserData& record, const std::string& path, bool wanted);
     bool isFileToBeCreated(const std::string& path);
     void setFileToBeCreated(const std::string& path, bool value);

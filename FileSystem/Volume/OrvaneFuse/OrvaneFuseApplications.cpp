@@ -29,7 +29,7 @@ bool isExcelTemporaryName(const std::string& path)
 
 std::optional<DKApplicationInformation> OrvaneFuse::releasingCaller(const DKVFSUserData& record)
 {
-    if (auto caller = callerInformation())
+    if (auto caller = callerInformationOf(record))
         return caller;
     return record.applicationInformation();
 }

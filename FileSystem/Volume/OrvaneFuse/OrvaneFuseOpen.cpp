@@ -195,6 +195,19 @@ std::optional<DKApplicationInformation> OrvaneFuse::callerInformation()
     return callerApplication(m_c.applicationProvider.get(), m_c.currentProcess);
 }
 
+pid_t OrvaneFuse::callerProcess() const
+{
+    return m_c.currentProcess ? m_c.currentProcess() : GMUserFileSystem::currentContext().processID;
+}
+
+std::optional<DKApplicationInformation> OrvaneFuse::callerInformationOf(const DKVFSUserData& record)
+{
+    // Every write and close of an open asks who makes it: nearly always the process that opened it.
+    if (const pid_t process = callerProcess(); process > 0 && process == record.applicationProcess())
+        return record.applicationInformation();
+    return callerInformation();
+}
+
 bool OrvaneFuse::isRejectedToLock(const std::optional<DKApplicationInformation>& caller)
 {
     return m_c.applicationPolicies && m_c.applicationPolicies->isApplicationRejectedToLock(caller);
@@ -272,6 +285,7 @@ Expected<DKFuseDelegateProtocol::UserData> OrvaneFuse::openFileAtPath(const std:
     record->setFilePath(filePath);
     record->setVfsType(DKVFSType::cloud);
     record->setApplicationInformation(caller);
+    record->setApplicationProcess(callerProcess());
     if (item) {
         if (item->groupID() && !item->groupID()->empty())
             record->setGroupId(item->groupID());
@@ -473,10 +487,12 @@ Expected<DKFuseDelegateProtocol::UserData> OrvaneFuse::createFileAtPath(const st
 {
     // Another spelling of a known name is that item: it exists.
     bool known = false;
-    const std::string path = knownSpelling(givenPath, &known);
+    LocalCopyStatus seen;
+    const std::string path = knownSpelling(givenPath, &known, &seen);
     DKLogInfo("Creating file at path", (nlohmann::json{{"path", path}, {"flags", flags}}));
     const std::string parent = CloudPath::parent(path);
     const bool unwanted = isUnwantedItem(path);
+    std::optional<FileSystemItem> parentItem;  // the stored parent folder (wanted items only)
     if (!unwanted &&
         (CloudPath::isRoot(parent) || Unicode::equalIgnoringCase(parent, "/Shared") ||
          Unicode::equalIgnoringCase(parent, "/Private"))) {
@@ -491,7 +507,8 @@ Expected<DKFuseDelegateProtocol::UserData> OrvaneFuse::createFileAtPath(const st
             return fail(EPERM, "The service does not accept the name");
         }
         std::string description;
-        if (!hasPermission(kWritePermission, parent, description)) {
+        parentItem = storedItem(parent, MetadataUsageContext::other);
+        if (!hasPermissionInFolder(kWritePermission, parent, parentItem, description)) {
             showAlert(Alert::lackOfPermissions, path, description);
             DKLogError("Creating file at path failed with permission error",
                        (nlohmann::json{{"path", path}, {"permissionError", description.empty() ? "You don't have permission to create file at path" : description}}));
@@ -499,24 +516,29 @@ Expected<DKFuseDelegateProtocol::UserData> OrvaneFuse::createFileAtPath(const st
         }
     }
     // A removed folder whose batched delete waits still holds the name in the cloud.
+    bool freedName = false;
     if (auto pending = pendingDeletedItem(path); pending && pending->type() == FileSystemItemType::folder) {
         if (auto freed = deletePendingCloudItem(*pending); !freed)
             return makeUnexpected(freed.error());
         known = false;  // the name was the removed folder's, and is free now
+        freedName = true;
     }
-    auto local = localCacheFolderPathFor(path);
+    auto local = seen.checked ? seen.path : localCacheFolderPathFor(path);
     if (!local)
         return fail(EINVAL, "Refused a path that is not plain");
     const bool deleted = isMarkedDeleted(path);
+    // An unknown name was looked for a moment ago: no local copy, no stored item (the kernel holds the
+    // folder while it creates in it). Only a name freed just now is looked for again.
+    const bool lookAgain = freedName || !seen.checked;
     std::error_code code;
-    if (!deleted && (known || std::filesystem::exists(std::filesystem::symlink_status(*local, code)) ||
-                     m_c.metadataDb.itemExistsAtPath(path, MetadataUsageContext::other))) {
+    if (!deleted && (known || (lookAgain && (std::filesystem::exists(std::filesystem::symlink_status(*local, code)) ||
+                                             m_c.metadataDb.itemExistsAtPath(path, MetadataUsageContext::other))))) {
         DKLogError("Creating file at path failed because file exists", (nlohmann::json{{"path", path}}));
         return fail(EEXIST, "The item exists");
     }
     std::string filePath = path;
     if (!unwanted) {
-        if (auto parentItem = storedItem(parent, MetadataUsageContext::other)) {
+        if (parentItem) {
             auto child = parentItem->childItemWithName(CloudPath::lastComponent(path), parentItem->groupID(), "",
                                                        FileSystemItemType::file, m_c.userName);
             child.setSize(0);
@@ -533,7 +555,8 @@ Expected<DKFuseDelegateProtocol::UserData> OrvaneFuse::createFileAtPath(const st
     OrvaneFuseUploading::KeptNote pendingNote;
     if (!unwanted && shouldUploadReleasedFile(filePath, caller))
         pendingNote = m_uploading->beginKeepingWrittenFileAtPath(filePath, std::nullopt);
-    local = localCacheFolderPathFor(filePath);
+    if (filePath != path)
+        local = localCacheFolderPathFor(filePath);
     // The folder of the copy exists nearly always (its parent was listed or made through the drive): it is
     // made, or what stands in its way removed, only when the copy cannot be made without.
     int fd = ::open(local->c_str(), O_CREAT | O_RDWR | O_TRUNC | O_CLOEXEC, kCacheFileMode);
@@ -556,6 +579,7 @@ Expected<DKFuseDelegateProtocol::UserData> OrvaneFuse::createFileAtPath(const st
     }
     auto record = std::make_shared<DKVFSUserData>(std::make_shared<FileHandle>(fd), filePath, DKVFSType::cloud);
     record->setApplicationInformation(std::move(caller));
+    record->setApplicationProcess(callerProcess());
     record->setFileDescriptor(fd);
     record->setFileCreated(true);
     record->setReadWrite(true);

@@ -124,17 +124,27 @@ void DKOrvaneVFS::logItemOfOpen(const std::string& path, DKItemLogActionType act
     m_logItemsManager->addWithPath(path, groupId, entryId, applicationName, actionType);
 }
 
-template <typename Result, typename Call>
-Result DKOrvaneVFS::routeFirst(const std::string& path, Result fallback, Call&& call)
+template <typename Result, typename Call, typename Fallback>
+Result DKOrvaneVFS::routeFirst(const std::string& path, Call&& call, Fallback&& fallback)
 {
-    Result result = std::move(fallback);
+    // The fallback is made only when no file system took the path: every call of the volume passes here,
+    // and an error costs its message.
+    std::optional<Result> result;
     m_manager->executeAction(
         [&](DKOrvaneVFSProtocol& vfs) {
-            result = call(vfs);
+            result.emplace(call(vfs));
             return true;
         },
         path, false);
-    return result;
+    if (!result)
+        return fallback();
+    return std::move(*result);
+}
+
+template <typename Result, typename Call>
+Result DKOrvaneVFS::routeFirst(const std::string& path, Call&& call)
+{
+    return routeFirst<Result>(path, std::forward<Call>(call), [] { return Result(makeUnexpected(noFileSystem())); });
 }
 
 template <typename Call>
@@ -142,7 +152,7 @@ auto DKOrvaneVFS::routed(const std::string& volumePath, Call&& call)
 {
     const std::string cloudPath = transformedPathFor(volumePath);
     using Result = decltype(call(std::declval<DKOrvaneVFSProtocol&>(), cloudPath));
-    return routeFirst<Result>(cloudPath, makeUnexpected(noFileSystem()),
+    return routeFirst<Result>(cloudPath,
                               [&](DKOrvaneVFSProtocol& vfs) { return call(vfs, cloudPath); });
 }
 
@@ -190,7 +200,7 @@ Status DKOrvaneVFS::removeDirectoryAtPath(const std::string& path)
     std::string cloudPath = transformedPathFor(path);
     writeGeneralAction("Remove directory at path " + cloudPath);
     logItem(cloudPath, DKItemLogActionType::remove);
-    Status result = routeFirst<Status>(cloudPath, makeUnexpected(noFileSystem()),
+    Status result = routeFirst<Status>(cloudPath,
                                        [&](DKOrvaneVFSProtocol& vfs) { return vfs.removeDirectoryAtPath(cloudPath); });
     if (result) {
         forgetSpelling(cloudPath);
@@ -209,7 +219,7 @@ Status DKOrvaneVFS::removeItemAtPath(const std::string& path)
     std::string cloudPath = transformedPathFor(path);
     writeGeneralAction("Remove item at path " + cloudPath);
     logItem(cloudPath, DKItemLogActionType::remove);
-    Status result = routeFirst<Status>(cloudPath, makeUnexpected(noFileSystem()),
+    Status result = routeFirst<Status>(cloudPath,
                                        [&](DKOrvaneVFSProtocol& vfs) { return vfs.removeItemAtPath(cloudPath); });
     if (result)
         forgetSpelling(cloudPath);
@@ -223,7 +233,7 @@ Status DKOrvaneVFS::createDirectoryAtPath(const std::string& path, const FuseSet
         return makeUnexpected(nameTooLong());
     writeGeneralAction("Create directory at path " + cloudPath);
     logItem(cloudPath, DKItemLogActionType::create);
-    Status result = routeFirst<Status>(cloudPath, makeUnexpected(noFileSystem()), [&](DKOrvaneVFSProtocol& vfs) {
+    Status result = routeFirst<Status>(cloudPath, [&](DKOrvaneVFSProtocol& vfs) {
         return vfs.createDirectoryAtPath(cloudPath, attributes);
     });
     if (result)
@@ -240,7 +250,7 @@ Expected<DKFuseDelegateProtocol::UserData> DKOrvaneVFS::createFileAtPath(const s
         return makeUnexpected(nameTooLong());
     writeGeneralAction("Create file at path " + cloudPath);
     logItem(cloudPath, DKItemLogActionType::create);
-    auto result = routeFirst<Expected<UserData>>(cloudPath, makeUnexpected(noFileSystem()), [&](DKOrvaneVFSProtocol& vfs) {
+    auto result = routeFirst<Expected<UserData>>(cloudPath, [&](DKOrvaneVFSProtocol& vfs) {
         return vfs.createFileAtPath(cloudPath, attributes, flags);
     });
     if (result)
@@ -254,7 +264,7 @@ Status DKOrvaneVFS::linkItemAtPath(const std::string& path, const std::string& o
     if (pathTooLong(cloudPath))
         return makeUnexpected(nameTooLong());
     std::string cloudOtherPath = transformedPathFor(otherPath);
-    return routeFirst<Status>(cloudPath, makeUnexpected(noFileSystem()), [&](DKOrvaneVFSProtocol& vfs) {
+    return routeFirst<Status>(cloudPath, [&](DKOrvaneVFSProtocol& vfs) {
         return vfs.linkItemAtPath(cloudPath, cloudOtherPath);
     });
 }
@@ -266,7 +276,7 @@ Status DKOrvaneVFS::createSymbolicLinkAtPath(const std::string& path, const std:
         return makeUnexpected(nameTooLong());
     // The target is not a drive path: composed, never given the start path.
     std::string target = Unicode::precomposed(destinationPath);
-    Status result = routeFirst<Status>(cloudPath, makeUnexpected(noFileSystem()), [&](DKOrvaneVFSProtocol& vfs) {
+    Status result = routeFirst<Status>(cloudPath, [&](DKOrvaneVFSProtocol& vfs) {
         return vfs.createSymbolicLinkAtPath(cloudPath, target);
     });
     if (result)
@@ -285,7 +295,7 @@ Expected<DKFuseDelegateProtocol::UserData> DKOrvaneVFS::openFileAtPath(const std
 {
     std::string cloudPath = transformedPathFor(path);
     writeGeneralAction("Open file at path " + cloudPath);
-    auto result = routeFirst<Expected<UserData>>(cloudPath, makeUnexpected(noFileSystem()),
+    auto result = routeFirst<Expected<UserData>>(cloudPath,
                                                  [&](DKOrvaneVFSProtocol& vfs) { return vfs.openFileAtPath(cloudPath, mode); });
     if (!result)
         return result;
@@ -320,7 +330,8 @@ void DKOrvaneVFS::releaseFileAtPath(const std::string& path, const UserData& use
 Status DKOrvaneVFS::flushFileAtPath(const std::string& path, const UserData& userData)
 {
     std::string cloudPath = transformedPathFor(path);
-    return routeFirst<Status>(cloudPath, Status{}, [&](DKOrvaneVFSProtocol& vfs) { return vfs.flushFileAtPath(cloudPath, userData); });
+    return routeFirst<Status>(
+        cloudPath, [&](DKOrvaneVFSProtocol& vfs) { return vfs.flushFileAtPath(cloudPath, userData); }, [] { return Status{}; });
 }
 
 Expected<std::size_t> DKOrvaneVFS::readFileAtPath(const std::string& path, const UserData& userData, char* buffer,
@@ -329,7 +340,7 @@ Expected<std::size_t> DKOrvaneVFS::readFileAtPath(const std::string& path, const
     std::string cloudPath = transformedPathFor(path);
     if (auto data = std::dynamic_pointer_cast<DKVFSUserData>(userData); data && data->takeFirstReadAfterOpen())
         logItem(cloudPath, DKItemLogActionType::read, userData);
-    return routeFirst<Expected<std::size_t>>(cloudPath, makeUnexpected(noFileSystem()), [&](DKOrvaneVFSProtocol& vfs) {
+    return routeFirst<Expected<std::size_t>>(cloudPath, [&](DKOrvaneVFSProtocol& vfs) {
         return vfs.readFileAtPath(cloudPath, userData, buffer, size, offset);
     });
 }

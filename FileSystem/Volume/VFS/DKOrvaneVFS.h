@@ -80,9 +80,12 @@ private:
     void logItem(const std::string& path, DKItemLogActionType actionType, const UserData& userData = nullptr);
     void logItemOfOpen(const std::string& path, DKItemLogActionType actionType, const DKVFSUserData* open);
     void writeGeneralAction(const std::string& line);
-    // Runs `call` on the first file system that claims `path`; `fallback` when none takes it.
+    // Runs `call` on the first file system that claims `path`; the answer of `fallback()` when none takes
+    // it (without one: ENOENT).
+    template <typename Result, typename Call, typename Fallback>
+    Result routeFirst(const std::string& path, Call&& call, Fallback&& fallback);
     template <typename Result, typename Call>
-    Result routeFirst(const std::string& path, Result fallback, Call&& call);
+    Result routeFirst(const std::string& path, Call&& call);
     // The volume path turned into its cloud path and routed: `call(vfs, cloudPath)` on the first file
     // system that claims it, ENOENT when none takes it.
     template <typename Call>

@@ -72,15 +72,20 @@ std::shared_ptr<DKPosixPermissionsProvider> DKPosixPermissionsProviderFactory::p
             return cloudOwnerBits(folder, true);
         bool lockedByOther = false;
         bool coEditing = false;
-        auto item = queries->itemAtPath(path);
-        if (item && item->itemType == 0 && !item->entryId.empty()) {
-            if (queries->isLockingEnabledForPath(path)) {
+        // Only a file the cloud has can be held by another user. Its stored item is read only when that
+        // could change the mode: for an attribute request of every item the cheap questions come first.
+        auto isCloudFile = [&] {
+            auto item = queries->itemAtPath(path);
+            return item && item->itemType == 0 && !item->entryId.empty();
+        };
+        if (queries->isLockingEnabledForPath(path)) {
+            if (isCloudFile()) {
                 lockedByOther = queries->isFileLockedByOtherUserWithPath(path, 0, true);
                 if (!lockedByOther)
                     coEditing = queries->isFileCollaborationActiveWithPath(path, 1);
-            } else {
-                coEditing = queries->isFileCollaborationActiveWithPath(path, 0);
             }
+        } else {
+            coEditing = queries->isFileCollaborationActiveWithPath(path, 0) && isCloudFile();
         }
         bool canWrite = queries->hasWritePermissionInFolder(cloudFolderGoverningWrites(path, folder));
         return cloudOwnerBits(folder, !(lockedByOther || coEditing || !canWrite));

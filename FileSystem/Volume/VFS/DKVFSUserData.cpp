@@ -15,12 +15,16 @@ std::string upperCased(std::string text)
     return text;
 }
 
+// An open's id only names it (in the registries of open files and in the logs), and every open makes
+// one: drawn without a system call.
+std::string newHandleId() { return upperCased(makeLabelUUIDString()); }
+
 }  // namespace
 
-DKVFSUserData::DKVFSUserData() : m_handleId(upperCased(makeUUIDString())) {}
+DKVFSUserData::DKVFSUserData() : m_handleId(newHandleId()) {}
 
 DKVFSUserData::DKVFSUserData(std::shared_ptr<FileHandle> fileHandle, std::string filePath, DKVFSType vfsType)
-    : m_vfsType(vfsType), m_handleId(upperCased(makeUUIDString()))
+    : m_vfsType(vfsType), m_handleId(newHandleId())
 {
     if (fileHandle)
         m_fileDescriptor = fileHandle->fileDescriptor();

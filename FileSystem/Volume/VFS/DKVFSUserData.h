@@ -3,6 +3,8 @@
 // everything that belongs to the open lives here and nowhere else.
 #pragma once
 
+#include <sys/types.h>
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -85,6 +87,10 @@ public:
     // The program that opened or created the file; none when unknown.
     std::optional<DKApplicationInformation> applicationInformation() const;
     void setApplicationInformation(std::optional<DKApplicationInformation> value);
+    // The process that information was found for (0: none known). The requests an open's process makes
+    // later through it are that program's: their caller need not be looked up again.
+    pid_t applicationProcess() const { return m_applicationProcess; }
+    void setApplicationProcess(pid_t process) { m_applicationProcess = process; }
 
 private:
     std::function<void()> m_pendingWriteNote;  // set before the record is shared, read only after
@@ -96,6 +102,7 @@ private:
     std::atomic<bool> m_keepKernelCache{true};
     std::atomic<bool> m_servesReadsFromHandle{false};
     std::atomic<DKVFSType> m_vfsType{DKVFSType::cloud};
+    std::atomic<pid_t> m_applicationProcess{0};
     // Guarded by m_mutex.
     mutable Mutex m_mutex;
     std::shared_ptr<FileHandle> m_fileHandle GUARDED_BY(m_mutex);

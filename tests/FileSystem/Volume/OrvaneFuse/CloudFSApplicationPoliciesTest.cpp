@@ -250,6 +250,7 @@ TEST_F(CloudFSApplicationPolicies, TheProgramsOwnBackupAndSaveFilesAreNotUploade
         bool create;             // a new file; otherwise a cloud file opened for writing
         bool keepCloudDate;      // the local copy keeps the stored item's modification time
         bool uploaded;
+        pid_t closer = 0;        // another program writes and closes the open (0: the opener)
     };
     const Case cases[] = {
         {kAutoCAD, "/Docs/plan.bak", true, false, false},
@@ -265,11 +266,16 @@ TEST_F(CloudFSApplicationPolicies, TheProgramsOwnBackupAndSaveFilesAreNotUploade
         {kLibreOffice, "/Docs/lu1234.tmp", true, false, false},
         {kExcel, "/Docs/sheet.tmp", true, false, true},
         {kEditor, "/Docs/draft.tmp", true, false, true},
+        // The program that closes the file decides, whoever opened it.
+        {kEditor, "/Docs/handed.bak", true, false, false, kAutoCAD},
+        {kAutoCAD, "/Docs/given.bak", true, false, true, kEditor},
     };
     for (const auto& c : cases) {
         m_pid = c.pid;
         auto open = c.create ? fuse->createFileAtPath(c.path, {}, O_CREAT | O_RDWR) : fuse->openFileAtPath(c.path, O_RDWR);
         ASSERT_TRUE(open) << c.path << ": " << open.error().message;
+        if (c.closer)
+            m_pid = c.closer;
         ASSERT_TRUE(fuse->writeFileAtPath(c.path, *open, "changed", 7, 0)) << c.path;
         if (c.keepCloudDate) {
             auto item = m_storage->itemAtPath(c.path, MetadataUsageContext::other);
@@ -283,7 +289,7 @@ TEST_F(CloudFSApplicationPolicies, TheProgramsOwnBackupAndSaveFilesAreNotUploade
             ASSERT_EQ(::utimensat(AT_FDCWD, local->c_str(), times, 0), 0) << c.path;
         }
         ASSERT_TRUE(fuse->flushFileAtPath(c.path, *open)) << c.path;  // the close, by the program
-        m_pid = 0;  // the release comes from no process: the opener decides
+        m_pid = c.closer;  // the release comes from no process (the opener decides) or from the closer
         fuse->releaseFileAtPath(c.path, *open);
         auto uploads = m_uploading->uploads();
         bool uploaded = std::any_of(uploads.begin(), uploads.end(), [&](const auto& upload) { return upload.path == c.path; });
