@@ -88,7 +88,7 @@ std::optional<FileSystemItem> OrvaneFuse::storedItem(const std::string& path, Me
     return std::nullopt;
 }
 
-std::string OrvaneFuse::knownSpelling(const std::string& path, bool* known)
+std::string OrvaneFuse::knownSpelling(const std::string& path, bool* known, LocalCopyCheck* checked)
 {
     if (known)
         *known = false;
@@ -96,16 +96,25 @@ std::string OrvaneFuse::knownSpelling(const std::string& path, bool* known)
         return path;
     // A local copy under exactly this spelling is the item's own: local copies are made only under the
     // known spelling.
-    struct stat status {};
-    auto local = localCacheFolderPathFor(path);
-    if (local && ::lstat(local->c_str(), &status) == 0) {
+    LocalCopyCheck check;
+    check.local = localCacheFolderPathFor(path);
+    if (check.local) {
+        check.exists = ::lstat(check.local->c_str(), &check.status) == 0;
+        check.error = check.exists ? 0 : errno;
+    }
+    if (check.exists) {
         if (known)
             *known = true;
+        if (checked)
+            *checked = std::move(check);
         return path;
     }
     if (auto item = recentFileSystemItemForPath(path); item && !item->path().empty()) {
         if (known)
             *known = true;
+        // What was found of the copy holds for the answer when the store spells the path the same.
+        if (checked && item->path() == path)
+            *checked = std::move(check);
         return item->path();
     }
     const std::string parent = CloudPath::parent(path);
@@ -347,10 +356,14 @@ Expected<std::vector<std::string>> OrvaneFuse::contentsOfDirectoryAtPath(const s
 Expected<FuseItemAttributes> OrvaneFuse::attributesOfItemAtPath(const std::string& givenPath, const UserData& userData)
 {
     bool known = false;
-    const std::string path = knownSpelling(givenPath, &known);
+    // The local copy is looked at once: where the spelling's look-up already did, for the spelling it
+    // answers, its finding is used.
+    LocalCopyCheck checked;
+    const std::string path = knownSpelling(givenPath, &known, &checked);
+    const bool copyChecked = checked.local.has_value();
     FuseItemAttributes result;
-    auto local = localCacheFolderPathFor(path);
-    struct stat status {};
+    auto local = copyChecked ? std::move(checked.local) : localCacheFolderPathFor(path);
+    struct stat status = checked.status;
     if (CloudPath::isRoot(path) || path == m_c.cloudStartPath) {
         // The root has no cloud item of its own: its dates are those of its local folder, which changes
         // with what is made in it, or the mount's.
@@ -368,7 +381,12 @@ Expected<FuseItemAttributes> OrvaneFuse::attributesOfItemAtPath(const std::strin
     // Gone from the drive, even while the open reads it and copies it locally.
     if (isRemovedWhileOpen(path))
         return fail(ENOENT, "Removed: " + path);
-    const bool haveLocal = local && ::lstat(local->c_str(), &status) == 0;
+    int localError = checked.error;
+    bool haveLocal = copyChecked && checked.exists;
+    if (!copyChecked && local) {
+        haveLocal = ::lstat(local->c_str(), &status) == 0;
+        localError = haveLocal ? 0 : errno;
+    }
     if (haveLocal && S_ISLNK(status.st_mode)) {
         result.type = FuseItemType::symbolicLink;
         result.permissions = 0777;
@@ -416,8 +434,11 @@ Expected<FuseItemAttributes> OrvaneFuse::attributesOfItemAtPath(const std::strin
     }
     // A name known nowhere (no local copy, no stored item, not in its folder's listing): the provider is
     // not asked what was just asked, only whether the name is a command or its folder is to be listed.
-    auto attributes = known || haveLocal ? m_c.attributesDataProvider.attributesOfItemAtPath(path)
-                                         : m_c.attributesDataProvider.attributesOfUnstoredItemAtPath(path);
+    // A stored item without a local copy (the items of a listing) is answered from the store at once.
+    auto attributes = !known && !haveLocal ? m_c.attributesDataProvider.attributesOfUnstoredItemAtPath(path)
+                      : !haveLocal && local && localError == ENOENT
+                          ? m_c.attributesDataProvider.attributesOfItemWithoutLocalCopyAtPath(path, *local)
+                          : m_c.attributesDataProvider.attributesOfItemAtPath(path);
     if (!attributes)
         return makeUnexpected(attributes.error());
     if (!*attributes)
