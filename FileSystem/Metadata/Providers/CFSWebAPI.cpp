@@ -60,13 +60,21 @@ CFSWebAPIResponse CFSWebAPI::syncMetadata(RequestPtr request, bool cancelable, c
     }
     if (auto* base = dynamic_cast<BaseRequest*>(request.get()); base && *timeout != request->timeout())
         base->setTimeout(*timeout);
-    auto promise = std::make_shared<std::promise<CFSWebAPIResponse>>();
+    // The answer's body is decoded on the calling thread, not on the transfers' own: a large listing
+    // neither holds up the transfers of other calls nor has its objects made on one thread and freed on
+    // another.
+    struct Answer {
+        std::optional<Bytes> body;
+        std::optional<Error> error;
+        ResponsePtr response;
+    };
+    auto promise = std::make_shared<std::promise<Answer>>();
     auto answered = promise->get_future();
     auto task = m_backend->metadata(
         request,
-        [promise](Bytes data, ResponsePtr response) { promise->set_value({decodedBody(data), std::nullopt, response}); },
+        [promise](Bytes data, ResponsePtr response) { promise->set_value({std::move(data), std::nullopt, std::move(response)}); },
         [promise](BackendError error, ResponsePtr response) {
-            promise->set_value({std::nullopt, error.toError(), response});
+            promise->set_value({std::nullopt, error.toError(), std::move(response)});
         });
     std::uint64_t identifier = 0;
     if (cancelable && task) {
@@ -74,7 +82,9 @@ CFSWebAPIResponse CFSWebAPI::syncMetadata(RequestPtr request, bool cancelable, c
         MutexLock lock(m_mutex);
         m_cancelableListingTasks[identifier] = task;
     }
-    auto response = answered.get();
+    auto answer = answered.get();
+    CFSWebAPIResponse response{answer.body ? decodedBody(*answer.body) : std::nullopt, std::move(answer.error),
+                               std::move(answer.response)};
     if (cancelable && task) {
         MutexLock lock(m_mutex);
         m_cancelableListingTasks.erase(identifier);
