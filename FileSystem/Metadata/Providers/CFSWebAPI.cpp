@@ -5,6 +5,7 @@
 #include "Common/CloudPath/CloudPath.h"
 #include "Common/Logger/DKLogger.h"
 #include "Common/Unicode/Unicode.h"
+#include "FileSystem/Metadata/Providers/ListingBodyDecoder.h"
 #include "FileSystem/Metadata/Providers/StorageCallDeadline.h"
 #include "Modules/Networking/APIClient/BackendService/BackendError.h"
 #include "Modules/Networking/APIClient/BackendService/Requests/FileSystemRequests.h"
@@ -42,8 +43,11 @@ bool CFSWebAPI::isStalledFolder(const std::vector<std::string>& folders)
     return false;
 }
 
-CFSWebAPIResponse CFSWebAPI::syncMetadata(RequestPtr request, bool cancelable, const std::vector<std::string>& folders)
+CFSWebAPIResponse CFSWebAPI::syncMetadata(RequestPtr request, bool cancelable, const std::vector<std::string>& folders,
+                                          BodyDecoder decoder)
 {
+    if (!decoder)
+        decoder = decodedBody;
     // The file-system call that sends it shares one time-out among its requests and asks nothing more
     // once one went unanswered: the kernel waits for the call.
     auto timeout = StorageCallDeadline::timeoutForNextRequest(m_requestTimeout.value_or(request->timeout()));
@@ -83,7 +87,7 @@ CFSWebAPIResponse CFSWebAPI::syncMetadata(RequestPtr request, bool cancelable, c
         m_cancelableListingTasks[identifier] = task;
     }
     auto answer = answered.get();
-    CFSWebAPIResponse response{answer.body ? decodedBody(*answer.body) : std::nullopt, std::move(answer.error),
+    CFSWebAPIResponse response{answer.body ? decoder(*answer.body) : std::nullopt, std::move(answer.error),
                                std::move(answer.response)};
     if (cancelable && task) {
         MutexLock lock(m_mutex);
@@ -110,7 +114,8 @@ std::optional<CFSWebAPIResponse> CFSWebAPI::listFolder(const std::string& path, 
 {
     std::optional<std::string> sent = eTag && !eTag->empty() ? eTag : std::nullopt;
     DKLogDebug("API Call: loading listing", (nlohmann::json{{"path", path}, {"etag", sent.value_or("")}}));
-    auto response = syncMetadata(std::make_shared<FolderListingRequest>(path, false, true, true, sent), true, {path});
+    auto response = syncMetadata(std::make_shared<FolderListingRequest>(path, false, true, true, sent), true, {path},
+                                 ListingBodyDecoder::decoded);
     DKLogDebug("API Call: listing call finished", (nlohmann::json{{"error", response.error ? response.error->message : ""}, {"path", path},
                {"statusCode", std::to_string(response.statusCode())}}));
     switch (response.statusCode()) {
