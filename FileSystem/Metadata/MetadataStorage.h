@@ -20,8 +20,11 @@ struct MetadataListingChanges {
     std::vector<std::pair<std::string, std::string>> renamedFolders;
     // Folders whose entry id changed: the new id, then the old one (their children follow).
     std::vector<std::pair<std::string, std::string>> changedEntryIds;
-    // Written with the replace flag, after the renames and entry-id changes.
+    // Written with the replace flag, after the renames and entry-id changes: `items`, and the items of
+    // `listedItems` when given (a listing's own set, not copied; it must outlive the call). A path in both
+    // is written as `listedItems` has it.
     MetadataItemSet items;
+    const MetadataItemSet* listedItems = nullptr;
     // Files the cloud no longer lists, deleted last.
     std::vector<FileSystemItem> lostFiles;
     // The folder's rows as the caller read them before working out these changes, and the storage's

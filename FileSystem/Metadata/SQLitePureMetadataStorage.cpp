@@ -172,7 +172,8 @@ Status SQLitePureMetadataStorage::updateEntryId(const std::string& newEntryId, c
 Status SQLitePureMetadataStorage::storeListing(const MetadataListingChanges& changes, Context context)
 {
     // An unchanged empty folder costs no write transaction.
-    if (changes.renamedFolders.empty() && changes.changedEntryIds.empty() && changes.items.empty() && changes.lostFiles.empty())
+    if (changes.renamedFolders.empty() && changes.changedEntryIds.empty() && changes.items.empty() &&
+        (!changes.listedItems || changes.listedItems->empty()) && changes.lostFiles.empty())
         return {};
     return timed<Status>(MetadataAction::Kind::write, context, [&]() -> Status {
         return writeCounted([&](std::uint64_t writesBefore) -> Status {
@@ -195,13 +196,21 @@ Status SQLitePureMetadataStorage::storeListing(const MetadataListingChanges& cha
                                                   ? changes.readRows
                                                   : nullptr;
             std::vector<FileSystemItem> written;
-            written.reserve(changes.items.size());
-            for (const auto& item : changes.items) {
+            written.reserve(changes.items.size() + (changes.listedItems ? changes.listedItems->size() : 0));
+            auto write = [&](const FileSystemItem& item) -> Status {
                 auto stored = SQLitePureMetadataReader::itemAsStored(item);
                 if (!readRows || !SQLitePureMetadataReader::readsAs(readRows, stored))
                     TRY(m_writer->insertItem(item, true));
                 written.push_back(std::move(stored));
-            }
+                return {};
+            };
+            // One row per path, the listed item's when both name it.
+            if (changes.listedItems)
+                for (const auto& item : *changes.listedItems)
+                    TRY(write(item));
+            for (const auto& item : changes.items)
+                if (!changes.listedItems || !changes.listedItems->contains(item))
+                    TRY(write(item));
             for (const auto& item : changes.lostFiles)
                 TRY(m_writer->deleteItem(item));
             // The walk that follows a listing looks up every item it just stored: answered from memory

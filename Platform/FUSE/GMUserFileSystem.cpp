@@ -522,6 +522,8 @@ int onReaddir(const char* path, void* buffer, fuse_fill_dir_t filler, off_t offs
     std::vector<std::string> unkept;
     std::vector<std::string>& names = handle ? handle->listing : unkept;
     if (offset == 0 || !handle) {
+        if (handle)
+            handle->carriedAttributes.reset();
         auto result = self.delegate().contentsOfDirectoryAtPath(folder);
         if (!result)
             return -toErrno(result.error());
@@ -547,15 +549,29 @@ int onReaddir(const char* path, void* buffer, fuse_fill_dir_t filler, off_t offs
         const struct stat* attributes = nullptr;
         auto fillFlags = static_cast<fuse_fill_dir_flags>(0);
         if (withAttributes && index >= 2) {
-            if (auto item = self.delegate().attributesOfItemAtPath(prefix + name, nullptr)) {
+            if (handle && handle->carriedAttributes && handle->carriedIndex == index &&
+                std::chrono::steady_clock::now() - handle->carriedAt < self.tuning().attributeTimeout) {
+                // Read for the previous part, which it no longer fitted in.
+                st = *handle->carriedAttributes;
+                attributes = &st;
+                fillFlags = FUSE_FILL_DIR_PLUS;
+            } else if (auto item = self.delegate().attributesOfItemAtPath(prefix + name, nullptr)) {
                 fillStat(*item, &st);
                 attributes = &st;
                 fillFlags = FUSE_FILL_DIR_PLUS;
             }
         }
-        // Full: the kernel asks again from this entry on.
-        if (filler(buffer, name.c_str(), attributes, static_cast<off_t>(index + 1), fillFlags) != 0)
+        if (handle)
+            handle->carriedAttributes.reset();
+        // Full: the kernel asks again from this entry on (with what was read of it, when anything was).
+        if (filler(buffer, name.c_str(), attributes, static_cast<off_t>(index + 1), fillFlags) != 0) {
+            if (handle && attributes) {
+                handle->carriedIndex = index;
+                handle->carriedAttributes = st;
+                handle->carriedAt = std::chrono::steady_clock::now();
+            }
             break;
+        }
     }
     return 0;
 }
@@ -1179,7 +1195,7 @@ std::size_t GMUserFileSystem::openHandleCount() const
 std::uint64_t GMUserFileSystem::registerHandle(std::string path, DKFuseDelegateProtocol::UserData userData,
                                                OpenHandle::Kind kind)
 {
-    auto* handle = new OpenHandle{std::move(path), std::move(userData), kind, {}};
+    auto* handle = new OpenHandle{std::move(path), std::move(userData), kind, {}, 0, std::nullopt, {}};
     MutexLock lock(m_mutex);
     m_handles.insert(handle);
     return reinterpret_cast<std::uint64_t>(handle);

@@ -5,6 +5,8 @@
 // ENAMETOOLONG, error values become error numbers here, once.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <chrono>
@@ -98,6 +100,12 @@ public:
         DKFuseDelegateProtocol::UserData userData;  // null for folders
         Kind kind = Kind::file;
         std::vector<std::string> listing;  // folders: the names being read, from the read at offset 0
+        // Folders: the attributes read for the entry that no longer fitted in the previous part of the
+        // listing (its index in `listing`, and when they were read), for the part that begins with it if
+        // that comes within the attributes' time-out.
+        std::size_t carriedIndex = 0;
+        std::optional<struct stat> carriedAttributes;
+        std::chrono::steady_clock::time_point carriedAt;
     };
     DKFuseDelegateProtocol& delegate() { return *m_delegate; }
     const GMUserFileSystemTuning& tuning() const { return m_tuning; }

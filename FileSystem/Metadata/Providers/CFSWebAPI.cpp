@@ -5,6 +5,7 @@
 #include "Common/CloudPath/CloudPath.h"
 #include "Common/Logger/DKLogger.h"
 #include "Common/Unicode/Unicode.h"
+#include "FileSystem/Metadata/Providers/ListingBodyDecoder.h"
 #include "FileSystem/Metadata/Providers/StorageCallDeadline.h"
 #include "Modules/Networking/APIClient/BackendService/BackendError.h"
 #include "Modules/Networking/APIClient/BackendService/Requests/FileSystemRequests.h"
@@ -42,8 +43,11 @@ bool CFSWebAPI::isStalledFolder(const std::vector<std::string>& folders)
     return false;
 }
 
-CFSWebAPIResponse CFSWebAPI::syncMetadata(RequestPtr request, bool cancelable, const std::vector<std::string>& folders)
+CFSWebAPIResponse CFSWebAPI::syncMetadata(RequestPtr request, bool cancelable, const std::vector<std::string>& folders,
+                                          BodyDecoder decoder)
 {
+    if (!decoder)
+        decoder = decodedBody;
     // The file-system call that sends it shares one time-out among its requests and asks nothing more
     // once one went unanswered: the kernel waits for the call.
     auto timeout = StorageCallDeadline::timeoutForNextRequest(m_requestTimeout.value_or(request->timeout()));
@@ -60,13 +64,21 @@ CFSWebAPIResponse CFSWebAPI::syncMetadata(RequestPtr request, bool cancelable, c
     }
     if (auto* base = dynamic_cast<BaseRequest*>(request.get()); base && *timeout != request->timeout())
         base->setTimeout(*timeout);
-    auto promise = std::make_shared<std::promise<CFSWebAPIResponse>>();
+    // The answer's body is decoded on the calling thread, not on the transfers' own: a large listing
+    // neither holds up the transfers of other calls nor has its objects made on one thread and freed on
+    // another.
+    struct Answer {
+        std::optional<Bytes> body;
+        std::optional<Error> error;
+        ResponsePtr response;
+    };
+    auto promise = std::make_shared<std::promise<Answer>>();
     auto answered = promise->get_future();
     auto task = m_backend->metadata(
         request,
-        [promise](Bytes data, ResponsePtr response) { promise->set_value({decodedBody(data), std::nullopt, response}); },
+        [promise](Bytes data, ResponsePtr response) { promise->set_value({std::move(data), std::nullopt, std::move(response)}); },
         [promise](BackendError error, ResponsePtr response) {
-            promise->set_value({std::nullopt, error.toError(), response});
+            promise->set_value({std::nullopt, error.toError(), std::move(response)});
         });
     std::uint64_t identifier = 0;
     if (cancelable && task) {
@@ -74,7 +86,9 @@ CFSWebAPIResponse CFSWebAPI::syncMetadata(RequestPtr request, bool cancelable, c
         MutexLock lock(m_mutex);
         m_cancelableListingTasks[identifier] = task;
     }
-    auto response = answered.get();
+    auto answer = answered.get();
+    CFSWebAPIResponse response{answer.body ? decoder(*answer.body) : std::nullopt, std::move(answer.error),
+                               std::move(answer.response)};
     if (cancelable && task) {
         MutexLock lock(m_mutex);
         m_cancelableListingTasks.erase(identifier);
@@ -100,7 +114,8 @@ std::optional<CFSWebAPIResponse> CFSWebAPI::listFolder(const std::string& path, 
 {
     std::optional<std::string> sent = eTag && !eTag->empty() ? eTag : std::nullopt;
     DKLogDebug("API Call: loading listing", (nlohmann::json{{"path", path}, {"etag", sent.value_or("")}}));
-    auto response = syncMetadata(std::make_shared<FolderListingRequest>(path, false, true, true, sent), true, {path});
+    auto response = syncMetadata(std::make_shared<FolderListingRequest>(path, false, true, true, sent), true, {path},
+                                 ListingBodyDecoder::decoded);
     DKLogDebug("API Call: listing call finished", (nlohmann::json{{"error", response.error ? response.error->message : ""}, {"path", path},
                {"statusCode", std::to_string(response.statusCode())}}));
     switch (response.statusCode()) {

@@ -51,8 +51,11 @@ public:
     void cancelListingTasks() override;
 
     // Sends one request and waits for its answer. `folders`: those the request is about (the listed or
-    // asked folder, the parents of the changed items); none for requests about no folder.
-    CFSWebAPIResponse syncMetadata(RequestPtr request, bool cancelable = false, const std::vector<std::string>& folders = {});
+    // asked folder, the parents of the changed items); none for requests about no folder. `decoder` makes
+    // the body into JSON (none: the whole body, or the body's text when it is no JSON).
+    using BodyDecoder = std::optional<nlohmann::json> (*)(const std::string& body);
+    CFSWebAPIResponse syncMetadata(RequestPtr request, bool cancelable = false, const std::vector<std::string>& folders = {},
+                                   BodyDecoder decoder = nullptr);
 
 private:
     // Whether a call's request about one of the folders timed out less than kStalledFolderRetryAfter ago.

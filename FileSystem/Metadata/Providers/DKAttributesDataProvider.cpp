@@ -89,6 +89,20 @@ Expected<std::optional<FileSystemItemAttributes>> DKAttributesDataProvider::attr
     }
     if (errno != ENOENT)
         return std::unexpected(posixError(errno, "Cannot read the attributes of " + path));
+    return attributesOfStoredItemAtPath(path);
+}
+
+Expected<std::optional<FileSystemItemAttributes>> DKAttributesDataProvider::attributesOfItemWithoutLocalCopyAtPath(
+    const std::string& path, const std::filesystem::path& checkedCopy)
+{
+    // The caller looked at another copy than this provider reads: that one is looked at as usual.
+    if (auto own = localCopy(m_cachePath, path); !own || own->native() != checkedCopy.native())
+        return attributesOfItemAtPath(path);
+    return attributesOfStoredItemAtPath(path);
+}
+
+Expected<std::optional<FileSystemItemAttributes>> DKAttributesDataProvider::attributesOfStoredItemAtPath(const std::string& path)
+{
     if (auto stored = m_metadataDb.itemAtPath(path, MetadataUsageContext::attributes))
         return std::optional<FileSystemItemAttributes>(m_attributesComposer->composedAttributesForFileSystemItem(*stored));
     return attributesOfUnstoredItemAtPath(path);

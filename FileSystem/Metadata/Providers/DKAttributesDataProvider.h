@@ -41,6 +41,11 @@ public:
     // The same for a path the caller has just found to have neither a local copy nor a stored item: only
     // the steps after those two look-ups (the observation command, the parent's listing) are taken.
     Expected<std::optional<FileSystemItemAttributes>> attributesOfUnstoredItemAtPath(const std::string& path);
+    // The same for a path whose local copy `checkedCopy` the caller has just found missing (lstat failed
+    // with ENOENT): when that is the copy this provider reads, the stored item is asked for at once
+    // without looking at the copy again; otherwise as attributesOfItemAtPath().
+    Expected<std::optional<FileSystemItemAttributes>> attributesOfItemWithoutLocalCopyAtPath(
+        const std::string& path, const std::filesystem::path& checkedCopy);
     // Without a local copy the attributes of a stored item live in memory only; with one, a size
     // truncates the copy and the dates are written to it.
     Status setAttributes(const FileSystemItemAttributes& attributes, const std::string& path);
@@ -49,6 +54,9 @@ public:
     void willListContentsOfDirectoryAtPath(const std::string& path);
 
 private:
+    // Step 3: no local copy; the stored item, else the steps for an unstored one.
+    Expected<std::optional<FileSystemItemAttributes>> attributesOfStoredItemAtPath(const std::string& path);
+
     // Set once in the constructor.
     MetadataStorage& m_metadataDb;
     const std::filesystem::path m_cachePath;

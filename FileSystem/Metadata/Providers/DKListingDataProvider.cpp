@@ -632,7 +632,7 @@ DKListing DKListingDataProvider::buildListingWithDictionary(const nlohmann::json
         }
     }
     if (!listing.items().empty()) {
-        changes.items = listing.items();
+        changes.listedItems = &listing.items();
         if (!isRootPath(path))
             if (auto folder = folderWithEntryId(path, textOr(body, "folder_id")))
                 changes.items.insert(std::move(*folder));

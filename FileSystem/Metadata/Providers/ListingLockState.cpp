@@ -43,11 +43,12 @@ std::optional<ListingLockState::Collaboration> collaborationOf(const nlohmann::j
 
 void ListingLockState::setHooks(Hooks hooks)
 {
+    auto shared = std::make_shared<const Hooks>(std::move(hooks));
     MutexLock lock(m_mutex);
-    m_hooks = std::move(hooks);
+    m_hooks = std::move(shared);
 }
 
-ListingLockState::Hooks ListingLockState::hooks() const
+std::shared_ptr<const ListingLockState::Hooks> ListingLockState::hooks() const
 {
     MutexLock lock(m_mutex);
     return m_hooks;
@@ -55,7 +56,10 @@ ListingLockState::Hooks ListingLockState::hooks() const
 
 void ListingLockState::didDiscoverLockInfo(DKListingDataProvider&, const nlohmann::json& fileData, const std::string& path)
 {
-    auto hooks = this->hooks();
+    const auto shared = this->hooks();
+    if (!shared)
+        return;
+    const Hooks& hooks = *shared;
     if (!hooks.isLockingEnabledForPath || !hooks.isLockingEnabledForPath(path))
         return;
     auto locked = fileData.find("locked");

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,8 +46,9 @@ public:
     void didUpdateFiles(DKListingDataProvider&, const MetadataItemSet&, const std::string&) override {}
 
 private:
-    Hooks hooks() const;
+    // Shared, not copied: a listing asks them once for each of its files.
+    std::shared_ptr<const Hooks> hooks() const;
 
     mutable Mutex m_mutex;
-    Hooks m_hooks GUARDED_BY(m_mutex);
+    std::shared_ptr<const Hooks> m_hooks GUARDED_BY(m_mutex);
 };

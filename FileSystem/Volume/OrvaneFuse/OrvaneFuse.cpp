@@ -88,39 +88,39 @@ std::optional<FileSystemItem> OrvaneFuse::storedItem(const std::string& path, Me
     return std::nullopt;
 }
 
-std::string OrvaneFuse::knownSpelling(const std::string& path, bool* known, LocalCopyStatus* localStatus)
+std::string OrvaneFuse::knownSpelling(const std::string& path, bool* known, LocalCopyCheck* checked)
 {
     if (known)
         *known = false;
-    if (localStatus)
-        *localStatus = {};
     if (CloudPath::isRoot(path) || path == m_c.cloudStartPath)
         return path;
     // A local copy under exactly this spelling is the item's own: local copies are made only under the
     // known spelling.
-    struct stat status {};
-    auto local = localCacheFolderPathFor(path);
-    if (local && ::lstat(local->c_str(), &status) == 0) {
+    LocalCopyCheck check;
+    check.local = localCacheFolderPathFor(path);
+    if (check.local) {
+        check.exists = ::lstat(check.local->c_str(), &check.status) == 0;
+        check.error = check.exists ? 0 : errno;
+    }
+    // What was found of the copy holds for the answer when it keeps the given spelling.
+    auto answer = [&](std::string spelling) {
+        if (checked && spelling == path)
+            *checked = std::move(check);
+        return spelling;
+    };
+    if (check.exists) {
         if (known)
             *known = true;
-        if (localStatus)
-            *localStatus = {true, std::move(local), true, status};
-        return path;
+        return answer(path);
     }
-    // The spelling stays the given one: what its local copy is, is known now.
-    auto unchanged = [&](const std::string& answer) {
-        if (localStatus && answer == path)
-            *localStatus = {true, std::move(local), false, {}};
-        return answer;
-    };
     if (auto item = recentFileSystemItemForPath(path); item && !item->path().empty()) {
         if (known)
             *known = true;
-        return unchanged(item->path());
+        return answer(item->path());
     }
     const std::string parent = CloudPath::parent(path);
     const std::string knownParent = knownSpelling(parent);
-    return unchanged(knownParent == parent ? path : CloudPath::join(knownParent, CloudPath::lastComponent(path)));
+    return answer(knownParent == parent ? path : CloudPath::join(knownParent, CloudPath::lastComponent(path)));
 }
 
 std::optional<FileSystemItem> OrvaneFuse::recentFileSystemItemForPath(const std::string& path)
@@ -376,11 +376,14 @@ Expected<std::vector<std::string>> OrvaneFuse::contentsOfDirectoryAtPath(const s
 Expected<FuseItemAttributes> OrvaneFuse::attributesOfItemAtPath(const std::string& givenPath, const UserData& userData)
 {
     bool known = false;
-    LocalCopyStatus seen;
-    const std::string path = knownSpelling(givenPath, &known, &seen);
+    // The local copy is looked at once: where the spelling's look-up already did, for the spelling it
+    // answers, its finding is used.
+    LocalCopyCheck checked;
+    const std::string path = knownSpelling(givenPath, &known, &checked);
+    const bool copyChecked = checked.local.has_value();
     FuseItemAttributes result;
-    auto local = seen.checked ? std::move(seen.path) : localCacheFolderPathFor(path);
-    struct stat status = seen.status;
+    auto local = copyChecked ? std::move(checked.local) : localCacheFolderPathFor(path);
+    struct stat status = checked.status;
     if (CloudPath::isRoot(path) || path == m_c.cloudStartPath) {
         // The root has no cloud item of its own: its dates are those of its local folder, which changes
         // with what is made in it, or the mount's.
@@ -398,8 +401,12 @@ Expected<FuseItemAttributes> OrvaneFuse::attributesOfItemAtPath(const std::strin
     // Gone from the drive, even while the open reads it and copies it locally.
     if (isRemovedWhileOpen(path))
         return fail(ENOENT, "Removed: " + path);
-    // The spelling's look-up saw its local copy a moment ago: not asked again.
-    const bool haveLocal = seen.checked ? local && seen.exists : local && ::lstat(local->c_str(), &status) == 0;
+    int localError = checked.error;
+    bool haveLocal = copyChecked && checked.exists;
+    if (!copyChecked && local) {
+        haveLocal = ::lstat(local->c_str(), &status) == 0;
+        localError = haveLocal ? 0 : errno;
+    }
     if (haveLocal && S_ISLNK(status.st_mode)) {
         result.type = FuseItemType::symbolicLink;
         result.permissions = 0777;
@@ -447,8 +454,11 @@ Expected<FuseItemAttributes> OrvaneFuse::attributesOfItemAtPath(const std::strin
     }
     // A name known nowhere (no local copy, no stored item, not in its folder's listing): the provider is
     // not asked what was just asked, only whether the name is a command or its folder is to be listed.
-    auto attributes = known || haveLocal ? m_c.attributesDataProvider.attributesOfItemAtPath(path)
-                                         : m_c.attributesDataProvider.attributesOfUnstoredItemAtPath(path);
+    // A stored item without a local copy (the items of a listing) is answered from the store at once.
+    auto attributes = !known && !haveLocal ? m_c.attributesDataProvider.attributesOfUnstoredItemAtPath(path)
+                      : !haveLocal && local && localError == ENOENT
+                          ? m_c.attributesDataProvider.attributesOfItemWithoutLocalCopyAtPath(path, *local)
+                          : m_c.attributesDataProvider.attributesOfItemAtPath(path);
     if (!attributes)
         return makeUnexpected(attributes.error());
     if (!*attributes)

@@ -216,15 +216,15 @@ private:
     // without regard to letter case, so "/Docs/A.TXT" is "/Docs/a.txt" when the cloud, the metadata or a
     // file being created has that spelling. A name no item has keeps its spelling under its folder's
     // known one. `known`: whether an item (or a local copy) has the path under any spelling.
-    // `local`, when given: what the spelling's local copy is, when the look-up saw it on the way (an
-    // lstat of the answered path); `checked` false when it did not.
-    struct LocalCopyStatus {
-        bool checked = false;
-        std::optional<std::filesystem::path> path;  // the answer's local path (when checked)
-        bool exists = false;                        // an item is there (its lstat is `status`)
+    // What knownSpelling() found of the local copy under the spelling it answers: the copy's path and
+    // lstat's outcome (status when it exists, else the error number).
+    struct LocalCopyCheck {
+        std::optional<std::filesystem::path> local;
+        bool exists = false;
+        int error = 0;
         struct stat status {};
     };
-    std::string knownSpelling(const std::string& path, bool* known = nullptr, LocalCopyStatus* local = nullptr);
+    std::string knownSpelling(const std::string& path, bool* known = nullptr, LocalCopyCheck* checked = nullptr);
     bool isMarkedDeleted(const std::string& path);
     // Deletes the cloud item of a removal: hands it to the batched deletes, or (without them) deletes it
     // in the cloud now and forgets it. Refusals of the cloud come back only from the direct deletion.

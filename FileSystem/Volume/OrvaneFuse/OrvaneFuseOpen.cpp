@@ -487,7 +487,7 @@ Expected<DKFuseDelegateProtocol::UserData> OrvaneFuse::createFileAtPath(const st
 {
     // Another spelling of a known name is that item: it exists.
     bool known = false;
-    LocalCopyStatus seen;
+    LocalCopyCheck seen;
     const std::string path = knownSpelling(givenPath, &known, &seen);
     DKLogInfo("Creating file at path", (nlohmann::json{{"path", path}, {"flags", flags}}));
     const std::string parent = CloudPath::parent(path);
@@ -523,13 +523,13 @@ Expected<DKFuseDelegateProtocol::UserData> OrvaneFuse::createFileAtPath(const st
         known = false;  // the name was the removed folder's, and is free now
         freedName = true;
     }
-    auto local = seen.checked ? seen.path : localCacheFolderPathFor(path);
+    auto local = seen.local ? seen.local : localCacheFolderPathFor(path);
     if (!local)
         return fail(EINVAL, "Refused a path that is not plain");
     const bool deleted = isMarkedDeleted(path);
     // An unknown name was looked for a moment ago: no local copy, no stored item (the kernel holds the
     // folder while it creates in it). Only a name freed just now is looked for again.
-    const bool lookAgain = freedName || !seen.checked;
+    const bool lookAgain = freedName || !seen.local;
     std::error_code code;
     if (!deleted && (known || (lookAgain && (std::filesystem::exists(std::filesystem::symlink_status(*local, code)) ||
                                              m_c.metadataDb.itemExistsAtPath(path, MetadataUsageContext::other))))) {

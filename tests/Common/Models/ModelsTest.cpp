@@ -189,6 +189,41 @@ TEST(FileSystemItem, CaseInsensitiveIdentityAndAttributes)
     EXPECT_EQ(fileSystemItemTypeFromRawValue(-1), std::nullopt);
 }
 
+// Two paths name one item when they are equal without regard to case: plain ASCII letter by letter (no
+// Turkish dotless i), anything else by Unicode case folding; equal items hash alike, so a set holds one.
+TEST(FileSystemItem, PathIdentityAcrossScripts)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        bool same;
+    };
+    const Case cases[] = {
+        {"/Stat/D1/F0001", "/stat/d1/f0001", true},
+        {"/IMG", "/img", true},
+        {"/a_b-9.TXT", "/A_B-9.txt", true},
+        {"/a[b", "/a{b", false},     // '[' and '{' differ by the same bit as 'A' and 'a'
+        {"/a@", "/a`", false},
+        {"/ab", "/abc", false},
+        {"/ab", "/ac", false},
+        {"/K", "/\u212A", true},   // KELVIN SIGN folds to k
+        {"/\u00C9t\u00E9", "/\u00E9T\u00C9", true},
+        {"/\u00E9", "/e", false},
+    };
+    for (const auto& test : cases) {
+        FileSystemItem a(test.a, std::nullopt, "1", "0", FileSystemItemType::file, "");
+        FileSystemItem b(test.b, std::nullopt, "2", "0", FileSystemItemType::file, "");
+        SCOPED_TRACE(std::string(test.a) + " vs " + test.b);
+        EXPECT_EQ(a == b, test.same);
+        EXPECT_EQ(b == a, test.same);
+        if (test.same) {
+            EXPECT_EQ(a.hash(), b.hash());
+        }
+        std::unordered_set<FileSystemItem> set{a};
+        EXPECT_EQ(set.contains(b), test.same);
+    }
+}
+
 TEST(ConnectionState, JsonAndReadings)
 {
     EXPECT_EQ(nlohmann::json(3).get<ConnectionState>(), ConnectionState::vortiqLimitedAccess);

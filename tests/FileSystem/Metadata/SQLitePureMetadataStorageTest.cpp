@@ -274,11 +274,13 @@ TEST_F(MetadataStorageTest, AListingRewritesOnlyRowsThatChangedSinceItsCallerRea
         bool writeBetween;      // another write to a row after the caller's read
         bool renameToo;         // the listing also renames a folder
         std::set<std::string> inserted;
+        bool asListed = false;  // the listing's own set, beside an item of another size for one of its paths
     };
     const std::vector<Case> cases{
         {"unchanged rows stay", false, false, {"/Docs/B"}},
         {"a write came between", true, false, {"/Docs/Sub", "/Docs/a", "/Docs/B", "/Docs/c"}},
         {"a rename comes first", false, true, {"/Docs/Sub", "/Docs/a", "/Docs/B", "/Docs/c"}},
+        {"the listing's set is written as listed", false, false, {"/Docs/B", "/Docs/new"}, true},
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.name);
@@ -294,8 +296,16 @@ TEST_F(MetadataStorageTest, AListingRewritesOnlyRowsThatChangedSinceItsCallerRea
         }
         // Listed again: the same rows, but /Docs/b spelled /Docs/B with a new size.
         MetadataListingChanges changes;
-        changes.items = {folderItem("/Docs/Sub", "S1", "D1"), dated(fileItem("/Docs/a", "A1", "D1", 5), 1700000000.0),
-                         fileItem("/Docs/B", "B1", "D1", 60), fileItem("/Docs/c", "C1", "D1", 7)};
+        const MetadataItemSet listed{folderItem("/Docs/Sub", "S1", "D1"), dated(fileItem("/Docs/a", "A1", "D1", 5), 1700000000.0),
+                                     fileItem("/Docs/B", "B1", "D1", 60), fileItem("/Docs/c", "C1", "D1", 7)};
+        MetadataItemSet expected = listed;
+        if (entry.asListed) {
+            changes.listedItems = &listed;
+            changes.items = {fileItem("/Docs/c", "C1", "D1", 700), fileItem("/Docs/new", "N1", "D1", 8)};
+            expected.insert(fileItem("/Docs/new", "N1", "D1", 8));
+        } else {
+            changes.items = listed;
+        }
         if (entry.renameToo)
             changes.renamedFolders = {{"/Docs/Sub", "/Docs/Sub"}};
         changes.readRows = &*read;
@@ -308,14 +318,14 @@ TEST_F(MetadataStorageTest, AListingRewritesOnlyRowsThatChangedSinceItsCallerRea
 
         auto reopened = SQLitePureMetadataStorage::create(databasePath());
         ASSERT_TRUE(reopened);
-        for (const auto& item : changes.items) {
+        for (const auto& item : expected) {
             auto answered = m_storage->itemAtPath(item.path());
             auto stored = (*reopened)->itemAtPath(item.path());
             ASSERT_TRUE(answered && stored) << item.path();
             expectSameFields(*answered, *stored);
             expectSameFields(*stored, SQLitePureMetadataReader::itemAsStored(item));
         }
-        EXPECT_EQ((*reopened)->contentsOfDirectoryAtPath("/Docs")->size(), 4u);
+        EXPECT_EQ((*reopened)->contentsOfDirectoryAtPath("/Docs")->size(), expected.size());
     }
 }
 

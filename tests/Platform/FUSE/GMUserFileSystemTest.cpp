@@ -58,6 +58,7 @@ public:
     std::set<std::string> released;
     std::size_t largestWrite = 0;
     std::atomic<int> calls{0};
+    std::map<std::string, int> asked;  // attribute reads by path
     pid_t lastCaller = 0;
     std::optional<Error> attributesError;  // answered for "/broken"
     std::map<std::string, std::filesystem::path> copies;  // files whose opens read a local copy directly
@@ -169,6 +170,10 @@ public:
     Expected<FuseItemAttributes> attributesOfItemAtPath(const std::string& p, const UserData&) override
     {
         ++calls;
+        {
+            std::lock_guard lock(mutex);
+            ++asked[p];
+        }
         FuseItemAttributes attributes;
         if (p == "/") {
             attributes.type = FuseItemType::directory;
@@ -491,11 +496,22 @@ TEST(GMUserFileSystemListing, ListedEntriesCarryTheirAttributes)
     ASSERT_TRUE(mounted) << mounted.error().description();
     auto& mount = *mounted;
 
+    {
+        std::lock_guard lock(delegate->mutex);
+        delegate->asked.clear();
+    }
     std::set<std::string> listed;
     for (const auto& entry : std::filesystem::directory_iterator(mount->path()))
         listed.insert(entry.path().filename().string());
     EXPECT_EQ(listed.size(), 301u);
     EXPECT_TRUE(listed.contains("broken"));
+    {
+        // The listing comes in parts; an entry that no longer fits in one opens the next with what was
+        // read of it: each entry's attributes are read once.
+        std::lock_guard lock(delegate->mutex);
+        for (int i = 0; i < 300; ++i)
+            EXPECT_EQ(delegate->asked["/f" + std::to_string(i)], 1) << i;
+    }
 
     delegate->calls = 0;
     for (int i = 0; i < 300; ++i) {

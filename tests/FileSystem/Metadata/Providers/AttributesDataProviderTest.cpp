@@ -75,3 +75,37 @@ TEST_F(CloudFixture, AttributesComeFromTheLocalCopyOrTheDatabase)
     ASSERT_TRUE(provider.setAttributes(change, "/Docs/local.txt"));
     EXPECT_EQ(std::filesystem::file_size(cache / "Docs" / "local.txt"), 7u);
 }
+
+// A caller that found no local copy skips the provider's own look at it only when it looked at the very
+// copy the provider reads; a copy elsewhere (another folder, another spelling) is looked at again.
+TEST_F(CloudFixture, AttributesWithoutLocalCopyTrustOnlyTheProvidersOwnCopy)
+{
+    const auto cache = m_dir / ".Cache";
+    std::filesystem::create_directories(cache / "Docs");
+    FileSystemItem stored("/Docs/a.txt", std::nullopt, "E", "F", FileSystemItemType::file, "owner");
+    stored.setSize(42);
+    ASSERT_TRUE(m_storage->insertItems({stored}, true));
+    {
+        std::ofstream out(cache / "Docs" / "a.txt");
+        out << "123";
+    }
+    DKAttributesDataProvider provider(*m_storage, cache);
+    struct Case {
+        std::filesystem::path checked;
+        std::uint64_t size;  // 3: the local copy's, 42: the stored item's
+    };
+    const Case cases[] = {
+        {cache / "Docs" / "a.txt", 42},           // the caller's word for the provider's own copy
+        {m_dir / ".Unwanted" / "Docs" / "a.txt", 3},  // another folder's copy: the provider looks itself
+        {cache / "docs" / "a.txt", 3},            // another spelling
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.checked.string());
+        auto attributes = provider.attributesOfItemWithoutLocalCopyAtPath("/Docs/a.txt", test.checked);
+        ASSERT_TRUE(attributes && *attributes);
+        EXPECT_EQ((*attributes)->size, test.size);
+    }
+    auto missing = provider.attributesOfItemWithoutLocalCopyAtPath("/Docs/none.txt", cache / "Docs" / "none.txt");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().code, ENOENT);
+}
