@@ -1,5 +1,6 @@
 #include "Common/IPC/OrvaneDriveClient/OrvaneDriveClient.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "Common/IPC/Transport/JSONRPC/DKIPCTransportJSONRPCRequest.h"
@@ -160,7 +161,10 @@ OrvaneDriveClient::Operation OrvaneDriveClient::callMethod(const std::string& me
     });
     {
         MutexLock callsLock(m_callsMutex);
-        std::erase_if(m_calls, [](const auto& call) { return call.expired(); });
+        if (m_calls.size() >= m_callsSweepAt) {
+            std::erase_if(m_calls, [](const auto& call) { return call.expired(); });
+            m_callsSweepAt = std::max(kCallsSweepMinimum, 2 * m_calls.size());
+        }
         m_calls.push_back(operation);
     }
     m_requestsExecutionQueue->async(operation);

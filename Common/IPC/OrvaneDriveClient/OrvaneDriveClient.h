@@ -3,6 +3,7 @@
 // the application's notifications passed to the delegate.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -108,4 +109,8 @@ private:
     // Guarded by m_callsMutex (taken alone, never with m_mutex held by a caller that waits on calls).
     Mutex m_callsMutex;
     std::vector<std::weak_ptr<DispatchWorkItem>> m_calls GUARDED_BY(m_callsMutex);
+    // The list's size at which the calls that ended are dropped from it next: twice what stayed at the
+    // last sweep, so that a burst of calls queued behind each other costs no scan of the list per call.
+    static constexpr std::size_t kCallsSweepMinimum = 64;
+    std::size_t m_callsSweepAt GUARDED_BY(m_callsMutex) = kCallsSweepMinimum;
 };
