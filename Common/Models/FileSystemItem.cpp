@@ -16,20 +16,6 @@ icu::UnicodeString unicode(const std::string& text)
     return icu::UnicodeString::fromUTF8(text);
 }
 
-char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// Plain ASCII paths (nearly all of them) are folded letter by letter, as ICU's case folding and lower-case
-// mapping do for ASCII: sets of items hash and compare them without converting them to UTF-16.
-bool asciiEqualIgnoringCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i] && asciiLower(a[i]) != asciiLower(b[i]))
-            return false;
-    return true;
-}
-
 std::chrono::system_clock::time_point dateFromSeconds(double seconds)
 {
     return std::chrono::system_clock::time_point(
@@ -130,12 +116,10 @@ std::string FileSystemItem::name() const { return CloudPath::lastComponent(m_pat
 
 std::size_t FileSystemItem::hash() const
 {
-    if (Unicode::isASCII(m_path)) {
-        std::string lower(m_path);
-        for (auto& c : lower)
-            c = asciiLower(c);
-        return std::hash<std::string>{}(lower);
-    }
+    // Plain ASCII paths (nearly all of them) fold letter by letter, as ICU does for ASCII: sets of items
+    // hash and compare them without converting them to UTF-16.
+    if (Unicode::isASCII(m_path))
+        return std::hash<std::string>{}(Unicode::lowercased(m_path));
     std::string lower;
     unicode(m_path).toLower().toUTF8String(lower);
     return std::hash<std::string>{}(lower);
@@ -207,6 +191,6 @@ void FileSystemItem::setAttributes(FileSystemItemAttributes attributes)
 bool FileSystemItem::operator==(const FileSystemItem& other) const
 {
     if (Unicode::isASCII(m_path) && Unicode::isASCII(other.m_path))
-        return asciiEqualIgnoringCase(m_path, other.m_path);
+        return Unicode::equalIgnoringCase(m_path, other.m_path);
     return unicode(m_path).caseCompare(unicode(other.m_path), U_FOLD_CASE_DEFAULT) == 0;
 }

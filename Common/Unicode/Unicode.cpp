@@ -137,7 +137,13 @@ std::string Unicode::precomposed(std::string_view text) { return normalized(text
 
 std::string Unicode::decomposed(std::string_view text) { return normalized(text, false); }
 
-bool Unicode::equalIgnoringCase(std::string_view a, std::string_view b) { return lowercased(a) == lowercased(b); }
+bool Unicode::equalIgnoringCase(std::string_view a, std::string_view b)
+{
+    // Plain ASCII texts (nearly every path) compare letter by letter, without lower-cased copies.
+    if (isASCII(a) && isASCII(b))
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) { return asciiLower(x) == asciiLower(y); });
+    return lowercased(a) == lowercased(b);
+}
 
 std::string Unicode::lowercasedPrecomposed(std::string_view text)
 {
