@@ -7,6 +7,7 @@
 
 #include "Components/Search/SearchFilter.h"
 #include "UI/Kit/Dropdown/DropdownFace.h"
+#include "UI/Kit/Views/NamedImage.h"
 
 class QLabel;
 
@@ -14,8 +15,8 @@ class QLabel;
 class SearchFilterDropdownFace final : public QWidget, public DropdownFace<SearchFilterPtr> {
 public:
     // The dropdowns' caret image and its size.
-    static constexpr const char* kCaretImage = "dropdown_caret_ic";
-    static constexpr QSize kCaretSize{7, 16};
+    static constexpr const char* kCaretImage = NamedImage::kDropdownCaretImage;
+    static constexpr QSize kCaretSize = NamedImage::kDropdownCaretSize;
 
     explicit SearchFilterDropdownFace(QWidget* parent = nullptr);
 

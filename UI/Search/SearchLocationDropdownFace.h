@@ -8,6 +8,7 @@
 #include "Components/Search/SearchLocation.h"
 #include "UI/Kit/Dropdown/DropdownFace.h"
 #include "UI/Kit/Views/ConnectionStateIcon.h"
+#include "UI/Kit/Views/NamedImage.h"
 
 class QLabel;
 
@@ -17,8 +18,8 @@ public:
     static constexpr QSize kStatusImageSize = ConnectionStateIcon::kSize;
     // The dropdowns' caret, drawn in the name's blue; its shape stands kCaretInset inside the image's
     // left and right edges.
-    static constexpr const char* kCaretImage = "dropdown_caret_ic";
-    static constexpr QSize kCaretSize{7, 16};
+    static constexpr const char* kCaretImage = NamedImage::kDropdownCaretImage;
+    static constexpr QSize kCaretSize = NamedImage::kDropdownCaretSize;
     static constexpr int kCaretInset = 1;
     static inline const QColor kCaretColor{0x0a, 0x6e, 0xd1};
 

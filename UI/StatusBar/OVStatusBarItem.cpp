@@ -11,6 +11,7 @@
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Localization/LocalizedStrings.h"
 #include "Platform/UI/SystemThemeObserver.h"
+#include "UI/Kit/Views/NamedImage.h"
 
 class OVStatusBarItem::UpdaterObserver : public OVVersionUpdaterObserver {
 public:
@@ -136,7 +137,7 @@ void OVStatusBarItem::highlight(bool flag) { m_highlighted = flag; }
 
 QIcon OVStatusBarItem::imageNamed(const std::string& name)
 {
-    return QIcon(QString::fromStdString(":/images/" + name + ".svg"));
+    return NamedImage::icon(name);
 }
 
 void OVStatusBarItem::updateStatusImage()

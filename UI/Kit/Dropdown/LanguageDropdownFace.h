@@ -5,6 +5,7 @@
 
 #include "Components/LanguageSettings/DKLanguageSettings.h"
 #include "UI/Kit/Dropdown/DropdownFace.h"
+#include "UI/Kit/Views/NamedImage.h"
 
 class QLabel;
 
@@ -13,9 +14,9 @@ class LanguageDropdownFace final : public QWidget, public DropdownFace<Language>
 public:
     static constexpr int kWidth = 192;
     static constexpr QSize kGlobeSize{12, 14};
-    static constexpr QSize kCaretSize{7, 16};
+    static constexpr QSize kCaretSize = NamedImage::kDropdownCaretSize;
     static constexpr const char* kGlobeImage = "dropdown_globe_ic";
-    static constexpr const char* kCaretImage = "dropdown_caret_ic";
+    static constexpr const char* kCaretImage = NamedImage::kDropdownCaretImage;
 
     explicit LanguageDropdownFace(QWidget* parent = nullptr);
 

@@ -9,6 +9,7 @@
 
 #include "UI/Kit/Dropdown/DropdownFace.h"
 #include "UI/Kit/Dropdown/DropdownOption.h"
+#include "UI/Kit/Views/NamedImage.h"
 
 class QLabel;
 class OptionsDropdownFace;
@@ -27,9 +28,9 @@ public:
     static constexpr int kLabelLeading = 10;
     static constexpr int kCaretTrailing = 9;
     static constexpr int kBetweenLabelAndCaret = 4;
-    static constexpr QSize kCaretSize{7, 16};
+    static constexpr QSize kCaretSize = NamedImage::kDropdownCaretSize;
     // The images of the caret: the grey one of the bordered face and the white one of the blue face.
-    static constexpr const char* kCaretImage = "dropdown_caret_ic";
+    static constexpr const char* kCaretImage = NamedImage::kDropdownCaretImage;
     static constexpr const char* kPopupCaretImage = "popup_dropdown_caret_ic";
 
     // The theme's two looks of the face: bordered in the input fields' grey on white, at half strength

@@ -5,6 +5,7 @@
 #include <QTableView>
 
 #include "UI/Kit/Theme/ThemeStyles.h"
+#include "UI/Kit/Views/NamedImage.h"
 
 DropdownOptionsWithImageProvider::DropdownOptionsWithImageProvider(std::vector<DropdownOptionItem> options)
     : FixedProvider<DropdownOptionItem>(Sections{options}), m_options(std::move(options))
@@ -18,7 +19,7 @@ QIcon OptionsDropdownCellWithImage::image(const DropdownOption& option)
     const auto* withImage = dynamic_cast<const DropdownOptionWithImage*>(&option);
     if (!withImage || withImage->imageName().empty())
         return {};
-    return QIcon(QString::fromStdString(":/images/" + withImage->imageName() + ".svg"));
+    return NamedImage::icon(withImage->imageName());
 }
 
 OptionsWithImageDropdownListViewController::OptionsWithImageDropdownListViewController(std::vector<DropdownOptionItem> options,

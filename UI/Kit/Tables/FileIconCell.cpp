@@ -8,6 +8,7 @@
 #include "Components/UIKit/Thumbnails/Thumbnail.h"
 #include "UI/Kit/Tables/MimeTypeIconView.h"
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
+#include "UI/Kit/Views/NamedImage.h"
 
 QWidget* FileIconCell::make(const std::shared_ptr<Thumbnail>& thumbnail)
 {
@@ -21,7 +22,7 @@ QWidget* FileIconCell::make(const std::shared_ptr<Thumbnail>& thumbnail)
     layout->addWidget(icon, 0, Qt::AlignVCenter);
     layout->addStretch(1);
     if (auto name = MimeType::imageName(thumbnail->fileMimeType()))
-        icon->setPlaceholderImage(QPixmap(QString::fromStdString(":/images/" + *name + ".svg")));
+        icon->setPlaceholderImage(NamedImage::pixmap(*name));
     icon->load(thumbnail);
     return cell;
 }

@@ -8,6 +8,7 @@
 #include "Components/UIKit/Thumbnails/Thumbnail.h"
 #include "Platform/UI/OpenSansFonts.h"
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
+#include "UI/Kit/Views/NamedImage.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ void MimeTypeIconView::load(const std::shared_ptr<Thumbnail>& thumbnail)
         }
         QPixmap pixmap;
         if (!image->imageName.empty())
-            pixmap = QPixmap(QString::fromStdString(":/images/" + image->imageName + ".svg"));
+            pixmap = NamedImage::pixmap(image->imageName);
         else
             pixmap.loadFromData(image->encoded.data(), static_cast<uint>(image->encoded.size()));
         show(pixmap.isNull() ? m_placeholder : std::optional<QPixmap>(pixmap), kind == kImageKind && !pixmap.isNull());

@@ -11,6 +11,11 @@ QPixmap pixmap(const std::string& name)
     return name.empty() ? QPixmap() : QPixmap(QString::fromStdString(":/images/" + name + ".svg"));
 }
 
+QIcon icon(const std::string& name)
+{
+    return name.empty() ? QIcon() : QIcon(QString::fromStdString(":/images/" + name + ".svg"));
+}
+
 QPixmap tinted(const std::string& name, const QColor& color)
 {
     QPixmap image = pixmap(name);

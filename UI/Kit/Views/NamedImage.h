@@ -5,6 +5,7 @@
 #include <string>
 
 #include <QColor>
+#include <QIcon>
 #include <QPixmap>
 #include <QSize>
 
@@ -13,8 +14,14 @@ class QWidget;
 
 namespace NamedImage {
 
+// The dropdown faces' caret.
+inline constexpr const char* kDropdownCaretImage = "dropdown_caret_ic";
+inline constexpr QSize kDropdownCaretSize{7, 16};
+
 // The named image; a null pixmap for the empty name or when the application has no image of that name.
 QPixmap pixmap(const std::string& name);
+// The same as an icon, drawn at whatever size it is asked for.
+QIcon icon(const std::string& name);
 // The named image's shape in one colour, its transparency kept (what a face draws in its text colour).
 QPixmap tinted(const std::string& name, const QColor& color);
 // A view of the given size showing the named image, centred.

@@ -25,6 +25,7 @@
 #include "UI/Main/Flows/TooltipsWireframe.h"
 #include "UI/Main/Home/HomeFileCell.h"
 #include "UI/Search/SearchTooltips.h"
+#include "UI/Kit/Views/NamedImage.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ QWidget* placeholder(QWidget* parent, const std::string& imageName, const std::s
     layout->addStretch(1);
     auto* image = new QLabel(view);
     AccessibilityIdentifier::set(*image, imageIdentifier);
-    image->setPixmap(QIcon(QString::fromStdString(":/images/" + imageName + ".svg")).pixmap(56, 56));
+    image->setPixmap(NamedImage::icon(imageName).pixmap(56, 56));
     image->setAlignment(Qt::AlignCenter);
     layout->addWidget(image);
     auto* label = new QLabel(QString::fromStdString(message), view);

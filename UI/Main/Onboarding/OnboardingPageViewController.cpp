@@ -7,6 +7,7 @@
 #include "Components/UIKit/Theme/ThemeProvider.h"
 #include "UI/Kit/Theme/ThemeStyles.h"
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
+#include "UI/Kit/Views/NamedImage.h"
 
 OnboardingPageViewController::OnboardingPageViewController(const OnboardingPage& page, std::shared_ptr<ThemeProvider> themeProvider, QWidget* parent)
     : QWidget(parent),
@@ -32,7 +33,7 @@ OnboardingPageViewController::OnboardingPageViewController(const OnboardingPage&
     m_imageView->setAlignment(Qt::AlignCenter);
     m_imageView->setFixedHeight(kImageSize.height());
     if (!m_page.imageName.empty())
-        m_imageView->setPixmap(QIcon(QString::fromStdString(":/images/" + m_page.imageName + ".svg")).pixmap(kImageSize));
+        m_imageView->setPixmap(NamedImage::icon(m_page.imageName).pixmap(kImageSize));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_titleLabel);
