@@ -24,6 +24,11 @@ constexpr const char* kEngineLabel = "com.orvane.urlsession.engine";  // names t
 constexpr long kReceiveBufferSize = 512 * 1024;  // bytes per write callback; large ranges move in few calls
 // Room beyond a gathered piece's size for the write callback that reaches it (one TLS record as a rule).
 constexpr size_t kReceiveSlack = 32 * 1024;
+// The TLS 1.3 suites offered, in the order of preference: AES-128-GCM first (as browsers offer them), the
+// suite a server that follows the client's order picks then. With AES instructions it deciphers about
+// twice as fast as AES-256-GCM, and a large download's deciphering on the engine's one thread is what
+// bounds its speed on a fast connection.
+constexpr const char* kTls13Suites = "TLS_AES_128_GCM_SHA256:TLS_AES_256_GCM_SHA384:TLS_CHACHA20_POLY1305_SHA256";
 // Bytes read from an upload file per read callback: a large body moves in few reads and progress reports.
 constexpr long kUploadBufferSize = 1024 * 1024;
 constexpr int kIdlePollMilliseconds = 1000;      // upper bound of one wait; wake-ups cut it short
@@ -553,6 +558,7 @@ std::unique_ptr<TransferState> URLSessionEngine::makeTransfer(const URLSessionTa
         curl_easy_setopt(easy, CURLOPT_TCP_NODELAY, 1L);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_easy_setopt(easy, CURLOPT_TLS13_CIPHERS, kTls13Suites);
         if (!m_configuration.additionalTrustedCertificates.empty())
             curl_easy_setopt(easy, CURLOPT_CAINFO, m_configuration.additionalTrustedCertificates.c_str());
         curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &TransferState::onHeader);

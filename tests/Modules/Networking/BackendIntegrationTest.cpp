@@ -582,3 +582,53 @@ TEST_F(BackendIntegration, CertificatesAreCheckedForTheExpectedHost)
     EXPECT_NE(logs.find("Ip communication detected - certificate is correct"), std::string::npos);
     EXPECT_NE(logs.find("Ip communication detected - certificate invalid"), std::string::npos);
 }
+
+// Over TLS a large download arrives whole and in order, ranges of it too, and the connection uses the
+// suite the client offers first (AES-128-GCM) from a server that follows the client's order.
+TEST_F(BackendIntegration, DownloadsOverTlsArriveWholeOverTheFirstOfferedSuite)
+{
+    auto certificate = fakecloud::makeTestCertificate(m_dir / "certs", "cloud", {"localhost"}, {"127.0.0.1"});
+    ASSERT_TRUE(certificate) << certificate.error();
+    std::string content(6 * 1024 * 1024 + 77, '\0');
+    for (size_t i = 0; i < content.size(); ++i)
+        content[i] = static_cast<char>((i * 31 + i / 65521) % 251);
+    writeFile(m_dir / "root/large.bin", content);
+    fakecloud::Options options{m_dir / "root"};
+    options.certificateFile = certificate->certificateFile;
+    options.privateKeyFile = certificate->privateKeyFile;
+    auto tls = fakecloud::FakeCloud::start(options);
+    ASSERT_TRUE(tls) << tls.error();
+    auto backend = makeBackend("https://127.0.0.1:" + std::to_string((*tls)->port()), {}, {}, certificate->certificateFile);
+    auto request = std::make_shared<DownloadRequest>("/large.bin", "1");
+
+    struct Streamed {
+        std::mutex mutex;
+        Bytes received;
+        std::promise<Outcome> ended;
+    };
+    auto streamed = std::make_shared<Streamed>();
+    backend->download(
+        request,
+        [streamed](const Bytes& piece, TransferProgress) {
+            std::lock_guard lock(streamed->mutex);
+            streamed->received += piece;
+        },
+        [streamed](URLSessionTaskPtr task) { streamed->ended.set_value({std::nullopt, std::nullopt, std::nullopt, task->response()}); },
+        [streamed](BackendError error, ResponsePtr response) { streamed->ended.set_value({std::nullopt, std::nullopt, error, response}); });
+    auto whole = wait(streamed->ended);
+    ASSERT_FALSE(whole.error) << whole.error->description();
+    {
+        std::lock_guard lock(streamed->mutex);
+        EXPECT_TRUE(streamed->received == content) << streamed->received.size() << " bytes";
+    }
+    for (auto [offset, size] : {std::pair<std::uint64_t, std::uint64_t>{0, 65536}, {65536 * 37 + 5, 65536},
+                                {content.size() - 10, 10}}) {
+        auto range = ranged(backend, request, offset, size);
+        ASSERT_TRUE(range.data) << range.error->description();
+        EXPECT_TRUE(*range.data == content.substr(offset, size)) << "at " << offset << ": " << range.data->size() << " bytes";
+    }
+    auto requests = (*tls)->requests();
+    ASSERT_FALSE(requests.empty());
+    for (const auto& recorded : requests)
+        EXPECT_EQ(recorded.tlsCipher, "TLS_AES_128_GCM_SHA256") << recorded.target;
+}

@@ -123,6 +123,7 @@ struct RecordedRequest {
     std::multimap<std::string, std::string> query;  // decoded query items
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
+    std::string tlsCipher;  // the TLS suite the request came over ("" over plain HTTP)
 
     std::optional<std::string> header(const std::string& name) const;  // case ignored
 };

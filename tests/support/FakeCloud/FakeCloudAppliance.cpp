@@ -106,7 +106,7 @@ std::expected<void, std::string> FakeCloud::startAppliance(std::optional<Applian
         std::string path = request.path;
         if (path.starts_with("/v5/"))
             path = path.substr(3);
-        RecordedRequest record{request.method, request.path, request.target, {}, {}, {}};
+        RecordedRequest record{request.method, request.path, request.target, {}, {}, {}, {}};
         for (const auto& [key, value] : request.params)
             record.query.emplace(key, value);
         for (const auto& [key, value] : request.headers)

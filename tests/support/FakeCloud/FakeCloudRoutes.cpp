@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <openssl/evp.h>
+#include <openssl/ssl.h>
 
 #include "tests/support/FakeCloud/FakeCloudState.h"
 
@@ -348,11 +349,13 @@ void FakeCloud::State::handle(const httplib::Request& request, httplib::Response
     if (path.starts_with("/v5/"))
         path = path.substr(3);
     std::optional<Fault> fault;
-    RecordedRequest record{request.method, request.path, request.target, {}, {}, {}};
+    RecordedRequest record{request.method, request.path, request.target, {}, {}, {}, {}};
     for (const auto& [key, value] : request.params)
         record.query.emplace(key, value);
     for (const auto& [key, value] : request.headers)
         record.headers.emplace_back(key, value);
+    if (const SSL_CIPHER* cipher = request.ssl ? SSL_get_current_cipher(request.ssl) : nullptr)
+        record.tlsCipher = SSL_CIPHER_get_name(cipher);
     {
         std::lock_guard lock(mutex);
         if (options.recordRequests) {
@@ -368,7 +371,7 @@ void FakeCloud::State::handle(const httplib::Request& request, httplib::Response
 void FakeCloud::State::serve(const std::string& path, const httplib::Request& request, httplib::Response& response,
                              const std::optional<Fault>& fault)
 {
-    RecordedRequest record{request.method, request.path, request.target, {}, {}, {}};
+    RecordedRequest record{request.method, request.path, request.target, {}, {}, {}, {}};
     for (const auto& [key, value] : request.params)
         record.query.emplace(key, value);
     for (const auto& [key, value] : request.headers)
@@ -462,7 +465,7 @@ void FakeCloud::State::serve(const std::string& path, const httplib::Request& re
             std::uint64_t size = static_cast<std::uint64_t>(::lseek(fd, 0, SEEK_END));
             // A fault's hold part way through the body, once per request.
             auto holdAt = std::make_shared<std::uint64_t>(fault ? fault->holdAfterBytes : 0);
-            RecordedRequest held{request.method, request.path, request.target, {}, {}, {}};
+            RecordedRequest held{request.method, request.path, request.target, {}, {}, {}, {}};
             auto reader = [this, descriptor, holdAt, held](size_t offset, size_t length, httplib::DataSink& sink) {
                 if (*holdAt == 0 && length >= kReadAheadFrom) {
                     // A large body: read ahead on a thread of its own while this one encrypts and sends.

@@ -64,7 +64,7 @@ void FakeCloud::State::installAnalyticsRoutes()
         std::string path = request.path;
         if (path.starts_with("/v5/"))
             path = path.substr(3);
-        RecordedRequest record{request.method, request.path, request.target, {}, {}, {}};
+        RecordedRequest record{request.method, request.path, request.target, {}, {}, {}, {}};
         for (const auto& [key, value] : request.headers)
             record.headers.emplace_back(key, value);
         std::optional<Fault> fault;

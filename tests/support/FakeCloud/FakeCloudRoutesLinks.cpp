@@ -53,7 +53,7 @@ void FakeCloud::State::installLinkRoutes()
     // Records the request and applies an answering fault and the authorization check; false when the
     // request was answered here.
     auto admit = [this](const httplib::Request& request, httplib::Response& response, const std::string& path) {
-        RecordedRequest record{request.method, request.path, request.target, {}, {}, {}};
+        RecordedRequest record{request.method, request.path, request.target, {}, {}, {}, {}};
         for (const auto& [key, value] : request.params)
             record.query.emplace(key, value);
         for (const auto& [key, value] : request.headers)

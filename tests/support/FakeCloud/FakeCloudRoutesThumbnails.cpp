@@ -11,7 +11,7 @@ namespace fakecloud {
 void FakeCloud::State::installThumbnailRoutes()
 {
     server->Get("/opendocument.do", [this](const httplib::Request& request, httplib::Response& response) {
-        RecordedRequest record{request.method, request.path, request.target, {}, {}, {}};
+        RecordedRequest record{request.method, request.path, request.target, {}, {}, {}, {}};
         for (const auto& [key, value] : request.params)
             record.query.emplace(key, value);
         for (const auto& [key, value] : request.headers)

@@ -7,7 +7,7 @@ namespace fakecloud {
 void FakeCloud::State::installUpdateFeedRoutes()
 {
     server->Get(kUpdateFeedPath, [this](const httplib::Request& request, httplib::Response& response) {
-        RecordedRequest record{request.method, request.path, request.target, {}, {}, {}};
+        RecordedRequest record{request.method, request.path, request.target, {}, {}, {}, {}};
         for (const auto& [key, value] : request.headers)
             record.headers.emplace_back(key, value);
         std::optional<Fault> fault;
