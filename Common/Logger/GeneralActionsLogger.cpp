@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "Common/Logger/CrashReport/CrashReportLoggerBackend.h"
@@ -40,9 +41,14 @@ std::string firstCharacters(const std::string& text, std::size_t count)
 // Holds the advisory lock that processes sharing the log take around appends and rotations.
 class FileLock {
 public:
-    explicit FileLock(const fs::path& path)
+    // folder: made with its intermediate folders when the lock file cannot be opened in it.
+    FileLock(const fs::path& path, const fs::path& folder)
     {
         m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (m_fd < 0 && errno == ENOENT) {
+            (void)ApplicationSupportPaths::createDirectories(folder);  // a failure shows when the log is opened
+            m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        }
         if (m_fd >= 0)
             while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
             }
@@ -115,20 +121,51 @@ fs::path GeneralActionsLogger::temporaryPath() const
 void GeneralActionsLogger::log(const std::string& message, MessageType category)
 {
     auto date = std::chrono::system_clock::now();  // taken at submission: lines keep their order and times
-    m_serialQueue->async([this, message, category, date] { appendMessage(formatEntry(message, category, date)); });
+    submit(Action{message, category, date});
 }
 
-void GeneralActionsLogger::updateDiskName(std::string name)
+void GeneralActionsLogger::updateDiskName(std::string name) { submit(DiskName{std::move(name)}); }
+
+void GeneralActionsLogger::updateDeviceTypeName(std::string name) { submit(DeviceTypeName{std::move(name)}); }
+
+void GeneralActionsLogger::flush()
 {
-    m_serialQueue->async([this, name = std::move(name)] { m_diskName = name; });
+    // Also what another thread submitted just before its turn was asked for.
+    m_serialQueue->sync([this] { writePending(); });
 }
 
-void GeneralActionsLogger::updateDeviceTypeName(std::string name)
+void GeneralActionsLogger::submit(Submission submission)
 {
-    m_serialQueue->async([this, name = std::move(name)] { m_deviceTypeName = name; });
+    bool first = false;
+    {
+        MutexLock lock(m_mutex);
+        first = m_pending.empty();
+        m_pending.push_back(std::move(submission));
+    }
+    // Otherwise a turn asked for earlier has not taken the list yet, and writes this submission too.
+    if (first)
+        m_serialQueue->async([this] { writePending(); });
 }
 
-void GeneralActionsLogger::flush() { m_serialQueue->sync([] {}); }
+void GeneralActionsLogger::writePending()
+{
+    std::vector<Submission> pending;
+    {
+        MutexLock lock(m_mutex);
+        pending.swap(m_pending);
+    }
+    std::vector<std::string> lines;
+    for (auto& submission : pending) {
+        if (auto* action = std::get_if<Action>(&submission))
+            lines.push_back(formatEntry(action->message, action->category, action->date));
+        else if (auto* disk = std::get_if<DiskName>(&submission))
+            m_diskName = std::move(disk->name);
+        else if (auto* device = std::get_if<DeviceTypeName>(&submission))
+            m_deviceTypeName = std::move(device->name);
+    }
+    if (!lines.empty())
+        appendMessages(lines);
+}
 
 std::string GeneralActionsLogger::formatEntry(const std::string& message, MessageType category,
                                               std::chrono::system_clock::time_point date) const
@@ -161,27 +198,55 @@ void GeneralActionsLogger::report(const std::string& message, const nlohmann::js
     CrashReportLoggerBackend().logMessage(text, 200, redacted, __FILE__, "appendMessage(_:)", __LINE__);
 }
 
-void GeneralActionsLogger::appendMessage(const std::string& line)
+void GeneralActionsLogger::appendMessages(const std::vector<std::string>& lines)
 {
-    (void)ApplicationSupportPaths::createDirectories(m_folder);  // a failure shows when the file is opened
-    FileLock lock(m_folder / ("." + fs::path(m_logFileName).stem().string() + ".lock"));
+    FileLock lock(m_folder / ("." + fs::path(m_logFileName).stem().string() + ".lock"), m_folder);
 
-    int fd = ::open(logFilePath().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        report("Cannot create output stream for " + m_logFileName);
-        return;
-    }
-    ssize_t written = ::write(fd, line.data(), line.size());
-    int writeError = errno;
-    ::close(fd);
-    if (written < 0) {
-        report("Failed writing to output stream for " + m_logFileName,
-               asLoggingParams(posixError(writeError, "write")));
-        return;
-    }
-    if (shouldRotate()) {
-        if (auto rotated = rotate(); !rotated)
-            report("Failed rotating " + m_logFileName, asLoggingParams(rotated.error()));
+    std::size_t next = 0;
+    while (next < lines.size()) {
+        int fd = ::open(logFilePath().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            for (; next < lines.size(); ++next)
+                report("Cannot create output stream for " + m_logFileName);
+            return;
+        }
+        // Every process appends under the lock, so nobody else grows the file while we hold it and its
+        // size after each line is known without asking. The lines up to the one that takes the file past
+        // the limit go in one write; the rotation follows it, and the next line opens a new file.
+        struct stat info {};
+        const bool sized = ::fstat(fd, &info) == 0;
+        std::uint64_t size = sized ? static_cast<std::uint64_t>(info.st_size) : 0;
+        const std::size_t first = next;
+        std::string text;
+        while (next < lines.size()) {
+            text += lines[next];
+            size += lines[next].size();
+            ++next;
+            if (!sized || size > m_maximumLogfileSize)
+                break;
+        }
+        int writeError = 0;
+        for (std::size_t done = 0; done < text.size();) {
+            ssize_t written = ::write(fd, text.data() + done, text.size() - done);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0) {
+                writeError = written < 0 ? errno : ENOSPC;
+                break;
+            }
+            done += static_cast<std::size_t>(written);
+        }
+        ::close(fd);
+        if (writeError != 0) {
+            for (std::size_t line = first; line < next; ++line)
+                report("Failed writing to output stream for " + m_logFileName,
+                       asLoggingParams(posixError(writeError, "write")));
+            continue;
+        }
+        if ((!sized || size > m_maximumLogfileSize) && shouldRotate()) {
+            if (auto rotated = rotate(); !rotated)
+                report("Failed rotating " + m_logFileName, asLoggingParams(rotated.error()));
+        }
     }
 }
 

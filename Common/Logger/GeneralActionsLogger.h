@@ -2,6 +2,8 @@
 // action, in the "Logs" folder of the application-support folder, shared by the application and the
 // file-system daemons. Past 10 MiB the file is rotated into general_actions.zip beside it. Processes that
 // share the file take an advisory lock (flock on a lock file beside it) around each append and rotation.
+// The actions submitted while the queue is busy are written together, under one lock, in one write
+// (a burst of file operations logs several lines per file).
 #pragma once
 
 #include <chrono>
@@ -11,10 +13,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Dispatch/Mutex.h"
 #include "Platform/Error.h"
 
 enum class MessageType : int { user = 0, system = 1, app = 2 };
@@ -22,7 +27,8 @@ std::optional<MessageType> messageTypeFromRawValue(int rawValue);
 // "USER", "SYSTEM", "APP"
 std::string toString(MessageType type);
 
-// Queue: formatting, writing, rotating and the name updates run on "com.orvane.logging.generalActions.serial".
+// Queue: formatting, writing, rotating and the name updates run on "com.orvane.logging.generalActions.serial",
+// in submission order; submissions wait in m_pending for the queue's next turn.
 class GeneralActionsLogger {
 public:
     // A failure report: message and parameters (null when none).
@@ -60,7 +66,25 @@ public:
     std::filesystem::path temporaryPath() const;
 
 private:
-    void appendMessage(const std::string& line);
+    struct Action {
+        std::string message;
+        MessageType category;
+        std::chrono::system_clock::time_point date;
+    };
+    struct DiskName {
+        std::string name;
+    };
+    struct DeviceTypeName {
+        std::string name;
+    };
+    using Submission = std::variant<Action, DiskName, DeviceTypeName>;
+
+    // Adds to m_pending; the first submission after a turn asks the queue for the next one.
+    void submit(Submission submission);
+    // On m_serialQueue: formats and appends everything submitted so far, in order.
+    void writePending();
+    // The lines in order, as one append each (a rotation may come between two).
+    void appendMessages(const std::vector<std::string>& lines);
     bool shouldRotate();
     Status rotate();
     void report(const std::string& message, const nlohmann::json& params = nullptr) const;
@@ -71,6 +95,9 @@ private:
     const std::uint64_t m_maximumLogfileSize;
     const FailureReporter m_reporter;
     const DispatchQueuePtr m_serialQueue;
+    // Guarded by m_mutex.
+    Mutex m_mutex;
+    std::vector<Submission> m_pending GUARDED_BY(m_mutex);
     // Touched only on m_serialQueue.
     std::optional<std::string> m_diskName;
     std::optional<std::string> m_deviceTypeName;

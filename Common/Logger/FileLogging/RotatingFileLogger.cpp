@@ -59,22 +59,50 @@ std::shared_ptr<LogFormatter> RotatingFileLogger::logFormatter() const
 
 void RotatingFileLogger::logMessage(const LogMessageRecord& record, bool sync)
 {
-    if (sync)
-        m_queue->sync([&] { writeOnQueue(record); });
-    else
-        m_queue->async([this, record] { writeOnQueue(record); });
+    if (sync) {
+        // After the records handed over before it.
+        m_queue->sync([&] {
+            writePendingOnQueue();
+            writeOnQueue(record);
+        });
+        return;
+    }
+    bool first = false;
+    {
+        MutexLock lock(m_pendingMutex);
+        first = m_pending.empty();
+        m_pending.push_back(record);
+    }
+    // Otherwise a turn asked for earlier has not taken the list yet, and writes this record too.
+    if (first)
+        m_queue->async([this] { writePendingOnQueue(); });
 }
 
 void RotatingFileLogger::flush()
 {
-    m_queue->sync([] {});
+    // Also what another thread handed over just before its turn was asked for.
+    m_queue->sync([this] { writePendingOnQueue(); });
 }
 
 fs::path RotatingFileLogger::currentLogFilePath()
 {
     fs::path path;
-    m_queue->sync([&] { path = m_currentPath; });
+    m_queue->sync([&] {
+        writePendingOnQueue();
+        path = m_currentPath;
+    });
     return path;
+}
+
+void RotatingFileLogger::writePendingOnQueue()
+{
+    std::vector<LogMessageRecord> pending;
+    {
+        MutexLock lock(m_pendingMutex);
+        pending.swap(m_pending);
+    }
+    for (const auto& record : pending)
+        writeOnQueue(record);
 }
 
 void RotatingFileLogger::openCurrentFileOnQueue()

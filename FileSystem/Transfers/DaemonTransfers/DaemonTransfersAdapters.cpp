@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <condition_variable>
 #include <mutex>
@@ -43,7 +44,15 @@ bool DaemonUploadFileManager::fileExists(const std::string& path)
 
 Status DaemonUploadFileManager::createDirectory(const std::string& path)
 {
-    // The upload engine's folders hold copies of the user's files: private to the user.
+    // The upload engine's folders hold copies of the user's files: private to the user. Each upload's
+    // folder is new inside a folder that is normally there: one mkdir, not one per component of the path.
+    if (!path.empty()) {
+        if (::mkdir(path.c_str(), static_cast<mode_t>(ApplicationSupportPaths::kFolderMode)) == 0)
+            return {};
+        struct stat info {};
+        if (errno == EEXIST && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+            return {};
+    }
     if (auto made = ApplicationSupportPaths::createDirectories(path); !made)
         return makeUnexpected(fileError(std::error_code(made.error().code, std::generic_category()), path));
     return {};

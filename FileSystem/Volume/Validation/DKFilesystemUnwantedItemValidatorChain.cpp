@@ -16,8 +16,12 @@ std::string lowered(std::string text)
     return text;
 }
 
-const char* const kServerItemPattern =
+}  // namespace
+
+const char* const DKFilesystemUnwantedItemValidatorChain::kServerItemPattern =
     R"((?:^\.[_~]|word work file)|(?:.*\.(_attribs_|_rights_|_orv_|part|tmp|dwl[12]?|ac\$|sv\$|sas\.b[0-9]{2})$)|(?:(-spotlight|~)$)|(?:^~\$.*\.(docx?|pptx?|xlsm|xlsx)(\s\(deleted\))?$)|(?:^~\$.{1,}\.(SLDPRT|sldlfp|slddrw|sldasm)$)|(?:.*\.~vsdx)|(?:^aa[a-z]{1}[0-9]{5}$)|(?:^atmp[[:alnum:]]{4,8}$)|(?:~\.)|(?:^\.(ds_store|metadata_never_index)$)|(?:^(thumbs.db|powerpoint temp|desktop.ini|autorun.inf|icon\r)$)|(?:^~\$.{1,}\..{1,4}$)|(?:^\._.{0,}))";
+
+namespace {
 
 bool stops(const std::string& result)
 {
@@ -70,8 +74,34 @@ void DKFilesystemUnwantedItemValidatorChain::addUnwantedServerItemValidator()
 {
     auto serverItems = std::make_shared<const std::regex>(kServerItemPattern);
     chain([serverItems](const std::string& path) {
-        return std::regex_match(CloudPath::lastComponent(path), *serverItems) ? std::string() : path;
+        std::string name = CloudPath::lastComponent(path);
+        // The match costs far more than the test (every new path of a burst of writes is checked).
+        if (!mayBeServerItem(name))
+            return path;
+        return std::regex_match(name, *serverItems) ? std::string() : path;
     });
+}
+
+bool DKFilesystemUnwantedItemValidatorChain::mayBeServerItem(std::string_view name)
+{
+    // The pattern's alternatives, each matching the whole name: "._", ".~", ".ds_store",
+    // ".metadata_never_index" and "._..." begin with a dot; "~", "~.", and the "~$..." owner files with a
+    // tilde; the others begin with one of these texts, or end with one of the extensions below.
+    constexpr std::string_view kPrefixes[] = {"aa",     "atmp", "autorun",         "thumbs",         "desktop",
+                                              "icon",   "powerpoint temp", "word work file", "-spotlight"};
+    constexpr std::string_view kSuffixes[] = {"._attribs_", "._rights_", "._orv_", ".part", ".tmp", ".dwl",
+                                              ".dwl1",      ".dwl2",     ".ac$",   ".sv$",  ".~vsdx"};
+    constexpr std::string_view kNumberedSuffix = ".sas.b";  // followed by two digits
+    if (name.starts_with('.') || name.starts_with('~'))
+        return true;
+    for (auto prefix : kPrefixes)
+        if (name.starts_with(prefix))
+            return true;
+    for (auto suffix : kSuffixes)
+        if (name.ends_with(suffix))
+            return true;
+    return name.size() >= kNumberedSuffix.size() + 2 &&
+           name.substr(name.size() - kNumberedSuffix.size() - 2, kNumberedSuffix.size()) == kNumberedSuffix;
 }
 
 void DKFilesystemUnwantedItemValidatorChain::addUnwantedItemRegexValidator(const std::vector<std::string>& patterns)

@@ -32,6 +32,12 @@ public:
     // Unwanted: a component of the path starts with `prefix`.
     void addComponentStartingWithValidator(const std::string& prefix);
 
+    // The service's pattern of server-side temporary items (ECMAScript, matched against a whole name).
+    static const char* const kServerItemPattern;
+    // False when `name` cannot match kServerItemPattern: it neither begins nor ends with a text that every
+    // name of one of its alternatives begins or ends with.
+    static bool mayBeServerItem(std::string_view name);
+
     // InDesign's temporary files, in a chain of their own (its answers are booleans: true when wanted).
     static std::shared_ptr<ZDValidatorChain<bool>> unwantedInDesignRegexChain();
 

@@ -1,5 +1,7 @@
 #include <regex>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -12,6 +14,8 @@
 #include "Common/Logger/LogLineText.h"
 #include "Common/Logger/Logger.h"
 #include "Common/Logger/ZDLoggerFactory.h"
+#include "Common/Logger/FileLogging/LogFileManager.h"
+#include "Common/Logger/FileLogging/RotatingFileLogger.h"
 #include "LoggerTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -191,4 +195,41 @@ TEST(DKLoggerRotatedFileBackend, NamesThatAreNotUTF8AreLoggedReplacedInAPrivateF
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_EQ(DKLoggerTemporaryBackend::textForRecord("m", {{"path", latin1}}),
               "m  {\"path\":\"/Docs/r\xEF\xBF\xBDsum\xEF\xBF\xBD.txt\"}");
+}
+
+// Records handed over from several threads at once reach the file whole, each thread's in its order, and a
+// record written at once (an error) comes after every record handed over before it.
+TEST(RotatingFileLogger, KeepsTheOrderOfRecordsFromManyThreadsAndWritesAWaitedRecordLast)
+{
+    TemporaryFolder folder;
+    RotatingFileLogger logger(std::make_shared<LogFileManager>(folder.path()));
+    logger.setMaximumFileSize(0);  // one file
+    constexpr int kThreads = 4;
+    constexpr int kRecords = 500;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&logger, t] {
+            for (int i = 0; i < kRecords; ++i) {
+                LogMessageRecord record;
+                record.message = "thread " + std::to_string(t) + " record " + std::to_string(i);
+                logger.logMessage(record, false);
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
+    LogMessageRecord last;
+    last.message = "written at once";
+    logger.logMessage(last, true);
+
+    auto lines = readLines(logger.currentLogFilePath());
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(kThreads * kRecords + 1));
+    EXPECT_EQ(lines.back(), "written at once");
+    const std::regex record(R"(thread (\d) record (\d+))");
+    int next[kThreads] = {};
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(lines[i], match, record)) << lines[i];
+        const int thread = std::stoi(match[1].str());
+        EXPECT_EQ(std::stoi(match[2].str()), next[thread]++) << lines[i];
+    }
 }

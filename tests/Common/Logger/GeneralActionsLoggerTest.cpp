@@ -1,10 +1,12 @@
 #include <regex>
+#include <sstream>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "Common/Logger/GeneralActionsLogger.h"
 #include "LoggerTestSupport.h"
+#include "tests/support/ChildProcesses.h"
 
 namespace fs = std::filesystem;
 
@@ -150,4 +152,56 @@ TEST(GeneralActionsLogger, LoggersSharingTheFileKeepEveryLineWhole)
     std::regex whole(R"(^\S+ \S+ \[(USER\]: first \d+f{100}|SYSTEM\]: second \d+s{100})$)");
     for (auto& line : lines)
         EXPECT_TRUE(std::regex_match(line, whole)) << line;
+}
+
+// Lines submitted together are written together, and still rotated after the one that took the file past
+// the limit: the next line starts the new file.
+TEST(GeneralActionsLogger, ABurstOfLinesIsRotatedAfterTheLineThatPassesTheLimit)
+{
+    TemporaryFolder folder;
+    Reports reports;
+    const std::size_t lineSize =
+        GeneralActionsLogger(folder.path()).formatEntry("line 1", MessageType::user, std::chrono::system_clock::now()).size();
+    GeneralActionsLogger logger(folder.path(), GeneralActionsLogger::kLogFileName, lineSize * 5 / 2, reports.reporter());
+    for (int i = 1; i <= 7; ++i)
+        logger.log("line " + std::to_string(i), MessageType::user);
+    logger.flush();
+    // Lines 1-3 were rotated after line 3, lines 4-6 after line 6 (replacing them in the archive).
+    auto entries = zipEntries(logger.archivePath());
+    ASSERT_EQ(entries.size(), 1u);
+    std::istringstream archived(entries[0].second);
+    std::vector<std::string> archivedLines;
+    for (std::string line; std::getline(archived, line);)
+        archivedLines.push_back(afterTime(line));
+    EXPECT_EQ(archivedLines, (std::vector<std::string>{"[USER]: line 4", "[USER]: line 5", "[USER]: line 6"}));
+    auto lines = readLines(logger.logFilePath());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(afterTime(lines[0]), "[USER]: line 7");
+    EXPECT_TRUE(reports.messages.empty());
+}
+
+// Two processes appending bursts to the same log: every line whole, none lost, each process's in order.
+TEST(GeneralActionsLogger, ProcessesSharingTheFileKeepEveryLineWholeAndInOrder)
+{
+    TemporaryFolder folder;
+    constexpr int kLines = 300;
+    ASSERT_TRUE(runInChildProcesses(2, [&](int index) {
+        GeneralActionsLogger logger(folder.path());
+        const std::string padding(200, index == 0 ? 'f' : 's');
+        for (int i = 0; i < kLines; ++i)
+            logger.log("process " + std::to_string(index) + " line " + std::to_string(i) + " " + padding,
+                       index == 0 ? MessageType::user : MessageType::system);
+        logger.flush();
+        return 0;
+    }));
+    auto lines = readLines(folder.path() / GeneralActionsLogger::kLogFileName);
+    ASSERT_EQ(lines.size(), 2u * kLines);
+    const std::regex whole(R"(^\S+ \S+ \[(USER\]: process 0 line (\d+) f{200}|SYSTEM\]: process 1 line (\d+) s{200})$)");
+    int next[2] = {0, 0};
+    for (auto& line : lines) {
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(line, match, whole)) << line;
+        const int process = match[2].matched ? 0 : 1;
+        EXPECT_EQ(std::stoi(match[process == 0 ? 2 : 3].str()), next[process]++) << line;
+    }
 }

@@ -250,3 +250,40 @@ TEST(DKFilesystemUnwantedItemValidatorChain, APatternCheckAnswersAsASearchOfTheW
         }
     }
 }
+
+// The server-item check tests a name's beginning and end before it runs the pattern: its answers are
+// those of the whole-name match, for names built around every alternative of the pattern and their near
+// misses.
+TEST(DKFilesystemUnwantedItemValidatorChain, AServerItemCheckAnswersAsAMatchOfTheWholeNameWould)
+{
+    const char* const beginnings[] = {"", ".", "._", ".~", "~", "~$", "a", "aa", "aab", "atmp", "autorun", "w",
+                                      "-", "t", "thumbs", "desktop", "icon", "powerpoint temp", "x", "s1", "A"};
+    const char* const middles[] = {"", "x", "12345", "abcd1234", "word work file", "-spotlight", ".ds_store",
+                                   "ds_store", ".metadata_never_index", "thumbs.db", "thumbsXdb", "powerpoint temp",
+                                   "desktop.ini", "autorun.inf", "icon\r", "\n", "~", "."};
+    const char* const endings[] = {"", ".tmp", "tmp", ".part", ".dwl", ".dwl2", ".dwl3", ".ac$", ".sv$", ".sas.b12",
+                                   ".sas.b1", ".sas.bx2", ".~vsdx", "~vsdx", "~", "._orv_", "._attribs_", "._rights_",
+                                   ".docx", ".doc (deleted)", ".pptx\t(deleted)", ".SLDPRT", ".sldasm", ".abcd",
+                                   ".abcde", "~.", "-spotlight", "\n", ".bin", ".TMP"};
+    DKFilesystemUnwantedItemValidatorChain chain;
+    chain.addUnwantedServerItemValidator();
+    const std::regex serverItems(DKFilesystemUnwantedItemValidatorChain::kServerItemPattern);
+    std::size_t unwanted = 0;
+    for (const char* beginning : beginnings) {
+        for (const char* middle : middles) {
+            for (const char* ending : endings) {
+                const std::string path = std::string("/Docs/") + beginning + middle + ending;
+                auto result = chain.validateObject(path, path);
+                ASSERT_TRUE(result) << path;
+                const bool matches = std::regex_match(path.substr(6), serverItems);
+                EXPECT_EQ(result->empty(), matches) << path;
+                unwanted += matches;
+            }
+        }
+    }
+    // Both answers are common among the names, so the comparison means something.
+    EXPECT_GT(unwanted, 1000u);
+    EXPECT_LT(unwanted, 10000u);
+    for (const char* name : {"s1.bin", "report.docx", "holiday photo.jpg", "data.tmpx", "b.dwl12"})
+        EXPECT_FALSE(DKFilesystemUnwantedItemValidatorChain::mayBeServerItem(name)) << name;
+}

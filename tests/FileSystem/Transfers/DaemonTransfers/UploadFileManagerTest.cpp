@@ -62,3 +62,26 @@ TEST(UploadFileManager, AVersionCopyIsAFileOfItsOwn)
     EXPECT_FALSE(manager.copyItem((folder.path() / "missing.txt").string(), (folder.path() / "missing-version.txt").string()));
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "missing-version.txt"));
 }
+
+// The folder of a version: made with the folders above it when they are missing, private to the user, an
+// existing folder is no failure, and a file where a folder should be is one.
+TEST(UploadFileManager, AVersionFolderIsMadeWithItsParentsOnlyWhereNoFolderIs)
+{
+    TemporaryFolder folder("orvane-version-folder");
+    DaemonUploadFileManager manager;
+    const auto nested = folder.path() / "UploadCache" / "Docs" / "E1";
+    ASSERT_TRUE(manager.createDirectory(nested.string()));
+    EXPECT_TRUE(std::filesystem::is_directory(nested));
+    EXPECT_EQ(modeOf(folder.path() / "UploadCache"), 0700u);
+    EXPECT_EQ(modeOf(nested), 0700u);
+
+    const auto sibling = folder.path() / "UploadCache" / "Docs" / "E2";  // its parent is there
+    ASSERT_TRUE(manager.createDirectory(sibling.string()));
+    EXPECT_EQ(modeOf(sibling), 0700u);
+    EXPECT_TRUE(manager.createDirectory(sibling.string())) << "an existing folder";
+
+    std::ofstream(folder.path() / "UploadCache" / "file").close();
+    EXPECT_FALSE(manager.createDirectory((folder.path() / "UploadCache" / "file").string()));
+    EXPECT_FALSE(manager.createDirectory((folder.path() / "UploadCache" / "file" / "E3").string()));
+    EXPECT_FALSE(manager.createDirectory(""));
+}
