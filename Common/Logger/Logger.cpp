@@ -93,6 +93,43 @@ void Logger::updateBackends(Backends backends)
     });
 }
 
+namespace {
+void deliver(const Logger::Backends& backends, const std::string& message, LoggingLevel level,
+             const nlohmann::json& params, const char* file, const char* function, int line)
+{
+    if (gLevel.load() < static_cast<int>(level))
+        return;
+    // Secrets never reach a backend, whatever the caller passed.
+    std::string text = LogRedaction::redactText(message);
+    nlohmann::json redacted = params.is_null() ? params : LogRedaction::redactParams(params);
+    for (auto& backend : backends) {
+        try {
+            backend->logMessage(text, static_cast<int>(level), redacted, file, function, line);
+        } catch (const std::exception& exception) {
+            // One failing backend neither ends the process nor keeps the record from the others.
+            std::fprintf(stderr, "A log backend failed: %s\n", exception.what());
+        }
+    }
+}
+
+bool levelChangePending()
+{
+    MutexLock lock(gLevelChangesMutex);
+    return gPendingLevelChanges > 0;
+}
+}  // namespace
+
+void Logger::Pending::deliverAll()
+{
+    std::vector<Record> records;
+    {
+        MutexLock lock(mutex);
+        records.swap(this->records);
+    }
+    for (const auto& record : records)
+        deliver(record.backends, record.message, record.level, record.params, record.file, record.function, record.line);
+}
+
 void Logger::log(std::string message, LoggingLevel level, nlohmann::json params, const char* file,
                  const char* function, int line)
 {
@@ -105,22 +142,24 @@ void Logger::log(std::string message, LoggingLevel level, nlohmann::json params,
     }
     if (backends.empty())
         return;
-    m_queue->async([backends = std::move(backends), message = std::move(message), level, params = std::move(params),
-                    file, function, line] {
-        if (gLevel.load() < static_cast<int>(level))
-            return;
-        // Secrets never reach a backend, whatever the caller passed.
-        std::string text = LogRedaction::redactText(message);
-        nlohmann::json redacted = params.is_null() ? params : LogRedaction::redactParams(params);
-        for (auto& backend : backends) {
-            try {
-                backend->logMessage(text, static_cast<int>(level), redacted, file, function, line);
-            } catch (const std::exception& exception) {
-                // One failing backend neither ends the process nor keeps the record from the others.
-                std::fprintf(stderr, "A log backend failed: %s\n", exception.what());
-            }
-        }
-    });
+    if (levelChangePending()) {
+        // A record after a level change is judged by the new level: it waits behind the change on the
+        // queue, rather than joining records whose turn comes before it.
+        m_queue->async([backends = std::move(backends), message = std::move(message), level, params = std::move(params),
+                        file, function, line] { deliver(backends, message, level, params, file, function, line); });
+        return;
+    }
+    bool first = false;
+    {
+        MutexLock lock(m_pending->mutex);
+        first = m_pending->records.empty();
+        m_pending->records.push_back(
+            Record{std::move(backends), std::move(message), level, std::move(params), file, function, line});
+    }
+    // Otherwise a turn asked for earlier has not taken the records yet, and delivers this one too; it was
+    // asked for before any task queued after this call, so the queue's order is kept.
+    if (first)
+        m_queue->async([pending = m_pending] { pending->deliverAll(); });
 }
 
 #define ORVANE_LOGGER_ENTRY(name, level)                                                                  \
@@ -160,7 +199,8 @@ void Logger::legacyObjcWarning(std::string message, nlohmann::json params)
 
 void Logger::flush()
 {
-    m_queue->sync([] {});
+    // Also what another thread logged just before its turn was asked for.
+    m_queue->sync([pending = m_pending] { pending->deliverAll(); });
 }
 
 void LogDebug(std::string message, nlohmann::json params, std::shared_ptr<Logger> logger)

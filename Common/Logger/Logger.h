@@ -39,7 +39,9 @@ public:
     static DispatchQueuePtr sharedQueue();
 };
 
-// Thread-safe: all methods. Records are delivered on the logger's queue in submission order.
+// Thread-safe: all methods. Records are delivered on the logger's queue in submission order; records
+// logged while the queue is busy wait in m_pending and are delivered in one turn of it (a burst of records
+// wakes the queue once).
 class Logger {
 public:
     using Backends = std::vector<std::shared_ptr<DKLoggerBackendProtocol>>;
@@ -74,8 +76,26 @@ public:
     void flush();
 
 private:
+    struct Record {
+        Backends backends;  // the list when the record was logged
+        std::string message;
+        LoggingLevel level;
+        nlohmann::json params;
+        const char* file;
+        const char* function;
+        int line;
+    };
+    // Shared with the queue's turns, which may run after the logger is gone.
+    struct Pending {
+        Mutex mutex;
+        std::vector<Record> records GUARDED_BY(mutex);
+        // On the queue: delivers every record taken, in order.
+        void deliverAll();
+    };
+
     // Set once in the constructor.
     DispatchQueuePtr m_queue;
+    const std::shared_ptr<Pending> m_pending = std::make_shared<Pending>();
     mutable Mutex m_mutex;
     Backends m_backends GUARDED_BY(m_mutex);
 };

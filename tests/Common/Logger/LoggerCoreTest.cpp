@@ -1,3 +1,5 @@
+#include <chrono>
+#include <future>
 #include <mutex>
 #include <vector>
 
@@ -132,4 +134,32 @@ TEST(Logger, LevelsAndErrorParams)
     Error bare{"com.orvane.test", 1, "", nlohmann::json::object()};
     bare.userInfo[Error::kLocalizedDescriptionKey] = "shown to people";
     EXPECT_EQ(errorMessage(bare), "shown to people");
+}
+
+// Records logged while the queue is busy are delivered together, and a level change among them still
+// holds for the records logged after it: the burst before it is kept, the records after it are judged by
+// the new level.
+TEST(Logger, ABurstLoggedWhileTheQueueIsBusyKeepsItsOrderAroundALevelChange)
+{
+    auto backend = std::make_shared<RecordingBackend>();
+    auto logger = std::make_shared<Logger>(Logger::Backends{backend});
+    Logging::updateLevel(600);
+    logger->flush();
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    Logging::sharedQueue()->async([released] { released.wait_for(std::chrono::seconds(10)); });
+    for (int i = 0; i < 5; ++i)
+        logger->info("before " + std::to_string(i));
+    Logging::updateLevel(300);
+    logger->info("dropped after the change");
+    logger->warning("kept after the change");
+    Logging::updateLevel(600);
+    logger->info("kept once the level is back");
+    release.set_value();
+    logger->flush();
+    std::vector<std::string> messages;
+    for (const auto& record : backend->snapshot())
+        messages.push_back(record.message);
+    EXPECT_EQ(messages, (std::vector<std::string>{"before 0", "before 1", "before 2", "before 3", "before 4",
+                                                  "kept after the change", "kept once the level is back"}));
 }
