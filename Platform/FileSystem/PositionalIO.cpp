@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 ssize_t readAllAt(int fileDescriptor, void* buffer, std::size_t size, off_t offset)
 {
     auto* bytes = static_cast<char*>(buffer);
@@ -10,10 +12,13 @@ ssize_t readAllAt(int fileDescriptor, void* buffer, std::size_t size, off_t offs
         false);
 }
 
-ssize_t writeAllAt(int fileDescriptor, const void* buffer, std::size_t size, off_t offset)
+ssize_t writeAllAt(int fileDescriptor, const void* buffer, std::size_t size, off_t offset, std::size_t largestWrite)
 {
     const auto* bytes = static_cast<const char*>(buffer);
     return positional_io::repeatAt(
-        [&](std::size_t done, off_t at) { return ::pwrite(fileDescriptor, bytes + done, size - done, at); }, size, offset,
-        true);
+        [&](std::size_t done, off_t at) {
+            const std::size_t left = size - done;
+            return ::pwrite(fileDescriptor, bytes + done, largestWrite > 0 ? std::min(left, largestWrite) : left, at);
+        },
+        size, offset, true);
 }

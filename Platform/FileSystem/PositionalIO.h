@@ -12,9 +12,15 @@
 // are in the buffer but not counted. Never moves the descriptor's offset.
 ssize_t readAllAt(int fileDescriptor, void* buffer, std::size_t size, off_t offset);
 
-// Writes all `size` bytes of `buffer` at `offset`. Answers `size`, or -1 with errno set (EIO when the
-// system writes nothing and reports no error). Never moves the descriptor's offset.
-ssize_t writeAllAt(int fileDescriptor, const void* buffer, std::size_t size, off_t offset);
+// Writes all `size` bytes of `buffer` at `offset`, at most `largestWrite` bytes per pwrite (0: no limit).
+// Answers `size`, or -1 with errno set (EIO when the system writes nothing and reports no error). Never
+// moves the descriptor's offset.
+ssize_t writeAllAt(int fileDescriptor, const void* buffer, std::size_t size, off_t offset, std::size_t largestWrite = 0);
+
+// A pwrite size that new page-cache pages are cheap for. A larger write into pages not yet cached gets
+// them as large pages, which cost this system about twice as much CPU per byte to allocate (measured:
+// 2 GiB written in 1 MiB pwrites took 1.1-1.4 s of CPU, in 512 KiB pwrites 0.6 s).
+inline constexpr std::size_t kCheapPageCacheWrite = 512 * 1024;
 
 namespace positional_io {
 

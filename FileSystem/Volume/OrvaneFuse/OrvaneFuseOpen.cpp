@@ -468,7 +468,8 @@ Expected<std::size_t> OrvaneFuse::writeFileAtPath(const std::string& path, const
         m_c.attributesDataProvider.clearComposedAttributesForPath(path);
         return fail(EBADF, "The open has no local copy");
     }
-    if (writeAllAt(handle->fileDescriptor(), buffer, size, offset) < 0) {
+    // A large write request (up to 1 MiB) goes to the local copy in pieces that its new pages are cheap for.
+    if (writeAllAt(handle->fileDescriptor(), buffer, size, offset, kCheapPageCacheWrite) < 0) {
         int error = errno;
         DKLogError("Writing file at path failed", (nlohmann::json{{"path", path}, {"error", error}}));
         return fail(error, "Writing failed");

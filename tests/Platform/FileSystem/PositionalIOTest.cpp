@@ -96,3 +96,23 @@ TEST(PositionalIO, WritesAndReadsARealFileAtOffsetsWithoutMovingItsOffset)
     EXPECT_EQ(errno, EBADF);
     fs::remove(pattern);
 }
+
+// A write limited to pieces puts every piece at its own offset, whatever the limit is against the size.
+TEST(PositionalIO, WritesInPiecesOfTheLimitPutEachPieceAtItsOffset)
+{
+    const std::string text = "eleven byte";
+    for (std::size_t limit : {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{10}, text.size(), text.size() + 5}) {
+        SCOPED_TRACE(limit);
+        std::string pattern = (fs::temp_directory_path() / "positionalio.XXXXXX").string();
+        int fd = ::mkstemp(pattern.data());
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(writeAllAt(fd, text.data(), text.size(), 4093, limit), static_cast<ssize_t>(text.size()));
+        EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 0);
+        std::string whole(4093 + text.size() + 4, 'x');
+        ASSERT_EQ(readAllAt(fd, whole.data(), whole.size(), 0), static_cast<ssize_t>(4093 + text.size()));
+        EXPECT_EQ(whole.substr(0, 4093), std::string(4093, '\0'));
+        EXPECT_EQ(whole.substr(4093, text.size()), text);
+        ::close(fd);
+        fs::remove(pattern);
+    }
+}

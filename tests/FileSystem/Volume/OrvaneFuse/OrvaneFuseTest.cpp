@@ -159,6 +159,25 @@ TEST_F(OrvaneFuseTest, WritesGoToACompleteOwnerOnlyCopyAndTheReleaseHandsItToUpl
     EXPECT_EQ(m_uploading->uploads().back().contents, "JELLO world!");
 }
 
+// A write request of the largest size the mount takes (and a little more) goes to the local copy whole and
+// in order, though it is written there in pieces.
+TEST_F(OrvaneFuseTest, ALargeWriteRequestReachesTheLocalCopyWholeAndInOrder)
+{
+    auto open = m_fuse->openFileAtPath("/Docs/a.txt", O_RDWR);
+    ASSERT_TRUE(open) << open.error().message;
+    std::string data((1 << 20) + 5, '\0');
+    for (std::size_t index = 0; index < data.size(); ++index)
+        data[index] = static_cast<char>('a' + (index * 7 + index / 4096) % 26);
+    auto written = m_fuse->writeFileAtPath("/Docs/a.txt", *open, data.data(), data.size(), 3);
+    ASSERT_TRUE(written) << written.error().message;
+    EXPECT_EQ(*written, data.size());
+    m_fuse->releaseFileAtPath("/Docs/a.txt", *open);
+    const std::string local = localFile("Docs/a.txt");
+    ASSERT_EQ(local.size(), data.size() + 3);
+    EXPECT_EQ(local.substr(0, 3), "hel");
+    EXPECT_TRUE(local.substr(3) == data);
+}
+
 // An open's first change is noted at once (a daemon that ends before the release must know that this
 // copy is no finished file), and an open the host releases because the session ended under it (its
 // program may still have been writing) is never handed to upload: the note stays for the next start.
