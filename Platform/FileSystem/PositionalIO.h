@@ -17,9 +17,9 @@ ssize_t readAllAt(int fileDescriptor, void* buffer, std::size_t size, off_t offs
 // moves the descriptor's offset.
 ssize_t writeAllAt(int fileDescriptor, const void* buffer, std::size_t size, off_t offset, std::size_t largestWrite = 0);
 
-// A pwrite size that new page-cache pages are cheap for. A larger write into pages not yet cached gets
-// them as large pages, which cost this system about twice as much CPU per byte to allocate (measured:
-// 2 GiB written in 1 MiB pwrites took 1.1-1.4 s of CPU, in 512 KiB pwrites 0.6 s).
+// A pwrite size that new page-cache pages are cheap for: writing into pages not yet cached cost about
+// twice as much CPU per byte in 1 MiB pwrites as in pieces of 128-512 KiB (2 GiB: 1.1-1.4 s of CPU
+// against 0.6 s), most of it the kernel's page allocation.
 inline constexpr std::size_t kCheapPageCacheWrite = 512 * 1024;
 
 namespace positional_io {
