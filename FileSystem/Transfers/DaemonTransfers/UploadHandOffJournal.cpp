@@ -13,8 +13,11 @@
 
 namespace {
 
+// Entries come back in the order of `sequence`: a new row takes one more than the highest there, so it
+// follows every entry kept. (Not AUTOINCREMENT: that keeps a counter row in a table of its own, one more
+// page written by every insert, so by every hand-over; a journal made with it keeps working as it is.)
 constexpr const char* kSchema =
-    "CREATE TABLE IF NOT EXISTS handOffs (sequence INTEGER PRIMARY KEY AUTOINCREMENT, id TEXT NOT NULL UNIQUE, "
+    "CREATE TABLE IF NOT EXISTS handOffs (sequence INTEGER PRIMARY KEY, id TEXT NOT NULL UNIQUE, "
     "cloudPath TEXT NOT NULL, groupId TEXT, entryId TEXT)";
 
 constexpr const char* kRemovalsSchema =
