@@ -64,32 +64,47 @@ Expected<std::optional<FileSystemItemAttributes>> DKAttributesDataProvider::attr
     if (!local)
         return std::unexpected(posixError(EINVAL, "Refused a path that is not plain"));
     struct stat status {};
-    if (::lstat(local->c_str(), &status) == 0) {
-        clearComposedAttributesForPath(path);
-        FileSystemItemAttributes attributes;
-        attributes.fileType = status.st_mode & S_IFMT;
-        attributes.posixPermissions = status.st_mode & 07777;
-        attributes.size = static_cast<std::uint64_t>(status.st_size);
-        attributes.modificationDate = timeOf(status.st_mtim);
-        attributes.creationDate = timeOf(status.st_ctim);
-        if (S_ISDIR(status.st_mode)) {
-            // A folder's date is the cloud's, written back to the local folder when they differ.
-            auto stored = m_metadataDb.itemAtPath(path, MetadataUsageContext::attributes);
-            if (stored && stored->modificationDate() && *stored->modificationDate() != 0) {
-                const auto seconds = static_cast<std::int64_t>(*stored->modificationDate());
-                auto date = std::chrono::system_clock::time_point(std::chrono::seconds(seconds));
-                if (date != attributes.modificationDate) {
-                    struct timespec times[2] = {{UTIME_OMIT, UTIME_OMIT}, {seconds, 0}};
-                    (void)::utimensat(AT_FDCWD, local->c_str(), times, AT_SYMLINK_NOFOLLOW);
-                    attributes.modificationDate = date;
-                }
-            }
-        }
-        return std::optional<FileSystemItemAttributes>(attributes);
-    }
+    if (::lstat(local->c_str(), &status) == 0)
+        return std::optional<FileSystemItemAttributes>(attributesOfLocalCopy(path, *local, status));
     if (errno != ENOENT)
         return std::unexpected(posixError(errno, "Cannot read the attributes of " + path));
     return attributesOfStoredItemAtPath(path);
+}
+
+FileSystemItemAttributes DKAttributesDataProvider::attributesOfLocalCopy(const std::string& path,
+                                                                         const std::filesystem::path& local,
+                                                                         const struct stat& status)
+{
+    clearComposedAttributesForPath(path);
+    FileSystemItemAttributes attributes;
+    attributes.fileType = status.st_mode & S_IFMT;
+    attributes.posixPermissions = status.st_mode & 07777;
+    attributes.size = static_cast<std::uint64_t>(status.st_size);
+    attributes.modificationDate = timeOf(status.st_mtim);
+    attributes.creationDate = timeOf(status.st_ctim);
+    if (S_ISDIR(status.st_mode)) {
+        // A folder's date is the cloud's, written back to the local folder when they differ.
+        auto stored = m_metadataDb.itemAtPath(path, MetadataUsageContext::attributes);
+        if (stored && stored->modificationDate() && *stored->modificationDate() != 0) {
+            const auto seconds = static_cast<std::int64_t>(*stored->modificationDate());
+            auto date = std::chrono::system_clock::time_point(std::chrono::seconds(seconds));
+            if (date != attributes.modificationDate) {
+                struct timespec times[2] = {{UTIME_OMIT, UTIME_OMIT}, {seconds, 0}};
+                (void)::utimensat(AT_FDCWD, local.c_str(), times, AT_SYMLINK_NOFOLLOW);
+                attributes.modificationDate = date;
+            }
+        }
+    }
+    return attributes;
+}
+
+Expected<std::optional<FileSystemItemAttributes>> DKAttributesDataProvider::attributesOfItemWithLocalCopyAtPath(
+    const std::string& path, const std::filesystem::path& checkedCopy, const struct stat& status)
+{
+    // The caller looked at another copy than this provider reads: that one is looked at as usual.
+    if (auto own = localCopy(m_cachePath, path); !own || own->native() != checkedCopy.native())
+        return attributesOfItemAtPath(path);
+    return std::optional<FileSystemItemAttributes>(attributesOfLocalCopy(path, checkedCopy, status));
 }
 
 Expected<std::optional<FileSystemItemAttributes>> DKAttributesDataProvider::attributesOfItemWithoutLocalCopyAtPath(

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "FileSystem/Metadata/MetadataStorage.h"
 #include "FileSystem/Metadata/Providers/DKAttributesComposer.h"
 
@@ -46,6 +48,11 @@ public:
     // without looking at the copy again; otherwise as attributesOfItemAtPath().
     Expected<std::optional<FileSystemItemAttributes>> attributesOfItemWithoutLocalCopyAtPath(
         const std::string& path, const std::filesystem::path& checkedCopy);
+    // The same for a path whose local copy `checkedCopy` the caller has just looked at with lstat(),
+    // which answered `status`: when that is the copy this provider reads, the attributes come from
+    // `status` without a second look at the copy; otherwise as attributesOfItemAtPath().
+    Expected<std::optional<FileSystemItemAttributes>> attributesOfItemWithLocalCopyAtPath(
+        const std::string& path, const std::filesystem::path& checkedCopy, const struct stat& status);
     // Without a local copy the attributes of a stored item live in memory only; with one, a size
     // truncates the copy and the dates are written to it.
     Status setAttributes(const FileSystemItemAttributes& attributes, const std::string& path);
@@ -54,6 +61,9 @@ public:
     void willListContentsOfDirectoryAtPath(const std::string& path);
 
 private:
+    // Step 2: the local copy at `local`, whose lstat() answered `status`.
+    FileSystemItemAttributes attributesOfLocalCopy(const std::string& path, const std::filesystem::path& local,
+                                                   const struct stat& status);
     // Step 3: no local copy; the stored item, else the steps for an unstored one.
     Expected<std::optional<FileSystemItemAttributes>> attributesOfStoredItemAtPath(const std::string& path);
 

@@ -69,21 +69,19 @@ Status DaemonUploadFileManager::removeItem(const std::string& path)
 
 Expected<upload::FileItemAttributes> DaemonUploadFileManager::attributesOfItem(const std::string& path)
 {
-    std::error_code code;
-    auto status = std::filesystem::status(path, code);
-    if (code)
-        return makeUnexpected(fileError(code, path));
+    // One look at the item (following a link, as the engine reads the file it names) answers all of it.
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0)
+        return makeUnexpected(fileError(std::error_code(errno, std::generic_category()), path));
+    const bool folder = S_ISDIR(status.st_mode);
+    if (!folder && !S_ISREG(status.st_mode))  // no size to tell: a device, a pipe, a socket
+        return makeUnexpected(fileError(std::make_error_code(std::errc::not_supported), path));
     upload::FileItemAttributes attributes;
-    const bool folder = std::filesystem::is_directory(status);
     attributes.fileType = folder ? upload::kFileTypeDirectory : upload::kFileTypeRegular;
-    attributes.fileSize = folder ? 0 : std::filesystem::file_size(path, code);
-    if (code)
-        return makeUnexpected(fileError(code, path));
-    auto written = std::filesystem::last_write_time(path, code);
-    if (code)
-        return makeUnexpected(fileError(code, path));
+    attributes.fileSize = folder ? 0 : static_cast<std::uint64_t>(status.st_size);
     attributes.modificationDate = std::chrono::time_point_cast<std::chrono::system_clock::duration>(
-        std::filesystem::file_time_type::clock::to_sys(written));
+        std::chrono::system_clock::time_point(std::chrono::seconds(status.st_mtim.tv_sec)) +
+        std::chrono::nanoseconds(status.st_mtim.tv_nsec));
     attributes.creationDate = attributes.modificationDate;
     return attributes;
 }
@@ -235,7 +233,9 @@ void DaemonFuseUploading::uploadFileAtPath(const std::string& path, const std::f
             std::lock_guard lock(self->m_mutex);
             if (auto* commander = self->commander()) {
                 std::error_code code;
-                if (!localPath.empty() && !std::filesystem::equivalent(localPath, expected, code)) {
+                // The copy is nearly always the one the engine takes (the same path): nothing to look at.
+                if (!localPath.empty() && localPath.native() != expected.native() &&
+                    !std::filesystem::equivalent(localPath, expected, code)) {
                     (void)CachePaths::ensureFolder(self->m_cacheFolder, expected.parent_path());
                     std::filesystem::copy_file(localPath, expected, std::filesystem::copy_options::overwrite_existing, code);
                     if (code && self->m_logger)

@@ -13,9 +13,25 @@
 
 namespace {
 
+// One tree of rows, found by their id: every hand-over inserts and removes a few entries by id, and each
+// such step writes the one page that holds the row (a table with rows of its own and an index of the ids
+// wrote two, and a counter of AUTOINCREMENT a third). Entries come back in the order of `sequence`, which
+// the journal gives out itself: one more than the highest there, so a new entry follows every entry kept.
 constexpr const char* kSchema =
-    "CREATE TABLE IF NOT EXISTS handOffs (sequence INTEGER PRIMARY KEY AUTOINCREMENT, id TEXT NOT NULL UNIQUE, "
-    "cloudPath TEXT NOT NULL, groupId TEXT, entryId TEXT)";
+    "CREATE TABLE IF NOT EXISTS handOffs (id TEXT NOT NULL PRIMARY KEY, sequence INTEGER NOT NULL, "
+    "cloudPath TEXT NOT NULL, groupId TEXT, entryId TEXT) WITHOUT ROWID";
+
+// A journal of an earlier version keeps its entries in a table with rows of their own: they move to the
+// table above, in their order, in one transaction.
+constexpr const char* kEarlierSchemaQuery =
+    "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'handOffs' AND sql NOT LIKE '%WITHOUT ROWID%'";
+constexpr const char* kMoveFromEarlierSchema =
+    "CREATE TABLE handOffsById (id TEXT NOT NULL PRIMARY KEY, sequence INTEGER NOT NULL, cloudPath TEXT NOT NULL, "
+    "groupId TEXT, entryId TEXT) WITHOUT ROWID;"
+    "INSERT INTO handOffsById (id, sequence, cloudPath, groupId, entryId) "
+    "SELECT id, sequence, cloudPath, groupId, entryId FROM handOffs;"
+    "DROP TABLE handOffs;"
+    "ALTER TABLE handOffsById RENAME TO handOffs";
 
 constexpr const char* kRemovalsSchema =
     "CREATE TABLE IF NOT EXISTS removals (sequence INTEGER PRIMARY KEY AUTOINCREMENT, cloudPath TEXT NOT NULL UNIQUE)";
@@ -94,8 +110,34 @@ Expected<std::shared_ptr<UploadHandOffJournal>> UploadHandOffJournal::open(const
         return makeUnexpected(journalError(relaxed.error()));
     if (auto limited = (*database)->execute(kLogSizeLimit); !limited)
         return makeUnexpected(journalError(limited.error()));
+    // The one number a query answers (0 for no row); its statement is finalized before the next step.
+    auto number = [&](const char* sql) -> SQLiteResult<std::int64_t> {
+        auto statement = (*database)->prepare(sql);
+        if (!statement)
+            return std::unexpected(statement.error());
+        auto rows = (*statement)->rows<std::int64_t>([](sqlite3_stmt* row) { return sqlite3_column_int64(row, 0); });
+        if (!rows)
+            return std::unexpected(rows.error());
+        return rows->empty() ? 0 : rows->front();
+    };
+    auto earlier = number(kEarlierSchemaQuery);
+    if (!earlier)
+        return makeUnexpected(journalError(earlier.error()));
+    if (*earlier > 0) {
+        auto moved = (*database)->transaction([&]() -> Status {
+            if (auto done = (*database)->execute(kMoveFromEarlierSchema); !done)
+                return makeUnexpected(journalError(done.error()));
+            return {};
+        });
+        if (!moved)
+            return makeUnexpected(moved.error());
+    }
     if (auto created = (*database)->execute(kSchema); !created)
         return makeUnexpected(journalError(created.error()));
+    auto highest = number("SELECT COALESCE(MAX(sequence), 0) FROM handOffs");
+    if (!highest)
+        return makeUnexpected(journalError(highest.error()));
+    const std::int64_t nextSequence = *highest + 1;
     if (auto created = (*database)->execute(kRemovalsSchema); !created)
         return makeUnexpected(journalError(created.error()));
     // The log's checkpoint syncs the log and the file, which takes milliseconds: done by the commit that
@@ -112,13 +154,15 @@ Expected<std::shared_ptr<UploadHandOffJournal>> UploadHandOffJournal::open(const
     // Replaces SQLite's own hook, which checkpoints on the committing thread.
     sqlite3_wal_hook((*database)->handle(), &Checkpoints::committed, checkpoints.get());
     return std::shared_ptr<UploadHandOffJournal>(new UploadHandOffJournal(std::move(*database), std::move(checkpoints),
-                                                                          std::move(logger), std::move(preparedRecordExists)));
+                                                                          std::move(logger), std::move(preparedRecordExists),
+                                                                          nextSequence));
 }
 
 UploadHandOffJournal::UploadHandOffJournal(std::unique_ptr<SQLiteDatabase> database, std::shared_ptr<Checkpoints> checkpoints,
-                                           std::shared_ptr<Logger> logger, PreparedRecordExists preparedRecordExists)
+                                           std::shared_ptr<Logger> logger, PreparedRecordExists preparedRecordExists,
+                                           std::int64_t nextSequence)
     : m_logger(std::move(logger)), m_preparedRecordExists(std::move(preparedRecordExists)),
-      m_checkpoints(std::move(checkpoints)), m_database(std::move(database))
+      m_checkpoints(std::move(checkpoints)), m_database(std::move(database)), m_nextSequence(nextSequence)
 {
 }
 
@@ -156,11 +200,15 @@ SQLiteResult<SQLiteStatement*> UploadHandOffJournal::cachedLocked(std::unique_pt
 
 Status UploadHandOffJournal::insertLocked(const Entry& entry)
 {
-    auto insert = cachedLocked(m_insert, "INSERT OR REPLACE INTO handOffs (id, cloudPath, groupId, entryId) VALUES (?, ?, ?, ?)");
+    auto insert = cachedLocked(m_insert, "INSERT OR REPLACE INTO handOffs (id, sequence, cloudPath, groupId, entryId) VALUES (?, ?, ?, ?, ?)");
     if (!insert)
         return makeUnexpected(journalError(insert.error()));
-    SQLiteResult<void> done;
-    for (const auto& value : {std::optional<std::string>(entry.id), std::optional<std::string>(entry.cloudPath), entry.groupId, entry.entryId})
+    SQLiteResult<void> done = (*insert)->bind(std::optional<std::string>(entry.id));
+    if (done)
+        done = (*insert)->bind(m_nextSequence++);  // a number left unused by a failure leaves a gap only
+    if (!done)
+        return makeUnexpected(journalError(done.error()));
+    for (const auto& value : {std::optional<std::string>(entry.cloudPath), entry.groupId, entry.entryId})
         if (done = (*insert)->bind(value); !done)
             return makeUnexpected(journalError(done.error()));
     if (done = (*insert)->stepDone(); !done)

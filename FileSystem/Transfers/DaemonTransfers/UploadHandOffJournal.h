@@ -36,6 +36,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -108,7 +109,7 @@ public:
 private:
     struct Checkpoints;
     UploadHandOffJournal(std::unique_ptr<SQLiteDatabase> database, std::shared_ptr<Checkpoints> checkpoints,
-                         std::shared_ptr<Logger> logger, PreparedRecordExists preparedRecordExists);
+                         std::shared_ptr<Logger> logger, PreparedRecordExists preparedRecordExists, std::int64_t nextSequence);
     // Records the entry of a prepare command; the note of a written file at its path goes in the same step.
     Status record(const Entry& entry);
     // Removes the entry and answers it (none when there was none), in one statement.
@@ -140,6 +141,7 @@ private:
     // Guarded by m_mutex.
     std::mutex m_mutex;
     std::unique_ptr<SQLiteDatabase> m_database;
+    std::int64_t m_nextSequence;  // the `sequence` of the next entry written: one more than any in the file
     // Guarded by m_notedMutex (changed with m_mutex held too, read without it by repeated notes; lock
     // order: m_mutex, then m_notedMutex): cloud paths whose written-file note this object wrote and no
     // prepare replaced.

@@ -455,10 +455,12 @@ Expected<FuseItemAttributes> OrvaneFuse::attributesOfItemAtPath(const std::strin
     // A name known nowhere (no local copy, no stored item, not in its folder's listing): the provider is
     // not asked what was just asked, only whether the name is a command or its folder is to be listed.
     // A stored item without a local copy (the items of a listing) is answered from the store at once.
+    // A local copy looked at just now is not looked at again.
     auto attributes = !known && !haveLocal ? m_c.attributesDataProvider.attributesOfUnstoredItemAtPath(path)
                       : !haveLocal && local && localError == ENOENT
                           ? m_c.attributesDataProvider.attributesOfItemWithoutLocalCopyAtPath(path, *local)
-                          : m_c.attributesDataProvider.attributesOfItemAtPath(path);
+                      : haveLocal && local ? m_c.attributesDataProvider.attributesOfItemWithLocalCopyAtPath(path, *local, status)
+                                           : m_c.attributesDataProvider.attributesOfItemAtPath(path);
     if (!attributes)
         return makeUnexpected(attributes.error());
     if (!*attributes)

@@ -109,3 +109,47 @@ TEST_F(CloudFixture, AttributesWithoutLocalCopyTrustOnlyTheProvidersOwnCopy)
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().code, ENOENT);
 }
+
+// A caller that has just looked at the local copy passes what it found, and the provider answers from it
+// without a look of its own, only when it looked at the very copy the provider reads; a copy elsewhere is
+// looked at again. The answer is the local copy's, never the stored item's.
+TEST_F(CloudFixture, AttributesWithLocalCopyTrustOnlyTheProvidersOwnCopy)
+{
+    const auto cache = m_dir / ".Cache";
+    std::filesystem::create_directories(cache / "Docs");
+    FileSystemItem stored("/Docs/a.txt", std::nullopt, "E", "F", FileSystemItemType::file, "owner");
+    stored.setSize(42);
+    ASSERT_TRUE(m_storage->insertItems({stored}, true));
+    {
+        std::ofstream out(cache / "Docs" / "a.txt");
+        out << "123";
+    }
+    DKAttributesDataProvider provider(*m_storage, cache);
+    struct stat found {};
+    ASSERT_EQ(::lstat((cache / "Docs" / "a.txt").c_str(), &found), 0);
+    {
+        std::ofstream out(cache / "Docs" / "a.txt", std::ios::app);
+        out << "4567";  // written after the caller looked: the provider's own look sees 7 bytes
+    }
+    struct Case {
+        std::filesystem::path checked;
+        std::uint64_t size;  // 3: what the caller found, 7: the provider's own look
+    };
+    const Case cases[] = {
+        {cache / "Docs" / "a.txt", 3},                // the caller's look at the provider's own copy
+        {m_dir / ".Unwanted" / "Docs" / "a.txt", 7},  // another folder's copy: the provider looks itself
+        {cache / "docs" / "a.txt", 7},                // another spelling
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.checked.string());
+        auto attributes = provider.attributesOfItemWithLocalCopyAtPath("/Docs/a.txt", test.checked, found);
+        ASSERT_TRUE(attributes && *attributes);
+        EXPECT_EQ((*attributes)->size, test.size);
+        EXPECT_EQ((*attributes)->fileType, static_cast<mode_t>(S_IFREG));
+        if (test.size == 3) {
+            EXPECT_EQ((*attributes)->modificationDate,
+                      std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                          std::chrono::seconds(found.st_mtim.tv_sec) + std::chrono::nanoseconds(found.st_mtim.tv_nsec))));
+        }
+    }
+}

@@ -1,6 +1,7 @@
 // The version copy the upload engine makes of a written file, through the daemon's file manager: a file of
 // its own with the source's bytes and mode, which replaces an earlier copy and which later writes to the
-// source do not reach (the upload sends what was closed, whatever the user writes next).
+// source do not reach (the upload sends what was closed, whatever the user writes next); and what it reads of
+// the file it uploads.
 #include <sys/stat.h>
 
 #include <fstream>
@@ -10,6 +11,7 @@
 
 #include "FileSystem/Transfers/DaemonTransfers/DaemonTransfersAdapters.h"
 #include "tests/support/TemporaryFolder.h"
+#include "Upload/FileAttributes.h"
 
 namespace {
 
@@ -84,4 +86,47 @@ TEST(UploadFileManager, AVersionFolderIsMadeWithItsParentsOnlyWhereNoFolderIs)
     EXPECT_FALSE(manager.createDirectory((folder.path() / "UploadCache" / "file").string()));
     EXPECT_FALSE(manager.createDirectory((folder.path() / "UploadCache" / "file" / "E3").string()));
     EXPECT_FALSE(manager.createDirectory(""));
+}
+
+// What the engine reads of the file it uploads: the size and the date of the file (through a link, of the
+// file it names), a folder as a folder of no size, and an error for a missing item or one with no size.
+TEST(UploadFileManager, AnItemsAttributesAreItsSizeTypeAndDate)
+{
+    TemporaryFolder folder("orvane-upload-attributes");
+    const auto file = folder.path() / "report.bin";
+    std::ofstream(file, std::ios::binary) << std::string(12345, 'x');
+    const auto date = std::chrono::system_clock::time_point(std::chrono::seconds(1700000000) + std::chrono::nanoseconds(123456789));
+    std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::from_sys(date));
+    std::filesystem::create_symlink(file, folder.path() / "link.bin");
+    std::filesystem::create_directory(folder.path() / "Docs");
+    ASSERT_EQ(::mkfifo((folder.path() / "pipe").c_str(), 0600), 0);
+
+    DaemonUploadFileManager manager;
+    struct Case {
+        std::string name;
+        std::optional<std::uint64_t> size;  // none: an error
+        std::string type;
+    };
+    const Case cases[] = {
+        {"report.bin", 12345, upload::kFileTypeRegular},
+        {"link.bin", 12345, upload::kFileTypeRegular},
+        {"Docs", 0, upload::kFileTypeDirectory},
+        {"missing.bin", std::nullopt, ""},
+        {"pipe", std::nullopt, ""},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        auto attributes = manager.attributesOfItem((folder.path() / test.name).string());
+        if (!test.size) {
+            EXPECT_FALSE(attributes);
+            continue;
+        }
+        ASSERT_TRUE(attributes) << attributes.error().message;
+        EXPECT_EQ(attributes->fileSize, test.size);
+        EXPECT_EQ(attributes->fileType, std::optional<std::string>(test.type));
+        if (test.type == upload::kFileTypeRegular) {
+            EXPECT_EQ(attributes->modificationDate, std::optional<std::chrono::system_clock::time_point>(date));
+            EXPECT_EQ(attributes->creationDate, std::optional<std::chrono::system_clock::time_point>(date));
+        }
+    }
 }

@@ -144,6 +144,53 @@ TEST_F(UploadHandOffJournalTest, AReleasedFilesNoteReplacesTheUnreleasedWriteUnt
     EXPECT_EQ(m_journal->pending().size(), 3u);
 }
 
+// Entries come back oldest first, also when the newest went before another came and when a prepare replaced
+// a note; the same in a journal file that an earlier version made with a counter table of its own.
+TEST_F(UploadHandOffJournalTest, EntriesComeOldestFirstAfterRemovalsAndInAnEarlierJournalFile)
+{
+    for (const bool earlierFile : {false, true}) {
+        SCOPED_TRACE(earlierFile ? "earlier journal file" : "new journal file");
+        m_journal.reset();
+        std::filesystem::remove_all(m_dir);
+        std::vector<std::string> expected;  // ids, oldest first
+        if (earlierFile) {
+            std::filesystem::create_directories(m_dir);
+            auto database = SQLiteDatabase::open((m_dir / UploadHandOffJournal::kFileName).string(), SQLiteDatabase::kMetadataFlags);
+            ASSERT_TRUE(database);
+            ASSERT_TRUE((*database)->execute(
+                "CREATE TABLE handOffs (sequence INTEGER PRIMARY KEY AUTOINCREMENT, id TEXT NOT NULL UNIQUE, "
+                "cloudPath TEXT NOT NULL, groupId TEXT, entryId TEXT);"
+                "INSERT INTO handOffs (id, cloudPath) VALUES ('U-0', '/Docs/kept.txt')"));
+            expected.push_back("U-0");
+        }
+        reopen();
+        ASSERT_FALSE(HasFatalFailure());
+        auto written = [](const std::string& name) { return UploadHandOffJournal::writtenFileId("/Docs/" + name); };
+        auto ids = [this] {
+            std::vector<std::string> result;
+            for (const auto& entry : m_journal->pending())
+                result.push_back(entry.id);
+            return result;
+        };
+        for (const auto* name : {"a", "b", "c"})
+            ASSERT_TRUE(m_journal->noteWrittenFile(std::string("/Docs/") + name, std::nullopt));
+        m_journal->forget(written("c"));  // the newest goes
+        ASSERT_TRUE(m_journal->noteWrittenFile("/Docs/d", std::nullopt));
+        ASSERT_TRUE(perform(prepare("U-1", "/Docs/a")));  // replaces the oldest note: the newest now
+        expected.insert(expected.end(), {written("b"), written("d"), "U-1"});
+        EXPECT_EQ(ids(), expected);
+        reopen();
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(ids(), expected);
+        m_journal->forget("U-1");
+        ASSERT_TRUE(m_journal->noteWrittenFile("/Docs/e", std::nullopt));
+        expected.back() = written("e");
+        reopen();
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(ids(), expected);
+    }
+}
+
 // The removals of files still open outlive the process, apart from the hand-overs (a start never uploads
 // them), until they are forgotten.
 TEST_F(UploadHandOffJournalTest, RemovalsOfOpenFilesLastUntilForgottenAndAreNoHandOvers)
