@@ -8,8 +8,10 @@
 # with a -Winvalid-pch warning and parses the headers itself: slower, never wrong.) Sources still include
 # what they use: the clang build that checks the locks precompiles nothing, so a missing include fails
 # there.
+# Only in unoptimised builds: optimised, GCC 12 reports its flow warnings (array bounds, string overflow)
+# inside the standard headers when they come precompiled, which -Werror turns into failures.
 set(ORVANE_PRECOMPILED_HEADERS_DEFAULT OFF)
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_BUILD_TYPE STREQUAL "Debug")
   set(ORVANE_PRECOMPILED_HEADERS_DEFAULT ON)
 endif()
 option(ORVANE_PRECOMPILED_HEADERS "Precompile the common standard and JSON headers once per kind of compile line" ${ORVANE_PRECOMPILED_HEADERS_DEFAULT})
@@ -21,6 +23,7 @@ set(ORVANE_PRECOMPILED_HEADER_LIST
   <thread> <unordered_map> <utility> <vector> <nlohmann/json.hpp>)
 # A target reuses the precompiled headers when it has at least this many C++ sources.
 set(ORVANE_PRECOMPILED_HEADERS_MIN_SOURCES 2)
+set(ORVANE_PRECOMPILED_HEADERS_MIN_KIND_SOURCES 20)
 
 # The number of C++ sources of a target; its C sources are left out of the precompiled headers.
 function(_orvane_cxx_sources target out)
@@ -113,12 +116,15 @@ function(_orvane_precompiled_owner program traits out)
   set(${out} ${owner} PARENT_SCOPE)
 endfunction()
 
-# Called once every area has defined its targets.
+# Called once every area has defined its targets. A kind of compile line gets its precompiled headers
+# when at least ORVANE_PRECOMPILED_HEADERS_MIN_KIND_SOURCES sources are compiled with it: each header
+# takes about 120 MB of the build tree, more than a few sources parsing the headers themselves save.
 function(orvane_precompile_common_headers)
   if(NOT ORVANE_PRECOMPILED_HEADERS)
     return()
   endif()
   _orvane_layer_targets(${CMAKE_SOURCE_DIR} targets)
+  set(kinds "")
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
     if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
@@ -133,7 +139,27 @@ function(orvane_precompile_common_headers)
       set(program ON)
     endif()
     _orvane_compile_line_traits(${target} traits)
-    _orvane_precompiled_owner(${program} "${traits}" owner)
-    target_precompile_headers(${target} REUSE_FROM ${owner})
+    if(NOT program)
+      list(REMOVE_ITEM traits -fPIC)  # a library's code is position-independent already
+    endif()
+    string(MD5 kind "${program};${traits}")
+    if(NOT kind IN_LIST kinds)
+      list(APPEND kinds ${kind})
+      set(kind_${kind}_program ${program})
+      set(kind_${kind}_traits "${traits}")
+      set(kind_${kind}_targets "")
+      set(kind_${kind}_sources 0)
+    endif()
+    list(APPEND kind_${kind}_targets ${target})
+    math(EXPR kind_${kind}_sources "${kind_${kind}_sources} + ${count}")
+  endforeach()
+  foreach(kind IN LISTS kinds)
+    if(kind_${kind}_sources LESS ORVANE_PRECOMPILED_HEADERS_MIN_KIND_SOURCES)
+      continue()
+    endif()
+    _orvane_precompiled_owner(${kind_${kind}_program} "${kind_${kind}_traits}" owner)
+    foreach(target IN LISTS kind_${kind}_targets)
+      target_precompile_headers(${target} REUSE_FROM ${owner})
+    endforeach()
   endforeach()
 endfunction()
