@@ -212,6 +212,25 @@ protected:
         return wait(promise);
     }
 
+    // A streamed whole-file download: its pieces gather in `received`, its end settles `ended`.
+    struct Streamed {
+        std::mutex mutex;
+        Bytes received;
+        std::promise<Outcome> ended;
+    };
+    static auto streamedDownload(const BackendPtr& backend, RequestPtr request,
+                                 const std::shared_ptr<Streamed>& streamed)
+    {
+        return backend->download(
+            request,
+            [streamed](const Bytes& piece, TransferProgress) {
+                std::lock_guard lock(streamed->mutex);
+                streamed->received += piece;
+            },
+            [streamed](URLSessionTaskPtr task) { streamed->ended.set_value({std::nullopt, std::nullopt, std::nullopt, task->response()}); },
+            [streamed](BackendError error, ResponsePtr response) { streamed->ended.set_value({std::nullopt, std::nullopt, error, response}); });
+    }
+
     static Outcome wait(std::promise<Outcome>& promise)
     {
         auto future = promise.get_future();
@@ -399,21 +418,7 @@ TEST_F(BackendIntegration, LargeBodiesArriveWholeAndInOrder)
     writeFile(m_dir / "root/large.bin", content);
     m_cloud->rescan();
     auto request = std::make_shared<DownloadRequest>("/large.bin", "1");
-    struct Streamed {
-        std::mutex mutex;
-        Bytes received;
-        std::promise<Outcome> ended;
-    };
-    auto start = [&](const std::shared_ptr<Streamed>& streamed) {
-        return m_backend->download(
-            request,
-            [streamed](const Bytes& piece, TransferProgress) {
-                std::lock_guard lock(streamed->mutex);
-                streamed->received += piece;
-            },
-            [streamed](URLSessionTaskPtr task) { streamed->ended.set_value({std::nullopt, std::nullopt, std::nullopt, task->response()}); },
-            [streamed](BackendError error, ResponsePtr response) { streamed->ended.set_value({std::nullopt, std::nullopt, error, response}); });
-    };
+    auto start = [&](const std::shared_ptr<Streamed>& streamed) { return streamedDownload(m_backend, request, streamed); };
     auto receivedSize = [](Streamed& streamed) {
         std::lock_guard lock(streamed.mutex);
         return streamed.received.size();
@@ -600,21 +605,8 @@ TEST_F(BackendIntegration, DownloadsOverTlsArriveWholeOverTheFirstOfferedSuite)
     ASSERT_TRUE(tls) << tls.error();
     auto backend = makeBackend("https://127.0.0.1:" + std::to_string((*tls)->port()), {}, {}, certificate->certificateFile);
     auto request = std::make_shared<DownloadRequest>("/large.bin", "1");
-
-    struct Streamed {
-        std::mutex mutex;
-        Bytes received;
-        std::promise<Outcome> ended;
-    };
     auto streamed = std::make_shared<Streamed>();
-    backend->download(
-        request,
-        [streamed](const Bytes& piece, TransferProgress) {
-            std::lock_guard lock(streamed->mutex);
-            streamed->received += piece;
-        },
-        [streamed](URLSessionTaskPtr task) { streamed->ended.set_value({std::nullopt, std::nullopt, std::nullopt, task->response()}); },
-        [streamed](BackendError error, ResponsePtr response) { streamed->ended.set_value({std::nullopt, std::nullopt, error, response}); });
+    streamedDownload(backend, request, streamed);
     auto whole = wait(streamed->ended);
     ASSERT_FALSE(whole.error) << whole.error->description();
     {

@@ -76,19 +76,26 @@ TEST_F(CloudFixture, AttributesComeFromTheLocalCopyOrTheDatabase)
     EXPECT_EQ(std::filesystem::file_size(cache / "Docs" / "local.txt"), 7u);
 }
 
-// A caller that found no local copy skips the provider's own look at it only when it looked at the very
-// copy the provider reads; a copy elsewhere (another folder, another spelling) is looked at again.
-TEST_F(CloudFixture, AttributesWithoutLocalCopyTrustOnlyTheProvidersOwnCopy)
-{
-    const auto cache = m_dir / ".Cache";
-    std::filesystem::create_directories(cache / "Docs");
-    FileSystemItem stored("/Docs/a.txt", std::nullopt, "E", "F", FileSystemItemType::file, "owner");
-    stored.setSize(42);
-    ASSERT_TRUE(m_storage->insertItems({stored}, true));
+// "/Docs/a.txt" stored with 42 bytes, and a local copy of 3 bytes in the cache folder.
+class LocalCopyFixture : public CloudFixture {
+protected:
+    void storeItemWithLocalCopy(const std::filesystem::path& cache)
     {
+        std::filesystem::create_directories(cache / "Docs");
+        FileSystemItem stored("/Docs/a.txt", std::nullopt, "E", "F", FileSystemItemType::file, "owner");
+        stored.setSize(42);
+        ASSERT_TRUE(m_storage->insertItems({stored}, true));
         std::ofstream out(cache / "Docs" / "a.txt");
         out << "123";
     }
+};
+
+// A caller that found no local copy skips the provider's own look at it only when it looked at the very
+// copy the provider reads; a copy elsewhere (another folder, another spelling) is looked at again.
+TEST_F(LocalCopyFixture, AttributesWithoutLocalCopyTrustOnlyTheProvidersOwnCopy)
+{
+    const auto cache = m_dir / ".Cache";
+    ASSERT_NO_FATAL_FAILURE(storeItemWithLocalCopy(cache));
     DKAttributesDataProvider provider(*m_storage, cache);
     struct Case {
         std::filesystem::path checked;
@@ -113,17 +120,10 @@ TEST_F(CloudFixture, AttributesWithoutLocalCopyTrustOnlyTheProvidersOwnCopy)
 // A caller that has just looked at the local copy passes what it found, and the provider answers from it
 // without a look of its own, only when it looked at the very copy the provider reads; a copy elsewhere is
 // looked at again. The answer is the local copy's, never the stored item's.
-TEST_F(CloudFixture, AttributesWithLocalCopyTrustOnlyTheProvidersOwnCopy)
+TEST_F(LocalCopyFixture, AttributesWithLocalCopyTrustOnlyTheProvidersOwnCopy)
 {
     const auto cache = m_dir / ".Cache";
-    std::filesystem::create_directories(cache / "Docs");
-    FileSystemItem stored("/Docs/a.txt", std::nullopt, "E", "F", FileSystemItemType::file, "owner");
-    stored.setSize(42);
-    ASSERT_TRUE(m_storage->insertItems({stored}, true));
-    {
-        std::ofstream out(cache / "Docs" / "a.txt");
-        out << "123";
-    }
+    ASSERT_NO_FATAL_FAILURE(storeItemWithLocalCopy(cache));
     DKAttributesDataProvider provider(*m_storage, cache);
     struct stat found {};
     ASSERT_EQ(::lstat((cache / "Docs" / "a.txt").c_str(), &found), 0);
