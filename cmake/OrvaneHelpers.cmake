@@ -132,19 +132,29 @@ set(ORVANE_TEST_SESSION_DISPLAY ${CMAKE_SOURCE_DIR}/tests/support/TestSession/te
 # them by the times it measured.) They count as one processor each: ctest would start a test that asks for
 # two only when two are free at once, which in a full run is at the end.
 set(ORVANE_PROCESS_TEST_COST 30)
-# At most ORVANE_PROCESS_TEST_LANES of them run at once, beside the other tests: each test program (or
-# test) takes one of that many lanes in turn, a RESOURCE_LOCK its tests hold while they run. Twelve at once
-# under the sanitizers, with an application, a daemon and a tool each, starve each other's time-outs.
-set(ORVANE_PROCESS_TEST_LANES 5)
-set_property(GLOBAL PROPERTY ORVANE_PROCESS_TEST_NEXT_LANE 0)
+# At most ORVANE_PROCESS_TEST_SLOTS of them run at once, beside the other tests (twelve at once under the
+# sanitizers, with an application, a daemon and a tool each, starve each other's time-outs), and whichever
+# slot is free takes the next one: each asks ctest for one slot of the resource orvane_process, and the
+# build folder's orvane-test-resources.json has that many. ctest allocates resources only with such a file:
+# scripts/test.sh passes it (--resource-spec-file), and the test file sets it as CTEST_RESOURCE_SPEC_FILE,
+# so a plain ctest in the build folder keeps the bound too (a --resource-spec-file given to ctest wins). A
+# test's time-out counts from its start, not from the time it waited for a slot.
+set(ORVANE_PROCESS_TEST_SLOTS 5)
+set(ORVANE_TEST_RESOURCE_SPEC_FILE ${CMAKE_BINARY_DIR}/orvane-test-resources.json)
+file(CONFIGURE OUTPUT ${ORVANE_TEST_RESOURCE_SPEC_FILE} CONTENT [[{
+  "version": {"major": 1, "minor": 0},
+  "local": [{"orvane_process": [{"id": "0", "slots": @ORVANE_PROCESS_TEST_SLOTS@}]}]
+}
+]] @ONLY)
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/OrvaneTestResources.cmake
+  CONTENT "set(CTEST_RESOURCE_SPEC_FILE \"@ORVANE_TEST_RESOURCE_SPEC_FILE@\")\n" @ONLY)
+set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY TEST_INCLUDE_FILES
+  ${CMAKE_BINARY_DIR}/OrvaneTestResources.cmake)
 
 # orvane_process_test_properties(Variable): the properties of a test of the product's processes (its cost
-# and its lane, the next one in turn), as a list for set_tests_properties or gtest_discover_tests.
+# and its slot), as a list for set_tests_properties or gtest_discover_tests.
 function(orvane_process_test_properties out)
-  get_property(lane GLOBAL PROPERTY ORVANE_PROCESS_TEST_NEXT_LANE)
-  math(EXPR next "(${lane} + 1) % ${ORVANE_PROCESS_TEST_LANES}")
-  set_property(GLOBAL PROPERTY ORVANE_PROCESS_TEST_NEXT_LANE ${next})
-  set(${out} COST ${ORVANE_PROCESS_TEST_COST} RESOURCE_LOCK orvane-process-lane-${lane} PARENT_SCOPE)
+  set(${out} COST ${ORVANE_PROCESS_TEST_COST} RESOURCE_GROUPS orvane_process:1 PARENT_SCOPE)
 endfunction()
 
 # orvane_test_session(Target [DISPLAY]): the tests GoogleTest's discovery finds in Target run in a session

@@ -21,7 +21,10 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # Programs the tests start check for updates only on this machine (nothing listens there).
 export ORVANE_UPDATE_FEED_URL=${ORVANE_UPDATE_FEED_URL:-https://127.0.0.1:9/appcast.xml}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$ORVANE_ROOT/scripts/lsan.supp:print_suppressions=0}
-ctest_cmd=(ctest --test-dir "$dir" --output-on-failure -j "$ORVANE_JOBS" --timeout 300 "$@")
+# The tests of the product's processes share a pool of slots the configure step writes (see
+# orvane_process_test_properties): at most that many of them run at once.
+ctest_cmd=(ctest --test-dir "$dir" --output-on-failure -j "$ORVANE_JOBS" --timeout 300
+  --resource-spec-file "$dir/orvane-test-resources.json" "$@")
 if command -v dbus-run-session >/dev/null 2>&1 && [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
   # A private session bus with an unlocked Secret Service (gnome-keyring), so the notification and
   # keychain tests run against the real services.

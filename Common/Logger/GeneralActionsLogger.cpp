@@ -102,7 +102,8 @@ GeneralActionsLogger::GeneralActionsLogger(fs::path folder, std::string logFileN
                                            FailureReporter reporter)
     : m_folder(std::move(folder)), m_logFileName(std::move(logFileName)), m_maximumLogfileSize(maximumLogfileSize),
       m_reporter(std::move(reporter)),
-      m_serialQueue(DispatchQueue::createSerial("com.orvane.logging.generalActions.serial"))
+      m_submissions(DispatchQueue::createSerial("com.orvane.logging.generalActions.serial"),
+                    [this](std::vector<Submission>& submissions) { writeSubmissions(submissions); })
 {
 }
 
@@ -121,41 +122,22 @@ fs::path GeneralActionsLogger::temporaryPath() const
 void GeneralActionsLogger::log(const std::string& message, MessageType category)
 {
     auto date = std::chrono::system_clock::now();  // taken at submission: lines keep their order and times
-    submit(Action{message, category, date});
+    m_submissions.submit(Action{message, category, date});
 }
 
-void GeneralActionsLogger::updateDiskName(std::string name) { submit(DiskName{std::move(name)}); }
+void GeneralActionsLogger::updateDiskName(std::string name) { m_submissions.submit(DiskName{std::move(name)}); }
 
-void GeneralActionsLogger::updateDeviceTypeName(std::string name) { submit(DeviceTypeName{std::move(name)}); }
-
-void GeneralActionsLogger::flush()
+void GeneralActionsLogger::updateDeviceTypeName(std::string name)
 {
-    // Also what another thread submitted just before its turn was asked for.
-    m_serialQueue->sync([this] { writePending(); });
+    m_submissions.submit(DeviceTypeName{std::move(name)});
 }
 
-void GeneralActionsLogger::submit(Submission submission)
-{
-    bool first = false;
-    {
-        MutexLock lock(m_mutex);
-        first = m_pending.empty();
-        m_pending.push_back(std::move(submission));
-    }
-    // Otherwise a turn asked for earlier has not taken the list yet, and writes this submission too.
-    if (first)
-        m_serialQueue->async([this] { writePending(); });
-}
+void GeneralActionsLogger::flush() { m_submissions.flush(); }
 
-void GeneralActionsLogger::writePending()
+void GeneralActionsLogger::writeSubmissions(std::vector<Submission>& submissions)
 {
-    std::vector<Submission> pending;
-    {
-        MutexLock lock(m_mutex);
-        pending.swap(m_pending);
-    }
     std::vector<std::string> lines;
-    for (auto& submission : pending) {
+    for (auto& submission : submissions) {
         if (auto* action = std::get_if<Action>(&submission))
             lines.push_back(formatEntry(action->message, action->category, action->date));
         else if (auto* disk = std::get_if<DiskName>(&submission))

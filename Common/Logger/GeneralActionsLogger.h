@@ -18,8 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Platform/Dispatch/DispatchQueue.h"
-#include "Platform/Dispatch/Mutex.h"
+#include "Common/Logger/BatchedDelivery.h"
 #include "Platform/Error.h"
 
 enum class MessageType : int { user = 0, system = 1, app = 2 };
@@ -28,7 +27,7 @@ std::optional<MessageType> messageTypeFromRawValue(int rawValue);
 std::string toString(MessageType type);
 
 // Queue: formatting, writing, rotating and the name updates run on "com.orvane.logging.generalActions.serial",
-// in submission order; submissions wait in m_pending for the queue's next turn.
+// in submission order; submissions wait in m_submissions for the queue's next turn.
 class GeneralActionsLogger {
 public:
     // A failure report: message and parameters (null when none).
@@ -79,10 +78,8 @@ private:
     };
     using Submission = std::variant<Action, DiskName, DeviceTypeName>;
 
-    // Adds to m_pending; the first submission after a turn asks the queue for the next one.
-    void submit(Submission submission);
-    // On m_serialQueue: formats and appends everything submitted so far, in order.
-    void writePending();
+    // On the queue: formats and appends one turn's submissions, in order.
+    void writeSubmissions(std::vector<Submission>& submissions);
     // The lines in order, as one append each (a rotation may come between two).
     void appendMessages(const std::vector<std::string>& lines);
     bool shouldRotate();
@@ -94,11 +91,8 @@ private:
     const std::string m_logFileName;
     const std::uint64_t m_maximumLogfileSize;
     const FailureReporter m_reporter;
-    const DispatchQueuePtr m_serialQueue;
-    // Guarded by m_mutex.
-    Mutex m_mutex;
-    std::vector<Submission> m_pending GUARDED_BY(m_mutex);
-    // Touched only on m_serialQueue.
+    BatchedDelivery<Submission> m_submissions;
+    // Touched only on the queue.
     std::optional<std::string> m_diskName;
     std::optional<std::string> m_deviceTypeName;
 };

@@ -78,7 +78,7 @@ std::shared_ptr<Logger> Logger::sharedLogger()
 Logger::Logger(Backends backends) : Logger(std::move(backends), Logging::sharedQueue()) {}
 
 Logger::Logger(Backends backends, DispatchQueuePtr serialQueue)
-    : m_queue(std::move(serialQueue)), m_backends(std::move(backends))
+    : m_queue(std::move(serialQueue)), m_records(m_queue, &Logger::deliverAll), m_backends(std::move(backends))
 {
 }
 
@@ -119,13 +119,8 @@ bool levelChangePending()
 }
 }  // namespace
 
-void Logger::Pending::deliverAll()
+void Logger::deliverAll(std::vector<Record>& records)
 {
-    std::vector<Record> records;
-    {
-        MutexLock lock(mutex);
-        records.swap(this->records);
-    }
     for (const auto& record : records)
         deliver(record.backends, record.message, record.level, record.params, record.file, record.function, record.line);
 }
@@ -149,17 +144,7 @@ void Logger::log(std::string message, LoggingLevel level, nlohmann::json params,
                         file, function, line] { deliver(backends, message, level, params, file, function, line); });
         return;
     }
-    bool first = false;
-    {
-        MutexLock lock(m_pending->mutex);
-        first = m_pending->records.empty();
-        m_pending->records.push_back(
-            Record{std::move(backends), std::move(message), level, std::move(params), file, function, line});
-    }
-    // Otherwise a turn asked for earlier has not taken the records yet, and delivers this one too; it was
-    // asked for before any task queued after this call, so the queue's order is kept.
-    if (first)
-        m_queue->async([pending = m_pending] { pending->deliverAll(); });
+    m_records.submit(Record{std::move(backends), std::move(message), level, std::move(params), file, function, line});
 }
 
 #define ORVANE_LOGGER_ENTRY(name, level)                                                                  \
@@ -197,11 +182,7 @@ void Logger::legacyObjcWarning(std::string message, nlohmann::json params)
         __LINE__);
 }
 
-void Logger::flush()
-{
-    // Also what another thread logged just before its turn was asked for.
-    m_queue->sync([pending = m_pending] { pending->deliverAll(); });
-}
+void Logger::flush() { m_records.flush(); }
 
 void LogDebug(std::string message, nlohmann::json params, std::shared_ptr<Logger> logger)
 {

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Common/Logger/BatchedDelivery.h"
 #include "Common/Logger/DKLoggerBackendProtocol.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Dispatch/Mutex.h"
@@ -40,7 +41,7 @@ public:
 };
 
 // Thread-safe: all methods. Records are delivered on the logger's queue in submission order; records
-// logged while the queue is busy wait in m_pending and are delivered in one turn of it (a burst of records
+// logged while the queue is busy wait in m_records and are delivered in one turn of it (a burst of records
 // wakes the queue once).
 class Logger {
 public:
@@ -85,17 +86,12 @@ private:
         const char* function;
         int line;
     };
-    // Shared with the queue's turns, which may run after the logger is gone.
-    struct Pending {
-        Mutex mutex;
-        std::vector<Record> records GUARDED_BY(mutex);
-        // On the queue: delivers every record taken, in order.
-        void deliverAll();
-    };
+    // On the queue: delivers one turn's records, in order.
+    static void deliverAll(std::vector<Record>& records);
 
     // Set once in the constructor.
     DispatchQueuePtr m_queue;
-    const std::shared_ptr<Pending> m_pending = std::make_shared<Pending>();
+    BatchedDelivery<Record> m_records;
     mutable Mutex m_mutex;
     Backends m_backends GUARDED_BY(m_mutex);
 };

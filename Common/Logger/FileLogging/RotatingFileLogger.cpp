@@ -10,7 +10,11 @@
 namespace fs = std::filesystem;
 
 RotatingFileLogger::RotatingFileLogger(std::shared_ptr<LogFileManager> logFileManager)
-    : m_manager(std::move(logFileManager)), m_queue(DispatchQueue::createSerial("com.orvane.filelogger"))
+    : m_manager(std::move(logFileManager)),
+      m_records(DispatchQueue::createSerial("com.orvane.filelogger"), [this](std::vector<LogMessageRecord>& records) {
+          for (const auto& record : records)
+              writeOnQueue(record);
+      })
 {
 }
 
@@ -59,50 +63,19 @@ std::shared_ptr<LogFormatter> RotatingFileLogger::logFormatter() const
 
 void RotatingFileLogger::logMessage(const LogMessageRecord& record, bool sync)
 {
-    if (sync) {
-        // After the records handed over before it.
-        m_queue->sync([&] {
-            writePendingOnQueue();
-            writeOnQueue(record);
-        });
-        return;
-    }
-    bool first = false;
-    {
-        MutexLock lock(m_pendingMutex);
-        first = m_pending.empty();
-        m_pending.push_back(record);
-    }
-    // Otherwise a turn asked for earlier has not taken the list yet, and writes this record too.
-    if (first)
-        m_queue->async([this] { writePendingOnQueue(); });
+    if (sync)
+        m_records.syncAfterDelivery([&] { writeOnQueue(record); });  // after the records handed over before it
+    else
+        m_records.submit(record);
 }
 
-void RotatingFileLogger::flush()
-{
-    // Also what another thread handed over just before its turn was asked for.
-    m_queue->sync([this] { writePendingOnQueue(); });
-}
+void RotatingFileLogger::flush() { m_records.flush(); }
 
 fs::path RotatingFileLogger::currentLogFilePath()
 {
     fs::path path;
-    m_queue->sync([&] {
-        writePendingOnQueue();
-        path = m_currentPath;
-    });
+    m_records.syncAfterDelivery([&] { path = m_currentPath; });
     return path;
-}
-
-void RotatingFileLogger::writePendingOnQueue()
-{
-    std::vector<LogMessageRecord> pending;
-    {
-        MutexLock lock(m_pendingMutex);
-        pending.swap(m_pending);
-    }
-    for (const auto& record : pending)
-        writeOnQueue(record);
 }
 
 void RotatingFileLogger::openCurrentFileOnQueue()

@@ -9,14 +9,14 @@
 #include <memory>
 #include <vector>
 
+#include "Common/Logger/BatchedDelivery.h"
 #include "Common/Logger/FileLogging/LogFileManager.h"
 #include "Common/Logger/FileLogging/LogFormatter.h"
-#include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Dispatch/Mutex.h"
 
 // Queue: writes run on the logger's own serial queue "com.orvane.filelogger", in the order the records
 // were handed over; the settings are guarded by m_mutex and may be changed from any thread. Records handed
-// over while the queue is busy wait in m_pending and are written in its next turn, one turn for all (a
+// over while the queue is busy wait in m_records and are written in its next turn, one turn for all (a
 // burst of records does not wake the queue once per record).
 class RotatingFileLogger {
 public:
@@ -40,23 +40,19 @@ public:
     std::filesystem::path currentLogFilePath();
 
 private:
-    // On m_queue: writes every record handed over so far, in order.
-    void writePendingOnQueue();
     void writeOnQueue(const LogMessageRecord& record);
     void openCurrentFileOnQueue();
     void rollOnQueue();
 
     // Set once in the constructor.
     const std::shared_ptr<LogFileManager> m_manager;
-    const DispatchQueuePtr m_queue;
     mutable Mutex m_mutex;
     std::uint64_t m_maximumFileSize GUARDED_BY(m_mutex) = 1024 * 1024;
     std::chrono::duration<double> m_rollingFrequency GUARDED_BY(m_mutex){0};
     std::shared_ptr<LogFormatter> m_formatter GUARDED_BY(m_mutex);
-    // Guarded by m_pendingMutex (never held with m_mutex).
-    Mutex m_pendingMutex;
-    std::vector<LogMessageRecord> m_pending GUARDED_BY(m_pendingMutex);
-    // Touched only on m_queue.
+    // The records handed over and not written yet; its lock is never held with m_mutex.
+    BatchedDelivery<LogMessageRecord> m_records;
+    // Touched only on the queue.
     int m_fd = -1;
     std::filesystem::path m_currentPath;
     std::uint64_t m_currentSize = 0;
