@@ -7,13 +7,16 @@
 namespace {
 
 // The threads handed over by the destructors that ran on them. Joined outside the lock: a thread that is
-// ending may be handing itself over at the same time.
+// ending may be handing itself over at the same time, also while the program's exit joins the others.
 class EndedThreads {
 public:
-    ~EndedThreads() { joinAll(); }
     void add(std::thread thread)
     {
         MutexLock lock(m_mutex);
+        if (m_closed) {
+            thread.detach();  // the exit has joined the others already; the process ends with this one
+            return;
+        }
         m_threads.push_back(std::move(thread));
     }
     void joinAll()
@@ -26,16 +29,43 @@ public:
         for (auto& thread : threads)
             thread.join();
     }
+    // At the exit: joins until no thread is left, also those handed over while the others were joined,
+    // then detaches the later ones.
+    void joinAllAndClose()
+    {
+        for (;;) {
+            std::vector<std::thread> threads;
+            {
+                MutexLock lock(m_mutex);
+                if (m_threads.empty()) {
+                    m_closed = true;
+                    return;
+                }
+                threads.swap(m_threads);
+            }
+            for (auto& thread : threads)
+                thread.join();
+        }
+    }
 
 private:
     Mutex m_mutex;
     std::vector<std::thread> m_threads GUARDED_BY(m_mutex);
+    bool m_closed GUARDED_BY(m_mutex) = false;
+};
+
+struct ExitJoiner {
+    EndedThreads& threads;
+    ~ExitJoiner() { threads.joinAllAndClose(); }
 };
 
 EndedThreads& endedThreads()
 {
-    static EndedThreads threads;  // destroyed at exit, joining what is left
-    return threads;
+    // Never destroyed: a thread may still hand itself over after the exit's joins, and a vector that holds
+    // a joinable thread must never be destroyed.
+    static EndedThreads* threads = new EndedThreads;
+    static ExitJoiner joiner{*threads};  // destroyed at exit, joining what is left
+    return *threads;
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // A thread owned by the object it serves, where the thread keeps that object alive until its work is done
 // (a child's watcher, a URL session's transfer loop): the object's destructor joins it, and when the last
 // reference was the thread's own (the destructor runs on the thread, at its very end), the thread is
-// handed to the ended threads that the next start, or the program's exit, joins. Never detached.
+// handed to the ended threads that the next start, or the program's exit, joins. Never detached, but for
+// one that hands itself over after the exit joined the others.
 #pragma once
 
 #include <functional>
