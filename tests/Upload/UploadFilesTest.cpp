@@ -1,5 +1,7 @@
 // Preparation, chunking, the commander's path checks and the removal of uploaded copies, over real
 // files in a temporary folder.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
 #include <fstream>
@@ -19,6 +21,16 @@ namespace upload {
 namespace {
 
 using namespace upload::test;
+
+// Whether the file holds no more blocks than its bytes need (none reserved past its end).
+bool holdsOnlyItsBytes(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return false;
+    const auto block = static_cast<std::int64_t>(std::max<blksize_t>(st.st_blksize, 512));
+    return static_cast<std::int64_t>(st.st_blocks) * 512 <= (st.st_size + block - 1) / block * block;
+}
 
 // Collects the commands a worker publishes.
 struct Recorder {
@@ -174,6 +186,7 @@ TEST(ChunkingWorker, CopiesEachChunkOnceWhileItsChecksumIsComputed)
             EXPECT_EQ(chunk, contents.substr(static_cast<std::size_t>((number - 1) * test.chunkSize),
                                              static_cast<std::size_t>(test.chunkSize)));
             EXPECT_EQ(prepared->checksum, digestOf(chunk));
+            EXPECT_TRUE(holdsOnlyItsBytes(prepared->chunkPath)) << "chunk " << number;
             EXPECT_NE(worker.lastCopyMethod(), ChunkingWorker::CopyMethod::none);
             joined += chunk;
         }

@@ -4,6 +4,7 @@
 // the file it uploads.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <random>
 
@@ -27,6 +28,16 @@ mode_t modeOf(const std::filesystem::path& path)
     return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
+// Whether the file holds no more blocks than its bytes need (none reserved past its end).
+bool holdsOnlyItsBytes(const std::filesystem::path& path)
+{
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0)
+        return false;
+    const auto block = static_cast<std::int64_t>(std::max<blksize_t>(st.st_blksize, 512));
+    return static_cast<std::int64_t>(st.st_blocks) * 512 <= (st.st_size + block - 1) / block * block;
+}
+
 }  // namespace
 
 TEST(UploadFileManager, AVersionCopyIsAFileOfItsOwn)
@@ -47,6 +58,7 @@ TEST(UploadFileManager, AVersionCopyIsAFileOfItsOwn)
     ASSERT_TRUE(manager.copyItem(source.string(), version.string()));
     EXPECT_EQ(contentsOf(version), bytes);
     EXPECT_EQ(modeOf(version), 0640u);
+    EXPECT_TRUE(holdsOnlyItsBytes(version));
 
     // Written in place after the copy: the copy keeps what was there.
     {
