@@ -1,7 +1,5 @@
 // Preparation, chunking, the commander's path checks and the removal of uploaded copies, over real
 // files in a temporary folder.
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <atomic>
 #include <fstream>
@@ -15,22 +13,13 @@
 #include "Upload/UploadObservers.h"
 #include "Upload/UploadPreparationWorker.h"
 #include "UploadTestSupport.h"
+#include "tests/support/FileBlocks.h"
 #include "tests/support/WaitFor.h"
 
 namespace upload {
 namespace {
 
 using namespace upload::test;
-
-// Whether the file holds no more blocks than its bytes need (none reserved past its end).
-bool holdsOnlyItsBytes(const std::string& path)
-{
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
-        return false;
-    const auto block = static_cast<std::int64_t>(std::max<blksize_t>(st.st_blksize, 512));
-    return static_cast<std::int64_t>(st.st_blocks) * 512 <= (st.st_size + block - 1) / block * block;
-}
 
 // Collects the commands a worker publishes.
 struct Recorder {

@@ -4,13 +4,13 @@
 // the file it uploads.
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <fstream>
 #include <random>
 
 #include <gtest/gtest.h>
 
 #include "FileSystem/Transfers/DaemonTransfers/DaemonTransfersAdapters.h"
+#include "tests/support/FileBlocks.h"
 #include "tests/support/TemporaryFolder.h"
 #include "Upload/FileAttributes.h"
 
@@ -26,16 +26,6 @@ mode_t modeOf(const std::filesystem::path& path)
 {
     struct stat st{};
     return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
-}
-
-// Whether the file holds no more blocks than its bytes need (none reserved past its end).
-bool holdsOnlyItsBytes(const std::filesystem::path& path)
-{
-    struct stat st{};
-    if (::stat(path.c_str(), &st) != 0)
-        return false;
-    const auto block = static_cast<std::int64_t>(std::max<blksize_t>(st.st_blksize, 512));
-    return static_cast<std::int64_t>(st.st_blocks) * 512 <= (st.st_size + block - 1) / block * block;
 }
 
 }  // namespace
