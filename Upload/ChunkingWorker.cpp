@@ -58,12 +58,13 @@ bool writeAll(int descriptor, const char* bytes, std::size_t size)
     return true;
 }
 
-// Copies `length` bytes of `source` from `offset` into the empty file `destination`, feeding them to
-// `checksum` (when there is one) in order. The copy is a reflink where the file systems share blocks,
-// else made by the kernel, else read and written here; the checksum reads the source's bytes, which the
-// copy has just brought into the page cache. Answers the method used, or the error number.
+// Copies `length` bytes of `source` from `offset` into the file `destination` (a new empty file when
+// `fresh`, else a spare written over from its start), feeding them to `checksum` (when there is one) in
+// order. The copy is a reflink where the file systems share blocks, else made by the kernel, else read and
+// written here; the checksum reads the source's bytes, which the copy has just brought into the page cache.
+// Answers the method used, or the error number.
 Expected<ChunkingWorker::CopyMethod> copyRange(int source, off_t offset, std::int64_t length, int destination,
-                                               OVChecksumStream* checksum)
+                                               bool fresh, OVChecksumStream* checksum)
 {
     using Method = ChunkingWorker::CopyMethod;
     auto failed = [](const char* what) { return makeUnexpected(fileError(what, errno ? errno : EIO)); };
@@ -95,6 +96,11 @@ Expected<ChunkingWorker::CopyMethod> copyRange(int source, off_t offset, std::in
         return Method::reflink;
     }
 
+    // A new file's blocks are reserved at once, beyond its end (its size grows as the bytes come):
+    // writing into reserved blocks costs the kernel less than reserving them page by page. A chunk file
+    // that fails is removed, with what it reserved.
+    if (fresh && length > 0)
+        (void)::fallocate(destination, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(length));
     Method method = Method::kernelCopy;
     for (std::int64_t done = 0; done < length;) {
         auto size = static_cast<std::size_t>(std::min<std::int64_t>(length - done, kCopyBlock));
@@ -274,7 +280,7 @@ void ChunkingWorker::handle(const cqrs::CommandPtr& command, Publisher publisher
                 if (checksumsAhead)
                     ahead = checksumsAhead->take(file->descriptor, offset, length);
                 std::unique_ptr<OVChecksumStream> stream = ahead ? nullptr : checksumCalculator->checksumStream();
-                auto copied = copyRange(file->descriptor, static_cast<off_t>(offset), length, chunk, stream.get());
+                auto copied = copyRange(file->descriptor, static_cast<off_t>(offset), length, chunk, !reused, stream.get());
                 if (copied && reused && ::ftruncate(chunk, static_cast<off_t>(length)) != 0)
                     copied = makeUnexpected(fileError("cannot write the chunk file", errno ? errno : EIO));
                 if (::close(chunk) != 0 && copied)

@@ -13,6 +13,7 @@
 #include "Upload/UploadObservers.h"
 #include "Upload/UploadPreparationWorker.h"
 #include "UploadTestSupport.h"
+#include "tests/support/FileBlocks.h"
 #include "tests/support/WaitFor.h"
 
 namespace upload {
@@ -174,6 +175,7 @@ TEST(ChunkingWorker, CopiesEachChunkOnceWhileItsChecksumIsComputed)
             EXPECT_EQ(chunk, contents.substr(static_cast<std::size_t>((number - 1) * test.chunkSize),
                                              static_cast<std::size_t>(test.chunkSize)));
             EXPECT_EQ(prepared->checksum, digestOf(chunk));
+            EXPECT_TRUE(holdsOnlyItsBytes(prepared->chunkPath)) << "chunk " << number;
             EXPECT_NE(worker.lastCopyMethod(), ChunkingWorker::CopyMethod::none);
             joined += chunk;
         }

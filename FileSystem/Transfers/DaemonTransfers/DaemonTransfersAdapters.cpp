@@ -124,7 +124,16 @@ Status DaemonUploadFileManager::copyItem(const std::string& source, const std::s
     };
     if (::ioctl(out, FICLONE, in) == 0)
         return finish(0);
+    // The copy's blocks are reserved at once, beyond its end (the size grows as the bytes come, as
+    // without this): writing into reserved blocks costs the kernel less than reserving them page by
+    // page. Where the file system cannot, the copy goes on without.
+    const bool reserved = st.st_size > 0 && ::fallocate(out, FALLOC_FL_KEEP_SIZE, 0, st.st_size) == 0;
     off_t copied = 0;
+    // A copy left shorter than the source gives back the blocks reserved past its end.
+    auto release = [&] {
+        if (reserved && copied < st.st_size)
+            (void)::ftruncate(out, copied);
+    };
     while (copied < st.st_size) {
         ssize_t step = ::copy_file_range(in, nullptr, out, nullptr, static_cast<std::size_t>(st.st_size - copied), 0);
         if (step < 0 && errno == EINTR)
@@ -138,11 +147,13 @@ Status DaemonUploadFileManager::copyItem(const std::string& source, const std::s
         const int error = errno;
         const bool unsupported =
             copied == 0 && (error == EXDEV || error == EINVAL || error == EOPNOTSUPP || error == ENOSYS || error == EBADF);
+        release();
         if (!unsupported)
             return finish(error);
         (void)finish(0);
         return fallback();
     }
+    release();
     return finish(0);
 }
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "FileSystem/Transfers/DaemonTransfers/DaemonTransfersAdapters.h"
+#include "tests/support/FileBlocks.h"
 #include "tests/support/TemporaryFolder.h"
 #include "Upload/FileAttributes.h"
 
@@ -47,6 +48,7 @@ TEST(UploadFileManager, AVersionCopyIsAFileOfItsOwn)
     ASSERT_TRUE(manager.copyItem(source.string(), version.string()));
     EXPECT_EQ(contentsOf(version), bytes);
     EXPECT_EQ(modeOf(version), 0640u);
+    EXPECT_TRUE(holdsOnlyItsBytes(version));
 
     // Written in place after the copy: the copy keeps what was there.
     {
