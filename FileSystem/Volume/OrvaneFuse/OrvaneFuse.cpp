@@ -501,9 +501,12 @@ Expected<FuseItemAttributes> OrvaneFuse::attributesOfItemAtPath(const std::strin
                                            : m_c.attributesDataProvider.attributesOfItemAtPath(path);
     if (!attributes) {
         // Found nowhere under the given spelling, and no command either (a command answers no attributes
-        // without an error, and runs at each of its look-ups).
+        // without an error, and runs at each of its look-ups). While the folder is one whose listing a
+        // look-up of a missing name asks the service for (never listed, or its listing failed just now),
+        // each look-up asks for itself.
         if (unstored && path == givenPath && copyChecked && attributes.error().domain == kPOSIXErrorDomain &&
-            attributes.error().code == ENOENT) {
+            attributes.error().code == ENOENT &&
+            !m_c.listingDataProvider.listsFolderForMissingName(CloudPath::parent(path))) {
             missing.path = givenPath;
             missing.process = callerProcess();
             missing.at = std::chrono::steady_clock::now();
