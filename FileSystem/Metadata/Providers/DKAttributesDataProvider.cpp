@@ -20,15 +20,19 @@ std::chrono::system_clock::time_point timeOf(const struct timespec& time)
 }
 
 // The local copy of a drive path: plain components only, below the cache folder.
+// Joined as text and made a path once (each /= of a path parses all of it again): the same path as
+// appending the components one by one.
 std::optional<std::filesystem::path> localCopy(const std::filesystem::path& root, const std::string& path)
 {
-    std::filesystem::path result = root;
+    std::string result = root.native();
     for (const auto& component : CloudPath::components(path)) {
         if (!CloudPath::isPlainComponent(component))
             return std::nullopt;
-        result /= component;
+        if (!result.empty() && result.back() != '/')
+            result.push_back('/');
+        result += component;
     }
-    return result;
+    return std::filesystem::path(std::move(result));
 }
 
 }  // namespace

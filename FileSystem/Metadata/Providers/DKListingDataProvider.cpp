@@ -356,6 +356,13 @@ bool DKListingDataProvider::listFolderForMissingName(const std::string& folder)
     return listFolderIfNeeded(folder);
 }
 
+bool DKListingDataProvider::listsFolderForMissingName(const std::string& folder)
+{
+    if (!m_resetCache && m_cache.objectForKey(folder))
+        return false;
+    return !isPathListed(folder);
+}
+
 std::optional<DKListing> DKListingDataProvider::excludedContentsOfDirectoryAtPath(const std::string& path,
                                                                                   std::optional<Error>& error)
 {

@@ -85,6 +85,9 @@ public:
     // storage may hold the name since). A folder whose cached listing lives, or that was listed before,
     // is not listed: the storage holds what it had. Otherwise as listFolderIfNeeded.
     bool listFolderForMissingName(const std::string& folder);
+    // Whether listFolderForMissingName would ask the service now: the folder's listing is neither in
+    // memory nor was it ever listed (a listing that failed is asked for again at the next missing name).
+    bool listsFolderForMissingName(const std::string& folder);
     // Forgets the ETags at and below the folder, then lists it.
     std::optional<DKListing> excludedContentsOfDirectoryAtPath(const std::string& path, std::optional<Error>& error);
     bool isPathListed(const std::string& path);

@@ -132,6 +132,37 @@ std::optional<FileSystemItem> OrvaneFuse::recentFileSystemItemForPath(const std:
     return m_c.listingDataProvider.fileSystemItemAtPath(path, error);
 }
 
+std::optional<OrvaneFuse::MissingName> OrvaneFuse::recentMissingName(const std::string& path)
+{
+    const pid_t process = callerProcess();
+    if (process <= 0)
+        return std::nullopt;
+    const auto changes = m_nameChanges.load(std::memory_order_acquire);
+    const auto now = std::chrono::steady_clock::now();
+    MutexLock lock(m_missingMutex);
+    for (auto& missing : m_missingNames) {
+        if (missing.process == process && missing.changes == changes && missing.path == path &&
+            now - missing.at < m_c.missingNameLifetime)
+            return missing;
+    }
+    return std::nullopt;
+}
+
+void OrvaneFuse::rememberMissingName(MissingName missing)
+{
+    if (missing.process <= 0)
+        return;
+    MutexLock lock(m_missingMutex);
+    for (auto& slot : m_missingNames) {
+        if (slot.process == missing.process && slot.path == missing.path) {
+            slot = std::move(missing);
+            return;
+        }
+    }
+    m_missingNames[m_nextMissingName] = std::move(missing);
+    m_nextMissingName = (m_nextMissingName + 1) % m_missingNames.size();
+}
+
 bool OrvaneFuse::isMarkedDeleted(const std::string& path)
 {
     return isRemovedWhileOpen(path) || (m_c.pathDeleteContainer && m_c.pathDeleteContainer->isPathMarkedDeleted(path));
@@ -308,6 +339,7 @@ void OrvaneFuse::unregisterOpen(const DKVFSUserData& record, const std::string& 
 
 Expected<std::vector<std::string>> OrvaneFuse::contentsOfDirectoryAtPath(const std::string& givenPath)
 {
+    NameChange change(*this);
     const std::string path = knownSpelling(givenPath);
     DKLogDebug("LISTING Content of directory at path", (nlohmann::json{{"path", path}}));
     m_c.attributesDataProvider.willListContentsOfDirectoryAtPath(path);
@@ -375,6 +407,11 @@ Expected<std::vector<std::string>> OrvaneFuse::contentsOfDirectoryAtPath(const s
 
 Expected<FuseItemAttributes> OrvaneFuse::attributesOfItemAtPath(const std::string& givenPath, const UserData& userData)
 {
+    // The look-up of a name this program found nowhere a moment ago, with nothing changed since.
+    if (auto missing = recentMissingName(givenPath))
+        return makeUnexpected(*missing->error);
+    MissingName missing;
+    missing.changes = m_nameChanges.load(std::memory_order_acquire);
     bool known = false;
     // The local copy is looked at once: where the spelling's look-up already did, for the spelling it
     // answers, its finding is used.
@@ -456,13 +493,31 @@ Expected<FuseItemAttributes> OrvaneFuse::attributesOfItemAtPath(const std::strin
     // not asked what was just asked, only whether the name is a command or its folder is to be listed.
     // A stored item without a local copy (the items of a listing) is answered from the store at once.
     // A local copy looked at just now is not looked at again.
-    auto attributes = !known && !haveLocal ? m_c.attributesDataProvider.attributesOfUnstoredItemAtPath(path)
+    const bool unstored = !known && !haveLocal;
+    auto attributes = unstored ? m_c.attributesDataProvider.attributesOfUnstoredItemAtPath(path)
                       : !haveLocal && local && localError == ENOENT
                           ? m_c.attributesDataProvider.attributesOfItemWithoutLocalCopyAtPath(path, *local)
                       : haveLocal && local ? m_c.attributesDataProvider.attributesOfItemWithLocalCopyAtPath(path, *local, status)
                                            : m_c.attributesDataProvider.attributesOfItemAtPath(path);
-    if (!attributes)
+    if (!attributes) {
+        // Found nowhere under the given spelling, and no command either (a command answers no attributes
+        // without an error, and runs at each of its look-ups). While the folder is one whose listing a
+        // look-up of a missing name asks the service for (never listed, or its listing failed just now),
+        // each look-up asks for itself.
+        if (unstored && path == givenPath && copyChecked && attributes.error().domain == kPOSIXErrorDomain &&
+            attributes.error().code == ENOENT &&
+            !m_c.listingDataProvider.listsFolderForMissingName(CloudPath::parent(path))) {
+            missing.path = givenPath;
+            missing.process = callerProcess();
+            missing.at = std::chrono::steady_clock::now();
+            missing.checked.local = local;
+            missing.checked.exists = false;
+            missing.checked.error = localError;
+            missing.error = attributes.error();
+            rememberMissingName(std::move(missing));
+        }
         return makeUnexpected(attributes.error());
+    }
     if (!*attributes)
         return fail(ENOENT, "No item at " + path);
     const auto& found = **attributes;
@@ -497,6 +552,7 @@ Expected<FuseVolumeAttributes> OrvaneFuse::attributesOfFileSystemForPath(const s
 
 Status OrvaneFuse::setAttributes(const FuseSetAttributes& attributes, const std::string& givenPath, const UserData& userData)
 {
+    NameChange change(*this);
     const std::string path = knownSpelling(givenPath);
     auto record = std::dynamic_pointer_cast<DKVFSUserData>(userData);
     if (attributes.size) {

@@ -13,6 +13,8 @@
 
 #include <sys/stat.h>
 
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -130,6 +132,9 @@ public:
         std::function<void(const std::string& path, bool rename, const std::optional<OVFileLockOwner>& owner,
                            bool collaborationActive)>
             lockedMoveAlertHandler;
+        // How long a name found nowhere is remembered for the same program's next look-ups of it and its
+        // create (a stat and the exclusive open that follows come within microseconds).
+        std::chrono::milliseconds missingNameLifetime{10};
     };
 
     explicit OrvaneFuse(Collaborators collaborators);
@@ -225,6 +230,34 @@ private:
         struct stat status {};
     };
     std::string knownSpelling(const std::string& path, bool* known = nullptr, LocalCopyCheck* checked = nullptr);
+    // A program that makes a file looks its name up twice in a row (its stat, then the exclusive open,
+    // for which the kernel asks again whatever it cached), and creates it right after: a name found
+    // nowhere is remembered for that moment, for that program, until anything changes names or local
+    // copies through this file system. Its answer and what was found of its local copy serve the second
+    // look-up and the create.
+    struct MissingName {
+        std::string path;
+        pid_t process = 0;
+        std::uint64_t changes = 0;  // m_nameChanges when the look-up began
+        std::chrono::steady_clock::time_point at;
+        LocalCopyCheck checked;
+        std::optional<Error> error;
+    };
+    std::optional<MissingName> recentMissingName(const std::string& path);
+    void rememberMissingName(MissingName missing);
+    // Counts the operations that may make, remove or rename a name or a local copy (at their start and at
+    // their end, so that a look-up that overlaps one remembers nothing that outlives it).
+    void namesChanged() { m_nameChanges.fetch_add(1, std::memory_order_acq_rel); }
+    class NameChange {
+    public:
+        explicit NameChange(OrvaneFuse& owner) : m_owner(owner) { m_owner.namesChanged(); }
+        ~NameChange() { m_owner.namesChanged(); }
+        NameChange(const NameChange&) = delete;
+        NameChange& operator=(const NameChange&) = delete;
+
+    private:
+        OrvaneFuse& m_owner;
+    };
     bool isMarkedDeleted(const std::string& path);
     // Deletes the cloud item of a removal: hands it to the batched deletes, or (without them) deletes it
     // in the cloud now and forgets it. Refusals of the cloud come back only from the direct deletion.
@@ -316,6 +349,10 @@ private:
     std::map<std::string, FileSystemItem> m_hiddenCloudFiles GUARDED_BY(m_mutex);
     std::map<std::string, std::string> m_removedWhileOpen GUARDED_BY(m_mutex);
     const std::chrono::system_clock::time_point m_startDate = std::chrono::system_clock::now();
+    std::atomic<std::uint64_t> m_nameChanges{0};
+    Mutex m_missingMutex;
+    std::array<MissingName, 4> m_missingNames GUARDED_BY(m_missingMutex);
+    std::size_t m_nextMissingName GUARDED_BY(m_missingMutex) = 0;
 };
 
 template <typename Answer, typename Query>

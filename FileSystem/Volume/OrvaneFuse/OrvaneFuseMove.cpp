@@ -172,6 +172,7 @@ Status OrvaneFuse::moveAllowedByLocks(const std::string& source, const std::stri
 
 Status OrvaneFuse::moveItemAtPath(const std::string& givenSource, const std::string& givenDestination, FuseMoveOptions options)
 {
+    NameChange change(*this);
     DKLogInfo("[FUSE] Move item at path to path", (nlohmann::json{{"source", givenSource}, {"destination", givenDestination}}));
     const std::string source = knownSpelling(givenSource);
     // The parent's letter case in the cloud wins; the name is the one given (a case-only rename).
@@ -540,6 +541,7 @@ Status OrvaneFuse::deletePendingCloudItem(const FileSystemItem& item)
 
 Status OrvaneFuse::removeItemAtPath(const std::string& givenPath)
 {
+    NameChange change(*this);
     const std::string path = knownSpelling(givenPath);
     DKLogInfo("[FUSE] Remove item at path", (nlohmann::json{{"path", path}}));
     auto local = localCacheFolderPathFor(path);
@@ -617,6 +619,7 @@ Status OrvaneFuse::removeItemAtPath(const std::string& givenPath)
 
 Status OrvaneFuse::removeDirectoryAtPath(const std::string& givenPath)
 {
+    NameChange change(*this);
     const std::string path = knownSpelling(givenPath);
     DKLogInfo("[FUSE] Remove directory at path", (nlohmann::json{{"path", path}}));
     auto local = localCacheFolderPathFor(path);
@@ -656,6 +659,7 @@ Status OrvaneFuse::removeDirectoryAtPath(const std::string& givenPath)
 
 Status OrvaneFuse::linkItemAtPath(const std::string& path, const std::string& otherPath)
 {
+    NameChange change(*this);
     // The cloud knows no hard links; local files (temporary and not yet uploaded ones) may have them.
     if (storedItem(path, MetadataUsageContext::other))
         return fail(EPERM, "Cloud files cannot be linked");
@@ -670,6 +674,7 @@ Status OrvaneFuse::linkItemAtPath(const std::string& path, const std::string& ot
 
 Status OrvaneFuse::createSymbolicLinkAtPath(const std::string& path, const std::string& destinationPath)
 {
+    NameChange change(*this);
     auto local = localCacheFolderPathFor(path);
     if (!local)
         return fail(EINVAL, "Refused a path that is not plain");

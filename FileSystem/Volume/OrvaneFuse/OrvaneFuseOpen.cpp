@@ -167,6 +167,7 @@ void OrvaneFuse::handOverToUpload(const std::string& path, const std::optional<s
 
 void OrvaneFuse::uploadFinished(const std::string& path, const std::string& entryId)
 {
+    NameChange change(*this);
     setFileToBeCreated(path, false);
     auto local = localCacheFolderPathFor(path);
     std::error_code code;
@@ -255,6 +256,7 @@ bool OrvaneFuse::releaseLockOfOpen(const DKVFSUserData& record)
 
 Expected<DKFuseDelegateProtocol::UserData> OrvaneFuse::openFileAtPath(const std::string& givenPath, int mode)
 {
+    NameChange change(*this);
     const std::string path = knownSpelling(givenPath);
     const int access = mode & O_ACCMODE;
     const auto caller = callerInformation();
@@ -486,10 +488,15 @@ Expected<std::size_t> OrvaneFuse::writeFileAtPath(const std::string& path, const
 Expected<DKFuseDelegateProtocol::UserData> OrvaneFuse::createFileAtPath(const std::string& givenPath,
                                                                         const FuseSetAttributes&, int flags)
 {
-    // Another spelling of a known name is that item: it exists.
+    // Another spelling of a known name is that item: it exists. A name this program's look-ups found
+    // nowhere a moment ago, with nothing changed since, is as they found it.
     bool known = false;
     LocalCopyCheck seen;
-    const std::string path = knownSpelling(givenPath, &known, &seen);
+    auto missing = recentMissingName(givenPath);
+    NameChange change(*this);
+    const std::string path = missing ? givenPath : knownSpelling(givenPath, &known, &seen);
+    if (missing)
+        seen = std::move(missing->checked);
     DKLogInfo("Creating file at path", (nlohmann::json{{"path", path}, {"flags", flags}}));
     const std::string parent = CloudPath::parent(path);
     const bool unwanted = isUnwantedItem(path);
@@ -597,6 +604,7 @@ Expected<DKFuseDelegateProtocol::UserData> OrvaneFuse::createFileAtPath(const st
 
 Status OrvaneFuse::createDirectoryAtPath(const std::string& givenPath, const FuseSetAttributes&)
 {
+    NameChange change(*this);
     // Another spelling of a known name is that item: it exists.
     bool known = false;
     const std::string path = knownSpelling(givenPath, &known);

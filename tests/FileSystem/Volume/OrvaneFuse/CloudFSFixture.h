@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <mutex>
+#include <optional>
 #include <set>
 
 #include "tests/FileSystem/Metadata/Providers/ProvidersTestSupport.h"
@@ -185,14 +186,17 @@ protected:
         m_readPath.readManager->setListingDataProvider(m_listing.get());
         m_manager = std::make_unique<OrvaneFSManager>(*m_api, *m_storage, m_downloaded, m_readPath.readManager, m_cachePath);
         m_uploading = std::make_shared<RecordingUploading>();
-        m_fuse = std::make_shared<OrvaneFuse>(OrvaneFuse::Collaborators{
+        OrvaneFuse::Collaborators collaborators{
             *m_listing, *m_attributes, *m_storage, *m_manager, m_downloaded, m_cachePath, "owner", "/", &m_container,
             nullptr, m_uploading, nullptr, nullptr,
             [this](OrvaneFuse::Alert alert, const std::string& path, const std::string&) {
                 std::lock_guard lock(m_alertsMutex);
                 m_alerts.emplace_back(alert, path);
             },
-            nullptr, nullptr, nullptr, {}, nullptr, nullptr, {}, m_handles, m_syncTimes, m_refresher});
+            nullptr, nullptr, nullptr, {}, nullptr, nullptr, {}, m_handles, m_syncTimes, m_refresher};
+        if (m_missingNameLifetime)
+            collaborators.missingNameLifetime = *m_missingNameLifetime;
+        m_fuse = std::make_shared<OrvaneFuse>(std::move(collaborators));
         m_fuseForCache = m_fuse.get();
     }
     void TearDown() override
@@ -241,6 +245,8 @@ protected:
     ReadPath m_readPath;
     std::unique_ptr<OrvaneFSManager> m_manager;
     std::shared_ptr<RecordingUploading> m_uploading;
+    // How long the file system remembers a name found missing; none: its own default.
+    std::optional<std::chrono::milliseconds> m_missingNameLifetime;
     std::shared_ptr<OrvaneFuse> m_fuse;
     std::atomic<OrvaneFuse*> m_fuseForCache{nullptr};
     std::mutex m_alertsMutex;

@@ -7,7 +7,9 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <functional>
 #include <thread>
+#include <vector>
 
 #include "tests/FileSystem/Volume/OrvaneFuse/CloudMountFixture.h"
 #include "tests/support/RecordingLogBackend.h"
@@ -174,4 +176,69 @@ TEST_F(CloudMountTest, AStreamedReadAndAWriteOpenFetchTheFileOnceAndLogNoError)
     DKLogger::sharedInstance()->flush();
     for (const auto& record : log->records())
         EXPECT_GT(record.level, DKLoggerLevelError) << record.message << " " << record.params.dump();
+}
+
+// A name looked up and found nowhere is answered from memory for the exclusive open's second look-up and
+// the create that follow it: whatever makes the name through the volume in between is seen at once, by
+// the exclusive open (the kernel looks the name up again for it) and by the next stat. The memory lasts a
+// minute here, so that an operation the cloud answers slowly still falls within it.
+namespace {
+
+class MissingNameMountTest : public CloudMountTest {
+protected:
+    void SetUp() override
+    {
+        m_missingNameLifetime = std::chrono::minutes(1);
+        CloudMountTest::SetUp();
+    }
+};
+
+}  // namespace
+
+TEST_F(MissingNameMountTest, ANameFoundMissingIsSeenAtOnceWhenMadeThroughTheVolume)
+{
+    struct Case {
+        const char* name;
+        std::function<int(const std::string&)> make;  // makes the name; the system call's result
+        mode_t type;
+    };
+    const std::vector<Case> cases = {
+        {"Docs/made-by-create.txt",
+         [](const std::string& path) {
+             int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0644);
+             if (fd < 0)
+                 return -1;
+             const bool written = ::write(fd, "abc", 3) == 3;
+             return ::close(fd) == 0 && written ? 0 : -1;
+         },
+         S_IFREG},
+        {"Docs/made-by-mkdir", [](const std::string& path) { return ::mkdir(path.c_str(), 0755); }, S_IFDIR},
+        {"Docs/made-by-rename.txt", [this](const std::string& path) { return ::rename(at("Docs/b.txt").c_str(), path.c_str()); },
+         S_IFREG},
+        {"Docs/made-by-symlink", [](const std::string& path) { return ::symlink("a.txt", path.c_str()); }, S_IFLNK},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = at(c.name);
+        struct stat status {};
+        ASSERT_EQ(errorOf(::lstat(path.c_str(), &status)), ENOENT);
+        ASSERT_EQ(c.make(path), 0) << errno;
+        EXPECT_EQ(errorOf(::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW, 0644)), EEXIST);
+        ASSERT_EQ(::lstat(path.c_str(), &status), 0) << errno;
+        EXPECT_EQ(status.st_mode & S_IFMT, c.type);
+    }
+    // Removed, the name is missing again, and an exclusive create makes it anew.
+    const std::string again = at("Docs/made-by-create.txt");
+    ASSERT_EQ(::unlink(again.c_str()), 0) << errno;
+    struct stat status {};
+    EXPECT_EQ(errorOf(::lstat(again.c_str(), &status)), ENOENT);
+    int fd = ::open(again.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0) << errno;
+    ASSERT_EQ(::close(fd), 0);
+    ASSERT_EQ(::lstat(again.c_str(), &status), 0) << errno;
+    EXPECT_EQ(status.st_size, 0);
+    // A name renamed away is missing at once.
+    ASSERT_EQ(::rename(again.c_str(), at("Docs/renamed-away.txt").c_str()), 0) << errno;
+    EXPECT_EQ(errorOf(::lstat(again.c_str(), &status)), ENOENT);
+    EXPECT_EQ(::lstat(at("Docs/renamed-away.txt").c_str(), &status), 0) << errno;
 }
