@@ -11,16 +11,29 @@
 
 Expected<std::filesystem::path> CachePaths::join(const std::filesystem::path& root, std::string_view relative)
 {
-    std::filesystem::path result = root;
-    auto components = CloudPath::components(relative);
-    for (const auto& component : components) {
-        if (!CloudPath::isPlainComponent(component))
-            return std::unexpected(Error::make(kErrorDomain, EINVAL, "Refused a path component that is not plain"));
-        result /= component;
+    // The text of `root /= component` for each component in turn (a separator only after a name), parsed
+    // into a path once: every file the mount touches is mapped here, and a copy of the root appended to one
+    // component at a time copies the root's list of components and then grows it at every step.
+    std::string text = root.native();
+    bool any = false;
+    for (std::size_t start = 0; start <= relative.size();) {
+        auto end = relative.find('/', start);
+        if (end == std::string_view::npos)
+            end = relative.size();
+        if (end > start) {
+            const auto component = relative.substr(start, end - start);
+            if (!CloudPath::isPlainComponent(component))
+                return std::unexpected(Error::make(kErrorDomain, EINVAL, "Refused a path component that is not plain"));
+            if (!text.empty() && text.back() != '/')
+                text += '/';
+            text.append(component);
+            any = true;
+        }
+        start = end + 1;
     }
-    if (components.empty())
+    if (!any)
         return std::unexpected(Error::make(kErrorDomain, EINVAL, "Refused an empty path"));
-    return result;
+    return std::filesystem::path(std::move(text));
 }
 
 bool CachePaths::isUnder(const std::filesystem::path& root, const std::filesystem::path& path)

@@ -54,9 +54,9 @@ std::optional<std::filesystem::path> DKLocalCacheFolderManager::localCacheFolder
     auto memo = m_cachePaths.load();
     if (memo)
         if (auto remembered = memo->object(cloudPath))
-            return *remembered;
+            return std::move(*remembered);
     std::filesystem::path local;
-    if (CloudPath::components(cloudPath).empty()) {
+    if (CloudPath::isRoot(cloudPath)) {  // no component
         local = m_cacheFolderDirectory;
     } else {
         const bool unwanted = m_filesystemUnwantedItemValidator &&

@@ -229,10 +229,37 @@ Status UploadHandOffJournal::deleteLocked(const std::string& id)
     return {};
 }
 
+Status UploadHandOffJournal::transactionLocked(const std::function<Status()>& body)
+{
+    // The same steps as SQLiteDatabase::transaction(), through statements parsed once: each hand-over
+    // passes here a few times.
+    auto step = [this](std::unique_ptr<SQLiteStatement>& slot, const char* sql) -> Status {
+        auto statement = cachedLocked(slot, sql);
+        if (!statement)
+            return makeUnexpected(statement.error().toError());
+        if (auto done = (*statement)->stepDone(); !done)
+            return makeUnexpected(SQLiteError{SQLiteErrorKind::execute, done.error().payload, done.error().code}.toError());
+        return {};
+    };
+    auto rollback = [&] { (void)step(m_rollback, "ROLLBACK TRANSACTION"); };
+    if (auto begun = step(m_begin, "BEGIN IMMEDIATE TRANSACTION"); !begun)
+        return begun;
+    auto result = body();
+    if (!result) {
+        rollback();
+        return result;
+    }
+    if (auto committed = step(m_commit, "COMMIT TRANSACTION"); !committed) {
+        rollback();
+        return committed;
+    }
+    return result;
+}
+
 Status UploadHandOffJournal::record(const Entry& entry)
 {
     std::lock_guard lock(m_mutex);
-    auto stored = m_database->transaction([&]() -> Status {
+    auto stored = transactionLocked([&]() -> Status {
         if (auto inserted = insertLocked(entry); !inserted)
             return inserted;
         if (auto removed = deleteLocked(releasedFileId(entry.cloudPath)); !removed)
@@ -247,14 +274,34 @@ Status UploadHandOffJournal::record(const Entry& entry)
 Status UploadHandOffJournal::noteReleasedFile(const std::string& cloudPath, const std::optional<std::string>& entryId)
 {
     std::lock_guard lock(m_mutex);
-    auto stored = m_database->transaction([&]() -> Status {
-        if (auto inserted = insertLocked({releasedFileId(cloudPath), cloudPath, std::nullopt, entryId}); !inserted)
-            return inserted;
-        return deleteLocked(writtenFileId(cloudPath));
-    });
-    if (stored)
+    // One statement, so one commit: the note of the unreleased write, when there is one, becomes the note of
+    // the released file (which replaces an earlier note of the released file at the path, as an insert
+    // would); without one, the released file's note is inserted. Either way the file then holds exactly
+    // what an insert of the released note and a delete of the written one leave.
+    const Entry released{releasedFileId(cloudPath), cloudPath, std::nullopt, entryId};
+    auto update = cachedLocked(m_release, "UPDATE OR REPLACE handOffs SET id = ?, sequence = ?, cloudPath = ?, groupId = NULL, "
+                                          "entryId = ? WHERE id = ?");
+    if (!update)
+        return makeUnexpected(journalError(update.error()));
+    SQLiteResult<void> done = (*update)->bind(std::optional<std::string>(released.id));
+    if (done)
+        done = (*update)->bind(m_nextSequence);
+    for (const auto& value : {std::optional<std::string>(cloudPath), entryId, std::optional<std::string>(writtenFileId(cloudPath))})
+        if (done)
+            done = (*update)->bind(value);
+    if (done)
+        done = (*update)->stepDone();
+    if (!done)
+        return makeUnexpected(journalError(done.error()));
+    if (sqlite3_changes(m_database->handle()) > 0) {
+        ++m_nextSequence;
         forgetNotedPath(cloudPath);
-    return stored;
+        return {};
+    }
+    auto inserted = insertLocked(released);  // takes the same sequence number
+    if (inserted)
+        forgetNotedPath(cloudPath);
+    return inserted;
 }
 
 void UploadHandOffJournal::forgetNotedPath(const std::string& cloudPath)
@@ -313,7 +360,9 @@ void UploadHandOffJournal::commitNotes(const QueuedNotes& notes)
     }
     if (fresh.empty())
         return;
-    auto stored = m_database->transaction([&]() -> Status {
+    // One note is one statement, which SQLite commits on its own: the same commit without the two
+    // statements around it.
+    auto stored = fresh.size() == 1 ? insertLocked(fresh.front()->entry) : transactionLocked([&]() -> Status {
         for (const auto& note : fresh)
             if (auto inserted = insertLocked(note->entry); !inserted)
                 return inserted;
@@ -410,7 +459,7 @@ Status UploadHandOffJournal::moveEntries(const std::string& from, const std::str
     }
     if (moves.empty())
         return {};
-    auto stored = m_database->transaction([&]() -> Status {
+    auto stored = transactionLocked([&]() -> Status {
         for (const auto& [before, after] : moves) {
             if (before.id != after.id) {
                 if (auto removed = deleteLocked(before.id); !removed)

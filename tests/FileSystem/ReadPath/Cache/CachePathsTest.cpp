@@ -8,8 +8,13 @@
 TEST(CachePaths, JoinsOnlyPlainComponents)
 {
     const std::filesystem::path root = "/cache/root";
-    EXPECT_EQ(*CachePaths::join(root, "/Docs//a.txt"), root / "Docs" / "a.txt");
-    EXPECT_EQ(*CachePaths::join(root, "/docs/a.txt:17"), root / "docs" / "a.txt:17");
+    // The same text as the root with each component appended, whatever the root ends with (paths compare
+    // equal across doubled separators; their texts do not).
+    for (const std::filesystem::path& base : {root, std::filesystem::path("/cache/root/"), std::filesystem::path("/"),
+                                             std::filesystem::path("cache")}) {
+        EXPECT_EQ(CachePaths::join(base, "/Docs//a.txt")->native(), (base / "Docs" / "a.txt").native()) << base;
+        EXPECT_EQ(CachePaths::join(base, "docs/a.txt:17/")->native(), (base / "docs" / "a.txt:17").native()) << base;
+    }
     for (const std::string& refused : std::vector<std::string>{"/../etc/passwd", "/Docs/./x", "/Docs/..", "", "/", std::string("/a\0b", 4)})
         EXPECT_FALSE(CachePaths::join(root, refused)) << refused;
     EXPECT_TRUE(CachePaths::isUnder(root, root / "a" / "b"));

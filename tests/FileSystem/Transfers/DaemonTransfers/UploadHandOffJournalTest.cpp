@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <thread>
@@ -334,23 +335,67 @@ TEST_F(UploadHandOffJournalTest, HandOversAtTheSameTimeHaveEachStepInTheFileOnRe
 TEST_F(UploadHandOffJournalTest, ANoteThatReturnedSurvivesTheProcessKilledRightAfter)
 {
     // The journal's commits are not synced to the disk: what a returned note promises is that it outlives
-    // the process (a kill, a crash), which a child killed right after its last note shows.
+    // the process (a kill, a crash), which a child killed right after its last note shows. A released
+    // file's note takes the place of the write's note when there is one, else comes on its own, and a
+    // second release of the path replaces the first: each is in the file with nothing of what it replaced.
     m_journal.reset();
     constexpr int kNotes = 50;
-    auto status = runInChildProcess([this] {
-        auto opened = UploadHandOffJournal::open(m_dir, nullptr);
-        if (!opened)
-            return 3;
-        for (int n = 0; n < kNotes; ++n)
-            if (!(*opened)->noteWrittenFile("/Docs/k" + std::to_string(n) + ".bin", std::nullopt))
+    auto written = [](int n) { return "/Docs/k" + std::to_string(n) + ".bin"; };
+    auto writtenEntry = [&](int n) { return Entry{UploadHandOffJournal::writtenFileId(written(n)), written(n), std::nullopt, std::nullopt}; };
+    auto releasedEntry = [](const std::string& path, std::optional<std::string> entryId) {
+        return Entry{UploadHandOffJournal::releasedFileId(path), path, std::nullopt, std::move(entryId)};
+    };
+    struct Case {
+        const char* name;
+        std::function<bool(UploadHandOffJournal&)> steps;  // false: a step failed
+        std::vector<Entry> expected;                       // oldest first
+    };
+    std::vector<Entry> allWritten;
+    for (int n = 0; n < kNotes; ++n)
+        allWritten.push_back(writtenEntry(n));
+    const std::vector<Case> cases = {
+        {"written files",
+         [&](UploadHandOffJournal& journal) {
+             for (int n = 0; n < kNotes; ++n)
+                 if (!journal.noteWrittenFile(written(n), std::nullopt))
+                     return false;
+             return true;
+         },
+         allWritten},
+        {"released after their writes, one released twice, one never written",
+         [&](UploadHandOffJournal& journal) {
+             for (int n = 0; n < 3; ++n)
+                 if (!journal.noteWrittenFile(written(n), std::nullopt))
+                     return false;
+             return journal.noteReleasedFile(written(1), "E-1") && journal.noteReleasedFile("/Docs/fresh.bin", std::nullopt) &&
+                    journal.noteReleasedFile(written(0), std::nullopt) && journal.noteReleasedFile(written(1), "E-2");
+         },
+         {writtenEntry(2), releasedEntry("/Docs/fresh.bin", std::nullopt), releasedEntry(written(0), std::nullopt),
+          releasedEntry(written(1), "E-2")}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        std::filesystem::remove_all(m_dir);
+        auto status = runInChildProcess([&] {
+            auto opened = UploadHandOffJournal::open(m_dir, nullptr);
+            if (!opened)
+                return 3;
+            if (!test.steps(**opened))
                 return 4;
-        ::kill(::getpid(), SIGKILL);
-        return 5;
-    });
-    ASSERT_EQ(status, std::optional<int>(128 + SIGKILL));
-    reopen();
-    ASSERT_FALSE(HasFatalFailure());
-    EXPECT_EQ(m_journal->pending().size(), static_cast<std::size_t>(kNotes));
+            ::kill(::getpid(), SIGKILL);
+            return 5;
+        });
+        ASSERT_EQ(status, std::optional<int>(128 + SIGKILL));
+        reopen();
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(m_journal->pending(), test.expected);
+        // The next start finds the same entries in an order that still holds: new ones come after them.
+        ASSERT_TRUE(m_journal->noteWrittenFile("/Docs/after.bin", std::nullopt));
+        auto pending = m_journal->pending();
+        ASSERT_FALSE(pending.empty());
+        EXPECT_EQ(pending.back().cloudPath, "/Docs/after.bin");
+        m_journal.reset();
+    }
 }
 
 // The log is copied into the file on a queue of the journal's own, not by the commits: notes far beyond
