@@ -17,6 +17,25 @@ std::vector<std::string> CloudPath::components(std::string_view path)
     return result;
 }
 
+std::optional<std::string> CloudPath::appendingPlainComponents(std::string base, std::string_view path)
+{
+    for (std::size_t start = 0; start <= path.size();) {
+        auto end = path.find('/', start);
+        if (end == std::string_view::npos)
+            end = path.size();
+        if (end > start) {
+            const auto component = path.substr(start, end - start);
+            if (!isPlainComponent(component))
+                return std::nullopt;
+            if (!base.empty() && base.back() != '/')
+                base += '/';
+            base.append(component);
+        }
+        start = end + 1;
+    }
+    return base;
+}
+
 bool CloudPath::isRoot(std::string_view path) { return path.find_first_not_of('/') == std::string_view::npos; }
 
 std::vector<std::string> CloudPath::componentsFromRoot(std::string_view path)

@@ -64,6 +64,11 @@ public:
     static std::string pathExtension(std::string_view path);
     // Whether a text can be one component as it is: not empty, not "." or "..", no "/" and no NUL.
     static bool isPlainComponent(std::string_view name);
+    // `base` followed by the non-empty components of `path`, each after a "/" unless `base` is empty or already
+    // ends with one, as appending each component to a platform path would: ("/cache", "/a//b") gives
+    // "/cache/a/b", ("/cache/", "a") gives "/cache/a", ("/cache", "/") gives "/cache"; none when a component is
+    // not plain. The text is built once, for callers that map every path the mount touches.
+    static std::optional<std::string> appendingPlainComponents(std::string base, std::string_view path);
     // The path's plain form: its components joined from the root, without doubled or trailing slashes:
     // "/a//b/" gives "/a/b", "/" and "//" give "/", "a/" gives "a" and "" gives "".
     static std::string plain(std::string_view path);

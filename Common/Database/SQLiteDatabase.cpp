@@ -61,12 +61,35 @@ SQLiteResult<std::unique_ptr<SQLiteDatabase>> SQLiteDatabase::open(const std::op
     sqlite3_busy_timeout(handle, static_cast<int>(kBusyTimeout.count()));
     registerTextFunction(handle, "precomposed_string_with_canonical_mapping", &precomposedMapping);
     registerTextFunction(handle, "apple_lower", &lowerMapping);
-    return std::unique_ptr<SQLiteDatabase>(new SQLiteDatabase(handle));
+    const bool keepsStatements = ((path ? flags : kMetadataFlags) & SQLITE_OPEN_FULLMUTEX) == 0;
+    return std::unique_ptr<SQLiteDatabase>(new SQLiteDatabase(handle, keepsStatements));
 }
 
 SQLiteDatabase::~SQLiteDatabase()
 {
+    for (auto& statement : m_transactionStatements)
+        statement.reset();  // finalized before the connection closes
     sqlite3_close_v2(m_database);
+}
+
+SQLiteResult<void> SQLiteDatabase::transactionStep(TransactionStep step)
+{
+    static constexpr const char* kSQL[] = {"BEGIN IMMEDIATE TRANSACTION", "COMMIT TRANSACTION", "ROLLBACK TRANSACTION"};
+    const auto index = static_cast<std::size_t>(step);
+    if (!m_keepsStatements)
+        return execute(kSQL[index]);
+    auto& statement = m_transactionStatements[index];
+    if (!statement) {
+        auto prepared = prepare(kSQL[index]);
+        if (!prepared)
+            return execute(kSQL[index]);  // fails as the text itself would
+        statement = std::move(*prepared);
+    }
+    auto done = statement->stepDone();
+    statement->reset();
+    if (!done)
+        return std::unexpected(SQLiteError{SQLiteErrorKind::execute, done.error().payload, done.error().code});
+    return {};
 }
 
 std::string SQLiteDatabase::lastErrorMessage() const

@@ -51,7 +51,8 @@ public:
         return statement;
     }
     // "BEGIN IMMEDIATE TRANSACTION", the body, then "COMMIT TRANSACTION" or, when the body failed,
-    // "ROLLBACK TRANSACTION". A failed begin or commit is the failure `execute` (after a rollback).
+    // "ROLLBACK TRANSACTION". A failed begin or commit is the failure `execute` (after a rollback). A
+    // connection used by one thread at a time parses the three statements once and keeps them.
     template <typename T>
     SQLiteResult<T> transaction(const std::function<SQLiteResult<T>()>& body)
     {
@@ -67,20 +68,25 @@ public:
     sqlite3* handle() const { return m_database; }
 
 private:
-    explicit SQLiteDatabase(sqlite3* database) : m_database(database) {}
+    SQLiteDatabase(sqlite3* database, bool keepsStatements) : m_database(database), m_keepsStatements(keepsStatements) {}
+
+    enum class TransactionStep { begin, commit, rollback };
+    // The step's statement, as `execute` would run it (and fail with `execute`), through the kept
+    // statement where the connection keeps them.
+    SQLiteResult<void> transactionStep(TransactionStep step);
 
     template <typename Result, typename Body, typename Failure>
     Result bracketed(const Body& body, const Failure& failure)
     {
-        if (auto begun = execute("BEGIN IMMEDIATE TRANSACTION"); !begun)
+        if (auto begun = transactionStep(TransactionStep::begin); !begun)
             return std::unexpected(failure(begun.error()));
         auto result = body();
         if (!result) {
-            (void)execute("ROLLBACK TRANSACTION");
+            (void)transactionStep(TransactionStep::rollback);
             return result;
         }
-        if (auto committed = execute("COMMIT TRANSACTION"); !committed) {
-            (void)execute("ROLLBACK TRANSACTION");
+        if (auto committed = transactionStep(TransactionStep::commit); !committed) {
+            (void)transactionStep(TransactionStep::rollback);
             return std::unexpected(failure(committed.error()));
         }
         return result;
@@ -88,4 +94,8 @@ private:
 
     // Set once in the constructor; closed by the destructor.
     sqlite3* m_database;
+    // Whether the transaction statements are kept: not on a connection opened for several threads at once,
+    // which would share them.
+    const bool m_keepsStatements;
+    std::unique_ptr<SQLiteStatement> m_transactionStatements[3];  // by TransactionStep
 };

@@ -34,17 +34,12 @@ public:
     void joinAllAndClose()
     {
         for (;;) {
-            std::vector<std::thread> threads;
-            {
-                MutexLock lock(m_mutex);
-                if (m_threads.empty()) {
-                    m_closed = true;
-                    return;
-                }
-                threads.swap(m_threads);
+            joinAll();
+            MutexLock lock(m_mutex);
+            if (m_threads.empty()) {
+                m_closed = true;
+                return;
             }
-            for (auto& thread : threads)
-                thread.join();
         }
     }
 

@@ -20,19 +20,12 @@ std::chrono::system_clock::time_point timeOf(const struct timespec& time)
 }
 
 // The local copy of a drive path: plain components only, below the cache folder.
-// Joined as text and made a path once (each /= of a path parses all of it again): the same path as
-// appending the components one by one.
 std::optional<std::filesystem::path> localCopy(const std::filesystem::path& root, const std::string& path)
 {
-    std::string result = root.native();
-    for (const auto& component : CloudPath::components(path)) {
-        if (!CloudPath::isPlainComponent(component))
-            return std::nullopt;
-        if (!result.empty() && result.back() != '/')
-            result.push_back('/');
-        result += component;
-    }
-    return std::filesystem::path(std::move(result));
+    auto joined = CloudPath::appendingPlainComponents(root.native(), path);
+    if (!joined)
+        return std::nullopt;
+    return std::filesystem::path(std::move(*joined));
 }
 
 }  // namespace

@@ -11,29 +11,12 @@
 
 Expected<std::filesystem::path> CachePaths::join(const std::filesystem::path& root, std::string_view relative)
 {
-    // The text of `root /= component` for each component in turn (a separator only after a name), parsed
-    // into a path once: every file the mount touches is mapped here, and a copy of the root appended to one
-    // component at a time copies the root's list of components and then grows it at every step.
-    std::string text = root.native();
-    bool any = false;
-    for (std::size_t start = 0; start <= relative.size();) {
-        auto end = relative.find('/', start);
-        if (end == std::string_view::npos)
-            end = relative.size();
-        if (end > start) {
-            const auto component = relative.substr(start, end - start);
-            if (!CloudPath::isPlainComponent(component))
-                return std::unexpected(Error::make(kErrorDomain, EINVAL, "Refused a path component that is not plain"));
-            if (!text.empty() && text.back() != '/')
-                text += '/';
-            text.append(component);
-            any = true;
-        }
-        start = end + 1;
-    }
-    if (!any)
+    if (CloudPath::isRoot(relative))
         return std::unexpected(Error::make(kErrorDomain, EINVAL, "Refused an empty path"));
-    return std::filesystem::path(std::move(text));
+    auto joined = CloudPath::appendingPlainComponents(root.native(), relative);
+    if (!joined)
+        return std::unexpected(Error::make(kErrorDomain, EINVAL, "Refused a path component that is not plain"));
+    return std::filesystem::path(std::move(*joined));
 }
 
 bool CachePaths::isUnder(const std::filesystem::path& root, const std::filesystem::path& path)

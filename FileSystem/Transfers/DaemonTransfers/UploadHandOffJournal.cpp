@@ -229,37 +229,10 @@ Status UploadHandOffJournal::deleteLocked(const std::string& id)
     return {};
 }
 
-Status UploadHandOffJournal::transactionLocked(const std::function<Status()>& body)
-{
-    // The same steps as SQLiteDatabase::transaction(), through statements parsed once: each hand-over
-    // passes here a few times.
-    auto step = [this](std::unique_ptr<SQLiteStatement>& slot, const char* sql) -> Status {
-        auto statement = cachedLocked(slot, sql);
-        if (!statement)
-            return makeUnexpected(statement.error().toError());
-        if (auto done = (*statement)->stepDone(); !done)
-            return makeUnexpected(SQLiteError{SQLiteErrorKind::execute, done.error().payload, done.error().code}.toError());
-        return {};
-    };
-    auto rollback = [&] { (void)step(m_rollback, "ROLLBACK TRANSACTION"); };
-    if (auto begun = step(m_begin, "BEGIN IMMEDIATE TRANSACTION"); !begun)
-        return begun;
-    auto result = body();
-    if (!result) {
-        rollback();
-        return result;
-    }
-    if (auto committed = step(m_commit, "COMMIT TRANSACTION"); !committed) {
-        rollback();
-        return committed;
-    }
-    return result;
-}
-
 Status UploadHandOffJournal::record(const Entry& entry)
 {
     std::lock_guard lock(m_mutex);
-    auto stored = transactionLocked([&]() -> Status {
+    auto stored = m_database->transaction([&]() -> Status {
         if (auto inserted = insertLocked(entry); !inserted)
             return inserted;
         if (auto removed = deleteLocked(releasedFileId(entry.cloudPath)); !removed)
@@ -362,7 +335,7 @@ void UploadHandOffJournal::commitNotes(const QueuedNotes& notes)
         return;
     // One note is one statement, which SQLite commits on its own: the same commit without the two
     // statements around it.
-    auto stored = fresh.size() == 1 ? insertLocked(fresh.front()->entry) : transactionLocked([&]() -> Status {
+    auto stored = fresh.size() == 1 ? insertLocked(fresh.front()->entry) : m_database->transaction([&]() -> Status {
         for (const auto& note : fresh)
             if (auto inserted = insertLocked(note->entry); !inserted)
                 return inserted;
@@ -459,7 +432,7 @@ Status UploadHandOffJournal::moveEntries(const std::string& from, const std::str
     }
     if (moves.empty())
         return {};
-    auto stored = transactionLocked([&]() -> Status {
+    auto stored = m_database->transaction([&]() -> Status {
         for (const auto& [before, after] : moves) {
             if (before.id != after.id) {
                 if (auto removed = deleteLocked(before.id); !removed)

@@ -117,8 +117,6 @@ private:
     // The statement in `slot`, prepared on first use and reset for reuse after. Every upload passes these
     // statements a few times: parsing each once saves that work.
     SQLiteResult<SQLiteStatement*> cachedLocked(std::unique_ptr<SQLiteStatement>& slot, const char* sql);
-    // m_database->transaction() through the cached statements below.
-    Status transactionLocked(const std::function<Status()>& body);
     Status insertLocked(const Entry& entry);
     Status deleteLocked(const std::string& id);
     void forgetLocked(const std::string& id);
@@ -154,9 +152,6 @@ private:
     std::unique_ptr<SQLiteStatement> m_delete;
     std::unique_ptr<SQLiteStatement> m_take;
     std::unique_ptr<SQLiteStatement> m_release;
-    std::unique_ptr<SQLiteStatement> m_begin;
-    std::unique_ptr<SQLiteStatement> m_commit;
-    std::unique_ptr<SQLiteStatement> m_rollback;
     // Guarded by m_notesMutex.
     std::mutex m_notesMutex;
     std::condition_variable m_notesCommitted;  // signalled when a commit of notes ended

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -112,6 +114,31 @@ TEST(CloudPath, ChecksPlainComponents)
     };
     for (const auto& [name, plain] : names)
         EXPECT_EQ(CloudPath::isPlainComponent(name), plain) << name;
+}
+
+TEST(CloudPath, AppendsPlainComponentsOnlyAsAPlatformPathWould)
+{
+    const std::tuple<std::string, std::string, std::optional<std::string>> cases[] = {
+        {"/cache", "/a//b/", "/cache/a/b"},
+        {"/cache/", "a", "/cache/a"},
+        {"/cache", "/", "/cache"},
+        {"/cache", "", "/cache"},
+        {"", "a/b", "a/b"},
+        {"/", "a", "/a"},
+        {"/cache", "/a/../b", std::nullopt},
+        {"/cache", "./a", std::nullopt},
+        {"/cache", std::string("/a\0b", 4), std::nullopt},
+    };
+    for (const auto& [base, path, appended] : cases) {
+        EXPECT_EQ(CloudPath::appendingPlainComponents(base, path), appended) << base << " + " << path;
+        if (!appended)
+            continue;
+        // The same text as appending each component to a platform path.
+        std::filesystem::path joined = base;
+        for (const auto& component : CloudPath::components(path))
+            joined /= component;
+        EXPECT_EQ(*appended, joined.native()) << base << " + " << path;
+    }
 }
 
 TEST(CloudPath, TellsWhetherAPathLiesInAFolderByWholeComponents)
