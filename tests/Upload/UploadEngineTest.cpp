@@ -54,7 +54,12 @@ TEST(UploadEngine, UploadsRegularAndChunkedFilesWhole)
     EXPECT_TRUE(engine.gateway->wasRecentlyUploadedAtRootPath("/DOCS"));
     EXPECT_FALSE(engine.gateway->wasRecentlyUploadedAtRootPath("/Doc"));
     // Version copies and chunk files are gone; the upload cache itself stays.
-    EXPECT_TRUE(waitUntil([&] { return fs::is_empty(engine.uploadCachePath / "Docs"); }));
+    EXPECT_TRUE(waitUntil([&] { return fs::is_empty(engine.uploadCachePath / "Docs"); })) << [&] {
+        std::string left;
+        for (const auto& entry : fs::recursive_directory_iterator(engine.uploadCachePath / "Docs"))
+            left += entry.path().lexically_relative(engine.uploadCachePath).string() + " ";
+        return left;
+    }();
     // Finished uploads leave no events behind.
     EXPECT_EQ(engine.gateway->storedEventCountForTesting(), 0u);
     auto payload = engine.host->payload();

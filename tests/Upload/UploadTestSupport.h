@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "Platform/FileSystem/RemoveTree.h"
 #include "Upload/UploadCommands.h"
 #include "Upload/UploadEvents.h"
 #include "Upload/UploadGateway.h"
@@ -150,8 +151,7 @@ public:
     }
     Status removeItem(const std::string& path) override
     {
-        std::error_code error;
-        if (fs::remove_all(path, error) == static_cast<std::uintmax_t>(-1) || error)
+        if (auto error = removeTree(path))
             return makeUnexpected(ioError(error));
         return {};
     }

@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "Platform/FileSystem/RemoveTree.h"
 #include "Common/Unicode/Unicode.h"
 #include "FileSystem/ReadPath/Cache/CachePaths.h"
 #include "FileSystem/Transfers/DaemonTransfers/UploadHandOffJournal.h"
@@ -60,9 +61,8 @@ Status DaemonUploadFileManager::createDirectory(const std::string& path)
 
 Status DaemonUploadFileManager::removeItem(const std::string& path)
 {
-    std::error_code code;
-    std::filesystem::remove_all(path, code);
-    if (code)
+    // The chunking worker may be deleting spare chunk files inside a version folder as it goes.
+    if (auto code = removeTree(path))
         return makeUnexpected(fileError(code, path));
     return {};
 }
