@@ -178,7 +178,9 @@ TEST_F(MountTransfersProcessTest, FilesTheValidatorsRefuseNeverReachTheCloudAndT
 
 // A read in the middle of a large file is answered from ranged requests around the part read, never from
 // the file's start. The read manager also fetches the whole file once in the background to cache it; that
-// request says so in its "X-Orvane-Service-Event" header.
+// request says so in its "X-Orvane-Service-Event" header. That download is held after its first bytes:
+// on a loaded machine it could otherwise hold the part read already when the read comes, and the read
+// would rightly take it from there.
 TEST_F(MountTransfersProcessTest, AReadThroughTheMountAsksTheCloudForTheRangesRead)
 {
     startAndWaitForMount();
@@ -187,9 +189,18 @@ TEST_F(MountTransfersProcessTest, AReadThroughTheMountAsksTheCloudForTheRangesRe
     struct stat status {};
     ASSERT_EQ(::stat((mountPath() / "top.bin").c_str(), &status), 0);
     m_cloud->clearRequests();
+    fakecloud::Fault heldFullDownload;
+    heldFullDownload.method = "GET";
+    heldFullDownload.path = "/api/v1/fs-content/top.bin";
+    heldFullDownload.requestHeaders = {{"X-Orvane-Service-Event", "full-download-in-background"}};
+    heldFullDownload.holdAfterBytes = 16 * 1024;
+    m_cloud->addFault(heldFullDownload);
     const off_t offset = 200000;
     const size_t size = 5000;
     EXPECT_TRUE(readRange(mountPath() / "top.bin", size, offset) == big.substr(offset, size));
+    EXPECT_TRUE(m_cloud->waitForHeldRequests(1, kWait)) << "no full download in the background";
+    m_cloud->clearFaults();
+    m_cloud->releaseHeldRequests();
     std::string seen;
     for (auto& download : requestsTo("GET", "/api/v1/fs-content/top.bin"))
         seen += download.header("Range").value_or("<no range>") + " " + download.header("X-Orvane-Service-Event").value_or("") + "\n";
