@@ -6,9 +6,11 @@
 // in the journal file, as does every step of hand-overs made at the same time; a returned note survives
 // the process being killed right after, also while the log is copied into the file in the background.
 #include <signal.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -398,49 +400,67 @@ TEST_F(UploadHandOffJournalTest, ANoteThatReturnedSurvivesTheProcessKilledRightA
     }
 }
 
+constexpr int kManyNotes = 8000;  // about three pages of log each
+constexpr const char* kManyNotesChildVariable = "ORVANE_JOURNAL_MANY_NOTES_DIR";
+
+}  // namespace
+
+// Run as a child process by the next test (started again rather than forked: a fork would not have the
+// dispatch threads that copy the log): makes the notes, checks the log's size, and ends by SIGKILL; any
+// other exit status tells which check failed.
+TEST(UploadHandOffJournalChild, MakesNotesBeyondOneLogAndIsKilled)
+{
+    const char* folder = std::getenv(kManyNotesChildVariable);
+    if (!folder)
+        GTEST_SKIP() << "runs only as the child of NotesBeyondOneLogKeepItBoundedAndSurviveAKill";
+    const std::filesystem::path dir = folder;
+    const auto log = dir / (std::string(UploadHandOffJournal::kFileName) + "-wal");
+    auto logBytes = [log] {
+        std::error_code code;
+        auto bytes = std::filesystem::file_size(log, code);
+        return code ? std::uintmax_t{0} : bytes;
+    };
+    auto opened = UploadHandOffJournal::open(dir, nullptr);
+    if (!opened)
+        ::_exit(3);
+    for (int n = 0; n < kManyNotes; ++n)
+        if (!(*opened)->noteWrittenFile("/Docs/many/f" + std::to_string(n) + ".bin", std::nullopt))
+            ::_exit(4);
+    // 16,000 pages of 4 KiB make the longest log; without copies it would hold every note's pages.
+    if (logBytes() > (std::uintmax_t{80} << 20))
+        ::_exit(5);
+    // Once the copies caught up, the next commit starts the log again and cuts it back to 4 MB.
+    for (int tick = 0; tick < 200 && logBytes() > (std::uintmax_t{5} << 20); ++tick) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!(*opened)->noteRemoval("/Docs/tick"))
+            ::_exit(6);
+        (*opened)->forgetRemoval("/Docs/tick");
+    }
+    if (logBytes() > (std::uintmax_t{5} << 20))
+        ::_exit(7);
+    ::kill(::getpid(), SIGKILL);
+    ::_exit(8);
+}
+
 // The log is copied into the file on a queue of the journal's own, not by the commits: notes far beyond
 // what one log holds, made back to back (so that the copies in the background run while commits go on),
 // keep the log bounded, it is cut back once the commits pause, and the notes all survive a kill.
 TEST_F(UploadHandOffJournalTest, NotesBeyondOneLogKeepItBoundedAndSurviveAKill)
 {
     m_journal.reset();
-    constexpr int kNotes = 8000;  // about three pages of log each
-    const auto log = m_dir / (std::string(UploadHandOffJournal::kFileName) + "-wal");
-    auto logBytes = [log] {
-        std::error_code code;
-        auto bytes = std::filesystem::file_size(log, code);
-        return code ? std::uintmax_t{0} : bytes;
-    };
-    auto status = runInChildProcess([&] {
-        auto opened = UploadHandOffJournal::open(m_dir, nullptr);
-        if (!opened)
-            return 3;
-        for (int n = 0; n < kNotes; ++n)
-            if (!(*opened)->noteWrittenFile("/Docs/many/f" + std::to_string(n) + ".bin", std::nullopt))
-                return 4;
-        // 16,000 pages of 4 KiB make the longest log; without copies it would hold every note's pages.
-        if (logBytes() > (std::uintmax_t{80} << 20))
-            return 5;
-        // Once the copies caught up, the next commit starts the log again and cuts it back to 4 MB.
-        for (int tick = 0; tick < 200 && logBytes() > (std::uintmax_t{5} << 20); ++tick) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            if (!(*opened)->noteRemoval("/Docs/tick"))
-                return 6;
-            (*opened)->forgetRemoval("/Docs/tick");
-        }
-        if (logBytes() > (std::uintmax_t{5} << 20))
-            return 7;
-        ::kill(::getpid(), SIGKILL);
-        return 8;
-    });
+    ChildProcess child;
+    const auto report = m_dir.parent_path() / (m_dir.filename().string() + "-child.out");
+    ASSERT_TRUE(startThisTestProgram(child, "UploadHandOffJournalChild.MakesNotesBeyondOneLogAndIsKilled",
+                                     environmentWith({std::string(kManyNotesChildVariable) + "=" + m_dir.string()}), report));
+    const auto status = child.waitForExit(std::chrono::seconds(60));
+    EXPECT_EQ(status, std::optional<int>(128 + SIGKILL)) << std::ifstream(report).rdbuf();
+    std::filesystem::remove(report);
     ASSERT_EQ(status, std::optional<int>(128 + SIGKILL));
     reopen();
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_EQ(m_journal->pending().size(), static_cast<std::size_t>(kNotes));
+    EXPECT_EQ(m_journal->pending().size(), static_cast<std::size_t>(kManyNotes));
     EXPECT_TRUE(m_journal->removals().empty());
 }
-
-}  // namespace
 
 // A rename moves the entries of the path, or of everything below a renamed folder (letter case ignored),
 // durably; a sibling whose name only begins like the folder stays. A note moved keeps its one-note-per-path
