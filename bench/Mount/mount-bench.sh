@@ -213,13 +213,14 @@ cpu_seconds() {
 # per_gib BEFORE AFTER BYTES: the CPU seconds spent between the two readings per GiB of BYTES.
 per_gib() { awk -v a="$1" -v b="$2" -v n="$3" 'BEGIN { printf "%.2f", (b - a) / (n / 1073741824) }'; }
 
-# wait_until SECONDS DESCRIPTION COMMAND...: polls the command until it succeeds (bounded).
+# wait_until SECONDS DESCRIPTION COMMAND...: polls the command until it succeeds (bounded), every
+# POLL_SECONDS (default 0.05). A timed wait polls at 0.01: the poll's own pause is part of the time measured.
 wait_until() {
   local seconds=$1 what=$2; shift 2
   local deadline=$(( $(date +%s) + seconds ))
   until "$@"; do
     if [ "$(date +%s)" -ge "$deadline" ]; then echo "Timed out after ${seconds}s waiting for $what." >&2; return 1; fi
-    sleep 0.05
+    sleep "${POLL_SECONDS:-0.05}"
   done
 }
 exists() { [ -e "$1" ]; }
@@ -616,7 +617,7 @@ stats_and_uploads() {
     start=$(now)
     copy_small "$mnt/up-$key/small$RUN/"
     R[small_write,$key]=$(since "$start")
-    wait_until "$TIMEOUT" "$name small files" all_sized "$ROOT/up-$key/small$RUN" "$SMALL_FILES" "$SMALL_BYTES"
+    POLL_SECONDS=0.01 wait_until "$TIMEOUT" "$name small files" all_sized "$ROOT/up-$key/small$RUN" "$SMALL_FILES" "$SMALL_BYTES"
     R[small,$key]=$(since "$start")
   fi
   if measure large; then
@@ -626,7 +627,7 @@ stats_and_uploads() {
     start=$(now)
     cp "$DATA/upload.bin" "$mnt/up-$key/upload$RUN.bin"
     R[upload_write,$key]=$(since "$start")
-    wait_until "$TIMEOUT" "$name upload" has_size "$ROOT/up-$key/upload$RUN.bin" "$UPLOAD_BYTES"
+    POLL_SECONDS=0.01 wait_until "$TIMEOUT" "$name upload" has_size "$ROOT/up-$key/upload$RUN.bin" "$UPLOAD_BYTES"
     R[upload,$key]=$(since "$start")
     # shellcheck disable=SC2046
     R[cpu_written,$key]=$(per_gib "$cpu" "$(cpu_seconds $($pids_of))" "$UPLOAD_BYTES")
