@@ -16,6 +16,7 @@
 
 #include "CLI/Input/SecretArguments.h"
 #include "tests/support/ChildProcesses.h"
+#include "tests/support/FilesBelow.h"
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -337,9 +338,9 @@ TEST_F(OrvaneCLIProcess, RefusesEndpointsThatAreNotLocal)
 {
     startApplication();
     // Someone rewrote the ports files: the tool must not send its calls there.
-    for (const auto& entry : fs::recursive_directory_iterator(m_root / "data")) {
-        if (entry.path().filename() == "ipcPorts.json") {
-            std::ofstream ports(entry.path(), std::ios::trunc);
+    for (const auto& file : filesBelow(m_root / "data")) {
+        if (file.filename() == "ipcPorts.json") {
+            std::ofstream ports(file, std::ios::trunc);
             ports << R"({"api":"tcp://10.1.2.3:4000","notifications":"tcp://10.1.2.3:4001"})";
         }
     }

@@ -21,6 +21,7 @@
 
 #include "Platform/Process/ProcessLockFile.h"
 #include "tests/EndToEnd/support/RealDaemonWorld.h"
+#include "tests/support/FilesBelow.h"
 
 using namespace orvane_test;
 namespace fs = std::filesystem;
@@ -341,9 +342,9 @@ TEST_F(RealDaemonEndToEnd, ARestartedApplicationKeepsTheDriveItsMetadataAndPendi
     auto driveBefore = world.listedDrive(kLabel);
     ASSERT_EQ(driveBefore.value("status", ""), "Connected") << driveBefore;
     fs::path metadata;
-    for (const auto& entry : fs::recursive_directory_iterator(world.supportFolder()))
-        if (entry.path().filename() == "OrvaneLocalBackup.db")
-            metadata = entry.path();
+    for (const auto& file : filesBelow(world.supportFolder()))
+        if (file.filename() == "OrvaneLocalBackup.db")
+            metadata = file;
     ASSERT_FALSE(metadata.empty()) << "no metadata database";
     struct stat metadataBefore {};
     ASSERT_EQ(::stat(metadata.c_str(), &metadataBefore), 0);
@@ -392,9 +393,9 @@ TEST_F(RealDaemonEndToEnd, ADaemonLeftByAKilledApplicationEndsBeforeTheDriveIsCo
     // Gone, or a zombie waiting for init to reap it.
     EXPECT_TRUE(eventually([&] { return !m_daemon.isAlive() || SeenProcess::statField(m_daemon.pid, 3) == "Z"; }));
     fs::path lock;
-    for (const auto& entry : fs::recursive_directory_iterator(world.supportFolder()))
-        if (entry.path().filename() == "OrvaneDriveFS.lock")
-            lock = entry.path();
+    for (const auto& file : filesBelow(world.supportFolder()))
+        if (file.filename() == "OrvaneDriveFS.lock")
+            lock = file;
     ASSERT_FALSE(lock.empty()) << "no lock file beside the drive's databases";
     EXPECT_EQ(ProcessLockFile::holder(lock), daemon->pid);
     EXPECT_EQ(readFile(mount() / "Documents" / "Notes.txt"), "notes");

@@ -3,8 +3,9 @@
 // restart from the stored prepared uploads.
 #include <gtest/gtest.h>
 
-#include "UploadTestSupport.h"
 #include "Upload/ChunkingWorker.h"
+#include "UploadTestSupport.h"
+#include "tests/support/FilesBelow.h"
 #include "tests/support/WaitFor.h"
 
 namespace upload {
@@ -56,7 +57,7 @@ TEST(UploadEngine, UploadsRegularAndChunkedFilesWhole)
     // Version copies and chunk files are gone; the upload cache itself stays.
     EXPECT_TRUE(waitUntil([&] { return fs::is_empty(engine.uploadCachePath / "Docs"); })) << [&] {
         std::string left;
-        for (const auto& entry : fs::recursive_directory_iterator(engine.uploadCachePath / "Docs"))
+        for (const auto& entry : entriesBelow(engine.uploadCachePath / "Docs"))
             left += entry.path().lexically_relative(engine.uploadCachePath).string() + " ";
         return left;
     }();

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/FileSystem/Lifecycle/DaemonProcessFixture.h"
+#include "tests/support/FilesBelow.h"
 #include "tests/support/WaitFor.h"
 
 namespace {
@@ -21,11 +22,10 @@ protected:
     // The drive's cache folder: the folder below ".Cache" that mirrors the cloud ("Docs/a.txt" read once).
     fs::path cacheFolder() const
     {
-        std::error_code code;
-        for (auto& entry : fs::recursive_directory_iterator(m_base / "data", code))
-            if (entry.path().filename() == "a.txt" && entry.path().parent_path().filename() == "Docs" &&
-                entry.path().string().find("/.Cache/") != std::string::npos)
-                return entry.path().parent_path().parent_path();
+        for (const auto& file : filesBelow(m_base / "data"))
+            if (file.filename() == "a.txt" && file.parent_path().filename() == "Docs" &&
+                file.string().find("/.Cache/") != std::string::npos)
+                return file.parent_path().parent_path();
         return {};
     }
 };

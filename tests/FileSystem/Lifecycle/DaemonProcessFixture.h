@@ -29,14 +29,15 @@
 #include <gtest/gtest.h>
 
 #include "Common/Database/SQLiteDatabase.h"
-#include "FileSystem/Transfers/DaemonTransfers/UploadHandOffJournal.h"
 #include "FileSystem/Lifecycle/DaemonMountComponentsFactory.h"
 #include "FileSystem/Lifecycle/StaleMountRepair.h"
+#include "FileSystem/Transfers/DaemonTransfers/UploadHandOffJournal.h"
 #include "Modules/Networking/APIClient/BackendProvider/DKBackendProvider.h"
 #include "tests/support/ChildProcesses.h"
 #include "tests/support/FakeApplicationIPC/FakeApplicationIPC.h"
 #include "tests/support/FakeCloud/FakeCloud.h"
 #include "tests/support/FakeCloud/TestCertificate.h"
+#include "tests/support/FilesBelow.h"
 #include "tests/support/WaitFor.h"
 
 namespace daemonprocess {
@@ -248,11 +249,10 @@ protected:
     std::set<std::string> handOffJournalColumn(const std::string& column) const
     {
         std::set<std::string> paths;
-        std::error_code code;
-        for (auto& entry : fs::recursive_directory_iterator(m_base / "data", code)) {
-            if (entry.path().filename() != UploadHandOffJournal::kFileName)
+        for (const auto& file : filesBelow(m_base / "data")) {
+            if (file.filename() != UploadHandOffJournal::kFileName)
                 continue;
-            auto database = SQLiteDatabase::open(entry.path().string(), 0x1 /* read-only */);
+            auto database = SQLiteDatabase::open(file.string(), 0x1 /* read-only */);
             if (!database)
                 continue;
             auto statement = (*database)->prepare("SELECT " + column + " FROM handOffs");
@@ -269,20 +269,19 @@ protected:
     std::string allLogs() const
     {
         std::string logs;
-        for (auto& entry : fs::recursive_directory_iterator(m_base / "data"))
-            if (entry.is_regular_file() && entry.path().extension() != ".db" &&
-                entry.path().string().find("-wal") == std::string::npos &&
-                entry.path().string().find("-journal") == std::string::npos)
-                logs += readFile(entry.path());
+        for (const auto& file : filesBelow(m_base / "data"))
+            if (file.extension() != ".db" && file.string().find("-wal") == std::string::npos &&
+                file.string().find("-journal") == std::string::npos)
+                logs += readFile(file);
         return logs + readFile(m_base / "daemon.out");
     }
 
     // The drive's metadata database below the application-support folder; empty when there is none.
     fs::path metadataDatabase() const
     {
-        for (auto& entry : fs::recursive_directory_iterator(m_base / "data"))
-            if (entry.path().filename() == "OrvaneLocalBackup.db")
-                return entry.path();
+        for (const auto& file : filesBelow(m_base / "data"))
+            if (file.filename() == "OrvaneLocalBackup.db")
+                return file;
         return {};
     }
 

@@ -17,8 +17,9 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/FileSystem/Lifecycle/DaemonProcessFixture.h"
 #include "FileSystem/ReadPath/Cache/DKFileSynchronizationTimeProvider.h"
+#include "tests/FileSystem/Lifecycle/DaemonProcessFixture.h"
+#include "tests/support/FilesBelow.h"
 #include "tests/support/WaitFor.h"
 
 namespace {
@@ -59,12 +60,10 @@ protected:
     // The drive's cache copy of a cloud path ("" while there is none).
     std::string cacheCopy(const std::string& relative) const
     {
-        std::error_code code;
-        for (auto& entry : fs::recursive_directory_iterator(m_base / "data", code))
-            if (entry.is_regular_file() && entry.path().string().ends_with("/" + relative) &&
-                entry.path().string().find("/.Cache/") != std::string::npos &&
-                entry.path().string().find("Cache/.") == std::string::npos)
-                return readFile(entry.path());
+        for (const auto& file : filesBelow(m_base / "data"))
+            if (file.string().ends_with("/" + relative) && file.string().find("/.Cache/") != std::string::npos &&
+                file.string().find("Cache/.") == std::string::npos)
+                return readFile(file);
         return {};
     }
 };
@@ -181,9 +180,9 @@ TEST_F(MountReadsProcessTest, CloudNamesWithControlCharactersAreReadAndKeepTheGe
     }
 
     fs::path log;
-    for (auto& entry : fs::recursive_directory_iterator(m_base / "data"))
-        if (entry.path().filename() == "general_actions.log")
-            log = entry.path();
+    for (const auto& file : filesBelow(m_base / "data"))
+        if (file.filename() == "general_actions.log")
+            log = file;
     ASSERT_FALSE(log.empty());
     ASSERT_TRUE(eventually([&] {
         const auto text = readFile(log);
@@ -236,12 +235,12 @@ protected:
     std::uint64_t downloadCaches() const
     {
         std::uint64_t bytes = 0;
-        std::error_code code;
-        for (auto& entry : fs::recursive_directory_iterator(m_base / "data", code)) {
-            const auto path = entry.path().string();
-            if ((path.find("/.ChunkCache/") != std::string::npos || path.find("/.DownloadCache/") != std::string::npos) &&
-                entry.is_regular_file(code))
-                bytes += entry.file_size(code);
+        for (const auto& file : filesBelow(m_base / "data")) {
+            const auto path = file.string();
+            std::error_code code;
+            if (path.find("/.ChunkCache/") != std::string::npos || path.find("/.DownloadCache/") != std::string::npos)
+                if (auto size = fs::file_size(file, code); !code)
+                    bytes += size;
         }
         return bytes;
     }

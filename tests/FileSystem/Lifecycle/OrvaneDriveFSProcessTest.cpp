@@ -15,6 +15,7 @@
 #include "Platform/Process/ProcessLockFile.h"
 #include "Platform/Process/VectorCopies.h"
 #include "tests/FileSystem/Lifecycle/DaemonProcessFixture.h"
+#include "tests/support/FilesBelow.h"
 
 namespace {
 
@@ -35,10 +36,9 @@ TEST_F(OrvaneDriveFSProcessTest, LaunchWithoutAUsableDriveIdEndsWithoutConnectin
     EXPECT_TRUE(m_application->calls().empty());
     EXPECT_FALSE(isMounted());
     std::string crashExitLog;  // the log goes to the crash_exit folder below the log folder
-    for (auto& entry : fs::recursive_directory_iterator(m_base / "data"))
-        if (entry.is_regular_file() && entry.path().parent_path().filename() == "crash_exit" &&
-            entry.path().parent_path().parent_path().filename() == "OrvaneFS")
-            crashExitLog += readFile(entry.path());
+    for (const auto& file : filesBelow(m_base / "data"))
+        if (file.parent_path().filename() == "crash_exit" && file.parent_path().parent_path().filename() == "OrvaneFS")
+            crashExitLog += readFile(file);
     EXPECT_NE(crashExitLog.find("[CRITICAL] No access token found"), std::string::npos) << crashExitLog;
 }
 
@@ -65,9 +65,8 @@ TEST_F(OrvaneDriveFSProcessTest, AnIPCClientThatCannotConnectEndsAfterBoundedRet
     startChild(list);
     EXPECT_EQ(waitForExit(kWait), 1);
     std::string logs;
-    for (auto& entry : fs::recursive_directory_iterator(m_base / "data"))
-        if (entry.is_regular_file())
-            logs += readFile(entry.path());
+    for (const auto& file : filesBelow(m_base / "data"))
+        logs += readFile(file);
     EXPECT_NE(logs.find("Error: Starting OrvaneConnect Client"), std::string::npos) << logs;
     EXPECT_NE(logs.find("the daemon ends without mounting"), std::string::npos);
     EXPECT_FALSE(isMounted());
@@ -246,9 +245,11 @@ TEST_F(OrvaneDriveFSProcessTest, AnOfflineFolderIsServedFromTheLocalSyncFolder)
     startAndWaitForMount();
     ASSERT_FALSE(HasFatalFailure());
     fs::path syncRoot;
-    for (auto& entry : fs::recursive_directory_iterator(m_base / "data"))
-        if (entry.is_directory() && entry.path().filename() == kDriveId && entry.path().parent_path().filename() == ".Sync")
+    for (const auto& entry : entriesBelow(m_base / "data")) {
+        std::error_code code;
+        if (entry.is_directory(code) && entry.path().filename() == kDriveId && entry.path().parent_path().filename() == ".Sync")
             syncRoot = entry.path();
+    }
     ASSERT_FALSE(syncRoot.empty()) << "no .Sync folder for the drive";
     fs::create_directories(syncRoot / "Docs");
     { std::ofstream(syncRoot / "Docs/offline.txt") << "the local copy"; }
@@ -369,9 +370,9 @@ TEST_F(OrvaneDriveFSProcessTest, OnlyTheHolderOfTheDrivesLockServesTheDrive)
     startAndWaitForMount();
     ASSERT_FALSE(HasFatalFailure());
     fs::path lockFile;
-    for (auto& entry : fs::recursive_directory_iterator(m_base / "data"))
-        if (entry.path().filename() == "OrvaneDriveFS.lock")
-            lockFile = entry.path();
+    for (const auto& file : filesBelow(m_base / "data"))
+        if (file.filename() == "OrvaneDriveFS.lock")
+            lockFile = file;
     ASSERT_FALSE(lockFile.empty());
     EXPECT_EQ(lockFile.parent_path().filename(), kDriveId);
     EXPECT_TRUE(fs::exists(metadataDatabase().parent_path() / "OrvaneDriveFS.lock")) << "beside the databases";

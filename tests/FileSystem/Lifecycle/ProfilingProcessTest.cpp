@@ -14,6 +14,7 @@
 #include "Platform/Paths/ApplicationSupportPaths.h"
 #include "Platform/PropertyList/PropertyList.h"
 #include "tests/FileSystem/Lifecycle/DaemonProcessFixture.h"
+#include "tests/support/FilesBelow.h"
 
 namespace {
 
@@ -47,9 +48,9 @@ protected:
     std::vector<fs::path> reports() const
     {
         std::vector<fs::path> found;
-        for (auto& entry : fs::recursive_directory_iterator(m_base / "data"))
-            if (entry.is_regular_file() && entry.path().filename().string().starts_with("profiling-"))
-                found.push_back(entry.path());
+        for (const auto& file : filesBelow(m_base / "data"))
+            if (file.filename().string().starts_with("profiling-"))
+                found.push_back(file);
         return found;
     }
 };
