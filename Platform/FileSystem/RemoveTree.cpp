@@ -1,7 +1,5 @@
 #include "Platform/FileSystem/RemoveTree.h"
 
-#include <cerrno>
-
 namespace fs = std::filesystem;
 
 std::error_code removeTree(const fs::path& path)
@@ -13,7 +11,7 @@ std::error_code removeTree(const fs::path& path)
     for (int pass = 0; pass < kPasses; ++pass) {
         error.clear();
         fs::remove_all(path, error);
-        if (!error || error != std::errc::no_such_file_or_directory)
+        if (error != std::errc::no_such_file_or_directory)  // removed, or failed for another reason
             return error;
         std::error_code look;
         if (!fs::exists(fs::symlink_status(path, look)) && !look)

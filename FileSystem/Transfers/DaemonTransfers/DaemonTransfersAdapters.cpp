@@ -12,11 +12,11 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "Platform/FileSystem/RemoveTree.h"
 #include "Common/Unicode/Unicode.h"
 #include "FileSystem/ReadPath/Cache/CachePaths.h"
 #include "FileSystem/Transfers/DaemonTransfers/UploadHandOffJournal.h"
 #include "Platform/FileSystem/PosixError.h"
+#include "Platform/FileSystem/RemoveTree.h"
 #include "Platform/Paths/ApplicationSupportPaths.h"
 #include "Upload/UploadPaths.h"
 
