@@ -334,30 +334,28 @@ TEST_F(UploadHandOffJournalTest, HandOversAtTheSameTimeHaveEachStepInTheFileOnRe
         EXPECT_TRUE(UploadHandOffJournal::isUnreleasedWrite(entry)) << entry.id;
 }
 
-TEST_F(UploadHandOffJournalTest, ANoteThatReturnedSurvivesTheProcessKilledRightAfter)
+// The cases of the kill test below: the notes its child makes before it is killed, and the entries the
+// next start finds of them, oldest first.
+struct KilledNotesCase {
+    const char* name;
+    std::function<bool(UploadHandOffJournal&)> steps;  // false: a step failed
+    std::vector<Entry> expected;
+};
+
+std::vector<KilledNotesCase> killedNotesCases()
 {
-    // The journal's commits are not synced to the disk: what a returned note promises is that it outlives
-    // the process (a kill, a crash), which a child killed right after its last note shows. A released
-    // file's note takes the place of the write's note when there is one, else comes on its own, and a
-    // second release of the path replaces the first: each is in the file with nothing of what it replaced.
-    m_journal.reset();
     constexpr int kNotes = 50;
     auto written = [](int n) { return "/Docs/k" + std::to_string(n) + ".bin"; };
-    auto writtenEntry = [&](int n) { return Entry{UploadHandOffJournal::writtenFileId(written(n)), written(n), std::nullopt, std::nullopt}; };
+    auto writtenEntry = [=](int n) { return Entry{UploadHandOffJournal::writtenFileId(written(n)), written(n), std::nullopt, std::nullopt}; };
     auto releasedEntry = [](const std::string& path, std::optional<std::string> entryId) {
         return Entry{UploadHandOffJournal::releasedFileId(path), path, std::nullopt, std::move(entryId)};
-    };
-    struct Case {
-        const char* name;
-        std::function<bool(UploadHandOffJournal&)> steps;  // false: a step failed
-        std::vector<Entry> expected;                       // oldest first
     };
     std::vector<Entry> allWritten;
     for (int n = 0; n < kNotes; ++n)
         allWritten.push_back(writtenEntry(n));
-    const std::vector<Case> cases = {
+    return {
         {"written files",
-         [&](UploadHandOffJournal& journal) {
+         [=](UploadHandOffJournal& journal) {
              for (int n = 0; n < kNotes; ++n)
                  if (!journal.noteWrittenFile(written(n), std::nullopt))
                      return false;
@@ -365,7 +363,7 @@ TEST_F(UploadHandOffJournalTest, ANoteThatReturnedSurvivesTheProcessKilledRightA
          },
          allWritten},
         {"released after their writes, one released twice, one never written",
-         [&](UploadHandOffJournal& journal) {
+         [=](UploadHandOffJournal& journal) {
              for (int n = 0; n < 3; ++n)
                  if (!journal.noteWrittenFile(written(n), std::nullopt))
                      return false;
@@ -375,22 +373,59 @@ TEST_F(UploadHandOffJournalTest, ANoteThatReturnedSurvivesTheProcessKilledRightA
          {writtenEntry(2), releasedEntry("/Docs/fresh.bin", std::nullopt), releasedEntry(written(0), std::nullopt),
           releasedEntry(written(1), "E-2")}},
     };
-    for (const auto& test : cases) {
-        SCOPED_TRACE(test.name);
+}
+
+constexpr const char* kKilledNotesDirVariable = "ORVANE_JOURNAL_KILLED_NOTES_DIR";
+constexpr const char* kKilledNotesCaseVariable = "ORVANE_JOURNAL_KILLED_NOTES_CASE";
+
+}  // namespace
+
+// Run as a child process by the next test (started again rather than forked: a fork of a program whose
+// other threads may hold a lock can hang): makes one case's notes and ends by SIGKILL; any other exit
+// status tells which step failed.
+TEST(UploadHandOffJournalChild, MakesACasesNotesAndIsKilled)
+{
+    const char* folder = std::getenv(kKilledNotesDirVariable);
+    const char* index = std::getenv(kKilledNotesCaseVariable);
+    if (!folder || !index)
+        GTEST_SKIP() << "runs only as the child of ANoteThatReturnedSurvivesTheProcessKilledRightAfter";
+    const auto cases = killedNotesCases();
+    const auto number = static_cast<std::size_t>(std::atoi(index));
+    if (number >= cases.size())
+        ::_exit(2);
+    auto opened = UploadHandOffJournal::open(folder, nullptr);
+    if (!opened)
+        ::_exit(3);
+    if (!cases[number].steps(**opened))
+        ::_exit(4);
+    ::kill(::getpid(), SIGKILL);
+    ::_exit(5);
+}
+
+TEST_F(UploadHandOffJournalTest, ANoteThatReturnedSurvivesTheProcessKilledRightAfter)
+{
+    // The journal's commits are not synced to the disk: what a returned note promises is that it outlives
+    // the process (a kill, a crash), which a child killed right after its last note shows. A released
+    // file's note takes the place of the write's note when there is one, else comes on its own, and a
+    // second release of the path replaces the first: each is in the file with nothing of what it replaced.
+    m_journal.reset();
+    const auto cases = killedNotesCases();
+    for (std::size_t number = 0; number < cases.size(); ++number) {
+        SCOPED_TRACE(cases[number].name);
         std::filesystem::remove_all(m_dir);
-        auto status = runInChildProcess([&] {
-            auto opened = UploadHandOffJournal::open(m_dir, nullptr);
-            if (!opened)
-                return 3;
-            if (!test.steps(**opened))
-                return 4;
-            ::kill(::getpid(), SIGKILL);
-            return 5;
-        });
+        ChildProcess child;
+        const auto report = m_dir.parent_path() / (m_dir.filename().string() + "-child.out");
+        ASSERT_TRUE(startThisTestProgram(child, "UploadHandOffJournalChild.MakesACasesNotesAndIsKilled",
+                                         environmentWith({std::string(kKilledNotesDirVariable) + "=" + m_dir.string(),
+                                                          std::string(kKilledNotesCaseVariable) + "=" + std::to_string(number)}),
+                                         report));
+        const auto status = child.waitForExit(std::chrono::seconds(60));
+        EXPECT_EQ(status, std::optional<int>(128 + SIGKILL)) << std::ifstream(report).rdbuf();
+        std::filesystem::remove(report);
         ASSERT_EQ(status, std::optional<int>(128 + SIGKILL));
         reopen();
         ASSERT_FALSE(HasFatalFailure());
-        EXPECT_EQ(m_journal->pending(), test.expected);
+        EXPECT_EQ(m_journal->pending(), cases[number].expected);
         // The next start finds the same entries in an order that still holds: new ones come after them.
         ASSERT_TRUE(m_journal->noteWrittenFile("/Docs/after.bin", std::nullopt));
         auto pending = m_journal->pending();
@@ -399,6 +434,8 @@ TEST_F(UploadHandOffJournalTest, ANoteThatReturnedSurvivesTheProcessKilledRightA
         m_journal.reset();
     }
 }
+
+namespace {
 
 constexpr int kManyNotes = 8000;  // about three pages of log each
 constexpr const char* kManyNotesChildVariable = "ORVANE_JOURNAL_MANY_NOTES_DIR";
