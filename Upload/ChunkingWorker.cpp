@@ -45,6 +45,14 @@ bool unsupported(int code)
            code == EBADF || code == ETXTBSY;
 }
 
+// The version file's bytes that a chunk file now holds are not read again while the upload runs: their
+// cached pages go (those already on the disk), and the next chunk file's pages take their place rather
+// than pages new to the system, which cost the kernel far more to hand out.
+void dropCopied(int source, off_t offset, off_t length)
+{
+    (void)::posix_fadvise(source, offset, length, POSIX_FADV_DONTNEED);
+}
+
 bool writeAll(int descriptor, const char* bytes, std::size_t size)
 {
     while (size > 0) {
@@ -113,6 +121,7 @@ Expected<ChunkingWorker::CopyMethod> copyRange(int source, off_t offset, std::in
             if (copied > 0) {
                 if (!feed(from, static_cast<std::size_t>(copied)))
                     return failed("cannot read the version file");
+                dropCopied(source, from, copied);
                 done += copied;
                 continue;
             }
@@ -130,6 +139,7 @@ Expected<ChunkingWorker::CopyMethod> copyRange(int source, off_t offset, std::in
             checksum->update(buffer.data(), size);
         if (!writeAll(destination, buffer.data(), size))
             return failed("cannot write the chunk file");
+        dropCopied(source, from, static_cast<off_t>(size));
         done += static_cast<std::int64_t>(size);
     }
     return method;
