@@ -228,6 +228,11 @@ has_size() { [ "$(file_size "$1")" = "$2" ]; }
 # all_sized DIR COUNT BYTES: the folder holds COUNT regular files of BYTES each.
 all_sized() { [ "$(find "$1" -maxdepth 1 -type f -size "${3}c" 2>/dev/null | wc -l)" -ge "$2" ]; }
 
+# warm_small: the small files read once, so that every writer (and curl) reads them from the page cache, as
+# it does the large file: a cache dropped before a writer's stat walk would otherwise make its copy read
+# them from the disk, and curl, which comes last, never.
+warm_small() { cat "$DATA"/small/* > /dev/null; }
+
 # copy_small DIR: the small files copied into DIR, by one cp or by SMALL_JOBS of them at once.
 copy_small() {
   if [ "$SMALL_JOBS" = 1 ]; then
@@ -581,6 +586,7 @@ run_passthrough() {
   fi
   # The same writes as through the drive, into the local folder: what writing costs through FUSE alone.
   if measure small; then
+    warm_small
     start=$(now)
     copy_small "$PASS$ROOT/up-pass/small$RUN/"
     R[small_write,pass]=$(since "$start")
@@ -614,6 +620,7 @@ stats_and_uploads() {
     R[stat_warm,$key]=$(stat_tree "$mnt/stat")
   fi
   if measure small; then
+    warm_small
     start=$(now)
     copy_small "$mnt/up-$key/small$RUN/"
     R[small_write,$key]=$(since "$start")
@@ -878,6 +885,7 @@ run_curl_uploads() {
           "$DATA/small/s$index.bin" "$CLOUD_URL/api/v1/fs-content/up-curl/small$RUN/s$index.bin"
       done
     } > "$WORK/curl-small.conf"
+    warm_small
     start=$(now)
     if [ "$SMALL_JOBS" = 1 ]; then
       "${CURL[@]}" -K "$WORK/curl-small.conf"
