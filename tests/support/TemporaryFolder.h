@@ -9,6 +9,8 @@
 
 #include <stdlib.h>
 
+#include "Platform/FileSystem/RemoveTree.h"
+
 // Not thread-safe; one owner.
 class TemporaryFolder {
 public:
@@ -22,14 +24,8 @@ public:
     }
     ~TemporaryFolder()
     {
-        // A daemon that is still ending may make or remove files in it meanwhile: remove_all stops at an
-        // entry that vanished under it, so the removal is repeated (bounded) until the folder is gone.
-        for (int pass = 0; pass < 16; ++pass) {
-            std::error_code code;
-            std::filesystem::remove_all(m_path, code);
-            if (!code || !std::filesystem::exists(std::filesystem::symlink_status(m_path, code)))
-                break;
-        }
+        // A daemon that is still ending may make or remove files in it meanwhile.
+        (void)removeTree(m_path);
     }
     TemporaryFolder(const TemporaryFolder&) = delete;
     TemporaryFolder& operator=(const TemporaryFolder&) = delete;
