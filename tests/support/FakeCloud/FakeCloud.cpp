@@ -212,6 +212,26 @@ std::expected<std::unique_ptr<FakeCloud>, std::string> FakeCloud::start(Options 
     state->server->set_keep_alive_timeout(options.keepAliveTimeout.count());
     state->server->set_payload_max_length(std::numeric_limits<size_t>::max());
     state->server->set_tcp_nodelay(options.tcpNoDelay);
+    // The library compresses an answer with Brotli at its slowest setting whenever the client accepts it,
+    // which takes a millisecond or two even for a small JSON answer; a service compresses its dynamic
+    // answers with a fast setting. Such a client gets gzip here instead. (The request is the server's
+    // own, not const; only its handlers see it as const.)
+    state->server->set_pre_routing_handler([](const httplib::Request& request, httplib::Response&) {
+        auto& headers = const_cast<httplib::Request&>(request).headers;
+        if (auto found = headers.find("Accept-Encoding"); found != headers.end()) {
+            std::string accepted;
+            for (std::size_t start = 0; start <= found->second.size();) {
+                auto end = std::min(found->second.find(',', start), found->second.size());
+                std::string token = found->second.substr(start, end - start);
+                token.erase(0, token.find_first_not_of(' '));
+                if (!token.empty() && token.substr(0, 2) != "br")
+                    accepted += (accepted.empty() ? "" : ", ") + token;
+                start = end + 1;
+            }
+            found->second = accepted;
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
     if (!options.requestLogFile.empty()) {
         int fd = ::open(options.requestLogFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
         if (fd < 0)
