@@ -1,6 +1,6 @@
-// The upload engine's own overhead: 10,000 small uploads and one 2 GiB chunked upload pushed through
-// the whole domain with an instant fake uploader. Reports the time per upload and per chunk, the events
-// and commands handled per second, and the resident memory after the run.
+// The upload engine's own overhead: 10,000 small uploads at once, 500 one after another, and one 2 GiB
+// chunked upload pushed through the whole domain with an instant fake uploader. Reports the time per
+// upload and per chunk, the events and commands handled per second, and the resident memory after the run.
 #include <atomic>
 #include <fstream>
 
@@ -88,26 +88,36 @@ void report(benchmark::State& state, Engine& engine, double seconds, double unit
     state.counters["rss_MiB_after"] = residentMebibytes();
 }
 
-void SmallUploads(benchmark::State& state)
+// Small files sent through the engine all at once, or each once the one before it ended (the time one
+// upload takes from the engine's command to its end when nothing else is queued).
+void sendSmallFiles(benchmark::State& state, int uploads, bool oneAfterAnother)
 {
-    constexpr int kUploads = 10000;
+    auto path = [](int index) { return "/Docs/f" + std::to_string(index) + ".txt"; };
     for (auto _ : state) {
         TemporaryFolder folder;
         Engine engine(folder.path(), nlohmann::json::object());
-        for (int index = 0; index < kUploads; ++index)
-            writeFile(folder.path() / "Cache" / "Docs" / ("f" + std::to_string(index) + ".txt"), "x");
+        for (int index = 0; index < uploads; ++index)
+            writeFile(folder.path() / "Cache" / path(index).substr(1), "x");
         auto start = std::chrono::steady_clock::now();
-        for (int index = 0; index < kUploads; ++index)
-            engine.gateway->commander().upload("/Docs/f" + std::to_string(index) + ".txt", std::nullopt, std::nullopt);
-        for (int index = 0; index < kUploads; ++index)
-            engine.host->journal.waitFor("done /Docs/f" + std::to_string(index) + ".txt", 1, std::chrono::minutes(10));
+        for (int index = 0; index < uploads; ++index) {
+            engine.gateway->commander().upload(path(index), std::nullopt, std::nullopt);
+            if (oneAfterAnother)
+                engine.host->journal.waitFor("done " + path(index), 1, std::chrono::minutes(1));
+        }
+        for (int index = 0; index < uploads && !oneAfterAnother; ++index)
+            engine.host->journal.waitFor("done " + path(index), 1, std::chrono::minutes(10));
         engine.gateway->drainForTesting();
         auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(seconds);
-        report(state, engine, seconds, kUploads, "upload");
+        report(state, engine, seconds, uploads, "upload");
     }
 }
+
+void SmallUploads(benchmark::State& state) { sendSmallFiles(state, 10000, false); }
 BENCHMARK(SmallUploads)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void SmallUploadLatency(benchmark::State& state) { sendSmallFiles(state, 500, true); }
+BENCHMARK(SmallUploadLatency)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void ChunkedUpload2GiB(benchmark::State& state)
 {
