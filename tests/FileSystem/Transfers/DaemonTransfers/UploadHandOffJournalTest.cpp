@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -50,6 +51,20 @@ protected:
         auto opened = UploadHandOffJournal::open(m_dir, nullptr, [this](const std::string& id) { return m_prepared.contains(id); });
         ASSERT_TRUE(opened) << opened.error().message;
         m_journal = *opened;
+    }
+    // Runs one of the UploadHandOffJournalChild tests below in a process of its own, with `variables` set,
+    // and checks that it was killed, which it does to itself once all its steps succeeded; the child's
+    // output is shown otherwise.
+    void expectChildKilled(const std::string& test, const std::vector<std::string>& variables)
+    {
+        ChildProcess child;
+        const auto report = m_dir.parent_path() / (m_dir.filename().string() + "-child.out");
+        ASSERT_TRUE(startThisTestProgram(child, "UploadHandOffJournalChild." + test, environmentWith(variables), report));
+        const auto status = child.waitForExit(std::chrono::seconds(60));
+        std::ostringstream output;
+        output << std::ifstream(report).rdbuf();
+        std::filesystem::remove(report);
+        ASSERT_EQ(status, std::optional<int>(128 + SIGKILL)) << output.str();
     }
     static cqrs::CommandPtr prepare(const std::string& id, const std::string& path, std::optional<std::string> entryId = std::nullopt)
     {
@@ -413,16 +428,10 @@ TEST_F(UploadHandOffJournalTest, ANoteThatReturnedSurvivesTheProcessKilledRightA
     for (std::size_t number = 0; number < cases.size(); ++number) {
         SCOPED_TRACE(cases[number].name);
         std::filesystem::remove_all(m_dir);
-        ChildProcess child;
-        const auto report = m_dir.parent_path() / (m_dir.filename().string() + "-child.out");
-        ASSERT_TRUE(startThisTestProgram(child, "UploadHandOffJournalChild.MakesACasesNotesAndIsKilled",
-                                         environmentWith({std::string(kKilledNotesDirVariable) + "=" + m_dir.string(),
-                                                          std::string(kKilledNotesCaseVariable) + "=" + std::to_string(number)}),
-                                         report));
-        const auto status = child.waitForExit(std::chrono::seconds(60));
-        EXPECT_EQ(status, std::optional<int>(128 + SIGKILL)) << std::ifstream(report).rdbuf();
-        std::filesystem::remove(report);
-        ASSERT_EQ(status, std::optional<int>(128 + SIGKILL));
+        expectChildKilled("MakesACasesNotesAndIsKilled",
+                          {std::string(kKilledNotesDirVariable) + "=" + m_dir.string(),
+                           std::string(kKilledNotesCaseVariable) + "=" + std::to_string(number)});
+        ASSERT_FALSE(HasFatalFailure());
         reopen();
         ASSERT_FALSE(HasFatalFailure());
         EXPECT_EQ(m_journal->pending(), cases[number].expected);
@@ -485,14 +494,8 @@ TEST(UploadHandOffJournalChild, MakesNotesBeyondOneLogAndIsKilled)
 TEST_F(UploadHandOffJournalTest, NotesBeyondOneLogKeepItBoundedAndSurviveAKill)
 {
     m_journal.reset();
-    ChildProcess child;
-    const auto report = m_dir.parent_path() / (m_dir.filename().string() + "-child.out");
-    ASSERT_TRUE(startThisTestProgram(child, "UploadHandOffJournalChild.MakesNotesBeyondOneLogAndIsKilled",
-                                     environmentWith({std::string(kManyNotesChildVariable) + "=" + m_dir.string()}), report));
-    const auto status = child.waitForExit(std::chrono::seconds(60));
-    EXPECT_EQ(status, std::optional<int>(128 + SIGKILL)) << std::ifstream(report).rdbuf();
-    std::filesystem::remove(report);
-    ASSERT_EQ(status, std::optional<int>(128 + SIGKILL));
+    expectChildKilled("MakesNotesBeyondOneLogAndIsKilled", {std::string(kManyNotesChildVariable) + "=" + m_dir.string()});
+    ASSERT_FALSE(HasFatalFailure());
     reopen();
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(m_journal->pending().size(), static_cast<std::size_t>(kManyNotes));
