@@ -278,15 +278,20 @@ TEST_F(RemoteManagementEndToEnd, EventSwitchOpensAndClosesTheDaemonsEventSocketA
     ASSERT_TRUE(eventually([&] { return m_world.cloud().openEventConnections() == 0; })) << m_world.logs();
     const auto fetches = m_world.cloud().requestsTo("/v5/settings-zd", "GET").size();
     const auto handshakesBeforeResume = m_world.cloud().eventHandshakeCount();
+    // The configuration is held back until the resume has reconnected: had it arrived first, the daemon
+    // would rightly not reconnect at all, and the test could not tell when the resume was over.
+    for (const char* path : {"/settings-zd", "/v5/settings-zd"})
+        m_world.cloud().addFault({.method = "GET", .path = path, .hold = true});
     ASSERT_EQ(m_world.runTool({"settings", "sync", "enable"}).status, 0);
+    ASSERT_TRUE(m_world.cloud().waitForEventHandshakes(handshakesBeforeResume + 1, kRealProcessTimeout))
+        << "the resume did not reconnect\n" << m_world.logs();
+    m_world.cloud().clearFaults();
+    m_world.cloud().releaseHeldRequests();
     ASSERT_TRUE(eventually([&] {
         return m_world.cloud().requestsTo("/v5/settings-zd", "GET").size() > fetches && appliedUpdates(false) > 0;
     })) << m_world.logs();
-    // The resume's reconnection may come after the new configuration was applied: it is waited for, so that
-    // the count below starts after it.
-    EXPECT_TRUE(eventually([&] {
-        return m_world.cloud().eventHandshakeCount() > handshakesBeforeResume && m_world.cloud().openEventConnections() == 0;
-    })) << "the socket stays open, or the resume did not reconnect";
+    EXPECT_TRUE(eventually([&] { return m_world.cloud().openEventConnections() == 0; }))
+        << "the socket stays open\n" << m_world.logs();
     // Another folder shown while events are off opens nothing.
     const auto handshakes = m_world.cloud().eventHandshakeCount();
     const auto entered = foldersEntered();
