@@ -145,7 +145,12 @@ TEST_F(ReadPathTest, AReadMeetingTheHandOverToTheCacheReadsTheCopy)
     auto files = std::make_shared<FileSystemDownloadedFilesStorage>(m_cachePath, m_cachePath / ".DownloadCache", *m_storage,
                                                                      nullptr);
     ASSERT_TRUE(CachePaths::ensureFolder(m_cachePath, m_cachePath / ".DownloadCache"));
-    auto store = std::make_shared<HandOverBeforeTheFirstRead>(files, [this] { m_cloud->releaseHeldRequests(); });
+    // The read may come while the service still sends the bytes before the stop: the download is let go
+    // once it is held, or it would be held after the release, for good.
+    auto store = std::make_shared<HandOverBeforeTheFirstRead>(files, [this] {
+        EXPECT_TRUE(m_cloud->waitForHeldRequests(1, kWait)) << "the download did not stop part way";
+        m_cloud->releaseHeldRequests();
+    });
     auto gateway = std::make_shared<download::DownloadGateway>(
         DownloadChunkSizeSpecifier::kChunkSize, std::make_shared<DownloadChunkSizeSpecifier>(),
         [](const download::ChunkedDownloadInfo&) { return std::make_shared<download::NoChunkStorage>(); },
