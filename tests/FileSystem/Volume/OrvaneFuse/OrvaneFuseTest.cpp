@@ -527,7 +527,9 @@ TEST_F(OrvaneFuseTest, AReadFollowingTheFullDownloadWaitsOnlyForItsOwnBytes)
         }
     };
     readArrived(0, kReadFirst);
-    EXPECT_EQ(m_cloud->heldRequests().size(), 1u) << "the full download was not held part way";
+    // The service may still be sending the bytes before the stop.
+    ASSERT_TRUE(m_cloud->waitForHeldRequests(1, std::chrono::seconds(20))) << "the full download was not held part way";
+    EXPECT_EQ(m_cloud->heldRequests().size(), 1u);
     EXPECT_EQ(downloadsOf(path), std::vector<std::string>{"whole"});
 
     // Far ahead of it: a ranged request, answered while the full download still waits.
