@@ -32,6 +32,11 @@ constexpr const char* kTls13Suites = "TLS_AES_128_GCM_SHA256:TLS_AES_256_GCM_SHA
 // Bytes read from an upload file per read callback: a large body moves in few reads and progress reports.
 constexpr long kUploadBufferSize = 1024 * 1024;
 constexpr int kIdlePollMilliseconds = 1000;      // upper bound of one wait; wake-ups cut it short
+// Turns of the engine in a row that may keep the bytes gathered so far while the sockets hold more. One
+// turn reads about one TLS record (16 KiB) of a download, so a fast download moves in pieces of up to
+// kReceiveBufferSize instead of one piece (a copy and two queue hops) per record, and a piece another
+// busy transfer holds back waits at most this many turns.
+constexpr int kBusyTurnsBeforeHandOver = 64;
 constexpr size_t kMaximumIdleHandles = 16;        // kept for transfers on callers' threads, with their connections
 
 constexpr auto kExitWaitLimit = std::chrono::seconds(2);  // for the transfers still running at the exit
@@ -367,6 +372,7 @@ void URLSessionEngine::invalidate()
 void URLSessionEngine::run()
 {
     auto* multi = static_cast<CURLM*>(m_multi);
+    int busyTurns = 0;
     for (;;) {
         std::deque<URLSessionTaskPtr> pending;
         std::vector<URLSessionTaskPtr> cancelled;
@@ -389,14 +395,22 @@ void URLSessionEngine::run()
             startTransfer(task);
         int running = 0;
         curl_multi_perform(multi, &running);
-        // What the sockets held is handed over before the engine waits again.
-        for (auto& [easy, state] : m_transfers)
-            state->deliverReceived();
         int queued = 0;
         while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
             if (message->msg == CURLMSG_DONE)
-                finishTransfer(message->easy_handle, message->data.result);
+                finishTransfer(message->easy_handle, message->data.result);  // hands over what is left
         }
+        // While the sockets hold more, the engine goes on at once and the bytes gathered wait for what
+        // follows; everything gathered is handed over before the engine waits.
+        int ready = 0;
+        if (!m_transfers.empty() && busyTurns < kBusyTurnsBeforeHandOver &&
+            curl_multi_poll(multi, nullptr, 0, 0, &ready) == CURLM_OK && ready > 0) {
+            ++busyTurns;
+            continue;
+        }
+        busyTurns = 0;
+        for (auto& [easy, state] : m_transfers)
+            state->deliverReceived();
         curl_multi_poll(multi, nullptr, 0, kIdlePollMilliseconds, nullptr);
     }
 }
