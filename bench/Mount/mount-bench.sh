@@ -199,6 +199,15 @@ mbps() { awk -v b="$1" -v t="$2" 'BEGIN { if (t > 0) printf "%.1f", b / 1e6 / t;
 file_size() { stat -c %s "$1" 2>/dev/null || echo 0; }
 written_bytes() { awk '/^wchar:/ { print $2 }' "/proc/$1/io" 2>/dev/null || echo 0; }
 read_bytes() { awk '/^rchar:/ { print $2 }' "/proc/$1/io" 2>/dev/null || echo 0; }
+# resent_share AFTER BEFORE: the share of the upload a server received again after the restart, beyond
+# what it still lacked, from the bytes it read before the kill and after the restart. It reads TLS records:
+# 22 bytes more for every 16 KiB of body (TLS 1.3's header, type and tag), taken off here so that a chunk
+# sent again counts as one chunk against the chunks in flight, and in thousandths, so that two equal shares
+# do not round apart.
+resent_share() {
+  awk -v after="$1" -v before="$2" -v size="$UPLOAD_BYTES" \
+    'BEGIN { f = 1 + 22 / 16384; r = after / f - (size - before / f); if (r < 0) r = 0; printf "%.3f", r / size }'
+}
 # cpu_seconds PID...: the user + system seconds the processes (all their threads) spent so far.
 CLOCK_TICKS=$(getconf CLK_TCK)
 cpu_seconds() {
@@ -687,8 +696,7 @@ run_rclone() {
     start_rclone
     if wait_until "$TIMEOUT" "rclone's upload after the restart" has_size "$ROOT/up-rclone/killed$RUN.bin" "$UPLOAD_BYTES" &&
        cmp -s "$DATA/upload.bin" "$ROOT/up-rclone/killed$RUN.bin"; then
-      R[resent,rclone]=$(awk -v after="$(received_from "$base")" -v before="$sent_before" -v size="$UPLOAD_BYTES" \
-        'BEGIN { r = after - (size - before); if (r < 0) r = 0; printf "%.2f", r / size }')
+      R[resent,rclone]=$(resent_share "$(received_from "$base")" "$sent_before")
     else
       R[resent,rclone]="never"
     fi
@@ -834,7 +842,7 @@ run_orvane() {
     sent_before=$(cloud_received_from "$base")
     R[in_flight,orvane]=$(chunks_in_flight "$events")
     R[in_flight_share,orvane]=$(awk -v n="${R[in_flight,orvane]}" -v c="$CHUNK_BYTES" -v s="$UPLOAD_BYTES" \
-      'BEGIN { r = n * c / s; if (r > 1) r = 1; printf "%.2f", r }')
+      'BEGIN { r = n * c / s; if (r > 1) r = 1; printf "%.3f", r }')
     acknowledged_before=$(log_received "/up-orvane/killed$RUN.bin" "$lines")
     mark=$(log_lines)
     base=$(read_bytes "$CLOUD_PID")
@@ -849,8 +857,7 @@ run_orvane() {
     fi
     if wait_until "$TIMEOUT" "Orvane's upload after the restart" has_size "$ROOT/up-orvane/killed$RUN.bin" "$UPLOAD_BYTES" &&
        sleep 1 && cmp -s "$DATA/upload.bin" "$ROOT/up-orvane/killed$RUN.bin"; then
-      R[resent,orvane]=$(awk -v after="$(cloud_received_from "$base")" -v before="$sent_before" -v size="$UPLOAD_BYTES" \
-        'BEGIN { r = after - (size - before); if (r < 0) r = 0; printf "%.2f", r / size }')
+      R[resent,orvane]=$(resent_share "$(cloud_received_from "$base")" "$sent_before")
       # The same from the request log: upload bodies answered after the kill, beyond what was unacknowledged.
       R[resent_log,orvane]=$(awk -v after="$(log_received "/up-orvane/killed$RUN.bin" "$mark")" -v before="$acknowledged_before" \
         -v size="$UPLOAD_BYTES" 'BEGIN { r = after - (size - before); if (r < 0) r = 0; printf "%.2f", r / size }')
