@@ -203,6 +203,14 @@ protected:
             return count;
         };
         const bool mounted = world.isMounted(kLabel);
+        // A drive the daemon has just mounted is the application's once its connection has ended (a quit
+        // before that leaves the unmount to the daemon's own end).
+        if (mounted) {
+            ASSERT_TRUE(eventually([&] {
+                const auto status = world.listedDrive(kLabel).value("status", "");
+                return !status.empty() && status != "Disconnected";
+            })) << world.listedDrive(kLabel);
+        }
         const auto unmountsBefore = unmountsAtQuit();
         auto status = world.quitApplication();
         ASSERT_TRUE(status) << "OrvaneConnect did not end on SIGTERM";
