@@ -199,14 +199,15 @@ mbps() { awk -v b="$1" -v t="$2" 'BEGIN { if (t > 0) printf "%.1f", b / 1e6 / t;
 file_size() { stat -c %s "$1" 2>/dev/null || echo 0; }
 written_bytes() { awk '/^wchar:/ { print $2 }' "/proc/$1/io" 2>/dev/null || echo 0; }
 read_bytes() { awk '/^rchar:/ { print $2 }' "/proc/$1/io" 2>/dev/null || echo 0; }
-# resent_share AFTER BEFORE: the share of the upload a server received again after the restart, beyond
-# what it still lacked, from the bytes it read before the kill and after the restart. It reads TLS records:
-# 22 bytes more for every 16 KiB of body (TLS 1.3's header, type and tag), taken off here so that a chunk
-# sent again counts as one chunk against the chunks in flight, and in thousandths, so that two equal shares
-# do not round apart.
+# resent_share AFTER BEFORE [RECORD_BYTES]: the share of the upload a server received again after the
+# restart, beyond what it still lacked, from the bytes it got before the kill and after the restart. Bytes a
+# server process read are TLS records: RECORD_BYTES (default 22: TLS 1.3's header, type and tag) more for
+# every 16 KiB of body, taken off here so that a chunk sent again counts as one chunk against the chunks in
+# flight (0 for body bytes, as the request log counts them). In thousandths, so that two equal shares do not
+# round apart.
 resent_share() {
-  awk -v after="$1" -v before="$2" -v size="$UPLOAD_BYTES" \
-    'BEGIN { f = 1 + 22 / 16384; r = after / f - (size - before / f); if (r < 0) r = 0; printf "%.3f", r / size }'
+  awk -v after="$1" -v before="$2" -v size="$UPLOAD_BYTES" -v record="${3:-22}" \
+    'BEGIN { f = 1 + record / 16384; r = after / f - (size - before / f); if (r < 0) r = 0; printf "%.3f", r / size }'
 }
 # cpu_seconds PID...: the user + system seconds the processes (all their threads) spent so far.
 CLOCK_TICKS=$(getconf CLK_TCK)
@@ -859,8 +860,7 @@ run_orvane() {
        sleep 1 && cmp -s "$DATA/upload.bin" "$ROOT/up-orvane/killed$RUN.bin"; then
       R[resent,orvane]=$(resent_share "$(cloud_received_from "$base")" "$sent_before")
       # The same from the request log: upload bodies answered after the kill, beyond what was unacknowledged.
-      R[resent_log,orvane]=$(awk -v after="$(log_received "/up-orvane/killed$RUN.bin" "$mark")" -v before="$acknowledged_before" \
-        -v size="$UPLOAD_BYTES" 'BEGIN { r = after - (size - before); if (r < 0) r = 0; printf "%.2f", r / size }')
+      R[resent_log,orvane]=$(resent_share "$(log_received "/up-orvane/killed$RUN.bin" "$mark")" "$acknowledged_before" 0)
     else
       R[resent,orvane]="never"
     fi
