@@ -113,10 +113,19 @@ protected:
             return std::make_shared<DKRemoteThumbnailLoader>(std::make_shared<ImageLoader>(*folder, transport), drive, m_token);
         };
         m_provider = DKThumbnailProvider::create(m_workingDirectory, builder, DKThumbnailProviderFactory::previewOfFileAtPath,
-                                                 m_dispatcher, DispatchQueue::createSerial("test.thumbnails"),
+                                                 m_dispatcher, m_thumbnailsQueue,
                                                  DispatchQueue::createSerial("test.thumbnails.callbacks"));
     }
     void TearDown() override { unsetenv("XDG_DATA_HOME"); }
+
+    // Holds the provider's work queue until the returned gate is opened, so that what a call answers on
+    // the calling thread can be told apart from what its queued work answers later.
+    std::shared_ptr<std::promise<void>> holdThumbnailsQueue()
+    {
+        auto gate = std::make_shared<std::promise<void>>();
+        m_thumbnailsQueue->async([opened = gate->get_future().share()] { opened.wait(); });
+        return gate;
+    }
 
     std::filesystem::path cacheFolder() const
     {
@@ -130,6 +139,7 @@ protected:
     std::shared_ptr<Drive> m_drive;
     std::shared_ptr<OrvaneDriveWorkingDirectory> m_workingDirectory;
     std::shared_ptr<OVListenersDispatcher> m_dispatcher;
+    std::shared_ptr<DispatchQueue> m_thumbnailsQueue = DispatchQueue::createSerial("test.thumbnails");
     std::atomic<int> m_loadersBuilt{0};
     std::shared_ptr<DKThumbnailProvider> m_provider;
 };
@@ -182,9 +192,11 @@ TEST_F(ThumbnailProviderTest, LocalCopyIsPreviewedScaledThenAnsweredFromMemoryAt
 
     // The cached picture is answered on the calling thread before the fresh one.
     Answers second;
+    auto gate = holdThumbnailsQueue();
     m_provider->thumbnailForFile("/Photos/sunset.png", std::nullopt, m_drive, DKThumbnailProvider::kOriginCacheFolder,
                                  100, 100, second.completion());
     EXPECT_EQ(second.count(), 1u);
+    gate->set_value();
     answers = second.waitFor(2);
     ASSERT_EQ(answers.size(), 2u);
     EXPECT_TRUE(answers[0].image && answers[1].image);
@@ -192,16 +204,20 @@ TEST_F(ThumbnailProviderTest, LocalCopyIsPreviewedScaledThenAnsweredFromMemoryAt
     // Gone locally and no entry id: no picture, and the cached one is dropped.
     std::filesystem::remove(local / "sunset.png");
     Answers third;
+    gate = holdThumbnailsQueue();
     m_provider->thumbnailForFile("/Photos/sunset.png", std::nullopt, m_drive, DKThumbnailProvider::kOriginCacheFolder,
                                  100, 100, third.completion());
     EXPECT_EQ(third.count(), 1u);  // still cached at the call
+    gate->set_value();
     answers = third.waitFor(2);
     ASSERT_EQ(answers.size(), 2u);
     EXPECT_FALSE(answers[1].image);
     Answers fourth;
+    gate = holdThumbnailsQueue();
     m_provider->thumbnailForFile("/Photos/sunset.png", std::nullopt, m_drive, DKThumbnailProvider::kOriginCacheFolder,
                                  100, 100, fourth.completion());
     EXPECT_EQ(fourth.count(), 0u);
+    gate->set_value();
     answers = fourth.waitFor(1);
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_FALSE(answers[0].image);
