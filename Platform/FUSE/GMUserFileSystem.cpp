@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -28,6 +29,7 @@
 #include <map>
 #include <shared_mutex>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 
 #include "Platform/FUSE/FuseConnectionControl.h"
@@ -641,6 +643,8 @@ int runFusermount(const std::filesystem::path& path, bool lazy)
 // session's reads and writes pass through here so the folder opens libfuse answered are known; those
 // still open when the session ends are released through libfuse then, as the kernel would have.
 class FolderOpenWatcher {
+    struct RequestSpin;
+
 public:
     static FolderOpenWatcher& shared()
     {
@@ -649,7 +653,7 @@ public:
     }
 
     // Before the session serves requests; `mountPath`: where it was just mounted.
-    bool attach(struct fuse* fuseObject, const std::filesystem::path& mountPath)
+    bool attach(struct fuse* fuseObject, const std::filesystem::path& mountPath, const GMUserFileSystemTuning& tuning)
     {
         fuse_session* session = fuse_get_session(fuseObject);
         {
@@ -682,6 +686,7 @@ public:
             MutexLock lock(m_mutex);
             m_sessions[fuseObject].wake = wake;
             m_sessions[fuseObject].connection = connection;
+            m_sessions[fuseObject].spin = RequestSpin::forTuning(tuning);
         }
         if (fuse_session_custom_io(session, &kIO, device) != 0) {
             detach(fuseObject);
@@ -748,6 +753,45 @@ public:
 private:
     // The unique value of the releases made here; their replies go nowhere.
     static constexpr std::uint64_t kSyntheticUnique = ~std::uint64_t{0};
+    // A request thread that has just answered looks for the next request for a moment before it sleeps.
+    // A program working through files (a copy: look-up, create, write, close, one after the other) sends
+    // its next request within tens of microseconds of the answer, and a thread asleep is woken on another
+    // processor, which costs more than that where idle processors halt (virtual machines). Only a few
+    // threads look at once, and none where there are few processors, which the looking would take from
+    // the program.
+    struct RequestSpin {
+        std::chrono::nanoseconds window;
+        int limit = 0;
+        std::atomic<int> active{0};
+
+        static std::shared_ptr<RequestSpin> forTuning(const GMUserFileSystemTuning& tuning)
+        {
+            const int processors = static_cast<int>(std::thread::hardware_concurrency());
+            const int limit = std::min(static_cast<int>(tuning.requestLookingThreads), processors / 4);
+            if (limit <= 0 || tuning.requestLookTime <= std::chrono::microseconds::zero())
+                return nullptr;
+            auto spin = std::make_shared<RequestSpin>();
+            spin->window = tuning.requestLookTime;
+            spin->limit = limit;
+            return spin;
+        }
+        // Returns once a request (or the session's end) is there, the window has passed, or enough
+        // other threads look already; the caller then waits as it would have.
+        void lookBriefly(int device, int wake)
+        {
+            int looking = active.load(std::memory_order_relaxed);
+            do {
+                if (looking >= limit)
+                    return;
+            } while (!active.compare_exchange_weak(looking, looking + 1, std::memory_order_relaxed));
+            const auto until = std::chrono::steady_clock::now() + window;
+            pollfd waits[2] = {{device, POLLIN, 0}, {wake, POLLIN, 0}};
+            const nfds_t count = wake >= 0 ? 2 : 1;
+            while (::poll(waits, count, 0) == 0 && std::chrono::steady_clock::now() < until) {
+            }
+            active.fetch_sub(1, std::memory_order_relaxed);
+        }
+    };
     struct Session {
         std::unordered_map<std::uint64_t, std::uint64_t> opening;  // request -> folder node
         // Folder releases read and not answered yet: request -> libfuse's handle. A release counts as done
@@ -757,25 +801,34 @@ private:
         std::map<std::uint64_t, std::uint64_t> open;               // libfuse's handle -> folder node
         std::optional<unsigned> connection;  // the kernel's connection, which stop aborts
         int wake = -1;  // without a connection: an eventfd, readable once the session is to end (stop)
+        std::shared_ptr<RequestSpin> spin;  // none: request threads sleep as soon as nothing is there
     };
-    // The wake-up of the session a request thread serves; each thread serves one session for its whole
-    // life, so the look-up is made once per thread.
-    int wakeOf(struct fuse* fuseObject)
+    // What a request thread needs of the session it serves: its wake-up and its looking for requests.
+    // Each thread serves one session for its whole life, so the look-up is made once per thread.
+    struct ThreadSession {
+        struct fuse* fuseObject = nullptr;
+        int wake = -1;
+        std::shared_ptr<RequestSpin> spin;
+    };
+    const ThreadSession& threadSession(struct fuse* fuseObject)
     {
-        thread_local struct fuse* tSession = nullptr;
-        thread_local int tWake = -1;
-        if (tSession != fuseObject) {
+        thread_local ThreadSession tSession;
+        if (tSession.fuseObject != fuseObject) {
             MutexLock lock(m_mutex);
             auto found = m_sessions.find(fuseObject);
-            tWake = found == m_sessions.end() ? -1 : found->second.wake;
-            tSession = fuseObject;
+            tSession.wake = found == m_sessions.end() ? -1 : found->second.wake;
+            tSession.spin = found == m_sessions.end() ? nullptr : found->second.spin;
+            tSession.fuseObject = fuseObject;
         }
-        return tWake;
+        return tSession;
     }
 
     static ssize_t readRequest(int fd, void* buffer, size_t length, void* userData)
     {
-        const int wake = shared().wakeOf(static_cast<struct fuse*>(userData));
+        const ThreadSession& session = shared().threadSession(static_cast<struct fuse*>(userData));
+        const int wake = session.wake;
+        if (session.spin)
+            session.spin->lookBriefly(fd, wake);
         ssize_t count = -1;
         if (wake < 0)
             count = ::read(fd, buffer, length);  // the device blocks; an aborted connection ends the read
@@ -992,7 +1045,7 @@ void GMUserFileSystem::mountAtPath(const std::filesystem::path& mountPath, const
         fuse_destroy(fuseObject);
         return fail(hostError(EIO, "mounting at " + mountPath.string() + " failed"));
     }
-    if (!FolderOpenWatcher::shared().attach(fuseObject, mountPath)) {
+    if (!FolderOpenWatcher::shared().attach(fuseObject, mountPath, m_tuning)) {
         fuse_unmount(fuseObject);
         --g_fuseObjects;
         fuse_destroy(fuseObject);

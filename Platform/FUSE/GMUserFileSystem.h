@@ -37,6 +37,10 @@ struct GMUserFileSystemTuning {
     std::chrono::duration<double> negativeTimeout{0.1};
     unsigned maxThreads = 16;      // request threads serving the volume at most
     unsigned maxIdleThreads = 8;   // idle request threads kept
+    // How long a request thread that has just answered looks for the next request before it sleeps, and
+    // how many threads look at once: at most one for every four processors, none with 0.
+    std::chrono::microseconds requestLookTime{250};
+    unsigned requestLookingThreads = 2;
     std::size_t maxRequestSize = 1 << 20;  // largest read and write request, bytes
 };
 

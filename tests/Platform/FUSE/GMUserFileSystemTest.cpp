@@ -6,9 +6,11 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/xattr.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <atomic>
 #include <cerrno>
@@ -17,6 +19,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -256,6 +259,28 @@ TEST_F(GMUserFileSystemTest, ServesFilesAndMapsErrorsToErrorNumbers)
     errno = 0;
     EXPECT_LT(::getxattr(at("a.txt").c_str(), "user.none", buffer, sizeof buffer), 0);
     EXPECT_EQ(errno, ENODATA);
+}
+
+// A request thread that has just answered looks for the next request for a moment only: once the
+// requests stop, the volume's threads take no processor time.
+TEST_F(GMUserFileSystemTest, RequestThreadsStopLookingForRequestsOnceTheRequestsStop)
+{
+    delegate->files["/a.txt"] = "hello";
+    auto processorTime = [] {
+        timespec now{};
+        ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+    };
+    char buffer[16] = {};
+    for (int round = 0; round < 3; ++round) {
+        // Attribute reads are never kept by the kernel: each one is a request.
+        for (int i = 0; i < 300; ++i)
+            ASSERT_LT(::getxattr(at("a.txt").c_str(), "user.none", buffer, sizeof buffer), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const auto before = processorTime();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_LT(processorTime() - before, std::chrono::milliseconds(60)) << "round " << round;
+    }
 }
 
 // An open that names its own copy of the file is read from that descriptor by the host: the bytes of the
