@@ -13,7 +13,10 @@ void ProgressHandler::addUploadHandler(UploadProgressHandlerItem::ProgressBlock 
                                        const URLSessionTaskPtr& task)
 {
     auto identifier = task->taskIdentifier();
-    m_serialQueue->async([this, identifier, progressBlock = std::move(progressBlock),
+    // Every task of the serial queue keeps the handler alive: an item's callbacks may hold its last owner
+    // (the backend that owns the sessions), and an item dropped in the middle of a task must not end the
+    // handler whose maps the task is still changing.
+    m_serialQueue->async([this, self = shared_from_this(), identifier, progressBlock = std::move(progressBlock),
                           completionBlock = std::move(completionBlock)]() mutable {
         UploadProgressHandlerItem item;
         item.progressBlock = std::move(progressBlock);
@@ -28,7 +31,7 @@ void ProgressHandler::addDownloadHandler(DownloadProgressHandlerItem::ProgressBl
                                          const URLSessionTaskPtr& task)
 {
     auto identifier = task->taskIdentifier();
-    m_serialQueue->async([this, identifier, progressBlock = std::move(progressBlock),
+    m_serialQueue->async([this, self = shared_from_this(), identifier, progressBlock = std::move(progressBlock),
                           completionBlock = std::move(completionBlock)]() mutable {
         DownloadProgressHandlerItem item;
         item.progressBlock = std::move(progressBlock);
@@ -40,7 +43,7 @@ void ProgressHandler::addDownloadHandler(DownloadProgressHandlerItem::ProgressBl
 
 void ProgressHandler::remove(std::uint64_t taskIdentifier)
 {
-    m_serialQueue->async([this, taskIdentifier] {
+    m_serialQueue->async([this, self = shared_from_this(), taskIdentifier] {
         // An item's queue is released on its own thread, after the callbacks already queued there, so
         // the serial queue never waits for a caller's callback.
         auto releaseQueue = [](DispatchQueuePtr queue) {
@@ -61,7 +64,7 @@ void ProgressHandler::remove(std::uint64_t taskIdentifier)
 void ProgressHandler::didSendBodyData(URLSessionTask& task, std::int64_t, std::int64_t, std::int64_t)
 {
     auto strongTask = task.shared_from_this();
-    m_serialQueue->async([this, strongTask] {
+    m_serialQueue->async([this, self = shared_from_this(), strongTask] {
         auto identifier = strongTask->taskIdentifier();
         auto found = m_uploadItems.find(identifier);
         if (found == m_uploadItems.end()) {
@@ -86,7 +89,7 @@ void ProgressHandler::didReceiveData(URLSessionTask& task, Bytes data)
     auto strongTask = task.shared_from_this();
     // The piece itself, shared by the hops to the item's queue (a download's bytes are never copied here).
     auto piece = std::make_shared<const Bytes>(std::move(data));
-    m_serialQueue->async([this, strongTask, piece] {
+    m_serialQueue->async([this, self = shared_from_this(), strongTask, piece] {
         auto identifier = strongTask->taskIdentifier();
         if (auto found = m_downloadItems.find(identifier); found != m_downloadItems.end()) {
             auto& item = found->second;
@@ -111,7 +114,7 @@ void ProgressHandler::didReceiveData(URLSessionTask& task, Bytes data)
 void ProgressHandler::didCompleteWithError(URLSessionTask& task, const std::optional<Error>& error)
 {
     auto strongTask = task.shared_from_this();
-    m_serialQueue->async([this, strongTask, error] {
+    m_serialQueue->async([this, self = shared_from_this(), strongTask, error] {
         auto identifier = strongTask->taskIdentifier();
         if (auto found = m_uploadItems.find(identifier); found != m_uploadItems.end()) {
             auto& item = found->second;
