@@ -1,6 +1,7 @@
 // Reads a 256 MiB file from the fake cloud on 127.0.0.1 in 4 MiB ranges, once through the client's
 // ranged download and once with the curl program fetching the same ranges in one run (one connection),
-// and reports both throughputs and the client's share of curl's.
+// then whole, once through the client's full download (the read path's) and once with one curl download,
+// and reports the throughputs and the client's share of curl's.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include "Modules/Networking/APIClient/BackendService/BackendFactory.h"
 #include "Modules/Networking/APIClient/BackendService/Requests/FileSystemRequests.h"
 #include "tests/support/FakeCloud/FakeCloud.h"
+#include "tests/support/FakeCloud/TestCertificate.h"
 
 extern char** environ;
 
@@ -25,6 +27,10 @@ struct World {
     std::unique_ptr<fakecloud::FakeCloud> cloud;
     BackendPtr backend;
     std::filesystem::path curlConfig;
+    // The whole file comes over TLS, as from the cloud.
+    std::unique_ptr<fakecloud::FakeCloud> tlsCloud;
+    BackendPtr tlsBackend;
+    std::filesystem::path certificateFile;
 
     World()
     {
@@ -42,6 +48,17 @@ struct World {
         cloud = std::move(*fakecloud::FakeCloud::start({dir / "root"}));
         auto configuration = std::make_shared<BackendConfiguration>(cloud->baseURL(), HeaderMap{}, BackendType::cloud);
         backend = BackendFactory::backend(configuration, {}, nullptr);
+        auto certificate = fakecloud::makeTestCertificate(dir / "certs", "cloud", {"localhost"}, {"127.0.0.1"});
+        if (!certificate)
+            throw std::runtime_error(certificate.error());
+        certificateFile = certificate->certificateFile;
+        fakecloud::Options tls{dir / "root"};
+        tls.certificateFile = certificate->certificateFile;
+        tls.privateKeyFile = certificate->privateKeyFile;
+        tlsCloud = std::move(*fakecloud::FakeCloud::start(tls));
+        tlsBackend = BackendFactory::backend(
+            std::make_shared<BackendConfiguration>(tlsCloud->baseURL(), HeaderMap{}, BackendType::cloud), {}, nullptr,
+            certificateFile);
         curlConfig = dir / "curl.config";
         std::ofstream config(curlConfig);
         for (std::uint64_t offset = 0; offset < kFileSize; offset += kRangeSize) {
@@ -56,6 +73,8 @@ struct World {
     {
         backend.reset();
         cloud.reset();
+        tlsBackend.reset();
+        tlsCloud.reset();
         std::filesystem::remove_all(dir);
     }
 };
@@ -68,6 +87,29 @@ World& world()
 
 double clientSeconds = 0;
 double curlSeconds = 0;
+double clientWholeSeconds = 0;
+double curlWholeSeconds = 0;
+
+// Runs the curl program with ARGUMENTS and waits for it; false when it could not run or failed.
+bool runCurl(std::vector<std::string> arguments)
+{
+    std::vector<char*> argv;
+    for (auto& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "curl", nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+double secondsPerIteration(std::chrono::steady_clock::time_point started, const benchmark::State& state)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() /
+           static_cast<double>(state.iterations());
+}
 
 void ClientRangedRead(benchmark::State& state)
 {
@@ -89,8 +131,7 @@ void ClientRangedRead(benchmark::State& state)
             total += got;
         }
     }
-    clientSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() /
-                    static_cast<double>(state.iterations());
+    clientSeconds = secondsPerIteration(started, state);
     state.SetBytesProcessed(static_cast<std::int64_t>(total));
 }
 
@@ -100,43 +141,76 @@ void CurlProgramRangedRead(benchmark::State& state)
     std::uint64_t total = 0;
     auto started = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        std::string config = w.curlConfig.string();
-        std::vector<std::string> arguments{"curl", "--fail", "--config", config};
-        std::vector<char*> argv;
-        for (auto& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        if (posix_spawnp(&pid, "curl", nullptr, nullptr, argv.data(), environ) != 0) {
-            state.SkipWithError("cannot run curl");
-            return;
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        if (!runCurl({"curl", "--fail", "--config", w.curlConfig.string()})) {
             state.SkipWithError("curl failed");
             return;
         }
         total += kFileSize;
     }
-    curlSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() /
-                  static_cast<double>(state.iterations());
+    curlSeconds = secondsPerIteration(started, state);
+    state.SetBytesProcessed(static_cast<std::int64_t>(total));
+}
+
+void ClientWholeFileRead(benchmark::State& state)
+{
+    auto& w = world();
+    auto request = std::make_shared<DownloadRequest>("/big.bin", "1");
+    std::uint64_t total = 0;
+    auto started = std::chrono::steady_clock::now();
+    const std::clock_t processor = std::clock();
+    for (auto _ : state) {
+        std::atomic<std::uint64_t> received = 0;
+        std::promise<bool> done;
+        auto task = w.tlsBackend->download(
+            request, [&](const Bytes& piece, TransferProgress) { received += piece.size(); },
+            [&](URLSessionTaskPtr) { done.set_value(true); }, [&](BackendError, ResponsePtr) { done.set_value(false); });
+        if (!done.get_future().get() || received != kFileSize) {
+            state.SkipWithError("the download failed");
+            return;
+        }
+        total += received;
+    }
+    clientWholeSeconds = secondsPerIteration(started, state);
+    state.SetBytesProcessed(static_cast<std::int64_t>(total));
+    // The processor time of the whole process (the server's sending and the client's receiving) per GiB.
+    state.counters["cpu_s_per_GiB"] = static_cast<double>(std::clock() - processor) / CLOCKS_PER_SEC /
+                                      (static_cast<double>(total) / (1 << 30));
+}
+
+void CurlProgramWholeFileRead(benchmark::State& state)
+{
+    auto& w = world();
+    std::uint64_t total = 0;
+    auto started = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        if (!runCurl({"curl", "--fail", "--silent", "--cacert", w.certificateFile.string(), "--output", "/dev/null",
+                      w.tlsCloud->baseURL() + "/api/v1/fs-content/big.bin?entry_id=1"})) {
+            state.SkipWithError("curl failed");
+            return;
+        }
+        total += kFileSize;
+    }
+    curlWholeSeconds = secondsPerIteration(started, state);
     state.SetBytesProcessed(static_cast<std::int64_t>(total));
 }
 
 BENCHMARK(ClientRangedRead)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 BENCHMARK(CurlProgramRangedRead)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+BENCHMARK(ClientWholeFileRead)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+BENCHMARK(CurlProgramWholeFileRead)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 }
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    if (clientSeconds > 0 && curlSeconds > 0) {
-        double mib = static_cast<double>(kFileSize) / (1 << 20);
-        std::printf("client %.0f MiB/s, curl program %.0f MiB/s: client at %.0f%% of curl\n", mib / clientSeconds,
-                    mib / curlSeconds, 100.0 * curlSeconds / clientSeconds);
-    }
+    const double mib = static_cast<double>(kFileSize) / (1 << 20);
+    if (clientSeconds > 0 && curlSeconds > 0)
+        std::printf("ranges: client %.0f MiB/s, curl program %.0f MiB/s: client at %.0f%% of curl\n",
+                    mib / clientSeconds, mib / curlSeconds, 100.0 * curlSeconds / clientSeconds);
+    if (clientWholeSeconds > 0 && curlWholeSeconds > 0)
+        std::printf("whole file: client %.0f MiB/s, curl program %.0f MiB/s: client at %.0f%% of curl\n",
+                    mib / clientWholeSeconds, mib / curlWholeSeconds, 100.0 * curlWholeSeconds / clientWholeSeconds);
     benchmark::Shutdown();
     return 0;
 }
