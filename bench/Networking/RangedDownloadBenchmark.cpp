@@ -161,7 +161,7 @@ void ClientWholeFileRead(benchmark::State& state)
     for (auto _ : state) {
         std::atomic<std::uint64_t> received = 0;
         std::promise<bool> done;
-        auto task = w.tlsBackend->download(
+        w.tlsBackend->download(
             request, [&](const Bytes& piece, TransferProgress) { received += piece.size(); },
             [&](URLSessionTaskPtr) { done.set_value(true); }, [&](BackendError, ResponsePtr) { done.set_value(false); });
         if (!done.get_future().get() || received != kFileSize) {

@@ -13,11 +13,8 @@ void ProgressHandler::addUploadHandler(UploadProgressHandlerItem::ProgressBlock 
                                        const URLSessionTaskPtr& task)
 {
     auto identifier = task->taskIdentifier();
-    // Every task of the serial queue keeps the handler alive: an item's callbacks may hold its last owner
-    // (the backend that owns the sessions), and an item dropped in the middle of a task must not end the
-    // handler whose maps the task is still changing.
-    m_serialQueue->async([this, self = shared_from_this(), identifier, progressBlock = std::move(progressBlock),
-                          completionBlock = std::move(completionBlock)]() mutable {
+    onSerialQueue([this, identifier, progressBlock = std::move(progressBlock),
+                   completionBlock = std::move(completionBlock)]() mutable {
         UploadProgressHandlerItem item;
         item.progressBlock = std::move(progressBlock);
         item.completionBlock = std::move(completionBlock);
@@ -31,8 +28,8 @@ void ProgressHandler::addDownloadHandler(DownloadProgressHandlerItem::ProgressBl
                                          const URLSessionTaskPtr& task)
 {
     auto identifier = task->taskIdentifier();
-    m_serialQueue->async([this, self = shared_from_this(), identifier, progressBlock = std::move(progressBlock),
-                          completionBlock = std::move(completionBlock)]() mutable {
+    onSerialQueue([this, identifier, progressBlock = std::move(progressBlock),
+                   completionBlock = std::move(completionBlock)]() mutable {
         DownloadProgressHandlerItem item;
         item.progressBlock = std::move(progressBlock);
         item.completionBlock = std::move(completionBlock);
@@ -43,7 +40,7 @@ void ProgressHandler::addDownloadHandler(DownloadProgressHandlerItem::ProgressBl
 
 void ProgressHandler::remove(std::uint64_t taskIdentifier)
 {
-    m_serialQueue->async([this, self = shared_from_this(), taskIdentifier] {
+    onSerialQueue([this, taskIdentifier] {
         // An item's queue is released on its own thread, after the callbacks already queued there, so
         // the serial queue never waits for a caller's callback.
         auto releaseQueue = [](DispatchQueuePtr queue) {
@@ -64,7 +61,7 @@ void ProgressHandler::remove(std::uint64_t taskIdentifier)
 void ProgressHandler::didSendBodyData(URLSessionTask& task, std::int64_t, std::int64_t, std::int64_t)
 {
     auto strongTask = task.shared_from_this();
-    m_serialQueue->async([this, self = shared_from_this(), strongTask] {
+    onSerialQueue([this, strongTask] {
         auto identifier = strongTask->taskIdentifier();
         auto found = m_uploadItems.find(identifier);
         if (found == m_uploadItems.end()) {
@@ -89,7 +86,7 @@ void ProgressHandler::didReceiveData(URLSessionTask& task, Bytes data)
     auto strongTask = task.shared_from_this();
     // The piece itself, shared by the hops to the item's queue (a download's bytes are never copied here).
     auto piece = std::make_shared<const Bytes>(std::move(data));
-    m_serialQueue->async([this, self = shared_from_this(), strongTask, piece] {
+    onSerialQueue([this, strongTask, piece] {
         auto identifier = strongTask->taskIdentifier();
         if (auto found = m_downloadItems.find(identifier); found != m_downloadItems.end()) {
             auto& item = found->second;
@@ -114,7 +111,7 @@ void ProgressHandler::didReceiveData(URLSessionTask& task, Bytes data)
 void ProgressHandler::didCompleteWithError(URLSessionTask& task, const std::optional<Error>& error)
 {
     auto strongTask = task.shared_from_this();
-    m_serialQueue->async([this, self = shared_from_this(), strongTask, error] {
+    onSerialQueue([this, strongTask, error] {
         auto identifier = strongTask->taskIdentifier();
         if (auto found = m_uploadItems.find(identifier); found != m_uploadItems.end()) {
             auto& item = found->second;

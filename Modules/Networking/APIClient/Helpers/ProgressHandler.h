@@ -53,6 +53,15 @@ public:
                              const ChallengeCompletion& completion) override;
 
 private:
+    // Runs `work` on m_serialQueue with the handler kept alive until it is done: an item's callbacks may
+    // hold the handler's last owner (the backend that owns the sessions), and an item dropped in the middle
+    // of a task must not end the handler whose maps the task is still changing.
+    template <typename Work>
+    void onSerialQueue(Work work)
+    {
+        m_serialQueue->async([self = shared_from_this(), work = std::move(work)]() mutable { work(); });
+    }
+
     // Set once in the constructor.
     const std::shared_ptr<Logger> m_logger;
     const std::shared_ptr<CertificateHandler> m_certificateHandler;
