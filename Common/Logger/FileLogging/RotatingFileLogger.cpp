@@ -124,18 +124,29 @@ void RotatingFileLogger::writeOnQueue(const LogMessageRecord& record)
     if (m_fd < 0)
         return;  // a backend that cannot write does not report; the record is lost
 
+    // A line is whole or absent: a write cut short (a full disk takes what fits in the file's last block,
+    // then nothing) is taken back to where the line began, so that the next line does not join its start.
+    const std::uint64_t lineStart = m_currentSize;
     const char* data = text->data();
     size_t left = text->size();
     while (left > 0) {
         ssize_t written = ::write(m_fd, data, left);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
             break;
-        }
         data += written;
         left -= static_cast<size_t>(written);
         m_currentSize += static_cast<std::uint64_t>(written);
+    }
+    if (left > 0 && m_currentSize > lineStart) {
+        if (::ftruncate(m_fd, static_cast<off_t>(lineStart)) == 0) {
+            m_currentSize = lineStart;
+        } else {
+            // The start stays: the line is ended here, so that at least the next one starts a line.
+            if (::write(m_fd, "\n", 1) == 1)
+                ++m_currentSize;
+        }
     }
     std::uint64_t maximumSize = maximumFileSize();
     if (maximumSize > 0 && m_currentSize >= maximumSize)

@@ -17,6 +17,7 @@
 #include "Common/Logger/FileLogging/LogFileManager.h"
 #include "Common/Logger/FileLogging/RotatingFileLogger.h"
 #include "LoggerTestSupport.h"
+#include "tests/support/SmallDisk.h"
 
 namespace fs = std::filesystem;
 
@@ -232,4 +233,36 @@ TEST(RotatingFileLogger, KeepsTheOrderOfRecordsFromManyThreadsAndWritesAWaitedRe
         const int thread = std::stoi(match[1].str());
         EXPECT_EQ(std::stoi(match[2].str()), next[thread]++) << lines[i];
     }
+}
+
+// The disk of the logs fills while a line is written: the kernel takes what fits in the file's last block
+// and refuses the rest. The line is then absent, not cut, and the lines written once there is room again
+// each start a line of their own.
+TEST(RotatingFileLogger, ALineWrittenAsTheDiskFillsIsWholeOrAbsent)
+{
+    auto disk = SmallDisk::mount(1 << 20, "orvane-logs");
+    if (!disk)
+        GTEST_SKIP() << "needs a tmpfs mount (root)";
+    RotatingFileLogger logger(std::make_shared<LogFileManager>(disk->path() / "logs"));
+    logger.setMaximumFileSize(0);  // one file
+    const auto log = [&](const std::string& message) {
+        LogMessageRecord record;
+        record.message = message;
+        logger.logMessage(record, true);
+    };
+    log("before the disk filled");
+    ASSERT_TRUE(disk->fill());
+    const std::string cut(3 * 4096, 'x');  // more than the rest of the file's last block
+    log(cut);
+    log("while the disk is full");
+    disk->free();
+    log("after space returned");
+
+    const auto lines = readLines(logger.currentLogFilePath());
+    std::vector<std::string> expected{"before the disk filled", "after space returned"};
+    std::vector<std::string> found;
+    for (const auto& line : lines)
+        if (line != cut && line != "while the disk is full")
+            found.push_back(line.size() > 60 ? line.substr(0, 30) + "... (" + std::to_string(line.size()) + " bytes)" : line);
+    EXPECT_EQ(found, expected);
 }
