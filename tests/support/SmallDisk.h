@@ -1,5 +1,5 @@
-// A small tmpfs mounted on a fresh folder for one test, which the test fills up and frees again: stores
-// meet a real full disk (ENOSPC from the kernel) instead of a stand-in. Mounting needs root (or a user
+// A small tmpfs mounted on a fresh folder for one test (or an ext4 loop image on a given folder), which the
+// test fills up and frees again: stores meet a real full disk (ENOSPC from the kernel) instead of a stand-in. Mounting needs root (or a user
 // namespace that may mount); without it mount() answers none and the test skips. The file system is
 // detached when the object goes, also when the test fails, and the folder removed.
 #pragma once
@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <cstdlib>
 #include <sys/mount.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -33,11 +34,42 @@ public:
         }
         return std::unique_ptr<SmallDisk>(new SmallDisk(pattern));
     }
+    enum class Kind {
+        memory,  // tmpfs: folders and the first bytes of a file cost no block
+        blocks,  // ext4 on a loop image without reserved blocks: every folder and file takes blocks, as on a disk
+    };
+    // A disk of `bytes` over an existing empty folder, which stays when the disk goes; none when it cannot
+    // be mounted. A block disk's image lies beside the folder ("<folder>.img") and goes with the disk.
+    static std::unique_ptr<SmallDisk> mountOn(const std::filesystem::path& folder, std::uint64_t bytes, Kind kind = Kind::memory)
+    {
+        if (kind == Kind::memory) {
+            const std::string options = "size=" + std::to_string(bytes) + ",mode=0700";
+            if (::mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0)
+                return nullptr;
+        } else {
+            // The paths are the test's own temporary folders (no quote in them).
+            const auto image = folder.string() + ".img";
+            const std::string commands = "truncate -s " + std::to_string(bytes) + " '" + image + "' && mkfs.ext4 -q -m 0 '" + image +
+                                         "' && mount -o loop,nosuid,nodev '" + image + "' '" + folder.string() + "' 2>/dev/null";
+            if (std::system(commands.c_str()) != 0) {
+                ::unlink(image.c_str());
+                return nullptr;
+            }
+        }
+        auto disk = std::unique_ptr<SmallDisk>(new SmallDisk(folder));
+        disk->m_keepFolder = true;
+        if (kind == Kind::blocks)
+            disk->m_image = folder.string() + ".img";
+        return disk;
+    }
     ~SmallDisk()
     {
         // Detached even while a descriptor is still open in it: the memory goes with the last one.
         ::umount2(m_path.c_str(), MNT_DETACH);
-        ::rmdir(m_path.c_str());
+        if (!m_keepFolder)
+            ::rmdir(m_path.c_str());
+        if (!m_image.empty())
+            ::unlink(m_image.c_str());  // the loop device lets go of it when the detached mount ends
     }
     SmallDisk(const SmallDisk&) = delete;
     SmallDisk& operator=(const SmallDisk&) = delete;
@@ -80,4 +112,6 @@ private:
     std::filesystem::path filler() const { return m_path / ".filler"; }
 
     std::filesystem::path m_path;
+    bool m_keepFolder = false;
+    std::string m_image;  // a block disk's image
 };

@@ -9,8 +9,8 @@
 
 namespace fs = std::filesystem;
 
-ChunkCacheSpace::ChunkCacheSpace(fs::path chunkCache, IsOpen isOpen)
-    : m_chunkCache(std::move(chunkCache)), m_isOpen(std::move(isOpen)),
+ChunkCacheSpace::ChunkCacheSpace(fs::path chunkCache, IsOpen isOpen, CopyInUse copyInUse)
+    : m_chunkCache(std::move(chunkCache)), m_isOpen(std::move(isOpen)), m_copyInUse(std::move(copyInUse)),
       m_queue(DispatchQueue::createSerial("com.orvane.download.chunk-cache-space"))
 {
 }
@@ -19,6 +19,70 @@ void ChunkCacheSpace::setForget(Forget forget)
 {
     MutexLock lock(m_mutex);
     m_forget = std::move(forget);
+}
+
+void ChunkCacheSpace::setForgetCopy(ForgetCopy forget)
+{
+    MutexLock lock(m_mutex);
+    m_forgetCopy = std::move(forget);
+}
+
+void ChunkCacheSpace::copied(const std::string& cloudPath, const fs::path& file)
+{
+    std::error_code error;
+    const auto size = fs::file_size(file, error);
+    const auto modified = error ? fs::file_time_type{} : fs::last_write_time(file, error);
+    if (error)
+        return;
+    MutexLock lock(m_mutex);
+    m_copies[file.string()] = Copy{cloudPath, size, modified, ++m_uses};
+}
+
+bool ChunkCacheSpace::dropOneCopy()
+{
+    std::vector<std::pair<std::string, Copy>> candidates;
+    {
+        MutexLock lock(m_mutex);
+        candidates.assign(m_copies.begin(), m_copies.end());
+    }
+    std::sort(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) { return a.second.made < b.second.made; });
+    for (const auto& [file, copy] : candidates) {
+        if ((m_isOpen && m_isOpen(copy.cloudPath)) || (m_copyInUse && m_copyInUse(copy.cloudPath)))
+            continue;
+        // A copy written, replaced or moved since the download is no longer the download's to give up.
+        std::error_code error;
+        const auto status = fs::symlink_status(file, error);
+        const bool asDownloaded = !error && fs::is_regular_file(status) && fs::file_size(file, error) == copy.size && !error &&
+                                  fs::last_write_time(file, error) == copy.modified && !error;
+        ForgetCopy forget;
+        {
+            MutexLock lock(m_mutex);
+            m_copies.erase(file);
+            forget = m_forgetCopy;
+        }
+        if (!asDownloaded)
+            continue;
+        if (auto removed = CachePaths::remove(m_chunkCache.parent_path(), file); !removed) {
+            DKLogWarning("Read cache: removing the copy of a file failed",
+                         (nlohmann::json{{"path", copy.cloudPath}, {"error", removed.error().message}}));
+            continue;
+        }
+        DKLogInfo("Read cache: dropped the copy of a file no open holds, for lack of space", (nlohmann::json{{"path", copy.cloudPath}}));
+        if (forget)
+            forget(copy.cloudPath);
+        return true;
+    }
+    return false;
+}
+
+bool ChunkCacheSpace::makeRoomForDownload()
+{
+    std::vector<std::pair<std::string, Version>> candidates;
+    {
+        MutexLock lock(m_mutex);
+        candidates = oldestFirstLocked({});
+    }
+    return dropOneOf(candidates) || dropOneCopy();
 }
 
 void ChunkCacheSpace::used(const download::ChunkedDownloadInfo& info, const fs::path& folder)
@@ -111,7 +175,7 @@ ChunkCacheSpace::Room ChunkCacheSpace::makeRoom(const download::ChunkedDownloadI
         MutexLock lock(m_mutex);
         candidates = oldestFirstLocked(folder.string());
     }
-    if (dropOneOf(candidates))
+    if (dropOneOf(candidates) || dropOneCopy())
         return Room::made;
     if (!m_isOpen || !m_isOpen(info.cloudPath)) {
         // Nobody reads this version now: what it stored would only hold the full disk.
@@ -150,8 +214,8 @@ void ChunkCacheSpace::trimForNeed()
             }
             candidates = oldestFirstLocked({});
         }
-        if (!dropOneOf(candidates))
-            return;  // every version left is held: the next release tries again
+        if (!dropOneOf(candidates) && !dropOneCopy())
+            return;  // every version and copy left is held: the next release tries again
     }
 }
 

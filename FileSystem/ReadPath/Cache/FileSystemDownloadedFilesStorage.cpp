@@ -22,11 +22,13 @@ constexpr const char* kDomain = "FileSystemDownloadedFilesStorageError";
 FileSystemDownloadedFilesStorage::FileSystemDownloadedFilesStorage(std::filesystem::path cachePath,
                                                                    std::filesystem::path downloadCachePath,
                                                                    MetadataStorage& metadata,
-                                                                   CacheCopyInUse cacheCopyInUse)
+                                                                   CacheCopyInUse cacheCopyInUse,
+                                                                   std::shared_ptr<ChunkCacheSpace> space)
     : m_cachePath(std::move(cachePath)),
       m_downloadCachePath(std::move(downloadCachePath)),
       m_metadata(metadata),
-      m_cacheCopyInUse(std::move(cacheCopyInUse))
+      m_cacheCopyInUse(std::move(cacheCopyInUse)),
+      m_space(std::move(space))
 {
 }
 
@@ -80,6 +82,9 @@ Status FileSystemDownloadedFilesStorage::save(const std::string& data, const dow
     while (written < data.size()) {
         ssize_t count = ::write(running->writeDescriptor, data.data() + written, data.size() - written);
         if (count < 0 && errno == EINTR)
+            continue;
+        // Each turn gives up one unheld version or copy, so this ends once nothing more may go.
+        if (count < 0 && (errno == ENOSPC || errno == EDQUOT) && m_space && m_space->makeRoomForDownload())
             continue;
         if (count < 0)
             return std::unexpected(posixError(errno, "Cannot write a download"));
@@ -170,5 +175,7 @@ Status FileSystemDownloadedFilesStorage::updateStorage(const download::DownloadI
             return discard(removed.error());
     if (::rename(temporary.c_str(), copy->c_str()) != 0)
         return discard(posixError(errno, "Cannot move a download into the cache"));
+    if (m_space)
+        m_space->copied(info.cloudPath(), *copy);
     return {};
 }

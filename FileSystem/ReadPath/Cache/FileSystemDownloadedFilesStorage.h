@@ -1,7 +1,8 @@
 // Where a full download of a cloud file is written while it runs (a temporary file under
 // ".DownloadCache"), read from while it is incomplete, and turned into the file's cache copy when it
 // succeeds. Reads of a running download go through a pool of read descriptors (at most ten kept per
-// download). A cache copy that has an open writer or an upload waiting is never replaced.
+// download). A cache copy that has an open writer or an upload waiting is never replaced. On a full disk
+// the read cache's space keeper makes room for a download's bytes, and learns of every copy it makes.
 #pragma once
 
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <mutex>
 
 #include "FileSystem/Metadata/MetadataStorage.h"
+#include "FileSystem/ReadPath/Cache/ChunkCacheSpace.h"
 #include "FileSystem/ReadPath/Cache/FileHandleReadingPool.h"
 #include "Modules/Download/Public/DownloadInterfaces.h"
 #include "Platform/Dispatch/Mutex.h"
@@ -22,9 +24,11 @@ public:
     // upload).
     using CacheCopyInUse = std::function<bool(const std::string& cloudPath)>;
 
-    // `metadata` must outlive the storage. `downloadCachePath` lies inside `cachePath`.
+    // `metadata` must outlive the storage. `downloadCachePath` lies inside `cachePath`. `space` none: a
+    // store that finds no room fails at once.
     FileSystemDownloadedFilesStorage(std::filesystem::path cachePath, std::filesystem::path downloadCachePath,
-                                     MetadataStorage& metadata, CacheCopyInUse cacheCopyInUse);
+                                     MetadataStorage& metadata, CacheCopyInUse cacheCopyInUse,
+                                     std::shared_ptr<ChunkCacheSpace> space = nullptr);
     ~FileSystemDownloadedFilesStorage() override;
 
     Status prepareStorage(const download::DownloadInfo& info) override;
@@ -49,6 +53,7 @@ private:
     const std::filesystem::path m_downloadCachePath;
     MetadataStorage& m_metadata;
     const CacheCopyInUse m_cacheCopyInUse;
+    const std::shared_ptr<ChunkCacheSpace> m_space;
     Mutex m_mutex;
     // Guarded by m_mutex: by download id.
     std::map<std::string, std::shared_ptr<Running>> m_running GUARDED_BY(m_mutex);

@@ -56,16 +56,22 @@ Expected<ReadPath> OVDownloadGatewayBuilder::downloadGateway(std::int64_t minima
     TRY(CachePaths::ensureFolder(cachePath, chunkCache));
     auto logger = std::make_shared<SharedDownloadLogger>();
     ReadPath path;
-    path.downloadedFilesStorage =
-        std::make_shared<FileSystemDownloadedFilesStorage>(cachePath, downloadCache, metadata, std::move(cacheCopyInUse));
     // The register outlives the read path (it is the mount's); it is held weakly all the same.
     std::weak_ptr<FileHandleProvider> weakOpens = opens;
     path.chunkCacheSpace = std::make_shared<ChunkCacheSpace>(
-        chunkCache, opens ? ChunkCacheSpace::IsOpen([weakOpens](const std::string& cloudPath) {
+        chunkCache,
+        opens ? ChunkCacheSpace::IsOpen([weakOpens](const std::string& cloudPath) {
             auto current = weakOpens.lock();
             return current && current->isFileOpenedWithPath(cloudPath);
         })
-                          : ChunkCacheSpace::IsOpen());
+              : ChunkCacheSpace::IsOpen(),
+        ChunkCacheSpace::CopyInUse(cacheCopyInUse));
+    path.downloadedFilesStorage = std::make_shared<FileSystemDownloadedFilesStorage>(cachePath, downloadCache, metadata,
+                                                                                     std::move(cacheCopyInUse), path.chunkCacheSpace);
+    // A dropped copy is no longer the version's: the next read downloads it again.
+    path.chunkCacheSpace->setForgetCopy([&downloadedFiles](const std::string& cloudPath) {
+        downloadedFiles.removeDownloadedFileWithPath(cloudPath);
+    });
     auto space = path.chunkCacheSpace;
     auto storageFactory = [chunkCache, logger, space](const download::ChunkedDownloadInfo& info) -> std::shared_ptr<download::ChunksStorage> {
         auto engine = std::make_shared<FileSystemMergingChunkStorageEngine>(chunkCache, space);

@@ -1,7 +1,7 @@
 // Builds the daemon's download gateway for one drive: the cache folder with ".DownloadCache" and
 // ".ChunkCache", the gateway over the backend's ranged and whole-file downloaders with the daemon's
-// storages, and the read manager over it. On a full disk the chunk cache gives up the chunks of files no
-// open holds.
+// storages, and the read manager over it. On a full disk the read cache gives up the chunks and the cache
+// copies of downloaded files no open holds.
 #pragma once
 
 #include <filesystem>
