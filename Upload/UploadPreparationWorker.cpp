@@ -1,7 +1,11 @@
 // Preparation of one upload's version file.
 #include "Upload/UploadPreparationWorker.h"
 
+#include <cerrno>
+#include <sys/statvfs.h>
+
 #include "Common/CloudPath/CloudPath.h"
+#include "Platform/FileSystem/PosixError.h"
 #include "Upload/UploadCommands.h"
 #include "Upload/UploadPaths.h"
 
@@ -31,6 +35,50 @@ void reportFailure(const cqrs::Worker::Publisher& publisher, const PrepareUpload
     c.reason = UploadPreparationFailureReason{reason, ErrorDetails::from(error)};
     c.attributes = attributes;
     (void)publisher(command(std::move(c)));
+}
+
+bool isLackOfSpace(const Error& error)
+{
+    return error.domain == kPOSIXErrorDomain && (error.code == ENOSPC || error.code == EDQUOT);
+}
+
+// The room on the disk of `path`, or of its nearest folder that exists.
+std::uint64_t availableBytes(std::string path)
+{
+    struct statvfs status {};
+    while (::statvfs(path.c_str(), &status) != 0) {
+        if (path.empty() || path == "/")
+            return 0;
+        path = CloudPath::parent(path);
+    }
+    return static_cast<std::uint64_t>(status.f_bavail) * status.f_frsize;
+}
+
+// A preparation whose copy found no room on the upload cache's disk: once that disk has room for the file
+// again, the same upload is prepared afresh (its failure was reported as any other meanwhile). It waits
+// as long as the source file is there; a file removed meanwhile has nothing left to upload.
+struct RoomWait {
+    std::shared_ptr<OVUploadFileManagerProtocol> fileManager;
+    std::string uploadCachePath;
+    std::string sourcePath;
+    std::uint64_t needed = 0;
+    PrepareUploadCommand prepare;
+    cqrs::Worker::Publisher publisher;
+    DispatchQueuePtr queue;
+    std::chrono::milliseconds interval;
+};
+
+void prepareAgainWhenRoom(std::shared_ptr<const RoomWait> wait)
+{
+    wait->queue->after(wait->interval, [wait] {
+        if (!wait->fileManager->fileExists(wait->sourcePath))
+            return;
+        if (availableBytes(wait->uploadCachePath) < wait->needed) {
+            prepareAgainWhenRoom(wait);
+            return;
+        }
+        (void)wait->publisher(upload::command(wait->prepare));
+    });
 }
 
 // The date the upload carries: the file's own date when it is sane, else the moment after the copy.
@@ -73,6 +121,16 @@ void UploadPreparationWorker::handle(const cqrs::CommandPtr& command, Publisher 
         }
         auto attributes = *read;
         UploadInfo info{prepare->cloudPath, paths->versionPath, attributes, false};
+        // A file step that failed is reported; one that failed for lack of space is tried again later.
+        const auto failed = [&](Reason reason, const Error& error) {
+            reportFailure(publisher, *prepare, reason, error, attributes);
+            if (isLackOfSpace(error))
+                prepareAgainWhenRoom(std::make_shared<const RoomWait>(RoomWait{
+                    m_fileManager, m_uploadCachePath, paths->sourcePath,
+                    static_cast<std::uint64_t>(std::max<std::int64_t>(attributes.fileSize, 0)) + kRoomToSpare, *prepare, publisher,
+                    m_queue, m_roomCheckInterval}));
+            completion({});
+        };
         if (auto reason = m_prevalidator->validate(info)) {
             ReportUploadPreinvalidatedCommand c;
             c.id = prepare->id, c.cloudPath = prepare->cloudPath, c.reason = *reason, c.attributes = attributes;
@@ -82,19 +140,16 @@ void UploadPreparationWorker::handle(const cqrs::CommandPtr& command, Publisher 
         }
         if (m_fileManager->fileExists(paths->versionPath)) {
             if (auto removed = m_fileManager->removeItem(paths->versionPath); !removed) {
-                reportFailure(publisher, *prepare, Reason::unableToRemovePreviousItem, removed.error(), attributes);
-                completion({});
+                failed(Reason::unableToRemovePreviousItem, removed.error());
                 return;
             }
         }
         if (auto created = m_fileManager->createDirectory(CloudPath::parent(paths->versionPath)); !created) {
-            reportFailure(publisher, *prepare, Reason::unableToCreateDirectory, created.error(), attributes);
-            completion({});
+            failed(Reason::unableToCreateDirectory, created.error());
             return;
         }
         if (auto copied = m_fileManager->copyItem(paths->sourcePath, paths->versionPath); !copied) {
-            reportFailure(publisher, *prepare, Reason::unableToCopyFile, copied.error(), attributes);
-            completion({});
+            failed(Reason::unableToCopyFile, copied.error());
             return;
         }
         ReportUploadPreparationSuccessCommand success;

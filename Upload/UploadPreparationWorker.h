@@ -2,7 +2,8 @@
 // ("<upload cache>/<cloud parent>/<entity id>/<name>"), after the parent and contents pre-checks, and
 // reports the outcome; a while later it settles the modification date the upload carries, asks the
 // throttlers for a delay and reports the upload ready. It also waits out the delays the versioning
-// policy asks for.
+// policy asks for. A copy that failed for lack of space is reported, and the upload prepared again once
+// the upload cache's disk has room for it.
 #pragma once
 
 #include <chrono>
@@ -29,14 +30,17 @@ Expected<UploadLocalPaths> uploadLocalPaths(const std::string& cachePath, const 
 class UploadPreparationWorker final : public cqrs::Worker {
 public:
     static constexpr std::chrono::milliseconds kReadinessDelay{3000};  // lets a file settle after it was closed
+    static constexpr std::chrono::milliseconds kRoomCheckInterval{5000};  // a full disk is looked at again this often
+    static constexpr std::uint64_t kRoomToSpare = 1 << 20;  // bytes past the file's size: its folder, the engine's databases
 
     UploadPreparationWorker(std::shared_ptr<OVUploadFileManagerProtocol> fileManager, std::string cachePath,
                             std::string uploadCachePath, std::shared_ptr<UploadValidator> prevalidator,
                             std::shared_ptr<UploadThrottler> throttler, DispatchQueuePtr queue,
-                            std::chrono::milliseconds readinessDelay = kReadinessDelay)
+                            std::chrono::milliseconds readinessDelay = kReadinessDelay,
+                            std::chrono::milliseconds roomCheckInterval = kRoomCheckInterval)
         : m_fileManager(std::move(fileManager)), m_cachePath(std::move(cachePath)), m_uploadCachePath(std::move(uploadCachePath)),
           m_prevalidator(std::move(prevalidator)), m_throttler(std::move(throttler)), m_queue(std::move(queue)),
-          m_readinessDelay(readinessDelay) {}
+          m_readinessDelay(readinessDelay), m_roomCheckInterval(roomCheckInterval) {}
 
     void handle(const cqrs::CommandPtr& command, Publisher publisher, Completion completion) override;
 
@@ -49,6 +53,7 @@ private:
     std::shared_ptr<UploadThrottler> m_throttler;
     DispatchQueuePtr m_queue;
     std::chrono::milliseconds m_readinessDelay;
+    std::chrono::milliseconds m_roomCheckInterval;
 };
 
 }  // namespace upload

@@ -499,6 +499,21 @@ Expected<FuseItemAttributes> OrvaneFuse::attributesOfItemAtPath(const std::strin
                           ? m_c.attributesDataProvider.attributesOfItemWithoutLocalCopyAtPath(path, *local)
                       : haveLocal && local ? m_c.attributesDataProvider.attributesOfItemWithLocalCopyAtPath(path, *local, status)
                                            : m_c.attributesDataProvider.attributesOfItemAtPath(path);
+    if (!attributes && known && !haveLocal && attributes.error().domain == kPOSIXErrorDomain && attributes.error().code == ENOENT) {
+        // A folder the cloud made while neither its record nor its local folder could be stored (a full
+        // disk) is known to its folder's listing only: it is answered from there, as it exists.
+        if (auto listed = recentFileSystemItemForPath(path); listed && listed->type() == FileSystemItemType::folder) {
+            result.type = FuseItemType::directory;
+            result.permissions = kFolderPermissions;
+            result.linkCount = 2;
+            result.modificationDate = std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                std::chrono::duration<double>(listed->modificationDate().value_or(0))));
+            result.changeDate = result.modificationDate;
+            result.accessDate = result.modificationDate;
+            result.creationDate = result.modificationDate;
+            return withPermissions(std::move(result), path);
+        }
+    }
     if (!attributes) {
         // Found nowhere under the given spelling, and no command either (a command answers no attributes
         // without an error, and runs at each of its look-ups). While the folder is one whose listing a

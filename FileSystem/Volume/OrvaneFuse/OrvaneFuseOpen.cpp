@@ -568,12 +568,15 @@ Expected<DKFuseDelegateProtocol::UserData> OrvaneFuse::createFileAtPath(const st
     // The folder of the copy exists nearly always (its parent was listed or made through the drive): it is
     // made, or what stands in its way removed, only when the copy cannot be made without.
     int fd = ::open(local->c_str(), O_CREAT | O_RDWR | O_TRUNC | O_CLOEXEC, kCacheFileMode);
+    int folderError = 0;
     if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
-        (void)CachePaths::ensureFolder(localRootFor(filePath), local->parent_path());
+        if (auto made = CachePaths::ensureFolder(localRootFor(filePath), local->parent_path()); !made)
+            folderError = made.error().code;
         fd = ::open(local->c_str(), O_CREAT | O_RDWR | O_TRUNC | O_CLOEXEC, kCacheFileMode);
     }
     if (fd < 0) {
-        int error = errno;
+        // A folder the copy needed and could not get (a full disk) says why, not the missing folder.
+        int error = (errno == ENOENT || errno == ENOTDIR) && folderError > 0 ? folderError : errno;
         DKLogError("Creating file at path failed because one or more required items can’t be found",
                    (nlohmann::json{{"path", path}, {"error", error}}));
         setFileToBeCreated(filePath, false);

@@ -1,5 +1,7 @@
 // The daemon's application-support folder (its databases, logs, cache copies and upload cache) on a small
-// disk that the test fills up, through a real mount over the fake cloud: cache copies of files read
+// disk that the test fills up, through a real mount over the fake cloud: each call answers what happened
+// (a folder the cloud made is made, a store that found no room answers ENOSPC), files whose upload could
+// not be prepared for lack of space reach the cloud once space returns, and cache copies of files read
 // earlier give their room back when a store finds none.
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -93,6 +95,59 @@ protected:
 };
 
 }  // namespace
+
+TEST_F(FullDiskProcessTest, CallsAnswerWhatHappenedAndFilesNotPreparedForLackOfSpaceReachTheCloudOnceSpaceReturns)
+{
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    // The folder was used before the disk filled: its local folder and listing exist.
+    { std::ofstream(mountPath() / "Documents/before.txt") << "written before"; }
+    ASSERT_TRUE(eventually([&] { return inCloud("Documents/before.txt"); }));
+    ASSERT_EQ(list(mountPath() / "Documents"), std::set<std::string>{"before.txt"});
+    ASSERT_TRUE(m_disk->fill());
+
+    // The cloud makes the folder: the call succeeds, whatever the cache could keep of it.
+    const int made = ::mkdir((mountPath() / "Documents/fulldir").c_str(), 0755) == 0 ? 0 : errno;
+    EXPECT_EQ(made, 0) << std::strerror(made);
+    EXPECT_TRUE(inCloud("Documents/fulldir"));
+    EXPECT_TRUE(list(mountPath() / "Documents").contains("fulldir"));
+
+    struct Case {
+        const char* file;
+        std::size_t bytes;
+        bool created;  // the create succeeds (its folder has a local folder to take the copy)
+    };
+    const std::vector<Case> cases{
+        {"Documents/empty.txt", 0, true},             // created and closed, nothing written
+        {"Documents/big.bin", 8 << 20, true},         // more than the disk takes now
+        {"Documents/fulldir/copy.bin", 1 << 20, false},  // a cp into the folder made on the full disk
+    };
+    for (const auto& test : cases) {
+        const auto answers = copyNewFile(mountPath() / test.file, test.bytes);
+        for (int error : answers.errors)
+            EXPECT_EQ(error, ENOSPC) << test.file << ": " << answers.text();
+        if (test.bytes > 0) {
+            EXPECT_FALSE(answers.errors.empty()) << test.file << " took " << test.bytes << " bytes on a full disk";
+        }
+        std::error_code code;
+        EXPECT_EQ(fs::exists(mountPath() / test.file, code), test.created) << test.file;
+    }
+
+    m_disk->free();
+    // Each file the mount holds reaches the cloud with what the mount holds of it (an empty file waits
+    // a while longer); a file never created is in neither.
+    const auto allInCloud = [&] {
+        for (const auto& test : cases)
+            if (test.created && (!inCloud(test.file) || readFile(m_base / "cloud" / test.file) != readFile(mountPath() / test.file)))
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(eventually(allInCloud, 120s));
+    for (const auto& test : cases)
+        EXPECT_EQ(inCloud(test.file), test.created) << test.file;
+    signalChild(SIGTERM);
+    EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
+}
 
 namespace {
 
