@@ -13,7 +13,9 @@
 #include "Upload/UploadObservers.h"
 #include "Upload/UploadPreparationWorker.h"
 #include "UploadTestSupport.h"
+#include "Platform/FileSystem/PosixError.h"
 #include "tests/support/FileBlocks.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/WaitFor.h"
 
 namespace upload {
@@ -643,6 +645,95 @@ TEST(UploadPreparationWorker, RefusesSharedParentsAndReportsMissingSources)
     f.prepare("X", "/../outside.txt");
     EXPECT_EQ(f.recorder.last<ReportUploadPreparationFailureCommand>()->cloudPath, "/../outside.txt");
     EXPECT_FALSE(uploadLocalPaths("/c", "/u", "../E", "/a.txt"));
+}
+
+// The host's file manager, whose errors are the system's own (POSIX) errors, as the daemon's are.
+class PosixFileManager final : public OVUploadFileManagerProtocol {
+public:
+    bool fileExists(const std::string& path) override { return m_files.fileExists(path); }
+    Status createDirectory(const std::string& path) override { return posix(m_files.createDirectory(path)); }
+    Status removeItem(const std::string& path) override { return posix(m_files.removeItem(path)); }
+    Expected<FileItemAttributes> attributesOfItem(const std::string& path) override { return m_files.attributesOfItem(path); }
+    Status copyItem(const std::string& source, const std::string& destination) override
+    {
+        if (refuseCopies)
+            return makeUnexpected(Error::make(kPOSIXErrorDomain, EACCES, "refused"));
+        return posix(m_files.copyItem(source, destination));
+    }
+    Status setAttributes(const FileItemAttributes& attributes, const std::string& path) override
+    {
+        return m_files.setAttributes(attributes, path);
+    }
+    bool refuseCopies = false;
+
+private:
+    static Status posix(Status status)
+    {
+        if (!status)
+            return makeUnexpected(Error::make(kPOSIXErrorDomain, status.error().code, status.error().message));
+        return status;
+    }
+    RealFileManager m_files;
+};
+
+// The upload cache on a disk that is full while the upload is prepared: a copy that found no room is
+// reported, and the same upload is prepared again once the disk has room; a copy refused for another
+// reason, or a source removed while the disk was full, is not tried again.
+TEST(UploadPreparationWorker, PreparesAgainOnceTheDiskHasRoomAfterACopyFoundNone)
+{
+    struct Case {
+        const char* name;
+        bool refused;        // the copy fails for another reason than space
+        bool removedSource;  // the source goes while the disk is full
+        bool preparedAgain;
+    };
+    const std::vector<Case> cases{
+        {"no room", false, false, true},
+        {"refused", true, false, false},
+        {"source removed", false, true, false},
+    };
+    for (const auto& c : cases) {
+        auto disk = SmallDisk::mount(4 << 20, "orvane-upload-cache");  // room for the file and the room kept to spare
+        if (!disk)
+            GTEST_SKIP() << "needs a tmpfs mount (root)";
+        TemporaryFolder folder;
+        const auto source = folder.path() / "Cache" / "Docs" / "a.bin";
+        writeFile(source, std::string(64 << 10, 'a'));
+        auto files = std::make_shared<PosixFileManager>();
+        files->refuseCopies = c.refused;
+        auto queue = DispatchQueue::createSerial("com.orvane.uploadPreparationQueue");
+        UploadPreparationWorker worker(files, (folder.path() / "Cache").string(), (disk->path() / "UploadCache").string(),
+                                       std::make_shared<UploadValidatorGroup>(std::vector<UploadValidatorPtr>{}),
+                                       std::make_shared<UploadThrottlerGroup>(std::vector<UploadThrottlerPtr>{}), queue,
+                                       std::chrono::milliseconds(1), std::chrono::milliseconds(5));
+        Recorder recorder;
+        ASSERT_TRUE(fs::create_directories(disk->path() / "UploadCache" / "Docs")) << c.name;
+        ASSERT_TRUE(disk->fill()) << c.name;
+        PrepareUploadCommand prepare;
+        prepare.id = "E1", prepare.cloudPath = "/Docs/a.bin", prepare.entryId = "entry";
+        worker.handle(command(prepare), recorder.publisher(), [](cqrs::WorkerResult) {});
+        auto failure = recorder.last<ReportUploadPreparationFailureCommand>();
+        ASSERT_TRUE(failure) << c.name;
+        EXPECT_EQ(failure->reason.base, UploadPreparationFailureReason::Case::unableToCopyFile) << c.name;
+        EXPECT_EQ(failure->reason.details.code, c.refused ? EACCES : ENOSPC) << c.name;
+        // While the disk stays full, the room is looked at again and again, and nothing is prepared.
+        for (int round = 0; round < 10; ++round) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            queue->sync([] {});
+        }
+        EXPECT_FALSE(recorder.last<PrepareUploadCommand>()) << c.name;
+        if (c.removedSource)
+            fs::remove(source);
+        disk->free();
+        const bool again = waitFor([&] { return recorder.last<PrepareUploadCommand>() != nullptr; }, std::chrono::seconds(c.preparedAgain ? 10 : 1));
+        EXPECT_EQ(again, c.preparedAgain) << c.name;
+        if (auto next = recorder.last<PrepareUploadCommand>()) {
+            EXPECT_EQ(next->id, "E1") << c.name;
+            EXPECT_EQ(next->cloudPath, "/Docs/a.bin") << c.name;
+            EXPECT_EQ(next->entryId, std::optional<std::string>("entry")) << c.name;
+        }
+        queue->sync([] {});
+    }
 }
 
 TEST(UploadFinishedObserver, RemovesOnlyThePerUploadFolderInsideTheUploadCache)
