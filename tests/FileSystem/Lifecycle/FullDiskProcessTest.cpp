@@ -123,6 +123,7 @@ TEST_F(FullDiskProcessTest, CallsAnswerWhatHappenedAndFilesNotPreparedForLackOfS
         {"Documents/fulldir/copy.bin", 1 << 20, false},  // a cp into the folder made on the full disk
     };
     for (const auto& test : cases) {
+        ASSERT_TRUE(m_disk->fill());  // what the daemon gave back meanwhile (a log rolled, a journal cut) is taken again
         const auto answers = copyNewFile(mountPath() / test.file, test.bytes);
         for (int error : answers.errors)
             EXPECT_EQ(error, ENOSPC) << test.file << ": " << answers.text();
