@@ -32,7 +32,19 @@ CFSWebAPI::CFSWebAPI(std::shared_ptr<OVBackendService> backend, std::function<vo
 {
 }
 
-bool CFSWebAPI::isStalledFolder(const std::vector<std::string>& folders)
+bool CFSWebAPI::isStalledFolder(const std::string& folder) { return isAnyStalledFolder({folder}); }
+
+void CFSWebAPI::noteStalledFolder(const std::string& folder) { noteStalledFolders({folder}); }
+
+void CFSWebAPI::noteStalledFolders(const std::vector<std::string>& folders)
+{
+    const auto until = StorageCallDeadline::Clock::now() + kStalledFolderRetryAfter;
+    MutexLock lock(m_mutex);
+    for (const auto& folder : folders)
+        m_stalledFolders.insert_or_assign(Unicode::lowercased(folder), until);
+}
+
+bool CFSWebAPI::isAnyStalledFolder(const std::vector<std::string>& folders)
 {
     const auto now = StorageCallDeadline::Clock::now();
     MutexLock lock(m_mutex);
@@ -53,7 +65,7 @@ CFSWebAPIResponse CFSWebAPI::syncMetadata(RequestPtr request, bool cancelable, c
     auto timeout = StorageCallDeadline::timeoutForNextRequest(m_requestTimeout.value_or(request->timeout()));
     // A folder whose request just timed out is not asked about by the file-system calls queued behind the
     // one that waited (the kernel holds the folder's lock): each would wait the whole time-out again.
-    if (StorageCallDeadline::isInCall() && isStalledFolder(folders))
+    if (StorageCallDeadline::isInCall() && isAnyStalledFolder(folders))
         timeout.reset();
     if (!timeout) {
         DKLogDebug("API Call: not sent, the file-system call's time for the service is up",
@@ -100,10 +112,7 @@ CFSWebAPIResponse CFSWebAPI::syncMetadata(RequestPtr request, bool cancelable, c
         if (StorageCallDeadline::isInCall() && response.error->code == OVBackendError::timedOut) {
             DKLogWarning("API Call: the service let a request time out",
                          (nlohmann::json{{"endpoint", request->endpoint()}}));
-            const auto until = StorageCallDeadline::Clock::now() + kStalledFolderRetryAfter;
-            MutexLock lock(m_mutex);
-            for (const auto& folder : folders)
-                m_stalledFolders.insert_or_assign(Unicode::lowercased(folder), until);
+            noteStalledFolders(folders);
         }
     }
     return response;

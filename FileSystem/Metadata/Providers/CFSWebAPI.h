@@ -2,8 +2,9 @@
 // waited for without a time limit of its own (the request's time-out ends a hung request), and mapped
 // from HTTP statuses to results. Within a file-system call (StorageCallDeadline) the requests share one
 // time-out, none is sent after one went unanswered, and none about a folder for kStalledFolderRetryAfter
-// after a call's request about it timed out (the calls queued behind the one that waited, on the kernel's
-// lock of that folder, answer at once). Requests sent outside any call (background work) are not held
+// after a call's request about it timed out, or a call's question about it that went elsewhere (a lock
+// state, a read) was noted unanswered (the calls queued behind the one that waited, on the kernel's lock
+// of that folder, answer at once). Requests sent outside any call (background work) are not held
 // back. A 401 on listing, move, delete and create folder tells the owner that
 // the service rejected the access token.
 #pragma once
@@ -49,6 +50,9 @@ public:
     CFSWebAPIResponse deleteItemAtPath(const std::string& path) override;
     CFSWebAPIResponse createFolderAtPath(const std::string& path) override;
     void cancelListingTasks() override;
+    // For kStalledFolderRetryAfter after a call's request (or a noted question) about the folder timed out.
+    bool isStalledFolder(const std::string& folder) override;
+    void noteStalledFolder(const std::string& folder) override;
 
     // Sends one request and waits for its answer. `folders`: those the request is about (the listed or
     // asked folder, the parents of the changed items); none for requests about no folder. `decoder` makes
@@ -59,7 +63,8 @@ public:
 
 private:
     // Whether a call's request about one of the folders timed out less than kStalledFolderRetryAfter ago.
-    bool isStalledFolder(const std::vector<std::string>& folders);
+    bool isAnyStalledFolder(const std::vector<std::string>& folders);
+    void noteStalledFolders(const std::vector<std::string>& folders);
 
     // Set once in the constructor.
     const std::shared_ptr<OVBackendService> m_backend;

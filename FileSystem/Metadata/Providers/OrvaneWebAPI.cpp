@@ -87,3 +87,15 @@ CFSWebAPIResponse OrvaneWebAPI::unserved(const std::string& path)
     response.error = Error::make(kErrorDomain, kNoStorageApi, "No storage API serves " + path);
     return response;
 }
+
+bool OrvaneWebAPI::isStalledFolder(const std::string& folder)
+{
+    auto api = getApiForPath(folder);
+    return api && api->isStalledFolder(folder);
+}
+
+void OrvaneWebAPI::noteStalledFolder(const std::string& folder)
+{
+    if (auto api = getApiForPath(folder))
+        api->noteStalledFolder(folder);
+}

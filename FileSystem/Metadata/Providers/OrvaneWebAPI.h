@@ -38,6 +38,9 @@ public:
     CFSWebAPIResponse createFolderAtPath(const std::string& path) override;
     // The first API's listings; nothing with no API.
     void cancelListingTasks() override;
+    // The note of the API that serves the folder (none: not stalled, nothing noted).
+    bool isStalledFolder(const std::string& folder) override;
+    void noteStalledFolder(const std::string& folder) override;
 
 private:
     std::shared_ptr<const std::vector<std::shared_ptr<StorageWebAPI>>> storageApis() const;

@@ -28,4 +28,16 @@ public:
     virtual CFSWebAPIResponse createFolderAtPath(const std::string& path) = 0;
     // Cancels the running listings; each ends through its own call with the transport's error.
     virtual void cancelListingTasks() = 0;
+
+    // Whether a file-system call's request about the folder went unanswered a moment ago: the calls the
+    // kernel queued behind that call (it holds the folder's lock meanwhile) then ask the stalled service
+    // nothing about the folder. False here: an API that keeps no such note.
+    virtual bool isStalledFolder(const std::string& folder)
+    {
+        (void)folder;
+        return false;
+    }
+    // A file-system call's question about the folder that went elsewhere than this API (the lock state of
+    // one of its files, a read of one) went unanswered: note it as one of this API's own requests.
+    virtual void noteStalledFolder(const std::string& folder) { (void)folder; }
 };

@@ -45,6 +45,8 @@ public:
     // Whether the service did not answer a file-system call's read of this version a moment ago: the reads
     // that follow (the kernel asks again at once) answer at once, and wait for nothing else either.
     bool isStalled(const std::string& path, const std::string& entryId) { return isStalledVersion(keyFor(path, entryId)); }
+    // The error of a read whose file-system call's time for the service ran out.
+    static Error callTimedOutError();
     // One request's time-out: the setting, else the URL session's own.
     std::chrono::duration<double> requestTimeout() const { return m_requestTimeout.value_or(kDefaultRequestTimeout); }
     // A request's own time-out.
@@ -96,7 +98,6 @@ private:
     // one request time-out, counted from its first wait); none once the call's time is up; no bound
     // outside a call (a read in the background waits for the engine's own time-outs).
     std::optional<std::chrono::duration<double>> callTimeLeft() const;
-    static Error callTimedOutError();
     std::optional<std::chrono::duration<double>> m_requestTimeout;  // set once at mount
 
     struct FullDownload {

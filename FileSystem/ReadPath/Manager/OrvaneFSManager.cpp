@@ -2,7 +2,9 @@
 
 #include <cerrno>
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Common/Logger/DKLogger.h"
+#include "FileSystem/Metadata/Providers/StorageCallDeadline.h"
 #include "FileSystem/ReadPath/Cache/CachePaths.h"
 #include "Platform/FileSystem/PosixError.h"
 
@@ -165,7 +167,18 @@ Expected<std::string> OrvaneFSManager::downloadFile(const std::string& path, std
             return std::string();
         if (!m_readManager)
             return makeUnexpected(Error::make(kErrorDomain, -1, "No read path for cloud files."));
-        return m_readManager->readFileAtPath(path, *item, offset, size);
+        // The kernel's read of a file whose folder the service just left unanswered (the open before it,
+        // a look-up in the folder) would wait a whole time-out more: it fails at once, unless a download
+        // of the file runs, whose bytes may come meanwhile.
+        const bool inCall = StorageCallDeadline::isInCall();
+        const auto folder = CloudPath::parent(path);
+        if (inCall && m_webAPI.isStalledFolder(folder) && !m_readManager->isFileBeingDownload(path))
+            return makeUnexpected(OrvaneFileReadManager::callTimedOutError());
+        auto bytes = m_readManager->readFileAtPath(path, *item, offset, size);
+        const auto timedOut = OrvaneFileReadManager::callTimedOutError();
+        if (inCall && !bytes && bytes.error().domain == timedOut.domain && bytes.error().code == timedOut.code)
+            m_webAPI.noteStalledFolder(folder);
+        return bytes;
     }
     return readDirectly(path, offset, size);
 }

@@ -50,13 +50,19 @@ public:
 
     // The bytes of [offset, offset + size) of the file (fewer at its end). `isFileToBeCreated`: the file
     // exists only locally (created or being uploaded): read the local copy. `reDownload`: do not trust a
-    // downloaded copy (first read after an open that asked for it).
+    // downloaded copy (first read after an open that asked for it). Within a file-system call, bytes that
+    // only the service has are not waited for while the file's folder is stalled (the service did not
+    // answer a call about it a moment ago), and a read the service left unanswered stalls the folder.
     Expected<std::string> downloadFile(const std::string& path, std::int64_t offset, std::int64_t size,
                                        bool reDownload, bool isFileToBeCreated);
     bool isFileBeingDownload(const std::string& path);
     // Whether the service did not answer a file-system call's read of this version of the file a moment
     // ago (see OrvaneFileReadManager::isStalled).
     bool isReadStalled(const std::string& path, const std::string& entryId);
+    // Whether a file-system call's question about the folder went unanswered a moment ago, and the note of
+    // one that did (see StorageWebAPI::isStalledFolder).
+    bool isStalledFolder(const std::string& folder) { return m_webAPI.isStalledFolder(folder); }
+    void noteStalledFolder(const std::string& folder) { m_webAPI.noteStalledFolder(folder); }
     // Fetches the item's version at `path` whole into its cache copy (joining a download that runs) and
     // waits for the end. Success: the cache copy is that version and recorded as downloaded.
     Status downloadWholeFile(const std::string& path, const FileSystemItem& item);

@@ -45,6 +45,7 @@
 #include "FileSystem/Volume/VFS/DKApplicationProviderProtocol.h"
 #include "FileSystem/Volume/VFS/DKPosixPermissionsProvider.h"
 #include "FileSystem/Volume/VFS/DKVFSUserData.h"
+#include "Common/CloudPath/CloudPath.h"
 #include "FileSystem/Metadata/Providers/StorageCallDeadline.h"
 #include "Platform/FUSE/DKFuseDelegateProtocol.h"
 #include "Platform/Dispatch/DispatchQueue.h"
@@ -209,10 +210,12 @@ private:
     // Asks the locking engine within a file-system call: the engine may wait for the service (a lock
     // status it does not know yet), and the kernel waits for the call, so the call waits for the answer no
     // longer than what is left of its time for the service. The question goes on in the background after
-    // that; none when it did not answer in time (the call then asks the service nothing more). Only for a
-    // state the engine does not have (knownLockStateWithPath): the hop to m_lockQueries costs every call.
+    // that; none when it did not answer in time (the call then asks the service nothing more, and the
+    // calls about the file's folder queued behind it ask nothing either for a while), and none at once
+    // while the folder is stalled so. Only for a state the engine does not have (knownLockStateWithPath):
+    // the hop to m_lockQueries costs every call.
     template <typename Answer, typename Query>
-    std::optional<Answer> askLockingWithinCall(Query query);
+    std::optional<Answer> askLockingWithinCall(const std::string& path, Query query);
     // The open gives its lock up; true when it was the last open of the path that held it.
     bool releaseLockOfOpen(const DKVFSUserData& record);
     std::optional<FileSystemItem> recentFileSystemItemForPath(const std::string& path);
@@ -356,10 +359,16 @@ private:
 };
 
 template <typename Answer, typename Query>
-std::optional<Answer> OrvaneFuse::askLockingWithinCall(Query query)
+std::optional<Answer> OrvaneFuse::askLockingWithinCall(const std::string& path, Query query)
 {
     if (!StorageCallDeadline::isInCall())
         return query(*m_locking);
+    // The kernel queued this call behind one whose question about the folder went unanswered: the engine
+    // would wait for the same stalled service, a whole time-out more. What the call asks next about the
+    // folder is not sent either.
+    const auto folder = CloudPath::parent(path);
+    if (m_c.filesystemManager.isStalledFolder(folder))
+        return std::nullopt;
     const auto left = StorageCallDeadline::timeoutForNextRequest(m_c.filesystemManager.requestTimeout());
     if (!left)
         return std::nullopt;
@@ -368,6 +377,7 @@ std::optional<Answer> OrvaneFuse::askLockingWithinCall(Query query)
     m_lockQueries->async([locking = m_locking, query = std::move(query), answer] { answer->set_value(query(*locking)); });
     if (answered.wait_for(*left) != std::future_status::ready) {
         StorageCallDeadline::requestWentUnanswered();
+        m_c.filesystemManager.noteStalledFolder(folder);
         return std::nullopt;
     }
     return answered.get();

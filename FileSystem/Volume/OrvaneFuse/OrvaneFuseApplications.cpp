@@ -82,7 +82,7 @@ void OrvaneFuse::lockOnRead(DKVFSUserData& record, const std::optional<DKApplica
     if (!state) {
         if (StorageCallDeadline::isInCall() && m_c.filesystemManager.isReadStalled(filePath, *record.entryId()))
             return;
-        state = askLockingWithinCall<OrvaneFuseLockState>([filePath](OrvaneFuseLocking& locking) {
+        state = askLockingWithinCall<OrvaneFuseLockState>(filePath, [filePath](OrvaneFuseLocking& locking) {
             return OrvaneFuseLockState{locking.remoteFileLockOwnerWithPath(filePath),
                                        locking.isFileCollaborationActiveWithPath(filePath)};
         });

@@ -137,7 +137,7 @@ Status OrvaneFuse::moveAllowedByLocks(const std::string& source, const std::stri
             if (state->applies)
                 state->owner = std::move(known->owner);
         } else {
-            state = askLockingWithinCall<LockState>(
+            state = askLockingWithinCall<LockState>(check.path,
                 [path = check.path, collaboration = check.collaboration](OrvaneFuseLocking& locking) {
                     LockState asked;
                     asked.applies = collaboration ? locking.isFileCollaborationActiveWithPath(path)

@@ -227,7 +227,7 @@ void OrvaneFuse::lockForOpen(DKVFSUserData& record, const std::optional<DKApplic
     if (auto known = m_locking->knownLockStateWithPath(filePath))
         lockedByOther = known->owner.has_value();
     else
-        lockedByOther = askLockingWithinCall<bool>(
+        lockedByOther = askLockingWithinCall<bool>(filePath,
             [filePath](OrvaneFuseLocking& locking) { return locking.isFileLockedByOtherUserWithPath(filePath); });
     if (lockedByOther.value_or(false))
         return;

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FileSystem/Lifecycle/DaemonLaunch.h"
 #include "tests/FileSystem/Lifecycle/DaemonProcessFixture.h"
 
 namespace {
@@ -147,7 +148,8 @@ TEST_F(FlushHandOffProcessTest, ASigtermWhileWrittenFilesAreOpenEndsTheDaemonAnd
     const auto code = waitForExit(kWait);
     const auto took = std::chrono::steady_clock::now() - signalled;
     ASSERT_EQ(code, 0) << readFile(m_base / "daemon.out");
-    EXPECT_LT(took, 10s) << "the daemon ended " << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+    // A daemon held by the busy volume would end only when its shutdown time is up.
+    EXPECT_LT(took, daemonlifecycle::DaemonLaunch::kShutdownTimeout / 2) << "the daemon ended " << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
                          << " ms after SIGTERM";
     for (int fd : held.fds)
         EXPECT_LT(::write(fd, "x", 1), 0) << "a write reached the ended volume";

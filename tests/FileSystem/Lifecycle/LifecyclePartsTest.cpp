@@ -51,9 +51,11 @@ TEST(DaemonLaunch, TheSignalWaitRunsTheMainQueuesWork)
         });
     });
     poster.join();
+    // The pending signal ends the wait at once; a wait that missed it would last its whole bound.
+    constexpr auto kBound = std::chrono::seconds(60);
     auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(daemonlifecycle::DaemonLaunch::runMainQueueUntilSignal(signals, std::chrono::seconds(60)), SIGUSR2);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_EQ(daemonlifecycle::DaemonLaunch::runMainQueueUntilSignal(signals, kBound), SIGUSR2);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kBound / 2);
     EXPECT_TRUE(ranOnMainThread);
 }
 

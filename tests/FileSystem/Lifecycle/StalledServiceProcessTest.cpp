@@ -1,12 +1,16 @@
-// The real daemon over a service that stalls (the fake cloud holds requests longer than the daemon waits):
-// with the global setting "fileSystemRequestTimeout", a call that needs a held answer returns within that
-// time-out, a removal answers at once while its delete is held and the folder stays usable, and the file
-// is deleted in the cloud once the service answers again. With the whole service stalled, a user's
-// commands in a folder, all at once, each return within the time-out.
+// The real daemon over a service that stalls: the fake cloud holds requests longer than the daemon waits,
+// or it stops as a stopped server does (it accepts no connection, so no TLS handshake ends, and the open
+// ones carry nothing). With the global setting "fileSystemRequestTimeout", a call that needs a held answer
+// returns within that time-out, a removal answers at once while its delete is held and the folder stays
+// usable, and the file is deleted in the cloud once the service answers again. With the whole service
+// stalled, a user's commands in one folder, alone or all at once, each return within one request time-out,
+// with the set time-out as with the default one.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <cstring>
 #include <future>
 
 #include <gtest/gtest.h>
@@ -14,16 +18,22 @@
 #include "Common/LaunchContext/OVLaunchContext.h"
 #include "Platform/Paths/ApplicationSupportPaths.h"
 #include "Platform/PropertyList/PropertyList.h"
+#include "FileSystem/Metadata/Providers/DKListingDataProvider.h"
+#include "FileSystem/Metadata/Providers/DKPermissionDataProvider.h"
 #include "tests/FileSystem/Lifecycle/DaemonProcessFixture.h"
+#include "tests/support/StoppableRelay.h"
 
 namespace {
 
 using namespace daemonprocess;
 
-constexpr double kRequestTimeoutSeconds = 2;
-constexpr auto kHeldFor = 8s;                // longer than any call may wait
-constexpr auto kRequestBound = 3500ms;       // the time-out and what the call does around it
-constexpr auto kAtOnce = 1000ms;
+constexpr auto kRequestTimeout = 4s;
+constexpr auto kSlack = 1500ms;                            // what a call does around the request it waits for
+constexpr auto kRequestBound = kRequestTimeout + kSlack;  // one time-out; a call that waited two is far above
+constexpr auto kHeldFor = 16s;                             // longer than any call may wait
+// A call that is not held answers well within half of what a held one would wait (its request's time-out).
+constexpr auto kAtOnce = kRequestTimeout / 2;
+static_assert(kRequestBound < 2 * kRequestTimeout && kRequestBound < kHeldFor);
 // With no setting: the URL session's own 60 s, held longer than two requests in a row would wait.
 constexpr auto kDefaultRequestBound = 65s;
 constexpr auto kDefaultHeldFor = 150s;
@@ -36,17 +46,119 @@ std::chrono::milliseconds timed(Call&& call)
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
 }
 
+// How the whole service stalls.
+enum class Stall {
+    holdsEveryRequest,  // the server takes each request and answers it late
+    acceptsNothing,     // a stopped server: connections wait unaccepted, open ones carry nothing
+};
+
+std::string toString(Stall stall) { return stall == Stall::holdsEveryRequest ? "HoldsEveryRequest" : "AcceptsNothing"; }
+void PrintTo(Stall stall, std::ostream* out) { *out << toString(stall); }
+
+// What the drive keeps of the folder when the service stalls.
+enum class Folder {
+    justListed,       // its listing and the user's rights in it are new
+    listedAWhileAgo,  // both are old: the next look-up asks for them again
+};
+
+std::string toString(Folder folder) { return folder == Folder::justListed ? "JustListed" : "ListedAWhileAgo"; }
+void PrintTo(Folder folder, std::ostream* out) { *out << toString(folder); }
+
+// A user's command in the folder Docs; its error number (0: done).
+struct Command {
+    const char* name;
+    std::function<int(const fs::path& docs)> run;
+};
+
+int errorOf(int result) { return result == 0 ? 0 : errno; }
+
+std::string nameOf(std::string name)
+{
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+}
+
+// A user's commands in the one folder: a listing with each name's attributes, a copy into it, a
+// move, a removal and a new folder in it, a missing name and a file never read before.
+const std::vector<Command>& commands()
+{
+    static const std::string twoMiB(2 << 20, 'x');
+    static const std::vector<Command> all = {
+        {"ls -la",
+         [](const fs::path& docs) {
+             DIR* folder = ::opendir(docs.c_str());
+             if (!folder)
+                 return errno;
+             std::vector<std::string> names;
+             while (auto* entry = ::readdir(folder))
+                 names.emplace_back(entry->d_name);
+             ::closedir(folder);
+             struct stat status {};
+             for (const auto& name : names)  // a name removed meanwhile (rm below) is gone
+                 if (::lstat((docs / name).c_str(), &status) != 0 && errno != ENOENT)
+                     return errno;
+             return 0;
+         }},
+        {"cp of 2 MiB",
+         [](const fs::path& docs) {
+             int fd = ::open((docs / "copy.bin").c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+             if (fd < 0)
+                 return errno;
+             const bool written = ::write(fd, twoMiB.data(), twoMiB.size()) == static_cast<ssize_t>(twoMiB.size());
+             const int error = written ? 0 : errno;
+             return ::close(fd) == 0 ? error : errno;
+         }},
+        {"mv a.txt c.txt", [](const fs::path& docs) { return errorOf(::rename((docs / "a.txt").c_str(), (docs / "c.txt").c_str())); }},
+        {"rm b.txt", [](const fs::path& docs) { return errorOf(::unlink((docs / "b.txt").c_str())); }},
+        {"mkdir New", [](const fs::path& docs) { return errorOf(::mkdir((docs / "New").c_str(), 0755)); }},
+        {"stat of a missing name",
+         [](const fs::path& docs) {
+             struct stat status {};
+             return errorOf(::stat((docs / "missing").c_str(), &status));
+         }},
+        {"cat of a file never read",
+         [](const fs::path& docs) {
+             int fd = ::open((docs / "read.txt").c_str(), O_RDONLY);
+             if (fd < 0)
+                 return errno;
+             char bytes[4096];
+             const int error = ::read(fd, bytes, sizeof bytes) >= 0 ? 0 : errno;
+             return ::close(fd) == 0 ? error : errno;
+         }},
+    };
+    return all;
+}
+
 // A daemon with the settings a user has: no "fileSystemRequestTimeout", so each request waits for the
-// URL session's own time-out.
+// URL session's own time-out. It reaches the fake cloud over TLS through a relay that can stop as a
+// stopped service does.
 class StalledServiceWithDefaultsProcessTest : public DaemonProcessFixture {
 protected:
+    StalledServiceWithDefaultsProcessTest() { m_cloudOverTLS = true; }
+    void SetUp() override
+    {
+        DaemonProcessFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_relay = StoppableRelay::start(m_cloud->port());
+        ASSERT_TRUE(m_relay);
+        auto details = FakeApplicationIPC::driveDetails(kDriveId, kDriveName, m_base / "Orvane",
+                                                        "https://127.0.0.1:" + std::to_string(m_relay->port()));
+        details["token"]["accessToken"] = m_token;
+        m_application->setDriveDetails(details);
+    }
     void TearDown() override
     {
+        if (m_relay)
+            m_relay->resume();
         if (m_cloud) {
             m_cloud->clearFaults();
             m_cloud->releaseHeldRequests();
         }
         DaemonProcessFixture::TearDown();
+        m_relay.reset();
     }
     void hold(const std::string& method, const std::string& path)
     {
@@ -56,11 +168,49 @@ protected:
         fault.holdFor = heldFor;
         m_cloud->addFault(std::move(fault));
     }
-    // The whole service stalls (as when it is stopped): a user's commands in a folder in use, all at once;
-    // each must return within the bound, none waiting for another's request.
-    void runCommandsInAFolderWhileTheWholeServiceStalls(std::chrono::milliseconds bound);
+    void stall(Stall how)
+    {
+        if (how == Stall::holdsEveryRequest)
+            hold("", "/*");
+        else
+            m_relay->stop();
+    }
+    // The drive in use (Docs listed, with a file whose bytes are the service's only), then the whole
+    // service stalls: at once, or once what the drive keeps of the folder is old, as when the user worked
+    // in it a while before (the next look-up asks the service for the folder's listing and rights).
+    void useDocsThenStall(Stall how, Folder folder)
+    {
+        writeCloudFile("Docs/read.txt", "never read before");
+        m_cloud->rescan();
+        startAndWaitForMount();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(list(mountPath() / "Docs").contains("read.txt"));
+        if (folder == Folder::listedAWhileAgo)
+            std::this_thread::sleep_for(std::max(DKListingDataProvider::kListingLifetime, DKPermissionDataProvider::kFolderExpiry) + 1s);
+        stall(how);
+    }
+    // The commands in Docs, all at once; each must return within the bound, none waiting for another's
+    // request (the kernel takes a move, a new folder and the look-ups in the folder in turn).
+    void runAllAtOnce(std::chrono::milliseconds bound)
+    {
+        const auto docs = mountPath() / "Docs";
+        std::vector<std::future<std::pair<int, std::chrono::milliseconds>>> running;
+        for (const auto& command : commands())
+            running.push_back(std::async(std::launch::async, [&command, docs] {
+                int error = -1;
+                auto elapsed = timed([&] { error = command.run(docs); });
+                return std::make_pair(error, elapsed);
+            }));
+        for (std::size_t i = 0; i < commands().size(); ++i) {
+            auto [error, elapsed] = running[i].get();
+            EXPECT_LT(elapsed, bound) << commands()[i].name << " waited " << elapsed.count() << " ms and ended with "
+                                      << std::strerror(error) << "\n"
+                                      << lastLines(allLogs(), 80);
+        }
+    }
 
     std::chrono::milliseconds heldFor = kHeldFor;
+    std::unique_ptr<StoppableRelay> m_relay;
 };
 
 // The same daemon with a short "fileSystemRequestTimeout" in its global settings, so that each case is quick.
@@ -75,10 +225,17 @@ protected:
         auto support = m_base / "data" / ApplicationSupportPaths::kFolderName / ApplicationSupportPaths::kSupportFolderName;
         fs::create_directories(support);
         ASSERT_TRUE(PropertyList::writeFile(support / OVLaunchContext::kExternalPreferencesFileName,
-                                            {{"fileSystemRequestTimeout", kRequestTimeoutSeconds}},
+                                            {{"fileSystemRequestTimeout", std::chrono::duration<double>(kRequestTimeout).count()}},
                                             PropertyList::Format::xml));
     }
 };
+
+class AllAtOnceProcessTest : public StalledServiceProcessTest, public ::testing::WithParamInterface<std::tuple<Stall, Folder>> {};
+class AllAtOnceWithDefaultsProcessTest : public StalledServiceWithDefaultsProcessTest,
+                                         public ::testing::WithParamInterface<Stall> {};
+class AloneProcessTest : public StalledServiceProcessTest,
+                         public ::testing::WithParamInterface<std::tuple<Stall, std::size_t>> {};
+
 
 }  // namespace
 
@@ -116,69 +273,56 @@ TEST_F(StalledServiceProcessTest, CallsReturnWithinTheSetTimeOutAndARemovalNever
     EXPECT_TRUE(fs::is_directory(m_base / "cloud/Docs/Other"));
 }
 
-void StalledServiceWithDefaultsProcessTest::runCommandsInAFolderWhileTheWholeServiceStalls(std::chrono::milliseconds bound)
-{
-    writeCloudFile("Docs/read.txt", "never read before");  // its bytes are the service's only
-    fs::create_directories(m_base / "cloud/Moves");
-    writeCloudFile("Moves/a.txt", "moved");
-    m_cloud->rescan();
-    startAndWaitForMount();
-    ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(list(mountPath() / "Docs").contains("a.txt"));
-    ASSERT_TRUE(list(mountPath() / "Moves").contains("a.txt"));
-    (void)list(mountPath() / "Docs" / "Sub");  // known before the stall, as the other folders
-    hold("", "/*");
 
-    const auto docs = mountPath() / "Docs";
-    const auto moves = mountPath() / "Moves";
-    const std::string twoMiB(2 << 20, 'x');
-    const std::vector<std::pair<const char*, std::function<void()>>> commands = {
-        {"ls -la Docs",
-         [&] {
-             struct stat status {};
-             for (const auto& name : list(docs))
-                 (void)::lstat((docs / name).c_str(), &status);
-         }},
-        {"cp of 2 MiB", [&] { std::ofstream(docs / "copy.bin", std::ios::binary) << twoMiB; }},
-        // The move and the new folder ask the cloud while the kernel holds their folder for them: each in a
-        // folder of its own, so that neither waits for the other's request before its own, nor the
-        // listing's look-ups for theirs (the kernel's turn, not the daemon's).
-        {"mv a.txt c.txt", [&] { (void)::rename((moves / "a.txt").c_str(), (moves / "c.txt").c_str()); }},
-        {"rm b.txt", [&] { (void)::unlink((docs / "b.txt").c_str()); }},
-        {"mkdir New", [&] { (void)::mkdir((docs / "Sub" / "New").c_str(), 0755); }},
-        {"stat of a missing name",
-         [&] {
-             struct stat status {};
-             (void)::stat((docs / "missing").c_str(), &status);
-         }},
-        {"cat read.txt",
-         [&] {
-             int fd = ::open((docs / "read.txt").c_str(), O_RDONLY);
-             if (fd < 0)
-                 return;
-             char bytes[4096];
-             (void)::read(fd, bytes, sizeof bytes);
-             ::close(fd);
-         }},
-    };
-    std::vector<std::future<std::chrono::milliseconds>> running;
-    for (const auto& [name, command] : commands)
-        running.push_back(std::async(std::launch::async, [&command] { return timed(command); }));
-    for (std::size_t i = 0; i < commands.size(); ++i) {
-        auto elapsed = running[i].get();
-        EXPECT_LT(elapsed, bound) << commands[i].first << " waited " << elapsed.count() << " ms\n" << lastLines(allLogs(), 60);
-    }
+// A user's commands in one folder, all at once, while the whole service stalls: the first call that asks
+// about the folder waits one request time-out, and those the kernel queued behind it on the folder's
+// lock ask nothing more of it and answer from what is known, or fail at once.
+TEST_P(AllAtOnceProcessTest, EachCommandInOneFolderReturnsWithinTheTimeOut)
+{
+    const auto& [how, folder] = GetParam();
+    useDocsThenStall(how, folder);
+    ASSERT_FALSE(HasFatalFailure());
+    runAllAtOnce(kRequestBound);
 }
 
-TEST_F(StalledServiceProcessTest, EachCommandInAFolderReturnsWithinTheTimeOutWhileTheWholeServiceStalls)
+// Each command alone in the folder, on the stalled service: one request time-out at most (a file never
+// read is opened and then read: two calls of the kernel, which together wait one time-out).
+TEST_P(AloneProcessTest, ReturnsWithinTheTimeOut)
 {
-    runCommandsInAFolderWhileTheWholeServiceStalls(kRequestBound);
+    const auto& [how, index] = GetParam();
+    useDocsThenStall(how, Folder::listedAWhileAgo);
+    ASSERT_FALSE(HasFatalFailure());
+    const auto& command = commands()[index];
+    int error = -1;
+    auto elapsed = timed([&] { error = command.run(mountPath() / "Docs"); });
+    EXPECT_LT(elapsed, kRequestBound) << command.name << " waited " << elapsed.count() << " ms and ended with "
+                                      << std::strerror(error) << "\n"
+                                      << lastLines(allLogs(), 80);
 }
 
 // With the default settings each request may wait a minute: a call that asked again, or one request after
-// another, would take several minutes (it took 215 s before); each returns within one request's time-out.
-TEST_F(StalledServiceWithDefaultsProcessTest, EachCommandInAFolderReturnsWithinOneRequestTimeOutWhileTheWholeServiceStalls)
+// another, would take several minutes (it took 215 s before, and 120 s in one folder of a stopped
+// service); each returns within one request's time-out.
+TEST_P(AllAtOnceWithDefaultsProcessTest, EachCommandInOneFolderReturnsWithinOneRequestTimeOut)
 {
     heldFor = kDefaultHeldFor;
-    runCommandsInAFolderWhileTheWholeServiceStalls(kDefaultRequestBound);
+    useDocsThenStall(GetParam(), Folder::listedAWhileAgo);
+    ASSERT_FALSE(HasFatalFailure());
+    runAllAtOnce(kDefaultRequestBound);
 }
+
+INSTANTIATE_TEST_SUITE_P(WholeService, AllAtOnceProcessTest,
+                         ::testing::Combine(::testing::Values(Stall::holdsEveryRequest, Stall::acceptsNothing),
+                                            ::testing::Values(Folder::justListed, Folder::listedAWhileAgo)),
+                         [](const auto& info) {
+                             return toString(std::get<0>(info.param)) + "_" + toString(std::get<1>(info.param));
+                         });
+INSTANTIATE_TEST_SUITE_P(WholeService, AllAtOnceWithDefaultsProcessTest,
+                         ::testing::Values(Stall::holdsEveryRequest, Stall::acceptsNothing),
+                         [](const auto& info) { return toString(info.param); });
+INSTANTIATE_TEST_SUITE_P(WholeService, AloneProcessTest,
+                         ::testing::Combine(::testing::Values(Stall::holdsEveryRequest, Stall::acceptsNothing),
+                                            ::testing::Range<std::size_t>(0, commands().size())),
+                         [](const auto& info) {
+                             return toString(std::get<0>(info.param)) + "_" + nameOf(commands()[std::get<1>(info.param)].name);
+                         });

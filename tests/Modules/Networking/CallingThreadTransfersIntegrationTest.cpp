@@ -21,6 +21,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// How long the server holds a request to "/stalls" unless released.
+constexpr auto kStallsFor = 20s;
+
 class PortRecordingServer {
 public:
     PortRecordingServer()
@@ -39,7 +42,7 @@ public:
         m_server.Get("/stalls", [this](const httplib::Request& request, httplib::Response& response) {
             record(request);
             std::unique_lock lock(m_mutex);
-            m_changed.wait_for(lock, 20s, [&] { return m_released; });
+            m_changed.wait_for(lock, kStallsFor, [&] { return m_released; });
             response.set_content("late", "text/plain");
         });
         // Answers with the request's method and remembers what arrived.
@@ -269,7 +272,8 @@ TEST(CallingThreadTransfers, ErrorsAndCancellationEndTheTransferAndTheNextOneSti
     auto start = std::chrono::steady_clock::now();
     task->resumeOnCallingThread();
     canceller.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 15s);
+    // Not cancelled, it would wait for the server's answer.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kStallsFor / 2);
     ASSERT_TRUE(reported);
     ASSERT_TRUE(cancelledError);
     EXPECT_EQ(cancelledError->code, URLError::cancelled);

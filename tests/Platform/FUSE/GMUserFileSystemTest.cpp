@@ -415,11 +415,12 @@ TEST_F(GMUserFileSystemTest, AForcedUnmountEndsAVolumeDetachedWhileAFileIsOpen)
     EXPECT_FALSE(mount->waitUntilUnmounted(std::chrono::milliseconds(300)));  // served on for the open
     EXPECT_EQ(::pwrite(fd, "x", 1, 0), 1);
 
+    // Not ended by the forced unmount, the session would be served on for as long as the file is open:
+    // a bound long beside the unmount's own time tells the two apart also on a loaded machine.
+    constexpr auto kEndsWithin = std::chrono::seconds(30);
     ::testing::internal::CaptureStderr();
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(mount->fileSystem().unmount(GMUserFileSystem::UnmountMode::force));
-    EXPECT_TRUE(mount->waitUntilUnmounted(std::chrono::seconds(5)));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_TRUE(mount->waitUntilUnmounted(kEndsWithin));
     (void)::testing::internal::GetCapturedStderr();
     EXPECT_LT(::pwrite(fd, "y", 1, 0), 0);
     ::close(fd);

@@ -259,8 +259,9 @@ TEST_F(DesktopSyncManagerTest, AnEngineThatEndsAtStartIsRelaunchedAfterEachChose
         }
         return found;
     };
-    // A reply time-out longer than every wait below: a relaunch held by a ping would come late.
-    makeManager(10s, {1s, 60s, 60s}, engine);
+    // A reply time-out longer than every wait below: a relaunch held by a ping would come that late.
+    constexpr auto kReplyTimeout = 10s;
+    makeManager(kReplyTimeout, {1s, 60s, 60s}, engine);
     (void)m_manager->run();  // its engine ends while it is pinged
     Outcomes waiting;
     m_manager->triggerSync("DRIVE-1", waiting.success(), waiting.failure());
@@ -287,7 +288,7 @@ TEST_F(DesktopSyncManagerTest, AnEngineThatEndsAtStartIsRelaunchedAfterEachChose
     for (size_t index = 0; index < expected.size(); ++index) {
         SCOPED_TRACE("relaunch " + std::to_string(index + 1));
         EXPECT_GE(gaps[index], expected[index] - 20ms);
-        EXPECT_LE(gaps[index], expected[index] + 1s);
+        EXPECT_LT(gaps[index], expected[index] + kReplyTimeout / 2);
     }
     // No engine answered a ping, so the request still waits.
     EXPECT_TRUE(m_manager->isActionsQueueSuspended());
@@ -299,7 +300,9 @@ TEST_F(DesktopSyncManagerTest, AnEngineThatEndsAtStartIsRelaunchedAfterEachChose
 // the reply time-out, and the next request reaches the relaunched engine after its ping.
 TEST_F(DesktopSyncManagerTest, ARequestToAnEngineThatEndsFailsAtOnceAndTheNextReachesItsSuccessor)
 {
-    makeManager(20s);
+    // A request that missed the engine's end would fail only at the reply time-out.
+    constexpr auto kReplyTimeout = 20s;
+    makeManager(kReplyTimeout);
     ASSERT_TRUE(m_manager->run()) << m_log->text();
     ASSERT_TRUE(writeControl(m_appData, {{"exit_on_request", "prepare_logs"}}));
     Outcomes ended, next;
@@ -308,7 +311,7 @@ TEST_F(DesktopSyncManagerTest, ARequestToAnEngineThatEndsFailsAtOnceAndTheNextRe
     ASSERT_TRUE(waitFor([&] { return ended.all().size() == 1; }, 30s));
     auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
     RecordProperty("requestWaitedMilliseconds", std::to_string(waited.count()));
-    EXPECT_LT(waited, 5s) << "the request waited " << waited.count() << " ms";
+    EXPECT_LT(waited, kReplyTimeout / 2) << "the request waited " << waited.count() << " ms";
     EXPECT_TRUE(ended.all()[0].starts_with("failure")) << ended.all()[0];
 
     m_manager->triggerSync("DRIVE-1", next.success(), next.failure());

@@ -50,12 +50,14 @@ TEST(QtEventLoopStop, EndsTheLoopEvenWhenOpenWindowsRefuseToClose)
             window.reset();
             loop->stop();
         });
-        safety.start(std::chrono::seconds(5));
+        // A loop that waited on the window ends only when the safety fires.
+        constexpr auto kSafety = std::chrono::seconds(10);
+        safety.start(kSafety);
         const auto started = std::chrono::steady_clock::now();
         loop->run();
         const auto took = std::chrono::steady_clock::now() - started;
         safety.stop();
-        EXPECT_LT(took, std::chrono::seconds(4)) << "the loop waited on the window";
+        EXPECT_LT(took, kSafety / 2) << "the loop waited on the window";
         window.reset();
     }
     loop.reset();

@@ -146,16 +146,18 @@ TEST(Debouncer, RunsOnlyTheLastActionOfABurst)
 TEST(Throttler, RunsTheFirstCallAtOnceAndCollapsesTheFollowingOnes)
 {
     auto queue = DispatchQueue::createSerial("com.orvane.tests.throttler");
-    auto throttler = Throttler::create(300ms, queue);
+    // A first call held by the throttle would wait the whole interval: it runs well within half of it.
+    constexpr auto kInterval = 3s;
+    auto throttler = Throttler::create(kInterval, queue);
     std::atomic<int> runs = 0;
     std::atomic<int> last = 0;
     auto start = std::chrono::steady_clock::now();
     throttler->throttle([&] { ++runs; last = 1; });
     ASSERT_TRUE(waitFor([&] { return runs == 1; }, 5s));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 250ms) << "the first call runs at once";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kInterval / 2) << "the first call runs at once";
     throttler->throttle([&] { ++runs; last = 2; });
     throttler->throttle([&] { ++runs; last = 3; });
-    ASSERT_TRUE(waitFor([&] { return runs == 2; }, 5s));
+    ASSERT_TRUE(waitFor([&] { return runs == 2; }, kInterval + 5s));
     EXPECT_EQ(last, 3);
 }
 

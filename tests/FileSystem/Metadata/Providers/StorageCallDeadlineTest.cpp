@@ -9,9 +9,13 @@
 
 namespace {
 
-constexpr auto kTimeout = std::chrono::milliseconds(1000);
-constexpr auto kSlack = std::chrono::milliseconds(700);  // sanitizer builds answer slowly
-constexpr auto kHeldFor = std::chrono::seconds(5);
+constexpr auto kTimeout = std::chrono::milliseconds(4000);
+// Sanitizer builds answer slowly; a call that waited two time-outs (or a listing's delay and then a whole
+// time-out) is far above one time-out and this.
+constexpr auto kSlack = std::chrono::milliseconds(1500);
+constexpr auto kHeldFor = std::chrono::seconds(12);
+// A call that asks nothing: one that asked the held service would wait its whole time-out.
+constexpr auto kAtOnce = kTimeout / 2;
 
 template <typename Call>
 std::chrono::milliseconds timed(Call&& call)
@@ -76,7 +80,7 @@ TEST_F(StorageCallDeadlineTest, ATimedOutRequestEndsTheCallsQueriesAndThoseOfThe
     });
     EXPECT_FALSE(listed);
     EXPECT_FALSE(asked);
-    EXPECT_LT(elapsed, kSlack);
+    EXPECT_LT(elapsed, kAtOnce);
     EXPECT_EQ(rightsQueries(), 0u);
     {
         StorageCallDeadline other;

@@ -364,7 +364,11 @@ TEST_F(CloudFSApplicationPolicies, AReadOfAFileInOtherHandsTellsTheProgramsThatW
 // it answers at once without asking again.
 TEST_F(CloudFSApplicationPolicies, AReadWaitsForTheLockStateNoLongerThanOneRequestTimeOut)
 {
-    m_readPath.readManager->setRequestTimeout(std::chrono::milliseconds(1000));
+    // A call that waited twice for the lock's state is far above one time-out and what the read does
+    // around it; one that asked nothing answers well within half of a time-out.
+    constexpr auto kRequestTimeout = std::chrono::milliseconds(4000);
+    constexpr auto kSlack = std::chrono::milliseconds(1500);
+    m_readPath.readManager->setRequestTimeout(kRequestTimeout);
     auto fuse = policed({.lockingAlertsManager = std::make_shared<DKLockingAlertsManager>(
                              [](const std::string&, const std::optional<OVFileLockOwner>&, bool) {})});
     m_pid = kLibreOffice;
@@ -380,9 +384,9 @@ TEST_F(CloudFSApplicationPolicies, AReadWaitsForTheLockStateNoLongerThanOneReque
         EXPECT_FALSE(read) << "the call's time went to the lock's state";
         return std::chrono::steady_clock::now() - start;
     };
-    EXPECT_LT(timedRead(), std::chrono::milliseconds(2500));
+    EXPECT_LT(timedRead(), kRequestTimeout + kSlack);
     EXPECT_EQ(m_locking->queries(), before + 1);
-    EXPECT_LT(timedRead(), std::chrono::milliseconds(500)) << "the kernel's retry waited again";
+    EXPECT_LT(timedRead(), kRequestTimeout / 2) << "the kernel's retry waited again";
     EXPECT_EQ(m_locking->queries(), before + 1);
     m_locking->stall(false);
     fuse->releaseFileAtPath("/Docs/a.txt", *open);
@@ -393,7 +397,11 @@ TEST_F(CloudFSApplicationPolicies, AReadWaitsForTheLockStateNoLongerThanOneReque
 // answer from it at once (the alert, the lock, the refusal), and the stalled query is never asked.
 TEST_F(CloudFSApplicationPolicies, AKnownLockStateIsAnsweredOnTheCallingThreadWhileTheServiceStalls)
 {
-    m_readPath.readManager->setRequestTimeout(std::chrono::milliseconds(1000));
+    // A call that waited twice for the lock's state is far above one time-out and what the read does
+    // around it; one that asked nothing answers well within half of a time-out.
+    constexpr auto kRequestTimeout = std::chrono::milliseconds(4000);
+    constexpr auto kSlack = std::chrono::milliseconds(1500);
+    m_readPath.readManager->setRequestTimeout(kRequestTimeout);
     ASSERT_TRUE(m_fuse->contentsOfDirectoryAtPath("/Docs/Sub"));
     std::mutex shownMutex;
     std::vector<std::string> shown;

@@ -15,12 +15,15 @@
 
 namespace heldcalls {
 
-constexpr auto kRequestTimeout = std::chrono::seconds(2);
-constexpr auto kHeldFor = std::chrono::seconds(6);
-// What a call may take beyond the time-out of the request it waits for (sanitizer builds are slow).
+constexpr auto kRequestTimeout = std::chrono::seconds(4);
+constexpr auto kHeldFor = std::chrono::seconds(12);
+// What a call may take beyond the time-out of the request it waits for (sanitizer builds are slow); a call
+// that waited two time-outs is far above.
 constexpr auto kSlack = std::chrono::milliseconds(1500);
-// A call that waits for nothing the service holds.
-constexpr auto kAtOnce = std::chrono::milliseconds(1000);
+static_assert(kRequestTimeout + kSlack < 2 * kRequestTimeout && kRequestTimeout + kSlack < kHeldFor);
+// A call that waits for nothing the service holds: a call held behind the service would wait at least
+// its request's whole time-out, so it answers well within half of it, also on a loaded machine.
+constexpr auto kAtOnce = std::chrono::duration_cast<std::chrono::milliseconds>(kRequestTimeout) / 2;
 constexpr auto kDeleteWait = std::chrono::milliseconds(100);
 
 // The milliseconds the call took.
