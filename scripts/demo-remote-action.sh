@@ -6,12 +6,51 @@
 #   scripts/demo-remote-action.sh clear      nothing queued any more
 # It waits (up to 90 s) until the client has confirmed the action to the fake cloud, says so and empties
 # the queue: like the service, the fake cloud would hand a queued action out at every poll until then.
-# ORVANE_RUN_DIR names the run folder as for run.sh (default build/run).
+# It finds the demo that runs by itself: the run folder of the fake cloud that scripts/run.sh started
+# (whatever ORVANE_RUN_DIR that run was given). ORVANE_RUN_DIR chooses one when several demos run; with
+# none running, it is the folder run.sh uses (default build/run).
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
-RUN=${ORVANE_RUN_DIR:-${ORVANE_BUILD_DIR:-$ORVANE_ROOT/build}/run}
+
+# The run folders of the demos that run: each one's fake cloud was started with its remote-actions file
+# in the run folder, which also holds the demo account's password.
+running_runs() {
+  local cmdline argument next
+  for cmdline in /proc/[0-9]*/cmdline; do
+    local arguments=()
+    mapfile -d '' -t arguments 2>/dev/null < "$cmdline" || continue
+    [ "${#arguments[@]}" -gt 0 ] && [ "${arguments[0]##*/}" = FakeCloudServer ] || continue
+    next=0
+    for argument in "${arguments[@]}"; do
+      if [ "$next" = 1 ]; then
+        local folder
+        # A relative path is the fake cloud's own folder's.
+        case "$argument" in /*) ;; *) argument="$(readlink "${cmdline%/cmdline}/cwd" 2>/dev/null)/$argument" ;; esac
+        folder=$(dirname "$argument")
+        [ -s "$folder/demo-password" ] && echo "$folder"
+        break
+      fi
+      [ "$argument" = --remote-actions-file ] && next=1
+    done
+  done | sort -u
+}
+if [ -n "${ORVANE_RUN_DIR:-}" ]; then
+  RUN=$ORVANE_RUN_DIR
+else
+  mapfile -t runs < <(running_runs)
+  if [ "${#runs[@]}" -eq 1 ]; then
+    RUN=${runs[0]}
+  elif [ "${#runs[@]}" -gt 1 ]; then
+    echo "Several demos run; choose one with ORVANE_RUN_DIR=<run folder>:" >&2
+    printf '  %s\n' "${runs[@]}" >&2
+    exit 1
+  else
+    RUN=${ORVANE_BUILD_DIR:-$ORVANE_ROOT/build}/run
+  fi
+fi
 file="$RUN/remote-actions.json"
 [ -d "$RUN" ] || { echo "No run folder at $RUN: start scripts/run.sh first." >&2; exit 1; }
+echo "Demo run folder: $RUN"
 case "${1:-}" in
   log-pull) name=pullClientLogs ;;
   wipe) name=remotewipe ;;

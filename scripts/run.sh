@@ -12,18 +12,26 @@
 # The application and the daemon trust the run's certificate through ORVANE_TRUSTED_CERTIFICATES; the
 # domain is the fake cloud's host and port, as a user types it. It prints where the drive is mounted and
 # stops everything on Ctrl-C.
-#   scripts/run.sh [--no-build] [--fresh] [--appliance] [--file-manager]
+#   scripts/run.sh [--no-build] [--fresh] [--appliance] [--file-manager] [--update-available]
 # --appliance also runs the fake on-premises appliance over the cloud's files and prints its URL
-# (`kill -USR1` on the fake cloud stops it and starts it again).
+# (`kill -USR1` on the fake cloud stops it and starts it again; each stop and start is printed here).
+# --update-available also serves an update feed (scripts/demo-update-feed.py, over the run's certificate)
+# that offers a version newer than the build's: about 30 s after the start the application finds it and
+# shows "Upgrade available". Without it the update check asks the fake cloud, which has no feed (404).
 # --file-manager also opens the mounted drive in nautilus with our module (build/FinderExtension/
 # OrvaneFinderSync.so) loaded from a private extensions folder: nautilus runs in a mount namespace of its
 # own where that folder is bind-mounted over the one nautilus loads modules from, in a D-Bus session of
-# its own, under Xvfb when there is no display. The drive gets files in each state (Documents offline and
-# synced, a skipped file in it, a file being uploaded); the module's log ("[BADGE] set") names each badge. Under
-# Xvfb, screenshots go to the run folder: file-manager.png (the drive), file-manager-menu.png (Documents's
-# menu), file-manager-documents.png (the offline folder with a file the engine stand-in skips) and
-# file-manager-photos.png (an upload held by stopping the fake cloud for a moment); nautilus is driven from
-# the keyboard (xdotool, and xclip for the paths it opens).
+# its own, under Xvfb when there is no display (started before the application, with trayer as its tray
+# host when installed). The drive gets files in each state (Documents offline and synced, a skipped file
+# in it, a file being uploaded); the module's log ("[BADGE] set") names each badge. Under Xvfb,
+# screenshots go to the run folder: file-manager.png (the drive), file-manager-menu.png (Documents's
+# menu), file-manager-documents.png (the offline folder with a file the engine stand-in skips),
+# file-manager-photos.png (an upload held by stopping the fake cloud for a moment) and
+# file-manager-connect.png (the menu of Projects, a local folder of the demo's home, with "Connect to
+# Orvane..."); nautilus is driven from the keyboard (xdotool, and xclip for the paths it opens). Each
+# screenshot waits, at most ORVANE_FILE_MANAGER_WAIT seconds (default 90), for what it shows; when that
+# was not seen the script says so. The demo's users folder (ORVANE_USERS_FOLDER, "/home" for a user) is
+# the run folder, which holds its home, so that the module offers the home's folders to be connected.
 # ORVANE_RUN_DIR (default build/run) holds the state; --fresh starts it anew. ORVANE_BUILD_DIR (default
 # build) names another build folder to run from (with --no-build).
 set -euo pipefail
@@ -33,13 +41,15 @@ build=1
 fresh=0
 appliance=0
 file_manager=0
+update_available=0
 for argument in "$@"; do
   case "$argument" in
     --no-build) build=0 ;;
     --fresh) fresh=1 ;;
     --appliance) appliance=1 ;;
     --file-manager) file_manager=1 ;;
-    *) echo "usage: scripts/run.sh [--no-build] [--fresh] [--appliance] [--file-manager]" >&2; exit 2 ;;
+    --update-available) update_available=1 ;;
+    *) echo "usage: scripts/run.sh [--no-build] [--fresh] [--appliance] [--file-manager] [--update-available]" >&2; exit 2 ;;
   esac
 done
 
@@ -166,11 +176,16 @@ echo '[]' > "$RUN/remote-actions.json"
 # One line a request (method, path, sizes): scripts/demo-remote-action.sh finds the device id the client
 # asks the actions of there.
 : > "$RUN/cloud-requests.log"
+# Its output goes to cloud.out; the appliance's stops and starts (what kill -USR1 did) are also printed here.
+: > "$RUN/cloud.out"
 "$CLOUD" --root "$RUN/cloud-root" "${PORT_ARGS[@]}" --cert "$RUN/tls/cloud.pem" --key "$RUN/tls/cloud.key" --require-auth \
   --user-password-file "$DEMO_USER:$RUN/demo-password" --demo-configuration \
   --remote-actions-file "$RUN/remote-actions.json" --request-log "$RUN/cloud-requests.log" \
-  --tokens-file "$RUN/cloud-tokens.json" > "$RUN/cloud.out" 2>&1 &
-pids+=($!)
+  --tokens-file "$RUN/cloud-tokens.json" >> "$RUN/cloud.out" \
+  2> >(tee -a "$RUN/cloud.out" | sed -u -n -e 's/^appliance stopped$/Fake appliance stopped (the same signal starts it again)./p' \
+         -e 's/^appliance running at \(.*\)$/Fake appliance running again at \1./p' -e 's/^appliance: \(.*\)$/Fake appliance: \1/p' >&2) &
+CLOUD_PID=$!
+pids+=("$CLOUD_PID")
 CLOUD_URL=
 for _ in $(seq 1 100); do
   CLOUD_URL=$(head -n 1 "$RUN/cloud.out" 2>/dev/null || true)
@@ -181,9 +196,29 @@ done
 [ -n "$CLOUD_URL" ] || { echo "The fake cloud did not start:" >&2; cat "$RUN/cloud.out" >&2; exit 1; }
 CLOUD_DOMAIN=${CLOUD_URL#https://}
 echo "${CLOUD_DOMAIN##*:}" > "$RUN/cloud-port"
-# The update check asks the fake cloud's feed, never the real one.
+# The update check asks the fake cloud's feed (which offers nothing), never the real one; with
+# --update-available the demo's own feed, which offers the next major version.
 export ORVANE_UPDATE_FEED_URL="$CLOUD_URL/desktop/linux/appcast.xml"
 echo "Fake cloud: $CLOUD_URL (account $DEMO_USER, password in $RUN/demo-password; CA $RUN/tls/cloud.pem)"
+if [ "$update_available" = 1 ]; then
+  # The build's version is the project's (CMake's cache names it); the feed offers the next major one.
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$BUILD/CMakeCache.txt" 2>/dev/null || true)
+  case "$version" in [0-9]*) ;; *) version=0 ;; esac
+  offered="$(( ${version%%.*} + 1 )).0.0"
+  python3 "$ORVANE_ROOT/scripts/demo-update-feed.py" --cert "$RUN/tls/cloud.pem" --key "$RUN/tls/cloud.key" \
+    --version "${offered}_1" > "$RUN/update-feed.out" 2> "$RUN/update-feed.log" &
+  pids+=($!)
+  FEED_URL=
+  for _ in $(seq 1 300); do
+    FEED_URL=$(head -n 1 "$RUN/update-feed.out" 2>/dev/null || true)
+    case "$FEED_URL" in https://*) break ;; esac
+    FEED_URL=
+    sleep 0.1
+  done
+  [ -n "$FEED_URL" ] || { echo "The demo's update feed did not start:" >&2; cat "$RUN/update-feed.log" >&2; exit 1; }
+  export ORVANE_UPDATE_FEED_URL="$FEED_URL"
+  echo "Update feed: $FEED_URL offers version $offered (this build is $version): about 30 s after the start the tray icon's window shows \"Upgrade available\" (requests in $RUN/update-feed.log, the check in $SUPPORT/Logs/diagnostic/generic/autoupdate.log)"
+fi
 if [ "$appliance" = 1 ]; then
   APPLIANCE_URL=
   for _ in $(seq 1 50); do
@@ -192,12 +227,13 @@ if [ "$appliance" = 1 ]; then
     sleep 0.1
   done
   [ -n "$APPLIANCE_URL" ] || { echo "The fake appliance did not start:" >&2; cat "$RUN/cloud.out" >&2; exit 1; }
-  echo "Fake appliance: $APPLIANCE_URL (kill -USR1 ${pids[-1]} stops or restarts it)"
+  echo "Fake appliance: $APPLIANCE_URL (kill -USR1 $CLOUD_PID stops or restarts it)"
 fi
 
 # Not the first launch of this home: a client id and the English language, so the application does not
-# end in its first-launch restart (it would relaunch outside this script's control). A silent start: the
-# sign-in window a start without drives opens would hold off the tool's sign-in below.
+# end in its first-launch restart (it would relaunch outside this script's control). The onboarding pages
+# count as seen ({"enabled": false, ...}), so that none opens over the file manager on a display. A silent
+# start: the sign-in window a start without drives opens would hold off the tool's sign-in below.
 [ -s "$SUPPORT/clientid.plist" ] || tr 'a-z' 'A-Z' < /proc/sys/kernel/random/uuid | tr -d '\n' > "$SUPPORT/clientid.plist"
 DEFAULTS="$XDG_CONFIG_HOME/Orvane/com.orvane.Orvane-Drive.plist"
 if [ ! -e "$DEFAULTS" ]; then
@@ -208,6 +244,8 @@ if [ ! -e "$DEFAULTS" ]; then
 <plist version="1.0"><dict>
 <key>UseApplicationLanguage</key><true/>
 <key>AppleLanguages</key><array><string>en</string></array>
+<key>collaboration</key><data>eyJlbmFibGVkIjpmYWxzZSwibGFzdFByb21wdERhdGUiOjAsImF0dGVtcHRzIjowLCJhcHBWZXJzaW9uIjoiIn0=</data>
+<key>collaborationTutorial</key><data>eyJlbmFibGVkIjpmYWxzZSwibGFzdFByb21wdERhdGUiOjAsImF0dGVtcHRzIjowLCJhcHBWZXJzaW9uIjoiIn0=</data>
 </dict></plist>
 PLIST
 fi
@@ -236,21 +274,54 @@ if [ ! -e "$LAUNCH_DEFAULTS" ]; then
 PLIST
 fi
 
+# The file manager's display, when there is none, before the application starts: the application then runs
+# on it too, in its tray (trayer is the tray host) rather than in a main window over the file manager.
+SCREENSHOT=
+if [ "$file_manager" = 1 ] && [ -z "${DISPLAY:-}" ]; then
+  # Xvfb keeps its screen as an XWD file in -fbdir: the screenshot reads it, no X client needed.
+  mkdir -p "$RUN/xvfb"
+  rm -f "$RUN/xvfb/display"
+  Xvfb -displayfd 1 -screen 0 1280x800x24 -fbdir "$RUN/xvfb" -nolisten tcp > "$RUN/xvfb/display" 2> "$RUN/xvfb.out" &
+  pids+=($!)
+  for _ in $(seq 1 300); do [ -s "$RUN/xvfb/display" ] && break; sleep 0.1; done
+  [ -s "$RUN/xvfb/display" ] || { echo "Xvfb did not start within 30 s:" >&2; cat "$RUN/xvfb.out" >&2; exit 1; }
+  export DISPLAY=":$(head -n 1 "$RUN/xvfb/display")"
+  SCREENSHOT=1
+  echo "Xvfb on $DISPLAY"
+  if command -v trayer > /dev/null; then
+    trayer --edge bottom --align right --widthtype request --height 24 > "$RUN/trayer.out" 2>&1 &
+    pids+=($!)
+    # The tray must be there when the application looks for it.
+    if command -v xdotool > /dev/null; then
+      for _ in $(seq 1 300); do xdotool search --class trayer > /dev/null 2>&1 && break; sleep 0.1; done
+    fi
+  else
+    echo "Note: no trayer: the application opens its main window over the file manager." >&2
+  fi
+fi
+# The demo's home lies in the run folder: the run folder is its users folder, so the file manager's module
+# offers the home's own folders (Projects) to be connected. A user's is "/home".
+ORVANE_USERS_FOLDER=$(cd "$RUN" && pwd)
+export ORVANE_USERS_FOLDER
+mkdir -p "$HOME/Projects"
+[ -e "$HOME/Projects/Notes.txt" ] || printf 'A local folder to connect to Orvane.\n' > "$HOME/Projects/Notes.txt"
+
 # A ports file left by an earlier run names endpoints nobody serves any more: wait for the new one.
 rm -f "$SUPPORT/ipcPorts.json"
 "$APP" > "$RUN/OrvaneConnect.out" 2>&1 &
-pids+=($!)
+APP_PID=$!
+pids+=("$APP_PID")
 for _ in $(seq 1 150); do
   [ -s "$SUPPORT/ipcPorts.json" ] && break
-  kill -0 "${pids[1]}" 2>/dev/null || { echo "OrvaneConnect ended:" >&2; cat "$RUN/OrvaneConnect.out" >&2; exit 1; }
+  kill -0 "$APP_PID" 2>/dev/null || { echo "OrvaneConnect ended:" >&2; cat "$RUN/OrvaneConnect.out" >&2; exit 1; }
   sleep 0.2
 done
-echo "OrvaneConnect is running (pid ${pids[1]}); logs in $SUPPORT/Logs"
+echo "OrvaneConnect is running (pid $APP_PID); logs in $SUPPORT/Logs"
 
 # The application answers the tool once its server runs (after drive migration).
 for _ in $(seq 1 150); do
   timeout 10 "$CLI" drives list > /dev/null 2>&1 && break
-  kill -0 "${pids[1]}" 2>/dev/null || { echo "OrvaneConnect ended:" >&2; cat "$RUN/OrvaneConnect.out" >&2; exit 1; }
+  kill -0 "$APP_PID" 2>/dev/null || { echo "OrvaneConnect ended:" >&2; cat "$RUN/OrvaneConnect.out" >&2; exit 1; }
   sleep 0.2
 done
 # The command-line tool's sign-in, once: a stored drive is reconnected by the application itself.
@@ -265,12 +336,20 @@ echo "Drive \"$DEMO_LABEL\" mounts at $HOME/Orvane/$DEMO_LABEL"
 echo "Queue a remote log pull or wipe: scripts/demo-remote-action.sh log-pull|wipe"
 echo "Use the tool with this environment: HOME=$HOME ORVANE_DATA_HOME=$ORVANE_DATA_HOME XDG_CONFIG_HOME=$XDG_CONFIG_HOME XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR $CLI"
 if [ "$file_manager" = 1 ]; then
+  # How long the file manager's steps wait for what they show: a loaded machine takes far longer than an
+  # idle one to open a window or to draw a badge.
+  WAIT=${ORVANE_FILE_MANAGER_WAIT:-90}
+  # wait_until COMMAND...: true once the command succeeds, false when WAIT seconds passed without.
+  wait_until() {
+    local deadline=$((SECONDS + WAIT))
+    until "$@"; do
+      [ "$SECONDS" -lt "$deadline" ] || return 1
+      sleep 0.2
+    done
+  }
+  drive_ready() { mountpoint -q "$MOUNT" 2>/dev/null && [ -e "$MOUNT/Welcome.txt" ]; }
   MOUNT="$HOME/Orvane/$DEMO_LABEL"
-  for _ in $(seq 1 150); do
-    mountpoint -q "$MOUNT" 2>/dev/null && [ -e "$MOUNT/Welcome.txt" ] && break
-    sleep 0.2
-  done
-  mountpoint -q "$MOUNT" || { echo "The drive is not mounted at $MOUNT: no file manager." >&2; exit 1; }
+  wait_until drive_ready || { echo "The drive is not mounted at $MOUNT within $WAIT s: no file manager." >&2; exit 1; }
 
   # The module from a private extensions folder, its emblems in this home's icon theme, nautilus in list
   # view with the badge column and no thumbnails (settings of this home only).
@@ -302,19 +381,6 @@ SETTINGS
   # The module's marker for logging every level.
   : > "$SUPPORT/log_all"
 
-  SCREENSHOT=
-  if [ -z "${DISPLAY:-}" ]; then
-    # Xvfb keeps its screen as an XWD file in -fbdir: the screenshot reads it, no X client needed.
-    mkdir -p "$RUN/xvfb"
-    Xvfb -displayfd 1 -screen 0 1280x800x24 -fbdir "$RUN/xvfb" -nolisten tcp > "$RUN/xvfb/display" 2> "$RUN/xvfb.out" &
-    pids+=($!)
-    for _ in $(seq 1 100); do [ -s "$RUN/xvfb/display" ] && break; sleep 0.1; done
-    [ -s "$RUN/xvfb/display" ] || { echo "Xvfb did not start:" >&2; cat "$RUN/xvfb.out" >&2; exit 1; }
-    export DISPLAY=":$(head -n 1 "$RUN/xvfb/display")"
-    SCREENSHOT="$RUN/file-manager.png"
-    echo "Xvfb on $DISPLAY"
-  fi
-
   # A mount namespace of nautilus's own (as root, or as this user in a user namespace of its own): the
   # private folder over nautilus's extensions folder; the drive's mount is copied into it.
   NAMESPACE=(unshare --mount --propagation private)
@@ -329,11 +395,9 @@ SETTINGS
 
   # The module's log names each badge it gives ("[BADGE] set" with the badge and the path).
   badge_logged() { grep -h '\[BADGE\] set' "$SUPPORT"/logs/finder_sync*.log 2>/dev/null | grep -F "badge = $1 |" | grep -qF "path = $2 |"; }
-  wait_for_badge() {
-    for _ in $(seq 1 50); do badge_logged "$1" "$2" && return 0; sleep 0.2; done
-    echo "Note: the module's log names no $1 badge for $2." >&2
-    return 1
-  }
+  wait_for_badge() { wait_until badge_logged "$1" "$2"; }
+  # not_seen SCREENSHOT WHAT: says plainly that a screenshot is not taken, and why.
+  not_seen() { echo "Not seen within $WAIT s: $2; no $1." >&2; }
   xwd_to_png() {
     python3 - "$1" "$2" <<'PYTHON'
 import struct, sys, zlib
@@ -344,6 +408,9 @@ byte_order, bits_per_pixel, bytes_per_line, colors = header[7], header[11], head
 if bits_per_pixel != 32:
   sys.exit("unexpected XWD depth %d" % bits_per_pixel)
 offset = header_size + 12 * colors
+pixels = data[offset:offset + height * bytes_per_line]
+if pixels.count(pixels[:4]) * 4 == len(pixels):
+  sys.exit("the screen shows nothing (one colour all over)")
 rows = bytearray()
 for y in range(height):
   line = data[offset + y * bytes_per_line: offset + y * bytes_per_line + 4 * width]
@@ -360,59 +427,87 @@ png += chunk(b"IDAT", zlib.compress(bytes(rows), 6)) + chunk(b"IEND", b"")
 open(sys.argv[2], "wb").write(png)
 PYTHON
   }
+  # The screen is drawn once two looks at it half a second apart see the same picture.
+  screen_still() {
+    local before
+    before=$(md5sum < "$RUN/xvfb/Xvfb_screen0")
+    sleep 0.5
+    [ "$before" = "$(md5sum < "$RUN/xvfb/Xvfb_screen0")" ]
+  }
+  # screenshot NAME WHAT: once what it shows was seen (the caller waited for it) and the screen is still.
   screenshot() {
-    [ -n "$SCREENSHOT" ] || return 0
+    [ -n "$window" ] || return 0
     # The pointer out of the way, in the screen's bottom right corner (the window opens at the top left).
-    if [ -n "$window" ]; then
-      read -r screen_width screen_height < <(xdotool getdisplaygeometry 2>/dev/null || echo "1 1")
-      xdotool mousemove --sync "$((screen_width - 1))" "$((screen_height - 1))" 2>/dev/null || true
+    read -r screen_width screen_height < <(xdotool getdisplaygeometry 2>/dev/null || echo "1 1")
+    xdotool mousemove --sync "$((screen_width - 1))" "$((screen_height - 1))" 2>/dev/null || true
+    sleep 0.5
+    wait_until screen_still || echo "Note: the screen kept changing for $WAIT s; $1 shows it as it was." >&2
+    local failure
+    if failure=$(xwd_to_png "$RUN/xvfb/Xvfb_screen0" "$RUN/$1" 2>&1); then
+      echo "Screenshot: $RUN/$1 ($2)"
+    else
+      rm -f "$RUN/$1"
+      echo "No $1: $failure." >&2
     fi
-    sleep 1
-    xwd_to_png "$RUN/xvfb/Xvfb_screen0" "$RUN/$1" && echo "Screenshot: $RUN/$1"
   }
   # The window is found by its class and driven from the keyboard only: a folder is opened through the
   # location entry (the path pasted, as typing races the entry's completion) and awaited by the window's
   # name, the folder's; no position on the screen is assumed.
   window=
-  if [ -n "$SCREENSHOT" ] && command -v xdotool > /dev/null && command -v xclip > /dev/null; then
-    for _ in $(seq 1 50); do
-      window=$(xdotool search --onlyvisible --class nautilus 2>/dev/null | head -n 1 || true)
-      [ -n "$window" ] && break
-      sleep 0.2
-    done
-    [ -n "$window" ] || echo "Note: no nautilus window found: screenshots of the drive only." >&2
+  find_window() { window=$(xdotool search --onlyvisible --class nautilus 2>/dev/null | head -n 1 || true); [ -n "$window" ]; }
+  if [ -n "$SCREENSHOT" ]; then
+    if ! command -v xdotool > /dev/null || ! command -v xclip > /dev/null; then
+      echo "Note: no xdotool or xclip (scripts/install-deps.sh): no screenshots." >&2
+    elif ! wait_until find_window; then
+      not_seen "screenshots" "a nautilus window (see $RUN/nautilus.out)"
+    fi
   fi
-  window_name_is() {
-    for _ in $(seq 1 50); do
-      [ "$(xdotool getwindowname "$window" 2>/dev/null)" "$1" "$2" ] && return 0
-      sleep 0.2
-    done
-    echo "Note: the file manager did not show the folder ($1 $2)." >&2
-    return 1
-  }
+  window_name_is() { [ "$(xdotool getwindowname "$window" 2>/dev/null)" "$1" "$2" ]; }
+  # open_folder PATH: the window shows the folder (its name is the folder's) within the bound.
   open_folder() {
     [ -n "$window" ] || return 1
     xdotool windowfocus --sync "$window" 2>/dev/null || true
     printf '%s' "$1" | xclip -selection clipboard 2>/dev/null || return 1
     xdotool key ctrl+l sleep 0.3 key ctrl+a ctrl+v sleep 0.3 key Return 2>/dev/null || true
-    window_name_is = "$(basename "$1")"
+    wait_until window_name_is = "$(basename "$1")"
+  }
+  # A menu is a window of its own: one more visible window of nautilus than before it opened.
+  visible_windows() { xdotool search --onlyvisible --class nautilus 2>/dev/null | wc -l; }
+  more_windows_than() { [ "$(visible_windows)" -gt "$1" ]; }
+  # menu_of FOLDER SCREENSHOT WHAT: opens FOLDER, goes up (which selects it in its parent), opens the
+  # selection's menu (shift+F10) and takes the screenshot once the menu shows.
+  menu_of() {
+    [ -n "$window" ] || return 0
+    if ! open_folder "$1"; then
+      not_seen "$2" "nautilus showing $1"
+      return 0
+    fi
+    xdotool key alt+Up 2>/dev/null || true
+    if ! wait_until window_name_is != "$(basename "$1")"; then
+      not_seen "$2" "nautilus going up from $1"
+      return 0
+    fi
+    sleep 0.5
+    local before
+    before=$(visible_windows)
+    xdotool key shift+F10 2>/dev/null || true
+    if wait_until more_windows_than "$before"; then
+      screenshot "$2" "$3"
+    else
+      not_seen "$2" "the menu of $1"
+    fi
+    xdotool key Escape 2>/dev/null || true
   }
 
   # Documents for offline use: synced.
   "$CLI" offline sync "$DEMO_LABEL" /Documents > /dev/null || echo "Marking Documents for offline use failed." >&2
-  wait_for_badge checkIconBadge "$MOUNT/Documents" || true
-  screenshot file-manager.png
-  # Documents's menu: going up from Documents selects it in the drive's folder; shift+F10 opens the
-  # selection's menu.
-  if open_folder "$MOUNT/Documents"; then
-    xdotool key alt+Up 2>/dev/null || true
-    if window_name_is != Documents; then
-      sleep 0.5
-      xdotool key shift+F10 2>/dev/null || true
-      screenshot file-manager-menu.png
-      xdotool key Escape 2>/dev/null || true
-    fi
+  if wait_for_badge checkIconBadge "$MOUNT/Documents"; then
+    screenshot file-manager.png "the drive, Documents synced for offline access"
+  else
+    not_seen file-manager.png "the synced badge of $MOUNT/Documents in the module's log"
   fi
+  # Documents's menu.
+  menu_of "$MOUNT/Documents" file-manager-menu.png "the menu of Documents"
   # Plan.txt in Documents skipped by the engine stand-in from its next batch on (told through its
   # control file).
   DRIVE_ID=$("$CLI" drives list 2>/dev/null | python3 -c '
@@ -424,25 +519,36 @@ for drive in json.load(sys.stdin):
   if [ -n "$DRIVE_ID" ]; then
     (umask 077; printf '{"add_skips": [{"drive_id": "%s", "path": "/Documents/Plan.txt", "skip_code": 10}]}\n' "$DRIVE_ID" \
       > "$SUPPORT/SyncService/control.json")
-    sleep 0.5
-    open_folder "$MOUNT/Documents" || true
-    wait_for_badge errorIconBadge "$MOUNT/Documents/Plan.txt" || true
-    screenshot file-manager-documents.png
+    if ! open_folder "$MOUNT/Documents"; then
+      not_seen file-manager-documents.png "nautilus showing $MOUNT/Documents"
+    elif wait_for_badge errorIconBadge "$MOUNT/Documents/Plan.txt"; then
+      screenshot file-manager-documents.png "Documents with Plan.txt skipped by the engine stand-in"
+    else
+      not_seen file-manager-documents.png "the skipped badge of $MOUNT/Documents/Plan.txt in the module's log"
+    fi
   else
     echo "Note: no drive id for $DEMO_LABEL: no skipped file." >&2
   fi
   # Photos next, for a file being uploaded.
-  open_folder "$MOUNT/Photos" && sleep 1 || true
+  photos_shown=0
+  if [ -n "$window" ]; then
+    open_folder "$MOUNT/Photos" && photos_shown=1 || not_seen file-manager-photos.png "nautilus showing $MOUNT/Photos"
+  fi
   # A file whose upload starts while the cloud is held (SIGSTOP): it stays uploading until the cloud goes on.
   printf 'Uploaded while you watch.\n' > "$MOUNT/Photos/Uploading.txt" || true
-  cloud_stopped=${pids[0]}
+  cloud_stopped=$CLOUD_PID
   kill -STOP "$cloud_stopped"
-  wait_for_badge uploadIconBadge "$MOUNT/Photos/Uploading.txt" || true
-  screenshot file-manager-photos.png
+  if wait_for_badge uploadIconBadge "$MOUNT/Photos/Uploading.txt"; then
+    [ "$photos_shown" = 1 ] && screenshot file-manager-photos.png "Photos with Uploading.txt being uploaded"
+  else
+    not_seen file-manager-photos.png "the uploading badge of $MOUNT/Photos/Uploading.txt in the module's log"
+  fi
   kill -CONT "$cloud_stopped"
   cloud_stopped=
+  # A local folder of the demo's home, which the module offers to connect.
+  menu_of "$HOME/Projects" file-manager-connect.png "the menu of $HOME/Projects, with \"Connect to Orvane...\""
   echo "Badges the module gave:"
   grep -h '\[BADGE\] set' "$SUPPORT"/logs/finder_sync*.log 2>/dev/null | sed -n 's/.*\(\[BADGE\] set.*\)/  \1/p' | sort -u || true
 fi
 echo "Press Ctrl-C to stop."
-wait "${pids[1]}" || true
+wait "$APP_PID" || true

@@ -1,6 +1,9 @@
 // URL operations of the working directory; see the header.
 #include "Common/WorkingDirectory/OrvaneWorkingDirectory.h"
 
+#include <cstdlib>
+#include <string>
+
 #include "Platform/Paths/ApplicationSupportPaths.h"
 #include "Common/WorkingDirectory/OVWorkingDirectory.h"
 #include "Common/WorkingDirectory/OrvaneDriveWorkingDirectory.h"
@@ -101,6 +104,14 @@ fs::path OVWorkingDirectory::nonSandboxContainerURL()
 
 fs::path OVWorkingDirectory::usersURL()
 {
+    // A demo whose home lies in a run folder of its own names that run folder; anything but an absolute
+    // path leaves the machine's folder.
+    if (const char* folder = std::getenv(kUsersFolderVariable); folder && folder[0] == '/') {
+        std::string path = fs::path(folder).lexically_normal().string();
+        while (path.size() > 1 && path.back() == '/')
+            path.pop_back();
+        return path;
+    }
     return "/home";
 }
 

@@ -260,6 +260,36 @@ TEST_F(WorkingDirectoryTest, UrlOperations)
     EXPECT_EQ(directory.nonSandboxContainerURL(), directory.applicationSupportURL());
 }
 
+// The users folder is the machine's "/home" unless the run names another one by an absolute path (the
+// demo names the folder that holds its home, so that the file manager offers its folders to be connected).
+TEST(WorkingDirectoryUsersFolder, IsHomeUnlessAnAbsoluteFolderIsNamed)
+{
+    const char* variable = OVWorkingDirectory::kUsersFolderVariable;
+    std::optional<std::string> previous;
+    if (const char* value = std::getenv(variable))
+        previous = value;
+    const std::vector<std::pair<std::optional<std::string>, fs::path>> cases = {
+        {std::nullopt, "/home"},
+        {"", "/home"},
+        {"build/run", "/home"},
+        {"/work/build/run", "/work/build/run"},
+        {"/work/build/run/", "/work/build/run"},
+        {"/work/build/./run//", "/work/build/run"},
+        {"/", "/"},
+    };
+    for (const auto& [value, expected] : cases) {
+        if (value)
+            ::setenv(variable, value->c_str(), 1);
+        else
+            ::unsetenv(variable);
+        EXPECT_EQ(OVWorkingDirectory::usersURL(), expected) << (value ? *value : "(not set)");
+    }
+    if (previous)
+        ::setenv(variable, previous->c_str(), 1);
+    else
+        ::unsetenv(variable);
+}
+
 namespace {
 // The real file manager behind the interface, recording the moves made through it and failing them when
 // told to.
