@@ -89,6 +89,9 @@
 #include "Platform/Paths/ApplicationSupportPaths.h"
 #include "Platform/UserDefaults/UserDefaults.h"
 #include "Common/UserInfo/HttpHeader.h"
+#include "Common/SystemInfo/OVDInstalledApplicationFinder.h"
+#include "Common/SystemInfo/OVDSystemProfileLogger.h"
+#include "Common/SystemInfo/OVDSystemProfiler.h"
 #include "Common/SystemInfo/OVHardwareInformationProvider.h"
 #include "Common/SystemInfo/OVSystemInformationProviderFactory.h"
 #include "Services/AnalyticsService/OVAnalyticsServiceFactory.h"
@@ -178,9 +181,11 @@ void AppDelegate::applicationDidFinishLaunching()
 
     // System checks.
     m_shellCommandRunner = std::make_shared<DKShellCommandRunner>();
+    m_systemInformationProvider = OVSystemInformationProviderFactory::systemInformationProvider(OVHardwareInformationProvider());
     m_pluginActivator = OVPluginActivator::create();
     m_pluginActivator->activateFinderExtension();
     resetDrives();
+    logSystemProfile();
     verifyKextVersion();
 
     // Application basics.
@@ -234,6 +239,14 @@ void AppDelegate::applicationDidFinishLaunching()
     initPowerNotifications();
     setupAutoUpdater();
     m_launched = true;
+}
+
+void AppDelegate::logSystemProfile()
+{
+    m_systemProfileLogger =
+        std::make_shared<OVDSystemProfileLogger>(std::make_shared<OVDSystemProfiler>(), ZDLoggerFactory::shared());
+    m_systemProfileLogger->logSystemInformation(m_shellCommandRunner, std::make_shared<OVDInstalledApplicationFinder>(),
+                                                m_systemInformationProvider);
 }
 
 void AppDelegate::verifyKextVersion()
@@ -334,7 +347,7 @@ void AppDelegate::setupAnalyticsService()
     }
     OVAnalyticsServiceFactory::analyticsServiceWithIncomingCallsDispatcher(
         dispatcher, backendProvider(), std::make_shared<AppURLEventsDrivesProvider>(drivesService),
-        OVSystemInformationProviderFactory::systemInformationProvider(OVHardwareInformationProvider()), notifier);
+        m_systemInformationProvider, notifier);
 }
 
 void AppDelegate::setupLogging()
