@@ -538,3 +538,32 @@ INSTANTIATE_TEST_SUITE_P(CrashReportInstance, ProcessClient,
                          [](const auto& info) {
                              return info.param == CrashReporter::CrashHandlers::install ? "CatchesCrashes" : "InsideAnotherProgram";
                          });
+
+// The handlers are installed on whichever thread starts the reporter (a queue's thread, which may end
+// later): a stack that thread already runs its signals on stays its own, since its owner frees it when
+// the thread ends (the address sanitizer failed there on ours and ended the process).
+TEST(CrashSignalHandler, InstallKeepsTheAlternateStackTheThreadAlreadyHas)
+{
+    TemporaryFolder folder;
+    EXPECT_EXIT(
+        {
+            int code = 1;
+            std::thread installer([&] {
+                constexpr size_t kSize = 128 * 1024;
+                void* own = ::mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+                stack_t alternate{};
+                alternate.ss_sp = own;
+                alternate.ss_size = kSize;
+                if (own == MAP_FAILED || ::sigaltstack(&alternate, nullptr) != 0)
+                    return;
+                CrashSignalHandler::install(folder.path() / "pending", 0);
+                stack_t after{};
+                ::sigaltstack(nullptr, &after);
+                code = CrashSignalHandler::isInstalled() && after.ss_sp == own ? 0 : 3;
+                // The thread's own stack is left in place when the thread ends.
+            });
+            installer.join();
+            std::_Exit(code);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
