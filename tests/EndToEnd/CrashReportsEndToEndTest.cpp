@@ -18,6 +18,7 @@ namespace {
 
 constexpr const char* kLabel = "Demo";
 constexpr const char* kReportingStarted = "Crash reporting started";
+constexpr const char* kScopeUpdated = "Crash report scope updated";
 constexpr const char* kSimulateCrash = "com.orvane.OrvaneDrive.SimulateCrash";
 
 enum class Crash { fatalSignal, simulateCrashRequest };
@@ -70,8 +71,8 @@ protected:
         }
     }
 
-    // How often the daemons' logs say their reporter started (each daemon's own log says it once).
-    std::size_t daemonReportersStarted() const
+    // The lines of the daemons' logs that hold the text (each daemon's own log says "started" once).
+    std::size_t daemonLogLines(const std::string& text, const std::string& alsoHolding = {}) const
     {
         std::size_t count = 0;
         std::error_code error;
@@ -79,12 +80,13 @@ protected:
              !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
             if (!it->is_regular_file(error) || it->path().string().find("/OrvaneFS/") == std::string::npos)
                 continue;
-            auto text = readAll(it->path());
-            for (auto at = text.find(kReportingStarted); at != std::string::npos; at = text.find(kReportingStarted, at + 1))
-                ++count;
+            std::istringstream lines(readAll(it->path()));
+            for (std::string line; std::getline(lines, line);)
+                count += line.find(text) != std::string::npos && line.find(alsoHolding) != std::string::npos;
         }
         return count;
     }
+    std::size_t daemonReportersStarted() const { return daemonLogLines(kReportingStarted); }
 
     // The crash reports (not log events) the cloud received from the process.
     std::vector<fakecloud::FakeCloud::CrashReport> reportsOf(const std::string& process)
@@ -106,6 +108,9 @@ TEST_P(CrashReportsEndToEnd, ACrashedDaemonsReportReachesTheCrashEndpointAtTheDr
 {
     // The daemon's reporter runs (it started on the configuration the application published).
     ASSERT_TRUE(eventually([&] { return daemonReportersStarted() >= 1; })) << "the daemon's crash reporter never started";
+    // ... and tags its reports with the drive's account (the application published it with the drive).
+    ASSERT_TRUE(eventually([&] { return daemonLogLines(kScopeUpdated, "\"accounts\":1") >= 1; }))
+        << "the daemon's reports never named the account";
     EXPECT_TRUE(reportsOf("OrvaneDriveFS").empty());
 
     if (GetParam() == Crash::fatalSignal) {

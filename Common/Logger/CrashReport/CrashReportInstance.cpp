@@ -209,6 +209,8 @@ void CrashReportInstance::apply(const CrashReportConfiguration& configuration)
                                                             m_environment.crashHandlers == CrashReporter::CrashHandlers::install}});
     }
     configureScope();
+    Logger::sharedLogger()->info("Crash report scope updated", {{"process", m_environment.processName},
+                                                                {"accounts", configuration.accounts.size()}});
 }
 
 void CrashReportInstance::configureScope()
