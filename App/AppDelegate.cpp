@@ -24,6 +24,8 @@
 #include "App/Notifications/SkippedFilesReminder.h"
 #include "App/Notifications/UserNotification.h"
 #include "Common/DataStorage/AppGroupDefaults.h"
+#include "Common/CrashReport/ProcessCrashReporting.h"
+#include "Common/Logger/CrashReport/CrashReportLoggerBackend.h"
 #include "Common/Logger/CrashReport/UserDefaultsCrashReportDefaults.h"
 #include "App/Notifications/UserNotificationCenter.h"
 #include "App/Notifications/UserNotificationClickHandler.h"
@@ -87,6 +89,9 @@
 #include "Platform/Paths/ApplicationSupportPaths.h"
 #include "Platform/UserDefaults/UserDefaults.h"
 #include "Common/UserInfo/HttpHeader.h"
+#include "Common/SystemInfo/OVDInstalledApplicationFinder.h"
+#include "Common/SystemInfo/OVDSystemProfileLogger.h"
+#include "Common/SystemInfo/OVDSystemProfiler.h"
 #include "Common/SystemInfo/OVHardwareInformationProvider.h"
 #include "Common/SystemInfo/OVSystemInformationProviderFactory.h"
 #include "Services/AnalyticsService/OVAnalyticsServiceFactory.h"
@@ -130,6 +135,9 @@ AppDelegate::AppDelegate(AppLaunchOptions options)
       m_startupMarker(DKTimeProfiler::marker()),
       m_restart(m_options.executablePath, m_options.arguments, m_options.openURLs)
 {
+    // First of all, so that a crash anywhere in the launch is reported (once a crash-report configuration
+    // is published: an earlier run's at once, else this run's when its configurator starts).
+    ProcessCrashReporting::start(ProcessCrashReporting::Program::application);
 }
 
 AppDelegate::~AppDelegate() = default;
@@ -173,9 +181,11 @@ void AppDelegate::applicationDidFinishLaunching()
 
     // System checks.
     m_shellCommandRunner = std::make_shared<DKShellCommandRunner>();
+    m_systemInformationProvider = OVSystemInformationProviderFactory::systemInformationProvider(OVHardwareInformationProvider());
     m_pluginActivator = OVPluginActivator::create();
     m_pluginActivator->activateFinderExtension();
     resetDrives();
+    logSystemProfile();
     verifyKextVersion();
 
     // Application basics.
@@ -229,6 +239,14 @@ void AppDelegate::applicationDidFinishLaunching()
     initPowerNotifications();
     setupAutoUpdater();
     m_launched = true;
+}
+
+void AppDelegate::logSystemProfile()
+{
+    m_systemProfileLogger =
+        std::make_shared<OVDSystemProfileLogger>(std::make_shared<OVDSystemProfiler>(), ZDLoggerFactory::shared());
+    m_systemProfileLogger->logSystemInformation(m_shellCommandRunner, std::make_shared<OVDInstalledApplicationFinder>(),
+                                                m_systemInformationProvider);
 }
 
 void AppDelegate::verifyKextVersion()
@@ -329,7 +347,7 @@ void AppDelegate::setupAnalyticsService()
     }
     OVAnalyticsServiceFactory::analyticsServiceWithIncomingCallsDispatcher(
         dispatcher, backendProvider(), std::make_shared<AppURLEventsDrivesProvider>(drivesService),
-        OVSystemInformationProviderFactory::systemInformationProvider(OVHardwareInformationProvider()), notifier);
+        m_systemInformationProvider, notifier);
 }
 
 void AppDelegate::setupLogging()
@@ -339,10 +357,16 @@ void AppDelegate::setupLogging()
     auto temporaryBackend = DKLoggerTemporaryBackend::temporaryBackendWithPath(folder);
     auto fileBackend = ZDLoggerFactory::sharedInstance().loggingBackendWithLogFileName(
         "orvane_connect_ui.log", folder, std::make_shared<DKLoggerTxtFileFormatter>());
+    // One crash-report backend for both loggers: their error lines go to the crash reporter.
+    auto crashReportBackend = std::make_shared<CrashReportLoggerBackend>();
     if (temporaryBackend)
         DKLogger::sharedInstance()->addBackend(temporaryBackend);
+    DKLogger::sharedInstance()->addBackend(crashReportBackend);
+    Logger::Backends backends;
     if (fileBackend)
-        logger()->updateBackends({fileBackend});
+        backends.push_back(fileBackend);
+    backends.push_back(crashReportBackend);
+    logger()->updateBackends(std::move(backends));
 }
 
 void AppDelegate::setupUserPreferences()
@@ -740,7 +764,7 @@ void AppDelegate::setupRemoteManagement()
         parts.remoteActionPollingInterval = m_launchContext->remoteActionPollingInterval();
     }
     parts.deviceID = m_standardDefaults ? m_standardDefaults->stringForKey(kClientIdKey).value_or("") : "";
-    parts.gitRevision = m_clientRevisionStr;
+    parts.gitRevision = BuildInfo::gitRevision();
     parts.appVersion = m_versionStr;
     auto management = AppRemoteManagement::create(std::move(parts));
     std::lock_guard lock(m_mutex);

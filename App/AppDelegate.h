@@ -53,6 +53,8 @@ class DKShellCommandRunner;
 class OVAutoUpdater;
 class AppVersionChangeHandler;
 class OVPluginActivator;
+class OVDSystemProfileLogger;
+class OVSystemInformationProvider;
 class DKSystemPowerNotificationManager;
 class DKUserPreferences;
 class InterfaceAvailabilityReporter;
@@ -147,6 +149,9 @@ private:
     void setupDrivesPreferences();
     bool passLanguageGate(bool freshStart);
     void resetDrives();
+    // Writes the machine's profile (hardware, loaded kernel modules, installed applications) to
+    // "hardware.log" once it is gathered, in the background.
+    void logSystemProfile();
     // Without a usable FUSE the user is told once, and no drive is mounted in this run.
     void verifyKextVersion();
     void initApplicationVersion();
@@ -232,6 +237,9 @@ private:
     std::shared_ptr<OVInitialSetupManager> m_initialSetupManager;  // none without a readable setup file
     std::shared_ptr<DKShellCommandRunner> m_shellCommandRunner;
     std::shared_ptr<OVPluginActivator> m_pluginActivator;
+    // Made once at start: the analytics read it, and the system profile it starts writes "hardware.log".
+    std::shared_ptr<OVSystemInformationProvider> m_systemInformationProvider;
+    std::shared_ptr<OVDSystemProfileLogger> m_systemProfileLogger;
     std::shared_ptr<OVListenersDispatcher> m_listenersDispatcher;
     std::shared_ptr<UserNotificationCenter> m_userNotificationCenter;
     std::shared_ptr<UserNotificationClickHandler> m_notificationClickHandler;  // the centre's delegate

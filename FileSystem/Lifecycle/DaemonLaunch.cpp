@@ -3,7 +3,9 @@
 #include <filesystem>
 #include <thread>
 
+#include "Common/CrashReport/ProcessCrashReporting.h"
 #include "Common/IPC/OrvaneDriveClient/OrvaneDriveClient.h"
+#include "Common/Logger/CrashReport/CrashReportLoggerBackend.h"
 #include "Common/Logger/DKLogger.h"
 #include "Common/Logger/DKLoggerTemporaryBackend.h"
 #include "Common/Logger/Logger.h"
@@ -104,11 +106,21 @@ void DaemonLaunch::applicationWillFinishLaunching()
         // folder it is the user's alone.
         (void)ApplicationSupportPaths::createDirectories(folder);
         auto backend = DKLoggerTemporaryBackend::temporaryBackendWithPath(folder);
-        Logger::sharedLogger()->updateBackends({backend});
+        // Error and critical lines also go to the crash reporter.
+        auto crashReportBackend = std::make_shared<CrashReportLoggerBackend>();
+        Logger::Backends backends;
+        if (backend)
+            backends.push_back(backend);
+        backends.push_back(crashReportBackend);
+        Logger::sharedLogger()->updateBackends(std::move(backends));
         if (backend)
             DKLogger::sharedInstance()->addBackend(backend);  // the older logger of the file-system layers
+        DKLogger::sharedInstance()->addBackend(crashReportBackend);
         Logger::sharedLogger()->flush();  // the new list is in place before the next record is taken
     }
+    // As early as the log can say so: the reporter starts with the first crash-report configuration the
+    // application published (at once when one is stored), and says so in the drive's log.
+    ProcessCrashReporting::start(ProcessCrashReporting::Program::fileSystemDaemon);
     if (!m_state->launchArguments) {
         Logger::sharedLogger()->critical("Launch arguments missing or invalid: \"apiEndpoint\", \"notificationsEndpoint\" "
                                          "and a UUID \"driveId\" are required");

@@ -6,6 +6,7 @@
 #include "FileSystem/Networking/BackendSwitchingCommands.h"
 #include "FileSystem/Networking/BackendSwitchingEvents.h"
 #include "FileSystem/Transfers/Locking/LockTokenBackendDispatcherMiddleware.h"
+#include "Modules/Networking/APIClient/BackendService/Dispatcher/LoggingBackendDispatcherMiddleware.h"
 #include "FileSystem/Networking/NetworkAdaptersProvider.h"
 #include "Platform/Network/URLParts.h"
 
@@ -71,6 +72,10 @@ HybridNetworkingBridge::HybridNetworkingBridge(Collaborators collaborators)
                                                                        m_mainStrategy, m_collaborators.dispatcherLogger);
     m_supervisor = supervisor.get();
     m_dispatcher = std::make_shared<BackendDispatcher>(std::move(supervisor));
+    // First in the chain: every request the dispatcher performs is written to the dispatcher's log (at
+    // debug level, with its endpoint, method and chosen backend only).
+    if (m_collaborators.dispatcherLogger)
+        m_dispatcher->use(std::make_shared<LoggingBackendDispatcherMiddleware>(m_collaborators.dispatcherLogger));
 }
 
 HybridNetworkingBridge::~HybridNetworkingBridge()

@@ -5,7 +5,9 @@
 #include <chrono>
 #include <ctime>
 
+#include "Common/CrashReport/ProcessCrashReporting.h"
 #include "Common/IPC/IPCLocations.h"
+#include "Common/Logger/CrashReport/CrashReportLoggerBackend.h"
 #include "Common/Logger/DKLogger.h"
 #include "Common/Logger/DKLoggerRotatedFileBackend.h"
 
@@ -26,6 +28,8 @@ void setUpLogging()
     std::strftime(stamp, sizeof(stamp), "%Y-%m-%d %H_%M_%S", &local);
     char name[96];
     std::snprintf(name, sizeof(name), "finder_sync %s_%03d.log", stamp, static_cast<int>(millis));
+    // The module's error lines go to the crash reporter too.
+    DKLogger::sharedInstance()->addBackend(std::make_shared<CrashReportLoggerBackend>());
     DKLogger::sharedInstance()->addBackend(
         DKLoggerRotatedFileBackend::backendWithLogPath(folder / name, std::chrono::duration<double>(0), 3, 10485760,
                                                        nullptr, nullptr));
@@ -37,6 +41,9 @@ extern "C" {
 
 G_MODULE_EXPORT void nautilus_module_initialize(GTypeModule* module)
 {
+    // Inside the file manager's process: the module's own error lines are reported, the file manager's
+    // crashes are not (no crash handler, no simulate-crash request).
+    ProcessCrashReporting::start(ProcessCrashReporting::Program::fileManagerModule);
     setUpLogging();
     orvane_finder_sync_provider_register(module);
     DKLogDebug("Finder sync extension launched.", nullptr);

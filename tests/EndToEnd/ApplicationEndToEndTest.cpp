@@ -66,6 +66,10 @@ protected:
     void SetUp() override
     {
         world.seedLaunchedInstallation();
+        // An application the start's system profile finds among the installed ones.
+        std::filesystem::create_directories(world.root() / "share" / "applications");
+        std::ofstream(world.root() / "share" / "applications" / "org.example.ProfiledEditor.desktop")
+            << "[Desktop Entry]\nType=Application\nName=Profiled Editor\nExec=profiled-editor\n";
         ASSERT_TRUE(seedDrive(world));
         world.addEnvironment(std::string("ORVANE_DRIVEFS_PROGRAM=") + FAKE_DRIVE_DAEMON_PATH);
         world.addEnvironment("ORVANE_FAKE_DAEMON_MODE=normal");
@@ -112,6 +116,28 @@ TEST_F(EndToEnd, SavedDriveIsReconnectedAtStartListedByTheToolAndUnmountedOnSigt
     EXPECT_EQ(world.applicationOutput().find(kAccessToken), std::string::npos);
 
     terminateAndCheck(daemon);
+}
+
+TEST_F(EndToEnd, AStartWritesTheMachinesProfileToHardwareLog)
+{
+    // The one entry, written once the profile is gathered (in the background), in the diagnostic logs.
+    std::string entry;
+    bool written = waitFor(
+        [&] {
+            std::error_code error;
+            for (auto it = std::filesystem::recursive_directory_iterator(world.supportFolder(), error);
+                 !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+                if (it->path().filename() == "hardware.log")
+                    entry = readAll(it->path());
+            return entry.find("Profiled Editor") != std::string::npos;
+        },
+        kProcessTimeout);
+    ASSERT_TRUE(written) << "hardware.log holds: " << entry << "\n" << world.applicationOutput();
+    EXPECT_NE(entry.find("Hardware information"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("Installed Applications"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("System Information"), std::string::npos) << entry;
+
+    terminateAndCheck(daemonPid(world));
 }
 
 TEST_F(EndToEnd, ToolDisconnectsTheDriveAndItsDaemonEnds)

@@ -1,4 +1,5 @@
 #include "Common/Logger/CrashReport/CrashReportInstance.h"
+#include "Common/Logger/Logger.h"
 #include "Platform/Dispatch/Mutex.h"
 
 #include <array>
@@ -15,6 +16,12 @@ Mutex gSharedMutex;
 auto* gShared PT_GUARDED_BY(gSharedMutex) = new std::shared_ptr<CrashReportInstance>();  // never released
 
 enum class EndpointEnvironment { production, staging };
+
+#if defined(ORVANE_RELEASE_BUILD)
+constexpr bool kReleaseBuild = true;
+#else
+constexpr bool kReleaseBuild = false;
+#endif
 
 // The deployment default of the destination, kept in pieces so the key is not one searchable text.
 std::string defaultReportingEndpoint(EndpointEnvironment environment)
@@ -79,7 +86,12 @@ std::string CrashReportInstance::reportingEndpoint(CrashReportDefaults& standard
     auto setting = standardDefaults.objectForKey(kReportingEndpointKey);
     if (setting && setting->is_string() && !setting->get<std::string>().empty())
         return setting->get<std::string>();
-    return defaultReportingEndpoint(EndpointEnvironment::production);
+    // Only a release build reports to the service by default: a development or test build sends only
+    // where its setting points (its events wait in the outbox otherwise), so that it never fills the
+    // service's reports nor reaches outside the machine from a test.
+    if (kReleaseBuild)
+        return defaultReportingEndpoint(EndpointEnvironment::production);
+    return {};
 }
 
 bool CrashReportInstance::crashReportEventIsFromLogging(const CrashReportEvent& event)
@@ -183,12 +195,22 @@ void CrashReportInstance::apply(const CrashReportConfiguration& configuration)
                 return std::nullopt;
             return self->beforeSend(std::move(event));
         };
-        m_reporter = m_environment.installCrashHandlers ? CrashReporter::start(std::move(options))
-                                                        : std::make_shared<CrashReporter>(std::move(options));
-        if (!m_environment.installCrashHandlers)
+        options.trustedCertificates = m_environment.trustedCertificates;
+        m_reporter = m_environment.processWide ? CrashReporter::start(std::move(options), m_environment.crashHandlers)
+                                               : std::make_shared<CrashReporter>(std::move(options));
+        if (!m_environment.processWide)
             m_reporter->sendPendingReports();
+        // The destination's host only: its user part is the project's key.
+        auto destination = CrashReportDestination::parse(m_reporter->options().destination);
+        Logger::sharedLogger()->info("Crash reporting started",
+                                     {{"process", m_environment.processName},
+                                      {"host", destination ? destination->host : std::string()},
+                                      {"crashHandlers", m_environment.processWide &&
+                                                            m_environment.crashHandlers == CrashReporter::CrashHandlers::install}});
     }
     configureScope();
+    Logger::sharedLogger()->info("Crash report scope updated", {{"process", m_environment.processName},
+                                                                {"accounts", configuration.accounts.size()}});
 }
 
 void CrashReportInstance::configureScope()

@@ -26,8 +26,14 @@ struct CrashReportEnvironment {
     std::string appBuildNumber;
     std::filesystem::path reportsFolder;  // the reporter's pending and outbox folders
     std::string processName;
-    // False for a client that must not touch the process's signal handlers (a second client in tests).
-    bool installCrashHandlers = true;
+    // False for a client that must not touch what belongs to the whole process (its reporter, its signal
+    // handlers): a second client in tests.
+    bool processWide = true;
+    // Whether the process's reporter catches the process's crashes: not inside another program's process
+    // (the file manager's module), whose crashes are not ours.
+    CrashReporter::CrashHandlers crashHandlers = CrashReporter::CrashHandlers::install;
+    // The certificates an https destination is checked against instead of the system's (empty: the system's).
+    std::filesystem::path trustedCertificates;
     // Where the simulate-crash request arrives (the session's distributed notifications); null: nowhere.
     // Only builds that are not release builds listen.
     std::shared_ptr<DistributedNotificationCenter> notificationCenter;
@@ -50,7 +56,7 @@ public:
     static std::shared_ptr<CrashReportInstance> shared();
 
     // The destination: the setting stored under kReportingEndpointKey in the standard defaults, else the
-    // deployment default.
+    // deployment default in a release build, else none (nothing is sent).
     static std::string reportingEndpoint(CrashReportDefaults& standardDefaults);
     static bool crashReportEventIsFromLogging(const CrashReportEvent& event);
     static void crashReportEventRemoveSourceTag(CrashReportEvent& event);

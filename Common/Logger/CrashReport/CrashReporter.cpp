@@ -101,7 +101,8 @@ void ensureCurlInitialised()
 }
 
 // Posts one event; answers whether it is done with (sent, or refused for good).
-bool postEvent(const CrashReportDestination& destination, const std::string& body)
+bool postEvent(const CrashReportDestination& destination, const std::string& body,
+               const fs::path& trustedCertificates)
 {
     ensureCurlInitialised();
     CURL* curl = curl_easy_init();
@@ -121,6 +122,8 @@ bool postEvent(const CrashReportDestination& destination, const std::string& bod
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, kRequestTimeoutSeconds);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    if (!trustedCertificates.empty())
+        curl_easy_setopt(curl, CURLOPT_CAINFO, trustedCertificates.c_str());
     CURLcode result = curl_easy_perform(curl);
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
@@ -174,7 +177,7 @@ std::string CrashReportDestination::storeURL() const
     return scheme + "://" + host + "/api/" + project + "/store/";
 }
 
-std::shared_ptr<CrashReporter> CrashReporter::start(CrashReporterOptions options)
+std::shared_ptr<CrashReporter> CrashReporter::start(CrashReporterOptions options, CrashHandlers handlers)
 {
     std::shared_ptr<CrashReporter> reporter;
     {
@@ -182,11 +185,13 @@ std::shared_ptr<CrashReporter> CrashReporter::start(CrashReporterOptions options
         if (*gCurrent)
             return *gCurrent;
         reporter = std::make_shared<CrashReporter>(std::move(options));
-        reporter->m_ownsCrashHandlers = true;
+        reporter->m_ownsCrashHandlers = handlers == CrashHandlers::install;
         *gCurrent = reporter;
     }
-    CrashSignalHandler::install(reporter->pendingFolder(), reporter->m_options.maxBreadcrumbs);
-    reporter->publishScopeToCrashHandler();
+    if (reporter->m_ownsCrashHandlers) {
+        CrashSignalHandler::install(reporter->pendingFolder(), reporter->m_options.maxBreadcrumbs);
+        reporter->publishScopeToCrashHandler();
+    }
     reporter->sendPendingReports();
     return reporter;
 }
@@ -451,7 +456,7 @@ void CrashReporter::postOutboxOnQueue()
         if (lock < 0)
             continue;
         auto body = readWholeFile(path);
-        if (body && postEvent(*destination, *body))
+        if (body && postEvent(*destination, *body, m_options.trustedCertificates))
             fs::remove(path, ec);
         ::close(lock);
     }

@@ -32,6 +32,9 @@ struct CrashReporterOptions {
     BeforeSend beforeSend;
     // Holds "pending" (crash reports written by the signal handler) and "outbox" (events not yet sent).
     std::filesystem::path databasePath;
+    // A PEM file of the certificates an https destination is checked against instead of the system's;
+    // empty: the system's.
+    std::filesystem::path trustedCertificates;
 };
 
 // The parts of a destination text.
@@ -52,9 +55,15 @@ public:
     // The header that carries the project key of the destination.
     static constexpr const char* kKeyHeader = "X-Orvane-Crash-Key";
 
-    // Starts the process's reporter once: installs the crash handlers and sends what earlier runs left.
-    // A second call returns the first reporter unchanged.
-    static std::shared_ptr<CrashReporter> start(CrashReporterOptions options);
+    // Whether the process's reporter catches the process's crashes. A reporter that lives in another
+    // program's process (the file manager's module) sends captured events only: that program's crashes
+    // are not ours to report.
+    enum class CrashHandlers { install, none };
+
+    // Starts the process's reporter once: installs the crash handlers (when asked) and sends what earlier
+    // runs left. A second call returns the first reporter unchanged.
+    static std::shared_ptr<CrashReporter> start(CrashReporterOptions options,
+                                                CrashHandlers handlers = CrashHandlers::install);
     // The started reporter, or null before start().
     static std::shared_ptr<CrashReporter> current();
     // Crashes the process at once (a report is written when the handlers are installed).

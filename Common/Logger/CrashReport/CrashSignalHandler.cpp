@@ -179,12 +179,17 @@ void CrashSignalHandler::install(const std::filesystem::path& pendingFolder, uns
         void* warmUp[4];
         backtrace(warmUp, 4);
 
-        // A stack overflow leaves no stack to run the handler on.
-        stack_t alternate{};
-        gAlternateStack = new char[kAlternateStackSize];
-        alternate.ss_sp = gAlternateStack;
-        alternate.ss_size = kAlternateStackSize;
-        sigaltstack(&alternate, nullptr);
+        // A stack overflow leaves no stack to run the handler on. A thread that has an alternate stack
+        // already keeps it: its owner (the address sanitizer gives every thread one) frees it when the
+        // thread ends and would fail on ours.
+        stack_t current{};
+        if (sigaltstack(nullptr, &current) != 0 || (current.ss_flags & SS_DISABLE)) {
+            stack_t alternate{};
+            gAlternateStack = new char[kAlternateStackSize];
+            alternate.ss_sp = gAlternateStack;
+            alternate.ss_size = kAlternateStackSize;
+            sigaltstack(&alternate, nullptr);
+        }
 
         struct sigaction action {};
         action.sa_sigaction = crashSignalHandler;

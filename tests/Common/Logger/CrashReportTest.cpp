@@ -11,6 +11,7 @@
 #include "Common/Logger/CrashReport/CrashReportInstance.h"
 #include "Common/Logger/CrashReport/CrashReportLoggerBackend.h"
 #include "Common/Logger/CrashReport/CrashReporter.h"
+#include "Common/Logger/CrashReport/CrashSignalHandler.h"
 #include "Common/Logger/CrashReport/UserDefaultsCrashReportDefaults.h"
 #include "LoggerTestSupport.h"
 
@@ -204,7 +205,7 @@ struct InstanceFixture : ::testing::Test {
         environment.appVersion = "1.2";
         environment.reportsFolder = folder.path() / "reports";
         environment.processName = "OrvaneConnect";
-        environment.installCrashHandlers = false;
+        environment.processWide = false;
         instance = std::make_shared<CrashReportInstance>(environment, [this] { return now; });
     }
     void applyOnQueue(const CrashReportConfiguration& configuration)
@@ -417,7 +418,7 @@ TEST(CrashReportInstance, SimulateCrashNotificationCrashesTheProcess)
             environment.standardDefaults = *UserDefaultsCrashReportDefaults::open("standard", folder.path());
             environment.appGroupDefaults = *UserDefaultsCrashReportDefaults::open("group", folder.path());
             environment.reportsFolder = folder.path() / "reports";
-            environment.installCrashHandlers = false;
+            environment.processWide = false;
             environment.notificationCenter = DistributedNotificationCenter::create();
             auto instance = std::make_shared<CrashReportInstance>(environment);
             CrashReportIPC::crashReportQueue()->sync([&] { instance->subscribe(); });
@@ -458,4 +459,111 @@ TEST(CrashReportLoggerBackend, ReportsErrorsAsLogEventsWithSourceLocation)
     EXPECT_EQ(seen[0].context["Log Metadata"], (nlohmann::json{{"error", "x"}}));
     EXPECT_EQ(*seen[0].fingerprint, (std::vector<std::string>{"File.cpp", "fn()", "8"}));
     EXPECT_EQ(seen[0].tags->at("source"), "logging");
+}
+
+// The process's client, started as a program starts it: on the first published configuration its
+// reporter becomes the process's (the logger backends report through it); only a client that catches
+// the process's crashes leaves a report of one. The file manager's module catches none.
+class ProcessClient : public ::testing::TestWithParam<CrashReporter::CrashHandlers> {};
+void PrintTo(CrashReporter::CrashHandlers handlers, std::ostream* stream)
+{
+    *stream << (handlers == CrashReporter::CrashHandlers::install ? "install" : "none");
+}
+
+TEST_P(ProcessClient, ReportsLogErrorsAndCatchesCrashesOnlyWhenAsked)
+{
+    const bool catchesCrashes = GetParam() == CrashReporter::CrashHandlers::install;
+    TemporaryFolder folder;
+    // The child's destination does not answer (nothing listens on port 1): what it reports waits in its
+    // outbox, and the next start sends it. No thread runs here before the child is forked.
+    auto child = [&] {
+        CrashReportEnvironment environment;
+        environment.standardDefaults = *UserDefaultsCrashReportDefaults::open("standard", folder.path());
+        environment.standardDefaults->setObject(CrashReportInstance::kReportingEndpointKey, "http://k@127.0.0.1:1/9");
+        environment.appGroupDefaults = *UserDefaultsCrashReportDefaults::open("group", folder.path());
+        environment.reportsFolder = folder.path() / "reports";
+        environment.processName = "Program";
+        environment.crashHandlers = GetParam();
+        CrashReportInstance::start(environment);
+        // Nothing before the application published a configuration.
+        CrashReportIPC::crashReportQueue()->sync([] {});
+        if (CrashReporter::current())
+            std::_Exit(2);
+        CrashReportIPC(environment.appGroupDefaults).setConfiguration(CrashReportConfiguration{"device-9", {}, "abc"});
+        // Started, and its scope set from the configuration.
+        if (!waitFor([] {
+                auto reporter = CrashReporter::current();
+                return reporter && reporter->scope().user.contains("id");
+            }))
+            std::_Exit(3);
+        if (CrashSignalHandler::isInstalled() != catchesCrashes)
+            std::_Exit(4);
+        CrashReportLoggerBackend().logMessage("module failed", 200, {{"error", "x"}}, __FILE__, "child", __LINE__);
+        CrashReporter::current()->flush();
+        if (catchesCrashes)
+            crashOnPurpose();
+        std::_Exit(0);
+    };
+    if (catchesCrashes)
+        EXPECT_EXIT(child(), ::testing::KilledBySignal(SIGSEGV), "");
+    else
+        EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(filesIn(folder.path() / "reports" / "pending"), catchesCrashes ? 1u : 0u);
+
+    Receiver receiver;
+    CrashReporterOptions options;
+    options.databasePath = folder.path() / "reports";
+    options.destination = receiver.destination("9");
+    {
+        CrashReporter next(options);
+        next.sendPendingReports();
+        next.flush();
+    }
+    auto bodies = receiver.bodies();
+    ASSERT_EQ(bodies.size(), catchesCrashes ? 2u : 1u);
+    auto logEvent = std::find_if(bodies.begin(), bodies.end(), [](auto& body) { return body.contains("message"); });
+    ASSERT_NE(logEvent, bodies.end());
+    EXPECT_EQ((*logEvent)["message"], "module failed");
+    EXPECT_EQ((*logEvent)["user"]["id"], "device-9");
+    auto crash = std::find_if(bodies.begin(), bodies.end(), [](auto& body) { return body.contains("exception"); });
+    EXPECT_EQ(crash != bodies.end(), catchesCrashes);
+    if (crash != bodies.end()) {
+        EXPECT_EQ((*crash)["exception"]["values"][0]["type"], "SIGSEGV");
+        EXPECT_EQ((*crash)["user"]["id"], "device-9");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CrashReportInstance, ProcessClient,
+                         ::testing::Values(CrashReporter::CrashHandlers::install, CrashReporter::CrashHandlers::none),
+                         [](const auto& info) {
+                             return info.param == CrashReporter::CrashHandlers::install ? "CatchesCrashes" : "InsideAnotherProgram";
+                         });
+
+// The handlers are installed on whichever thread starts the reporter (a queue's thread, which may end
+// later): a stack that thread already runs its signals on stays its own, since its owner frees it when
+// the thread ends (the address sanitizer failed there on ours and ended the process).
+TEST(CrashSignalHandler, InstallKeepsTheAlternateStackTheThreadAlreadyHas)
+{
+    TemporaryFolder folder;
+    EXPECT_EXIT(
+        {
+            int code = 1;
+            std::thread installer([&] {
+                constexpr size_t kSize = 128 * 1024;
+                void* own = ::mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+                stack_t alternate{};
+                alternate.ss_sp = own;
+                alternate.ss_size = kSize;
+                if (own == MAP_FAILED || ::sigaltstack(&alternate, nullptr) != 0)
+                    return;
+                CrashSignalHandler::install(folder.path() / "pending", 0);
+                stack_t after{};
+                ::sigaltstack(nullptr, &after);
+                code = CrashSignalHandler::isInstalled() && after.ss_sp == own ? 0 : 3;
+                // The thread's own stack is left in place when the thread ends.
+            });
+            installer.join();
+            std::_Exit(code);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

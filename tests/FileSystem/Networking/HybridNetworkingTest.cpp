@@ -20,7 +20,10 @@
 #include "FileSystem/Transfers/Locking/OVLockingGatewayBuilder.h"
 #include "FileSystem/Transfers/Upload/UploadDatabaseMigrator.h"
 #include "Modules/Networking/APIClient/BackendService/BackendFactory.h"
+#include "Common/Logger/DKDiagnosticLoggingConfiguration.h"
+#include "Common/Logger/ZDLoggerFactory.h"
 #include "Modules/Networking/APIClient/BackendService/Requests/FileSystemRequests.h"
+#include "Platform/FileSystem/AtomicFile.h"
 #include "tests/support/FakeCloud/FakeCloud.h"
 #include "tests/support/FakeCloud/TestCertificate.h"
 #include "tests/support/TemporaryFolder.h"
@@ -230,11 +233,15 @@ protected:
         EXPECT_TRUE(waitFor([&] { return discovery.expired(); }, kWait));
     }
 
-    std::shared_ptr<HybridNetworkingBridge> makeBridge()
+    // dispatcherLogger: the dispatcher's log (none: no log); cloudHeaders: what the cloud backend sends.
+    std::shared_ptr<HybridNetworkingBridge> makeBridge(std::shared_ptr<Logger> dispatcherLogger = nullptr,
+                                                       HeaderMap cloudHeaders = {})
     {
         HybridNetworkingBridge::Collaborators collaborators;
         collaborators.cloudBackend = BackendFactory::backend(
-            std::make_shared<BackendConfiguration>(cloud->baseURL(), HeaderMap{}, BackendType::cloud), {}, logger, trusted);
+            std::make_shared<BackendConfiguration>(cloud->baseURL(), std::move(cloudHeaders), BackendType::cloud), {}, logger,
+            trusted);
+        collaborators.dispatcherLogger = std::move(dispatcherLogger);
         collaborators.applianceFactory = [this](BackendConfigurationPtr configuration) {
             return std::static_pointer_cast<ConfiguredBackendService>(
                 BackendFactory::backend(std::move(configuration), {}, logger, trusted));
@@ -412,6 +419,34 @@ TEST_F(HybridNetworking, LockingGatewayPutsItsTokenOnTheDispatchersUploads)
     EXPECT_FALSE(token->empty());
     bridge->setLockingGateway(nullptr);
     EXPECT_EQ(uploadToken(), token) << "clearing the gateway removes no middleware";
+}
+
+TEST_F(HybridNetworking, TheDispatchersLogHoldsEachRequestItPerformsWithoutItsToken)
+{
+    // The daemon's log of the dispatcher, as the daemon's log factory makes it.
+    auto loggers = std::make_shared<ZDLoggerFactory>(
+        std::make_shared<DKDiagnosticLoggingConfiguration>(folder.path() / "Logs", std::nullopt));
+    auto dispatcherLogger = loggers->loggerWithLogFileName("backends-dispatcher.log");
+    const std::string token = "OAUTH oauth_token=secret-token-4711,oauth_version=2.0";
+    bridge = makeBridge(dispatcherLogger, HeaderMap{{"Authorization", token}});
+    ASSERT_TRUE(listThroughDispatcher());
+    auto sent = cloud->requestsTo("/api/v1/fs/Docs", "GET");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent.front().header("Authorization"), token) << "the request carried the token";
+
+    const auto log = folder.path() / "Logs" / "diagnostic" / "generic" / "backends-dispatcher.log";
+    std::string text;
+    EXPECT_TRUE(waitFor([&] {
+        dispatcherLogger->flush();
+        auto read = readWholeFile(log);
+        text = read ? *read : std::string();
+        return text.find("Performing request") != std::string::npos;
+    })) << text;
+    EXPECT_NE(text.find("[Debug] Performing request"), std::string::npos) << text;
+    EXPECT_NE(text.find("/api/v1/fs/Docs"), std::string::npos) << text;
+    EXPECT_NE(text.find(cloud->baseURL()), std::string::npos) << "the chosen backend is named: " << text;
+    EXPECT_EQ(text.find("secret-token-4711"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Authorization"), std::string::npos) << text;
 }
 
 TEST_F(HybridNetworking, ConnectionStateReachesTheMonitorAndTheHostOncePerChange)

@@ -43,6 +43,7 @@
 #include <chrono>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -193,6 +194,17 @@ public:
     std::vector<AnalyticsBatch> analyticsBatches() const;
     bool waitForAnalyticsBatches(std::size_t count, std::chrono::milliseconds timeout) const;
     void clearAnalyticsBatches();
+    // Crash reports accepted by the crash reporter's endpoint (FakeCloudRoutesCrashReports.cpp), in order.
+    struct CrashReport {
+        std::string project;  // the destination's project number
+        std::string key;      // the destination's project key
+        nlohmann::json event;
+    };
+    // The destination ("CrashReportEndpoint" setting) that sends a client's crash reports here.
+    std::string crashReportEndpoint(const std::string& key = "fakecloudkey", const std::string& project = "1") const;
+    std::vector<CrashReport> crashReports() const;
+    // Waits (bounded) until a kept report matches.
+    bool waitForCrashReport(const std::function<bool(const CrashReport&)>& matches, std::chrono::milliseconds timeout) const;
     // The update feed served at kUpdateFeedPath (FakeCloudRoutesUpdates.cpp); empty (the default): 404.
     static constexpr const char* kUpdateFeedPath = "/desktop/linux/appcast.xml";
     void setUpdateFeed(std::string document);

@@ -335,6 +335,7 @@ void FakeCloud::State::installRoutes()
                  });
     installAnalyticsRoutes();
     installUpdateFeedRoutes();
+    installCrashReportRoutes();
     server->Get(kAnyPath, handler);
     server->Post(kAnyPath, handler);
     server->Put(kAnyPath, handler);

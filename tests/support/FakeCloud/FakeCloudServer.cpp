@@ -11,6 +11,9 @@
 // ("appliance: URL"); the cloud's discovery lists it. SIGUSR1 stops it, or starts it again on its port.
 // With --demo-configuration the configuration then lets drives discover and use it, and the cloud answers
 // its health-check ping late, so that a drive prefers the appliance (nearer at a site) while it runs.
+// It takes the clients' crash reports at the destination it prints on a line "crash reports: URL" (the
+// clients' "CrashReportEndpoint" setting) and prints a line for each report it receives; the demo
+// configuration keeps every report (a sample rate of 1).
 // --remote-actions-file names a file of remote actions (a JSON array of device-action entries) that every
 // device is handed when it asks for its actions; the file is read again whenever it changes, so a person
 // can queue a remote wipe or log pull against a running client (scripts/demo-remote-action.sh writes it).
@@ -191,6 +194,8 @@ int main(int argc, char** argv)
         // excluded type and files above the largest size stay on the computer and are listed as skipped.
         configuration["excludedExtensions"] = {"pst"};
         configuration["maxFileSize"] = kDemoMaxFileSizeMiB;
+        // Every crash report of a demo client is kept (an account's default rate, 0, would drop them all).
+        configuration["sentrySampleRateMac"] = 1;
         // The appliance serves the account's folders only when the configuration lets drives discover it.
         if (appliance) {
             configuration["canStashlinkBeSourceForZd"] = true;
@@ -223,8 +228,18 @@ int main(int argc, char** argv)
         }
         std::cout << "appliance: " << (*cloud)->applianceURL() << std::endl;
     }
+    std::cout << "crash reports: " << (*cloud)->crashReportEndpoint() << std::endl;
     std::optional<std::filesystem::file_time_type> actionsChanged;
+    std::size_t crashReportsShown = 0;
     while (!stopRequested) {
+        auto crashReports = (*cloud)->crashReports();
+        for (; crashReportsShown < crashReports.size(); ++crashReportsShown) {
+            const auto& event = crashReports[crashReportsShown].event;
+            std::string summary = event.value("message", "");
+            if (event.contains("exception") && event["exception"].contains("values") && !event["exception"]["values"].empty())
+                summary = event["exception"]["values"][0].value("type", "") + " " + event["exception"]["values"][0].value("value", "");
+            std::cerr << "crash report " << event.value("event_id", "") << ": " << summary << "\n";
+        }
         if (!remoteActionsFile.empty())
             readRemoteActions(**cloud, remoteActionsFile, actionsChanged);
         if (!tokensFile.empty())

@@ -191,6 +191,9 @@ struct FakeCloud::State {
     // FakeCloudRoutesUpdates.cpp: the update feed, ahead of the general handler.
     void installUpdateFeedRoutes();
     std::string updateFeed;  // guarded by mutex
+    // FakeCloudRoutesCrashReports.cpp: the crash reporter's store endpoint, ahead of the general handler.
+    void installCrashReportRoutes();
+    std::vector<FakeCloud::CrashReport> crashReports;  // guarded by mutex
     // FakeCloudRoutesLinks.cpp: the links endpoint and the pages of view and share, ahead of the general
     // handler.
     void installLinkRoutes();
