@@ -183,7 +183,8 @@ echo '[]' > "$RUN/remote-actions.json"
   --remote-actions-file "$RUN/remote-actions.json" --request-log "$RUN/cloud-requests.log" \
   --tokens-file "$RUN/cloud-tokens.json" >> "$RUN/cloud.out" \
   2> >(tee -a "$RUN/cloud.out" | sed -u -n -e 's/^appliance stopped$/Fake appliance stopped (the same signal starts it again)./p' \
-         -e 's/^appliance running at \(.*\)$/Fake appliance running again at \1./p' -e 's/^appliance: \(.*\)$/Fake appliance: \1/p' >&2) &
+         -e 's/^appliance running at \(.*\)$/Fake appliance running again at \1./p' -e 's/^appliance: \(.*\)$/Fake appliance: \1/p' \
+         -e 's/^crash report \(.*\)$/Crash report received by the fake cloud: \1/p' >&2) &
 CLOUD_PID=$!
 pids+=("$CLOUD_PID")
 CLOUD_URL=
@@ -236,9 +237,22 @@ fi
 # start: the sign-in window a start without drives opens would hold off the tool's sign-in below.
 [ -s "$SUPPORT/clientid.plist" ] || tr 'a-z' 'A-Z' < /proc/sys/kernel/random/uuid | tr -d '\n' > "$SUPPORT/clientid.plist"
 DEFAULTS="$XDG_CONFIG_HOME/Orvane/com.orvane.Orvane-Drive.plist"
+# Crash reports of the application and of the drive's daemon go to the fake cloud's crash endpoint (the
+# port stays the run folder's, so the stored setting stays right); the fake cloud prints each report in
+# cloud.out.
+CRASH_URL=
+for _ in $(seq 1 50); do
+  CRASH_URL=$(sed -n 's/^crash reports: //p' "$RUN/cloud.out" | head -n 1)
+  [ -n "$CRASH_URL" ] && break
+  sleep 0.1
+done
+crash_setting() {
+  [ -n "$CRASH_URL" ] && printf '<key>CrashReportEndpoint</key><string>%s</string>\n' "$CRASH_URL"
+  return 0
+}
 if [ ! -e "$DEFAULTS" ]; then
   mkdir -p -m 0700 "$XDG_CONFIG_HOME/Orvane"
-  cat > "$DEFAULTS" <<'PLIST'
+  { cat <<'PLIST'
 <?xml version="1.0" encoding="UTF-8"?>
 <!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
 <plist version="1.0"><dict>
@@ -246,8 +260,17 @@ if [ ! -e "$DEFAULTS" ]; then
 <key>AppleLanguages</key><array><string>en</string></array>
 <key>collaboration</key><data>eyJlbmFibGVkIjpmYWxzZSwibGFzdFByb21wdERhdGUiOjAsImF0dGVtcHRzIjowLCJhcHBWZXJzaW9uIjoiIn0=</data>
 <key>collaborationTutorial</key><data>eyJlbmFibGVkIjpmYWxzZSwibGFzdFByb21wdERhdGUiOjAsImF0dGVtcHRzIjowLCJhcHBWZXJzaW9uIjoiIn0=</data>
-</dict></plist>
 PLIST
+    crash_setting
+    echo '</dict></plist>'; } > "$DEFAULTS"
+fi
+DAEMON_DEFAULTS="$XDG_CONFIG_HOME/Orvane/com.orvane.OrvaneDriveFS.plist"
+if [ ! -e "$DAEMON_DEFAULTS" ] && [ -n "$CRASH_URL" ]; then
+  { printf '%s\n' '<?xml version="1.0" encoding="UTF-8"?>' \
+      '<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">' \
+      '<plist version="1.0"><dict>'
+    crash_setting
+    echo '</dict></plist>'; } > "$DAEMON_DEFAULTS"
 fi
 # The demo asks for its device's remote actions every 10 s (a user's client asks every 15 minutes), so an
 # action queued with scripts/demo-remote-action.sh is carried out at once; and it looks for appliances
