@@ -1,6 +1,8 @@
 #include "App/Installation/OVInstallationURLSchemeValidator.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <cstdlib>
 #include <sstream>
 #include <vector>
@@ -13,6 +15,7 @@
 namespace {
 
 constexpr const char* kDefaultApplicationsSection = "[Default Applications]";
+constexpr const char* kOwnEntryComment = "Comment=Opens the links of the Orvane service";
 
 std::vector<std::string> lines(const std::string& text)
 {
@@ -58,8 +61,9 @@ void writeIfChanged(const std::filesystem::path& path, const std::string& conten
 
 }  // namespace
 
-OVInstallationURLSchemeValidator::OVInstallationURLSchemeValidator(std::optional<std::filesystem::path> applicationsFolder,
-                                                                   std::optional<std::filesystem::path> mimeAppsListPath)
+OVInstallationURLSchemeValidator::OVInstallationURLSchemeValidator(
+    std::optional<std::filesystem::path> applicationsFolder, std::optional<std::filesystem::path> mimeAppsListPath,
+    std::optional<std::vector<std::filesystem::path>> systemApplicationsFolders)
     : m_applicationsFolder(applicationsFolder ? *applicationsFolder : [] {
           auto data = xdgFolder("XDG_DATA_HOME", ".local/share");
           return data.empty() ? data : data / "applications";
@@ -67,8 +71,55 @@ OVInstallationURLSchemeValidator::OVInstallationURLSchemeValidator(std::optional
       m_mimeAppsListPath(mimeAppsListPath ? *mimeAppsListPath : [] {
           auto config = xdgFolder("XDG_CONFIG_HOME", ".config");
           return config.empty() ? config : config / "mimeapps.list";
+      }()),
+      m_systemApplicationsFolders(systemApplicationsFolders ? *systemApplicationsFolders : [] {
+          std::vector<std::filesystem::path> folders;
+          const char* value = std::getenv("XDG_DATA_DIRS");
+          std::istringstream dirs(value && *value ? value : "/usr/local/share:/usr/share");
+          for (std::string dir; std::getline(dirs, dir, ':');) {
+              if (!dir.empty() && dir.front() == '/')
+                  folders.push_back(std::filesystem::path(dir) / "applications");
+          }
+          return folders;
       }())
 {
+}
+
+bool OVInstallationURLSchemeValidator::systemEntryStarts(const std::filesystem::path& program) const
+{
+    auto quoted = quotedExecArgument(program.string());
+    if (!quoted)
+        return false;
+    // The program as an Exec line may name it: quoted, or as it is when nothing in it needs quotes.
+    std::vector<std::string> wanted{"Exec=" + *quoted};
+    const auto& path = program.string();
+    if (std::all_of(path.begin(), path.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || std::strchr("/._+-", c); }))
+        wanted.push_back("Exec=" + path);
+    for (const auto& folder : m_systemApplicationsFolders) {
+        auto entry = readWholeFile(folder / kDesktopEntryName);
+        if (!entry)
+            continue;
+        for (const auto& line : lines(*entry)) {
+            auto content = trimmed(line);
+            for (const auto& exec : wanted) {
+                if (content == exec || content.starts_with(exec + " "))
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool OVInstallationURLSchemeValidator::isOwnHiddenEntry(const std::string& entry)
+{
+    bool ownComment = false;
+    bool hidden = false;
+    for (const auto& line : lines(entry)) {
+        auto content = trimmed(line);
+        ownComment = ownComment || content == kOwnEntryComment;
+        hidden = hidden || content == "NoDisplay=true";
+    }
+    return ownComment && hidden;
 }
 
 std::optional<std::string> OVInstallationURLSchemeValidator::desktopEntry(const std::filesystem::path& program)
@@ -84,7 +135,7 @@ std::optional<std::string> OVInstallationURLSchemeValidator::desktopEntry(const 
     return "[Desktop Entry]\n"
            "Type=Application\n"
            "Name=OrvaneConnect\n"
-           "Comment=Opens the links of the Orvane service\n"
+           + std::string(kOwnEntryComment) + "\n"
            "Exec=" + *exec + " %U\n"
            "Terminal=false\n"
            "NoDisplay=true\n"
@@ -143,12 +194,23 @@ bool OVInstallationURLSchemeValidator::validate(const OVInstallationContext& con
     std::error_code error;
     if (!std::filesystem::is_regular_file(program, error))
         return true;
-    auto entry = desktopEntry(program);
-    if (!entry) {
-        Logger::sharedLogger()->error("Cannot register the URL schemes: the program's path cannot be written in a desktop entry");
-        return true;
+    auto userEntry = m_applicationsFolder / kDesktopEntryName;
+    if (systemEntryStarts(program)) {
+        // The package's entry already declares the schemes and types; a hidden one of ours under its name
+        // would only take the application out of the menu.
+        if (auto current = readWholeFile(userEntry); current && isOwnHiddenEntry(*current)) {
+            std::error_code removeError;
+            if (!std::filesystem::remove(userEntry, removeError) && removeError)
+                Logger::sharedLogger()->error("Cannot remove the hidden URL-scheme entry", {{"error", removeError.message()}});
+        }
+    } else {
+        auto entry = desktopEntry(program);
+        if (!entry) {
+            Logger::sharedLogger()->error("Cannot register the URL schemes: the program's path cannot be written in a desktop entry");
+            return true;
+        }
+        writeIfChanged(userEntry, *entry, "desktop entry");
     }
-    writeIfChanged(m_applicationsFolder / kDesktopEntryName, *entry, "desktop entry");
     if (!m_mimeAppsListPath.empty()) {
         auto current = readWholeFile(m_mimeAppsListPath);
         writeIfChanged(m_mimeAppsListPath, mimeAppsListWithDefaults(current ? *current : std::string()), "mimeapps.list");

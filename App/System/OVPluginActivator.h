@@ -1,11 +1,14 @@
-// Checks at start that the file-manager extension is where nautilus loads it: the module the build makes
-// ("OrvaneFinderSync.so") in libnautilus-extension-4's extension folder (nautilus 43 loads no other
-// folder). The package installs the module; the application installs nothing and only logs the result.
+// Checks at start that the file-manager extension is where nautilus loads it and that nautilus can load
+// it: the module the build makes ("OrvaneFinderSync.so") in libnautilus-extension-4's extension folder
+// (nautilus 43 loads no other folder), with every library it needs found by the system's loader. The
+// package installs the module; the application installs nothing and only logs the result.
 #pragma once
 
 #include <filesystem>
 #include <functional>
 #include <memory>
+
+#include "Common/Shell/DKShellRunnerProtocol.h"
 
 // Immutable after construction. Thread-safe: all methods; the check runs on the global queue.
 class OVPluginActivator : public std::enable_shared_from_this<OVPluginActivator> {
@@ -21,25 +24,34 @@ public:
     // Told the result on the global queue (the operation pluginActivatedWithResult).
     using Delegate = std::function<void(bool activated)>;
 
-    // extensionFolder: libnautilus-extension-4's extension folder of this build unless given.
+    // The system loader's listing of a module's libraries (libc-bin's ldd), run through the shell runner.
+    static constexpr const char* kLibraryListProgram = "/usr/bin/ldd";
+
+    // extensionFolder: libnautilus-extension-4's extension folder of this build unless given; shellRunner:
+    // a DKShellCommandRunner unless given.
     static std::shared_ptr<OVPluginActivator> create(Delegate delegate = nullptr,
-                                                      std::filesystem::path extensionFolder = defaultExtensionFolder());
+                                                      std::filesystem::path extensionFolder = defaultExtensionFolder(),
+                                                      std::shared_ptr<DKShellRunnerProtocol> shellRunner = nullptr);
 
     // Starts the check on the global queue and answers true at once; logs "activating OrvaneFinderSync
     // extension successful." or "... failed." and tells the delegate.
     bool activateFinderExtension();
     // Nautilus loads its extensions itself at start: there is no daemon to start. Always false.
     bool ensurePluginKitDaemonIsRunning() { return false; }
-    // True when the module is a regular file (not a link) in the extension folder.
+    // True when the module is a regular file (not a link) in the extension folder and the system's loader
+    // finds every library it needs (a module that nautilus cannot open is no activated extension); logs
+    // the libraries it does not find.
     bool activateFinderPluginCommand() const;
 
     static std::filesystem::path defaultExtensionFolder();
     const std::filesystem::path& finderExtensionBinaryPath() const { return m_finderExtensionBinaryPath; }
 
-    OVPluginActivator(Delegate delegate, std::filesystem::path extensionFolder);
+    OVPluginActivator(Delegate delegate, std::filesystem::path extensionFolder,
+                      std::shared_ptr<DKShellRunnerProtocol> shellRunner = nullptr);
 
 private:
     // Set once in the constructor.
+    const std::shared_ptr<DKShellRunnerProtocol> m_shellCommandRunner;
     const Delegate m_delegate;
     const std::filesystem::path m_finderExtensionBinaryPath;
 };

@@ -154,10 +154,19 @@ TEST(LauncherHelper, StartsOnlyTheOrvaneConnectBesideIt)
     }
 }
 
-TEST(PluginActivator, FindsTheModuleOnlyAsAFileInTheExtensionFolderAndTellsItsDelegate)
+// The module as the build makes it (its file name, its libraries found through its run path), and a module
+// whose library is not where its run path looks, as the installed module was when its run path named its
+// own folder: only the first is an activated extension.
+TEST(PluginActivator, FindsTheModuleOnlyAsAFileInTheExtensionFolderThatLoadsAndTellsItsDelegate)
 {
     TemporaryFolder folder("extensions");
-    auto module = folder / OVPluginActivator::kModuleName;
+    const std::filesystem::path built = ORVANE_FINDER_MODULE_PATH;
+    const std::filesystem::path unloadable = ORVANE_UNLOADABLE_MODULE_PATH;
+    auto module = folder / built.filename();
+    auto plant = [&](const std::filesystem::path& from) {
+        std::filesystem::remove(module);
+        std::filesystem::copy_file(from, module);
+    };
     struct Case {
         const char* name;
         std::function<void()> prepare;
@@ -165,18 +174,15 @@ TEST(PluginActivator, FindsTheModuleOnlyAsAFileInTheExtensionFolderAndTellsItsDe
     };
     const Case cases[] = {
         {"no module", [] {}, false},
-        {"a link to a module elsewhere",
-         [&] {
-             writeFile(folder / "elsewhere.so", "");
-             std::filesystem::create_symlink(folder / "elsewhere.so", module);
-         },
-         false},
-        {"the module",
+        {"a link to the module elsewhere", [&] { std::filesystem::create_symlink(built, module); }, false},
+        {"a file that is no module",
          [&] {
              std::filesystem::remove(module);
              writeFile(module, "");
          },
-         true},
+         false},
+        {"a module whose libraries are not found", [&] { plant(unloadable); }, false},
+        {"the module", [&] { plant(built); }, true},
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
@@ -190,16 +196,19 @@ TEST(PluginActivator, FindsTheModuleOnlyAsAFileInTheExtensionFolderAndTellsItsDe
 }
 
 // Run by the package check (scripts/check-package.sh) with ORVANE_UNPACKED_PACKAGE naming the package this
-// tree built, unpacked: the activator, as the application builds it, finds the module the package installs.
+// tree built, unpacked: the activator, as the application builds it, finds the module the package installs
+// and the libraries it needs in the package. The unpacked library folder stands in for the installed one
+// the module's run path names (the package check itself checks each run path against the package).
 TEST(PluginActivator, FindsTheModuleWhereThePackageInstallsIt)
 {
     const char* unpacked = std::getenv("ORVANE_UNPACKED_PACKAGE");
     if (!unpacked || !*unpacked)
         GTEST_SKIP() << "run by the package check over an unpacked package";
     auto folder = std::filesystem::path(unpacked) / OVPluginActivator::defaultExtensionFolder().relative_path();
+    ::setenv("LD_LIBRARY_PATH", (std::filesystem::path(unpacked) / "usr/lib/orvane-connect").c_str(), 1);
     std::atomic<int> answer{-1};
     auto activator = OVPluginActivator::create([&](bool activated) { answer = activated ? 1 : 0; }, folder);
     EXPECT_TRUE(activator->activateFinderExtension());
     ASSERT_TRUE(waitFor([&] { return answer != -1; }));
-    EXPECT_EQ(answer, 1) << activator->finderExtensionBinaryPath() << " is not in the package";
+    EXPECT_EQ(answer, 1) << activator->finderExtensionBinaryPath() << " is not in the package or does not load from it";
 }

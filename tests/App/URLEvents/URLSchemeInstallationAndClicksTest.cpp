@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include <systemd/sd-bus.h>
@@ -63,6 +64,66 @@ TEST(URLSchemeInstallation, WritesTheDesktopEntryAndBothDefaultsKeepingOtherEntr
               "x-scheme-handler/orvanecollab=com.orvane.OrvaneConnect.desktop\n");
     EXPECT_FALSE(OVInstallationURLSchemeValidator::desktopEntry("/opt/a\nb/OrvaneConnect"));
     EXPECT_NE(OVInstallationURLSchemeValidator::desktopEntry("/opt/100%/OrvaneConnect")->find("/opt/100%%/"), std::string::npos);
+}
+
+// The installed package: its entry in the system's applications folder starts the program. A start writes
+// no entry of the same name for the user (it would hide the package's and take the application out of the
+// menu), removes the hidden one an earlier start wrote, keeps a user's own, and still sets the defaults.
+TEST(URLSchemeInstallation, LeavesThePackagesEntryInTheMenu)
+{
+    auto packageEntry = readWholeFile(ORVANE_PACKAGE_DESKTOP_ENTRY);
+    ASSERT_TRUE(packageEntry);
+    const std::string installedProgram = "/usr/lib/orvane-connect/OrvaneConnect";
+    ASSERT_NE(packageEntry->find("Exec=" + installedProgram + " "), std::string::npos);
+    struct Case {
+        const char* name;
+        bool packageStartsThisProgram;
+        std::function<std::string(const std::filesystem::path& program)> userEntryBefore;  // empty: none
+        bool userEntryAfter;  // the one before, or ours for a program the package does not start
+    };
+    const Case cases[] = {
+        {"the hidden entry of an earlier start",
+         true,
+         [](const std::filesystem::path& program) { return *OVInstallationURLSchemeValidator::desktopEntry(program); },
+         false},
+        {"no entry", true, [](const std::filesystem::path&) { return std::string(); }, false},
+        {"the user's own copy of the package's entry", true, [&](const std::filesystem::path&) { return *packageEntry; }, true},
+        {"a package entry for another program", false, [](const std::filesystem::path&) { return std::string(); }, true},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        TemporaryFolder folder;
+        auto bundle = folder.path() / "usr/lib/orvane-connect";
+        std::filesystem::create_directories(bundle);
+        std::ofstream(bundle / "OrvaneConnect") << "program";
+        auto systemApplications = folder.path() / "usr/share/applications";
+        std::filesystem::create_directories(systemApplications);
+        auto entry = *packageEntry;
+        if (testCase.packageStartsThisProgram)
+            entry.replace(entry.find(installedProgram), installedProgram.size(), (bundle / "OrvaneConnect").string());
+        std::ofstream(systemApplications / "com.orvane.OrvaneConnect.desktop") << entry;
+        auto applications = folder.path() / "home/.local/share/applications";
+        auto userEntry = applications / "com.orvane.OrvaneConnect.desktop";
+        auto before = testCase.userEntryBefore(bundle / "OrvaneConnect");
+        if (!before.empty()) {
+            std::filesystem::create_directories(applications);
+            std::ofstream(userEntry) << before;
+        }
+        auto mimeAppsList = folder.path() / "home/.config/mimeapps.list";
+        OVInstallationContext context{bundle, folder.path() / "support"};
+        OVInstallationValidatorCommandsCollector collector;
+        OVInstallationURLSchemeValidator validator(applications, mimeAppsList, std::vector{folder.path() / "nowhere", systemApplications});
+        ASSERT_TRUE(validator.validate(context, collector));
+
+        auto after = readWholeFile(userEntry);
+        EXPECT_EQ(after.has_value(), testCase.userEntryAfter);
+        if (after && !before.empty()) {
+            EXPECT_EQ(*after, before);
+        }
+        EXPECT_EQ(readWholeFile(mimeAppsList).value_or(""), "[Default Applications]\n"
+                                                             "x-scheme-handler/orvane=com.orvane.OrvaneConnect.desktop\n"
+                                                             "x-scheme-handler/orvanecollab=com.orvane.OrvaneConnect.desktop\n");
+    }
 }
 
 TEST(NotificationClicks, OpenOnlyHTTPSHelpAddressesAndShowSkippedFiles)
