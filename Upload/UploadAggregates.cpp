@@ -139,6 +139,7 @@ Status UploadPreparationAggregate::handle(const cqrs::CommandPtr& command, const
     if (auto c = command->as<ReportUploadPreparationFailureCommand>()) {
         UploadPreparationFailedEvent e;
         e.id = c->id, e.cloudPath = c->cloudPath, e.reason = c->reason, e.attributes = c->attributes;
+        e.groupId = c->groupId, e.entryId = c->entryId;
         return publisher(event(std::move(e)));
     }
     if (auto c = command->as<ReportUploadReadyCommand>()) {
