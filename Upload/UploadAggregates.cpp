@@ -368,6 +368,8 @@ std::optional<SkipReason> skipReason(const FileUploadFailure& failure)
         case UploadValidationFailureReason::noContents: return SkipReason::noContents;
         case UploadValidationFailureReason::pathTooLong: return SkipReason::pathTooLong;
         case UploadValidationFailureReason::nameTooLong: return SkipReason::nameTooLong;
+        // A name the service refuses is never uploaded: the file is listed as skipped, not left waiting.
+        case UploadValidationFailureReason::invalidFilename: return SkipReason::unsupportedCharacters;
         default: return std::nullopt;
         }
     case FileUploadFailure::Case::upload:

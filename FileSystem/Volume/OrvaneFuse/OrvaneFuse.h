@@ -67,6 +67,10 @@ public:
         lackOfPermissionsToRemove,
         lackOfPermissionsToMove,
         lackOfPermissionsToRename,
+        // A rename in place, or a move into another folder, to a name the service refuses; the path is
+        // the source's.
+        itemNameCannotContainToRename,
+        itemNameCannotContainToMove,
     };
     using AlertHandler = std::function<void(Alert alert, const std::string& path, const std::string& description)>;
 

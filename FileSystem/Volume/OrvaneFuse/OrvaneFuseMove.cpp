@@ -208,6 +208,15 @@ Status OrvaneFuse::moveItemAtPath(const std::string& givenSource, const std::str
         if (!local || !std::filesystem::exists(std::filesystem::symlink_status(*local, code)))
             return fail(ENOENT, "No item at " + source);
     }
+    // The service keeps no item under a name it refuses: neither the cloud nor the drive changes, and
+    // nothing is left that could never be uploaded. Temporary names stay local and are not its business.
+    if (!isUnwantedItem(destination) && !m_validation->isValidName(CloudPath::lastComponent(destination))) {
+        const bool rename = Unicode::equalIgnoringCase(CloudPath::parent(source), CloudPath::parent(destination));
+        showAlert(rename ? Alert::itemNameCannotContainToRename : Alert::itemNameCannotContainToMove, source);
+        DKLogError("Moving item at path failed because name cannot contain special characters.",
+                   (nlohmann::json{{"sourcePath", source}, {"destinationPath", destination}}));
+        return fail(EPERM, "The service does not accept the name");
+    }
     auto destinationLocal = localCacheFolderPathFor(destination);
     if (!destinationLocal)
         return fail(EINVAL, "Refused a path that is not plain");

@@ -1,5 +1,6 @@
 // Renames through the real daemon's mount over the fake cloud: a file renamed at once after its close (an
-// editor's save, then rename) reaches the cloud under its new name only, once.
+// editor's save, then rename) reaches the cloud under its new name only, once; a rename to a name the
+// service cannot store is refused with the rename alert and changes nothing in the cloud.
 #include <fcntl.h>
 #include <stdio.h>
 #include <unistd.h>
@@ -8,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Components/Strings/MoveAlertStrings.h"
+#include "Components/Strings/PermissionStrings.h"
 #include "tests/FileSystem/Lifecycle/DaemonProcessFixture.h"
 
 namespace {
@@ -32,6 +35,16 @@ protected:
             names.push_back(it->path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
+    }
+    // The alerts the application was sent: (message, informative text).
+    std::vector<std::pair<std::string, std::string>> alerts() const
+    {
+        std::vector<std::pair<std::string, std::string>> shown;
+        for (const auto& call : m_application->callsOf("filesystem_alert")) {
+            auto alert = call.params.value("DKAlert", nlohmann::json::object());
+            shown.emplace_back(alert.value("msgText", ""), alert.value("informText", ""));
+        }
+        return shown;
     }
 };
 
@@ -106,3 +119,71 @@ TEST_P(RenameAtCloseProcessTest, EveryFileReachesTheCloudUnderItsNewNameOnce)
 INSTANTIATE_TEST_SUITE_P(Folders, RenameAtCloseProcessTest,
                          ::testing::Values(RenameAtCloseCase{"InTheSameFolder", false}, RenameAtCloseCase{"IntoASiblingFolder", true}),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// A rename (or a move into another folder) to a name the service cannot store is refused, file and
+// folder alike: EPERM, the rename or move alert naming the item, and neither the cloud nor the mount
+// changes. Before, the cloud renamed the item, and what was written under the name was never uploaded,
+// with no word and no place in the skipped files.
+TEST_F(RenamesProcessTest, RenamesToNamesTheServiceCannotStoreAreRefusedWithTheAlert)
+{
+    const std::vector<std::string> refused = {"tab\tname.txt", "ask?.txt", "star*.txt", "colon:.txt", "less<.txt",
+                                              "more>.txt",     "quote\".txt", "pipe|.txt", "dot.",        "blank "};
+    struct Case {
+        std::string source;  // relative to Docs
+        std::string destination;
+        bool rename;
+    };
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    const fs::path docs = mountPath() / "Docs";
+    // Files and folders made through the mount, in the cloud before they are renamed.
+    std::vector<Case> cases;
+    ASSERT_EQ(::mkdir((docs / "Into").c_str(), 0755), 0) << errno;
+    for (size_t index = 0; index < refused.size(); ++index) {
+        const std::string file = "file" + std::to_string(index) + ".txt";
+        const std::string folder = "Folder" + std::to_string(index);
+        ASSERT_TRUE(write(docs / file, "kept")) << errno;
+        ASSERT_EQ(::mkdir((docs / folder).c_str(), 0755), 0) << errno;
+        cases.push_back({file, refused[index], true});
+        cases.push_back({folder, refused[index], true});
+    }
+    // Moves into another folder under a refused name.
+    cases.push_back({"file0.txt", "Into/" + refused[0], false});
+    cases.push_back({"Folder1", "Into/" + refused[1], false});
+    ASSERT_TRUE(eventually([&] {
+        return handOffJournal().empty() && std::all_of(cases.begin(), cases.end(), [&](const Case& test) {
+                   return fs::exists(m_base / "cloud/Docs" / test.source);
+               });
+    })) << testing::PrintToString(namesIn(m_base / "cloud/Docs"));
+    const auto cloudBefore = namesIn(m_base / "cloud/Docs");
+    for (const auto& test : cases) {
+        SCOPED_TRACE(testing::PrintToString(test.source + " -> " + test.destination));
+        errno = 0;
+        EXPECT_EQ(::rename((docs / test.source).c_str(), (docs / test.destination).c_str()), -1);
+        EXPECT_EQ(errno, EPERM);
+        EXPECT_TRUE(fs::exists(docs / test.source));
+        EXPECT_FALSE(fs::exists(docs / test.destination));
+    }
+    // The application is sent the first alert of the burst, naming the item and the name rule (the daemon
+    // sends one alert per burst); every refusal logs its own.
+    const std::pair<std::string, std::string> first{RenameAlertStrings::itemRenameFailedForFilename(cases[0].source),
+                                                    PermissionStrings::itemNameCannotContain()};
+    EXPECT_TRUE(eventually([&] {
+        auto shown = alerts();
+        return std::find(shown.begin(), shown.end(), first) != shown.end();
+    })) << testing::PrintToString(alerts());
+    auto everyRefusalAlerted = [&] {
+        const auto lines = linesOf(allLogs(), "[FUSE] Alert");
+        return std::all_of(cases.begin(), cases.end(), [&](const Case& test) {
+            return lines.find("\"path\":\"/Docs/" + test.source + "\"") != std::string::npos;
+        });
+    };
+    EXPECT_TRUE(eventually(everyRefusalAlerted)) << linesOf(allLogs(), "[FUSE] Alert");
+    EXPECT_EQ(namesIn(m_base / "cloud/Docs"), cloudBefore);
+    EXPECT_TRUE(namesIn(m_base / "cloud/Docs/Into").empty());
+    for (const auto& test : cases)
+        for (const auto& request : requestsTo("POST", "/api/v1/fs/Docs/" + test.source))
+            EXPECT_EQ(request.body.find("\"move\""), std::string::npos) << "the cloud was asked to move " << test.source;
+    signalChild(SIGTERM);
+    EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
+}
