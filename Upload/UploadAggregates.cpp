@@ -139,6 +139,7 @@ Status UploadPreparationAggregate::handle(const cqrs::CommandPtr& command, const
     if (auto c = command->as<ReportUploadPreparationFailureCommand>()) {
         UploadPreparationFailedEvent e;
         e.id = c->id, e.cloudPath = c->cloudPath, e.reason = c->reason, e.attributes = c->attributes;
+        e.groupId = c->groupId, e.entryId = c->entryId;
         return publisher(event(std::move(e)));
     }
     if (auto c = command->as<ReportUploadReadyCommand>()) {
@@ -367,6 +368,8 @@ std::optional<SkipReason> skipReason(const FileUploadFailure& failure)
         case UploadValidationFailureReason::noContents: return SkipReason::noContents;
         case UploadValidationFailureReason::pathTooLong: return SkipReason::pathTooLong;
         case UploadValidationFailureReason::nameTooLong: return SkipReason::nameTooLong;
+        // A name the service refuses is never uploaded: the file is listed as skipped, not left waiting.
+        case UploadValidationFailureReason::invalidFilename: return SkipReason::unsupportedCharacters;
         default: return std::nullopt;
         }
     case FileUploadFailure::Case::upload:

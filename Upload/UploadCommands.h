@@ -57,6 +57,8 @@ UPLOAD_COMMAND(ReportUploadPreparationFailureCommand)
     std::string cloudPath;
     UploadPreparationFailureReason reason;
     FileAttributes attributes;
+    std::optional<std::string> groupId;  // both as the preparation received them
+    std::optional<std::string> entryId;
 };
 UPLOAD_COMMAND(ReportUploadReadyCommand)
     UPLOAD_COMMAND_ID

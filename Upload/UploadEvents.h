@@ -57,8 +57,12 @@ UPLOAD_EVENT(UploadPreparationFailedEvent)
     std::string cloudPath;
     UploadPreparationFailureReason reason;
     FileAttributes attributes;
+    // The cloud identity the upload was to update, as the preparation received it: a preparation made
+    // again (its file was moved before it could be read) updates the same cloud entry.
+    std::optional<std::string> groupId;
+    std::optional<std::string> entryId;
 };
-UPLOAD_EVENT_JSON(UploadPreparationFailedEvent, cloudPath, reason, attributes)
+UPLOAD_EVENT_JSON(UploadPreparationFailedEvent, cloudPath, reason, attributes, groupId, entryId)
 UPLOAD_EVENT(UploadReadyEvent)
     Date modifiedDate{};
     std::optional<double> delay;

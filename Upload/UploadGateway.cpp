@@ -75,6 +75,7 @@ UploadGateway::UploadGateway(std::string cachePath, std::string uploadCachePath,
     m_eventStorage = std::make_shared<UploadEventStorage>();
     auto publishingQueue = DispatchQueue::createSerial("com.cqrs.event-publishing");
     m_queues.push_back(publishingQueue);
+    m_publishingQueue = publishingQueue;
     std::weak_ptr<OVUploadLogger> errorLogger = m_logger;
     auto eventStore = cqrs::EventStore::create(
         std::make_shared<cqrs::LocalEventBus>(), m_eventStorage, publishingQueue,
@@ -133,7 +134,8 @@ void UploadGateway::assembleDomain(std::shared_ptr<OVUploadConnectionStateMonito
     auto failureDetector = makeUploadFailureDetectorGroup();
     auto throttler = std::make_shared<UploadThrottlerGroup>(std::vector<UploadThrottlerPtr>{std::make_shared<FileSizeThrottler>()});
 
-    domain.registerObserver(std::make_shared<UploadDataProviderObserver>(m_uploadDataProvider), queue("com.orvane.uploadDataProvider"))
+    m_dataProviderQueue = queue("com.orvane.uploadDataProvider");
+    domain.registerObserver(std::make_shared<UploadDataProviderObserver>(m_uploadDataProvider), m_dataProviderQueue)
         .forEvent<UploadFinishedEvent>()
         .forEvent<UploadStartedEvent>()
         .forEvent<UploadPreparedEvent>()
@@ -200,6 +202,7 @@ void UploadGateway::assembleDomain(std::shared_ptr<OVUploadConnectionStateMonito
     domain.registerSaga(std::make_shared<UploadVersioningPolicy>(), queue("com.orvane.uploadVersioningQueue"))
         .forEvent<UploadInvalidatedEvent>()
         .forEvent<UploadPreparedEvent>()
+        .forEvent<UploadPreparationFailedEvent>()
         .forEvent<UploadFinishedEvent>()
         .forEvent<FileRemovedEvent>()
         .forEvent<FileMovedEvent>()
@@ -452,6 +455,13 @@ void UploadGateway::startUploading()
 }
 
 void UploadGateway::synchronizeInitialState() { m_uploadsProgressReporter->reportInitialProgress(); }
+
+void UploadGateway::afterUploadDataProviderIsTold(std::function<void()> work)
+{
+    // The store hands each published event to the observers' queues on its publishing queue, in order:
+    // behind what it has now, and then behind what the provider's queue holds then.
+    m_publishingQueue->async([queue = m_dataProviderQueue, work = std::move(work)]() mutable { queue->async(std::move(work)); });
+}
 
 bool UploadGateway::wasRecentlyUploadedAtPath(const std::string& path)
 {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -61,6 +62,10 @@ public:
     // Publishes the stored prepared uploads into the domain, oldest first.
     void startUploading();
     void synchronizeInitialState();
+    // Runs `work` (on an engine queue) once the host's upload data provider has been told every event
+    // published so far: a file handed over counts as uploading with the host from the hand-over until
+    // the provider has its item, never in between.
+    void afterUploadDataProviderIsTold(std::function<void()> work);
     bool wasRecentlyUploadedAtPath(const std::string& path);
     bool wasRecentlyUploadedAtRootPath(const std::string& rootPath);
 
@@ -99,6 +104,8 @@ private:
     std::shared_ptr<cqrs::ObservableRepository<cqrs::AnyRepository<UploadingFile>>> m_uploadingFiles;
     std::shared_ptr<UploadsProgressReporter> m_uploadsProgressReporter;
     std::vector<DispatchQueuePtr> m_queues;  // every queue the domain runs on, for draining
+    DispatchQueuePtr m_publishingQueue;      // the event store's
+    DispatchQueuePtr m_dataProviderQueue;    // the upload data provider observer's
     // A live worker holds its publisher and through it the dispatcher, the bus and its own pool: the
     // destructor retires the workers so that requests still in flight do not keep the domain alive.
     std::vector<cqrs::WorkerPoolPtr> m_workerPools;

@@ -34,6 +34,7 @@ void reportFailure(const cqrs::Worker::Publisher& publisher, const PrepareUpload
     c.id = prepare.id, c.cloudPath = prepare.cloudPath;
     c.reason = UploadPreparationFailureReason{reason, ErrorDetails::from(error)};
     c.attributes = attributes;
+    c.groupId = prepare.groupId, c.entryId = prepare.entryId;
     (void)publisher(command(std::move(c)));
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "Common/CloudPath/CloudPath.h"
+#include "Platform/Identifiers/UUIDString.h"
 #include "Upload/UploadCommands.h"
 #include "Upload/UploadEvents.h"
 #include "Upload/UploadPaths.h"
@@ -49,6 +50,7 @@ std::vector<V*> CaseInsensitivePathMap<V>::values()
 
 template class CaseInsensitivePathMap<std::vector<PreparedUpload>>;
 template class CaseInsensitivePathMap<PreparedUpload>;
+template class CaseInsensitivePathMap<UploadVersioningPolicy::UnpreparedUpload>;
 
 namespace {
 
@@ -200,8 +202,89 @@ UploadVersioningPolicy::List UploadVersioningPolicy::moveVersions(const std::str
     return commands;
 }
 
+cqrs::CommandPtr UploadVersioningPolicy::prepareAgain(const UnpreparedUpload& unprepared, const std::string& path)
+{
+    // A new upload of the file, as the host's own request would make it, with the cloud entry the first
+    // preparation was to update.
+    PrepareUploadCommand c;
+    c.id = makeUUIDString(), c.cloudPath = path, c.groupId = unprepared.groupId, c.entryId = unprepared.entryId;
+    m_repreparations[c.id] = Repreparation{path, path, false};
+    return command(std::move(c));
+}
+
+UploadVersioningPolicy::List UploadVersioningPolicy::followMove(const std::string& source, const std::string& target, bool folder)
+{
+    auto moves = [&](const std::string& path) {
+        return folder ? hasCaseInsensitivePathPrefix(path, source) : equalIgnoringCase(path, source);
+    };
+    for (auto& [id, repreparation] : m_repreparations)
+        if (!repreparation.gone && moves(repreparation.currentPath))
+            repreparation.currentPath = folder ? movedPath(repreparation.currentPath, source, target) : target;
+    List commands;
+    for (const auto& path : m_unpreparedUploads.keys()) {
+        if (!moves(path))
+            continue;
+        auto unprepared = *m_unpreparedUploads.find(path);
+        m_unpreparedUploads.erase(path);
+        commands.push_back(prepareAgain(unprepared, folder ? movedPath(path, source, target) : target));
+    }
+    return commands;
+}
+
+void UploadVersioningPolicy::forgetPreparations(const std::string& path, bool folder)
+{
+    auto below = [&](const std::string& candidate) {
+        return folder ? hasCaseInsensitivePathPrefix(candidate, path) : equalIgnoringCase(candidate, path);
+    };
+    for (auto& [id, repreparation] : m_repreparations)
+        if (below(repreparation.currentPath))
+            repreparation.gone = true;
+    for (const auto& key : m_unpreparedUploads.keys())
+        if (below(key))
+            m_unpreparedUploads.erase(key);
+}
+
+UploadVersioningPolicy::List UploadVersioningPolicy::settleRepreparation(const std::string& id, const std::string& preparedPath,
+                                                                         bool prepared)
+{
+    auto found = m_repreparations.find(id);
+    if (found == m_repreparations.end())
+        return {};
+    auto repreparation = found->second;
+    m_repreparations.erase(found);
+    List commands;
+    if (repreparation.gone) {
+        // Nothing is uploaded of a file that went while it was read.
+        m_unpreparedUploads.erase(preparedPath);
+        if (!prepared)
+            return commands;
+        if (auto list = m_uploadVersions.find(preparedPath)) {
+            auto version = std::find_if(list->begin(), list->end(), [&](const PreparedUpload& v) { return v.id == id; });
+            if (version != list->end()) {
+                commands.push_back(removeCommand(*version));
+                list->erase(version);
+            }
+        }
+        m_cloudPathMap.erase(id);
+        releaseBusyMarkIfGone(preparedPath);
+        return commands;
+    }
+    if (!equalIgnoringCase(repreparation.currentPath, preparedPath)) {
+        // The file moved on while it was read: the move is told again, after the outcome, so that this
+        // policy and every other observer see them in that order.
+        MoveFileCommand c;
+        c.sourcePath = preparedPath, c.targetPath = repreparation.currentPath;
+        commands.push_back(command(std::move(c)));
+    }
+    return commands;
+}
+
 Expected<std::vector<cqrs::CommandPtr>> UploadVersioningPolicy::run(const cqrs::EventPtr& event)
 {
+    if (auto e = event->as<UploadPreparationFailedEvent>()) {
+        m_unpreparedUploads.set(e->cloudPath, UnpreparedUpload{e->id, e->groupId, e->entryId});
+        return settleRepreparation(e->id, e->cloudPath, false);
+    }
     if (auto e = event->as<UploadValidatedEvent>()) {
         auto list = m_uploadVersions.find(e->cloudPath);
         if (list)
@@ -225,6 +308,10 @@ Expected<std::vector<cqrs::CommandPtr>> UploadVersioningPolicy::run(const cqrs::
         } else {
             m_uploadVersions.set(e->cloudPath, {std::move(version)});
         }
+        // A newer preparation of the path takes the place of one that failed.
+        m_unpreparedUploads.erase(e->cloudPath);
+        auto settled = settleRepreparation(e->id, e->cloudPath, true);
+        commands.insert(commands.end(), settled.begin(), settled.end());
         return commands;
     }
     if (auto e = event->as<UploadReadyEvent>()) {
@@ -267,6 +354,8 @@ Expected<std::vector<cqrs::CommandPtr>> UploadVersioningPolicy::run(const cqrs::
         return List{};
     }
     if (auto e = event->as<UploadCancelledEvent>()) {
+        if (e->options == CancelUploadOptions::all())
+            forgetPreparations(e->cloudPath, false);
         auto list = m_uploadVersions.find(e->cloudPath);
         if (!list)
             return List{};
@@ -363,6 +452,7 @@ Expected<std::vector<cqrs::CommandPtr>> UploadVersioningPolicy::run(const cqrs::
         return List{};
     }
     if (auto e = event->as<FileRemovedEvent>()) {
+        forgetPreparations(e->path, false);
         List commands;
         if (auto list = m_uploadVersions.find(e->path))
             for (const auto& version : *list) {
@@ -381,9 +471,12 @@ Expected<std::vector<cqrs::CommandPtr>> UploadVersioningPolicy::run(const cqrs::
             c.path = e->targetPath;
             commands.push_back(command(std::move(c)));
         }
+        auto prepared = followMove(e->sourcePath, e->targetPath, false);
+        commands.insert(commands.end(), prepared.begin(), prepared.end());
         return commands;
     }
     if (auto e = event->as<DirectoryRemovedEvent>()) {
+        forgetPreparations(e->path, true);
         List commands;
         for (const auto& path : m_uploadVersions.keys()) {
             if (!hasCaseInsensitivePathPrefix(path, e->path))
@@ -406,6 +499,8 @@ Expected<std::vector<cqrs::CommandPtr>> UploadVersioningPolicy::run(const cqrs::
             auto moved = moveVersions(path, target);
             commands.insert(commands.end(), moved.begin(), moved.end());
         }
+        auto prepared = followMove(e->sourcePath, e->targetPath, true);
+        commands.insert(commands.end(), prepared.begin(), prepared.end());
         return commands;
     }
     if (auto e = event->as<UploadRetryRequestedEvent>()) {

@@ -4,6 +4,11 @@
 // lists consistent. A version's busy mark is cleared when the version leaves its list, so a path never
 // stays blocked, and only the finish of the in-flight version starts the next one, so two uploads of one
 // path are never in flight at once.
+//
+// A preparation can miss its file: a file renamed or moved at once after its close is gone from its old
+// name before the preparation reads it. Such a preparation is kept, and when the move of its file comes
+// (always after the failure) the file is prepared again under its new name, once. A file that moves on
+// while that second preparation runs is followed: its outcome is moved after it.
 #pragma once
 
 #include <map>
@@ -53,10 +58,34 @@ private:
     // Clears the path's busy mark when its version is no longer listed.
     void releaseBusyMarkIfGone(const std::string& path);
     List moveVersions(const std::string& source, const std::string& target);
+    // A preparation that could not read its file, kept until the file moves (it is then prepared again),
+    // is removed or cancelled, or a newer preparation of the path takes its place.
+    struct UnpreparedUpload {
+        std::string id;
+        std::optional<std::string> groupId;
+        std::optional<std::string> entryId;
+    };
+    // A preparation made again here: the path it reads, where its file is now, and whether the file has
+    // gone meanwhile.
+    struct Repreparation {
+        std::string preparedPath;
+        std::string currentPath;
+        bool gone = false;
+    };
+    cqrs::CommandPtr prepareAgain(const UnpreparedUpload& unprepared, const std::string& path);
+    // The moves of a path (or, for a folder, of everything below it) reach the preparations in flight
+    // and prepare again what could not be prepared under the old name.
+    List followMove(const std::string& source, const std::string& target, bool folder);
+    // The path (or everything below it) is gone: nothing waits to be prepared again there.
+    void forgetPreparations(const std::string& path, bool folder);
+    // What a preparation made again answers once its file has moved or gone since it began.
+    List settleRepreparation(const std::string& id, const std::string& preparedPath, bool prepared);
 
     std::map<std::string, std::string> m_cloudPathMap;  // version id -> the path it is listed under
     CaseInsensitivePathMap<std::vector<PreparedUpload>> m_uploadVersions;
     CaseInsensitivePathMap<PreparedUpload> m_uploadingVersions;
+    CaseInsensitivePathMap<UnpreparedUpload> m_unpreparedUploads;  // by the path the preparation read
+    std::map<std::string, Repreparation> m_repreparations;         // by the new preparation's entity id
 };
 
 }  // namespace upload

@@ -183,6 +183,13 @@ MessageProvider OVAlertsFactory::moveItemAlertLackOfPermissionAtPath(const std::
                             PermissionStrings::lackPermission());
 }
 
+MessageProvider OVAlertsFactory::moveItemAlertItemNameCannotContainAtPath(const std::string& path, bool rename) const
+{
+    const std::optional<std::string> name = CloudPath::lastComponent(path);
+    return alertWithMessage(rename ? RenameAlertStrings::itemRenameFailedForFilename(name) : MoveAlertStrings::itemMoveFailedForFilename(name),
+                            PermissionStrings::itemNameCannotContain());
+}
+
 MessageProvider OVAlertsFactory::removeItemAlertLackOfPermissionsAtPath(const std::string& path) const
 {
     return alertWithMessage(RemovalAlertStrings::itemDeleteFailedWithName(CloudPath::lastComponent(path)),

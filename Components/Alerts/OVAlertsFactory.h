@@ -43,6 +43,8 @@ public:
                                                     bool rename) const;
     // The user's rights in the folders refuse the move (or the rename in place) of the item.
     MessageProvider moveItemAlertLackOfPermissionAtPath(const std::string& path, bool rename) const;
+    // The destination's name is one the service refuses; `path` is the source's.
+    MessageProvider moveItemAlertItemNameCannotContainAtPath(const std::string& path, bool rename) const;
     MessageProvider removeItemAlertLackOfPermissionsAtPath(const std::string& path) const;
     MessageProvider removeItemAlertFileLockedAtPath(const std::string& path, const LockOwner& owner,
                                                     bool collaborationActive) const;

@@ -1,6 +1,8 @@
 // The whole engine through its gateway and commander, with a fake uploader over a temporary folder:
 // regular and chunked uploads, validation, preparation, versions, pause, resume, cancel, retry and a
 // restart from the stored prepared uploads.
+#include <map>
+
 #include <gtest/gtest.h>
 
 #include "Upload/ChunkingWorker.h"
@@ -107,8 +109,15 @@ TEST(UploadEngine, ValidationAndPreparationRefusals)
         auto row = preparedRow(engine, "/Docs/INVALID.txt");
         return row && row->status == PreparedUploadStatus::failed;
     }));
-    ASSERT_TRUE(waitUntil([&] { return engine.repositories->skipped->size() == 1; }));
-    EXPECT_EQ(engine.repositories->skipped->findAll()->front().reason, SkipReason::excluded);
+    // Both are listed as skipped: nothing refused is left waiting without a word.
+    ASSERT_TRUE(waitUntil([&] { return engine.repositories->skipped->size() == 2; }));
+    std::map<std::string, SkipReason> skipped;
+    auto rows = engine.repositories->skipped->findAll();
+    ASSERT_TRUE(rows);
+    for (const auto& row : *rows)
+        skipped[row.path] = row.reason;
+    EXPECT_EQ(skipped, (std::map<std::string, SkipReason>{{"/Docs/photo.JPG", SkipReason::excluded},
+                                                          {"/Docs/INVALID.txt", SkipReason::unsupportedCharacters}}));
     engine.gateway->drainForTesting();
     EXPECT_EQ(engine.host->journal.count("failed /Docs/INVALID.txt"), 0u);  // refused names are not reported
     EXPECT_EQ(engine.host->journal.count("created /Shared/top.txt"), 0u);

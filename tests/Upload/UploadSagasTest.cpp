@@ -618,5 +618,91 @@ TEST(UploadVersioningPolicy, FolderRemovalAndMoveAreCaseInsensitiveAndNested)
     EXPECT_EQ(policy.versions("/Dx/z.txt").size(), 1u);
 }
 
+// A file renamed or moved at once after its close is gone from its old name when its preparation reads
+// it. The move that follows the failure prepares it again under the new name, once, for the same cloud
+// entry; a file that moves on or goes while that second preparation runs is followed.
+TEST(UploadVersioningPolicy, APreparationThatMissedItsMovedFileIsMadeAgainUnderTheNewNameOnce)
+{
+    auto preparationFailed = [](const std::string& id, const std::string& path) {
+        UploadPreparationFailedEvent e;
+        e.id = id, e.cloudPath = path, e.reason.base = UploadPreparationFailureReason::Case::unableToFetchAttributes;
+        e.groupId = "G", e.entryId = "E-" + id;
+        return event(e);
+    };
+    auto fileMoved = [](const std::string& from, const std::string& to) {
+        FileMovedEvent e;
+        e.id = from, e.sourcePath = from, e.targetPath = to;
+        return event(e);
+    };
+    auto folderMoved = [](const std::string& from, const std::string& to) {
+        DirectoryMovedEvent e;
+        e.id = from, e.sourcePath = from, e.targetPath = to;
+        return event(e);
+    };
+    auto removed = [](const std::string& path) {
+        FileRemovedEvent e;
+        e.id = path, e.path = path;
+        return event(e);
+    };
+    // The one preparation a list of commands holds.
+    auto preparationIn = [](const Commands& commands) -> std::optional<PrepareUploadCommand> {
+        if (commands.size() != 1 || !commands[0]->as<PrepareUploadCommand>())
+            return std::nullopt;
+        return *commands[0]->as<PrepareUploadCommand>();
+    };
+    UploadVersioningPolicy policy;
+
+    // Renamed in its folder: prepared again under the new name with the entry it was to update, once.
+    EXPECT_TRUE(run(policy, preparationFailed("A", "/d/draft.txt")).empty());
+    auto again = preparationIn(run(policy, fileMoved("/D/Draft.txt", "/d/saved.txt")));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->cloudPath, "/d/saved.txt");
+    EXPECT_EQ(again->groupId, "G");
+    EXPECT_EQ(again->entryId, "E-A");
+    EXPECT_NE(again->id, "A");
+    EXPECT_TRUE(run(policy, fileMoved("/d/draft.txt", "/d/other.txt")).empty());
+    EXPECT_TRUE(run(policy, prepared(again->id, "/d/saved.txt")).empty());
+    EXPECT_EQ(policy.versions("/d/saved.txt").size(), 1u);
+
+    // Moved on while prepared again: the failure or the copy is followed by the move, told again, which
+    // prepares it again or moves its version.
+    run(policy, preparationFailed("B", "/d/b1.txt"));
+    auto second = preparationIn(run(policy, fileMoved("/d/b1.txt", "/d/b2.txt")));
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(run(policy, fileMoved("/d/b2.txt", "/e/b3.txt")).empty());
+    EXPECT_EQ(describe(run(policy, preparationFailed(second->id, "/d/b2.txt"))), std::vector<std::string>{"MoveFileCommand:/d/b2.txt"});
+    auto third = preparationIn(run(policy, fileMoved("/d/b2.txt", "/e/b3.txt")));
+    ASSERT_TRUE(third);
+    EXPECT_EQ(third->cloudPath, "/e/b3.txt");
+    EXPECT_EQ(third->entryId, "E-" + second->id);
+    EXPECT_TRUE(run(policy, fileMoved("/e/b3.txt", "/e/b4.txt")).empty());
+    auto moveAfterCopy = run(policy, prepared(third->id, "/e/b3.txt"));
+    ASSERT_EQ(moveAfterCopy.size(), 1u);
+    ASSERT_TRUE(moveAfterCopy[0]->as<MoveFileCommand>());
+    EXPECT_EQ(moveAfterCopy[0]->as<MoveFileCommand>()->targetPath, "/e/b4.txt");
+
+    // A folder moved above the file does the same.
+    run(policy, preparationFailed("C", "/f/x.txt"));
+    auto inFolder = preparationIn(run(policy, folderMoved("/F", "/g")));
+    ASSERT_TRUE(inFolder);
+    EXPECT_EQ(inFolder->cloudPath, "/g/x.txt");
+
+    // Removed: nothing is prepared again, and a copy made meanwhile is given up.
+    run(policy, preparationFailed("D", "/h/gone.txt"));
+    run(policy, removed("/h/gone.txt"));
+    EXPECT_TRUE(run(policy, fileMoved("/h/gone.txt", "/h/back.txt")).empty());
+    run(policy, preparationFailed("F", "/h/late.txt"));
+    auto late = preparationIn(run(policy, fileMoved("/h/late.txt", "/h/later.txt")));
+    ASSERT_TRUE(late);
+    run(policy, removed("/h/later.txt"));
+    EXPECT_EQ(describe(run(policy, prepared(late->id, "/h/later.txt"))), std::vector<std::string>{"RemoveUploadVersionCommand:" + late->id});
+    EXPECT_TRUE(policy.versions("/h/later.txt").empty());
+
+    // A newer preparation of the path takes the place of one that failed.
+    run(policy, preparationFailed("G", "/k/y.txt"));
+    run(policy, prepared("H", "/k/y.txt"));
+    EXPECT_EQ(describe(run(policy, fileMoved("/k/y.txt", "/k/z.txt"))), std::vector<std::string>{"MoveUploadVersionCommand:H"});
+}
+
 }  // namespace
 }  // namespace upload

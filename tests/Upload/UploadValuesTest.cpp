@@ -121,6 +121,7 @@ TEST(UploadValues, SkipReasonMappingOfFailures)
     EXPECT_EQ(validation(V::fileTooLarge), SkipReason::fileIsTooLarge);
     EXPECT_EQ(validation(V::throttledExtension), SkipReason::activeDatabase);
     EXPECT_EQ(validation(V::invalidParent), std::nullopt);
+    EXPECT_EQ(validation(V::invalidFilename), SkipReason::unsupportedCharacters);
     EXPECT_EQ(upload(U::tooManyRequests), SkipReason::serverTooBusy);
     EXPECT_EQ(upload(U::fileExists), SkipReason::insufficientPermissions);
     EXPECT_EQ(upload(U::internalServerError), SkipReason::unknown);

@@ -37,6 +37,10 @@ MessageProvider messageForCloudAlert(const OVAlertsFactory& factory, OrvaneFuse:
         return factory.moveItemAlertLackOfPermissionAtPath(path, false);
     case OrvaneFuse::Alert::lackOfPermissionsToRename:
         return factory.moveItemAlertLackOfPermissionAtPath(path, true);
+    case OrvaneFuse::Alert::itemNameCannotContainToRename:
+        return factory.moveItemAlertItemNameCannotContainAtPath(path, true);
+    case OrvaneFuse::Alert::itemNameCannotContainToMove:
+        return factory.moveItemAlertItemNameCannotContainAtPath(path, false);
     }
     return factory.alertWithMessage(description, {});
 }

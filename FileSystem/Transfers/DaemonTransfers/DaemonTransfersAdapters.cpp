@@ -233,13 +233,23 @@ void DaemonFuseUploading::uploadFileAtPath(const std::string& path, const std::f
         std::lock_guard lock(m_queuedMutex);
         ++m_queued[key];
     }
-    // One task hands the file over and then ends its count as in progress (also when the adapter stopped
-    // meanwhile): the engine has it from there on.
+    // One task hands the file over; its count as in progress ends once the engine has told the data
+    // provider what became of it (at once when the adapter stopped meanwhile). A rename in between would
+    // otherwise find the file neither queued nor known to be uploading, and upload it anew under the new
+    // name while the prepared copy went up under the old one.
     std::weak_ptr<DaemonFuseUploading> weak = weak_from_this();
     m_queue->async([weak, path, localPath, expected = *expected, replacedEntryId, key] {
         auto self = weak.lock();
         if (!self)
             return;
+        auto release = [weak, key] {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            std::lock_guard lock(self->m_queuedMutex);
+            if (auto found = self->m_queued.find(key); found != self->m_queued.end() && --found->second <= 0)
+                self->m_queued.erase(found);
+        };
         {
             std::lock_guard lock(self->m_mutex);
             if (auto* commander = self->commander()) {
@@ -253,11 +263,11 @@ void DaemonFuseUploading::uploadFileAtPath(const std::string& path, const std::f
                         self->m_logger->error("Unable to place the file for upload", {{"path", path}, {"error", code.message()}});
                 }
                 commander->upload(path, std::nullopt, replacedEntryId);
+                self->m_gateway.afterUploadDataProviderIsTold(std::move(release));
+                return;
             }
         }
-        std::lock_guard lock(self->m_queuedMutex);
-        if (auto found = self->m_queued.find(key); found != self->m_queued.end() && --found->second <= 0)
-            self->m_queued.erase(found);
+        release();
     });
 }
 

@@ -100,8 +100,8 @@ private:
     const DispatchQueuePtr m_queue;
     // Keeps the notes begun ahead of a file's first change, in the order they were begun.
     const DispatchQueuePtr m_notesQueue;
-    // Guarded by m_queuedMutex: hand-overs on m_queue the engine has not been given yet, by lowercased
-    // precomposed path (they count as uploads in progress).
+    // Guarded by m_queuedMutex: hand-overs on m_queue the data provider has not heard the outcome of yet,
+    // by lowercased precomposed path (they count as uploads in progress).
     std::mutex m_queuedMutex;
     std::map<std::string, int> m_queued;
 };

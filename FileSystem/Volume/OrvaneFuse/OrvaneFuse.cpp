@@ -259,6 +259,88 @@ void OrvaneFuse::removeWriter(const std::string& path)
         m_writers.erase(found);
 }
 
+namespace {
+
+// Whether the path is the folder or lies below it, both spelled the same way (lower-cased).
+bool isAtOrBelow(const std::string& path, const std::string& folder)
+{
+    return folder == "/" || path == folder || (path.starts_with(folder) && path.size() > folder.size() && path[folder.size()] == '/');
+}
+
+bool sameComponent(const std::string& a, const std::string& b) { return Unicode::equalIgnoringCase(a, b); }
+
+}  // namespace
+
+void OrvaneFuse::beginLocalRename(const std::string& source)
+{
+    const auto key = Unicode::lowercased(source);
+    MutexLock lock(m_mutex);
+    m_renamesAndHandOvers.wait(lock, [&]() NO_THREAD_SAFETY_ANALYSIS {
+        return std::none_of(m_handingOver.begin(), m_handingOver.end(),
+                            [&](const auto& entry) { return isAtOrBelow(entry.first, key); });
+    });
+    ++m_renaming[key];
+}
+
+void OrvaneFuse::endLocalRename(const std::string& source, const std::string& destination, bool moved)
+{
+    const auto key = Unicode::lowercased(source);
+    {
+        MutexLock lock(m_mutex);
+        if (moved)
+            for (auto& [handleId, path] : m_writerHandles) {
+                if (!isAtOrBelow(Unicode::lowercased(path), key))
+                    continue;
+                auto renamed = CloudPath::replacingPrefix(path, source, destination, sameComponent).value_or(destination);
+                if (auto found = m_writers.find(Unicode::lowercased(path)); found != m_writers.end() && --found->second <= 0)
+                    m_writers.erase(found);
+                ++m_writers[Unicode::lowercased(renamed)];
+                path = std::move(renamed);
+            }
+        if (auto found = m_renaming.find(key); found != m_renaming.end() && --found->second <= 0)
+            m_renaming.erase(found);
+    }
+    m_renamesAndHandOvers.notify_all();
+}
+
+std::string OrvaneFuse::beginReleaseHandOver(const DKVFSUserData& record, const std::string& path)
+{
+    MutexLock lock(m_mutex);
+    // The open's own path as the renames here left it, else the one the release was given.
+    auto current = [&]() NO_THREAD_SAFETY_ANALYSIS {
+        std::string filePath = record.filePath();
+        if (auto found = m_writerHandles.find(record.handleId());
+            found != m_writerHandles.end() && !Unicode::equalIgnoringCase(found->second, filePath))
+            return found->second;
+        // A rename while open: the current path wins, a case-only difference keeps the record's spelling.
+        if (!path.empty() && !Unicode::equalIgnoringCase(path, filePath))
+            filePath = path;
+        return filePath;
+    };
+    m_renamesAndHandOvers.wait(lock, [&]() NO_THREAD_SAFETY_ANALYSIS {
+        const auto key = Unicode::lowercased(current());
+        return std::none_of(m_renaming.begin(), m_renaming.end(), [&](const auto& entry) { return isAtOrBelow(key, entry.first); });
+    });
+    std::string filePath = current();
+    if (auto found = m_writerHandles.find(record.handleId()); found != m_writerHandles.end()) {
+        if (auto writer = m_writers.find(Unicode::lowercased(found->second)); writer != m_writers.end() && --writer->second <= 0)
+            m_writers.erase(writer);
+        m_writerHandles.erase(found);
+    }
+    ++m_handingOver[Unicode::lowercased(filePath)];
+    return filePath;
+}
+
+void OrvaneFuse::endReleaseHandOver(const std::string& path)
+{
+    {
+        MutexLock lock(m_mutex);
+        if (auto found = m_handingOver.find(Unicode::lowercased(path)); found != m_handingOver.end() && --found->second <= 0)
+            m_handingOver.erase(found);
+    }
+    m_renamesAndHandOvers.notify_all();
+}
+
 bool OrvaneFuse::isCacheCopyInUse(const std::string& path)
 {
     {

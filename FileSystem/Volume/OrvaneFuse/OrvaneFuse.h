@@ -16,6 +16,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -67,6 +68,10 @@ public:
         lackOfPermissionsToRemove,
         lackOfPermissionsToMove,
         lackOfPermissionsToRename,
+        // A rename in place, or a move into another folder, to a name the service refuses; the path is
+        // the source's.
+        itemNameCannotContainToRename,
+        itemNameCannotContainToMove,
     };
     using AlertHandler = std::function<void(Alert alert, const std::string& path, const std::string& description)>;
 
@@ -261,6 +266,34 @@ private:
     private:
         OrvaneFuse& m_owner;
     };
+    // Holds back the releases of the source's opens while the source is renamed locally (see
+    // beginLocalRename); ends at end() or with the scope.
+    class LocalRename {
+    public:
+        LocalRename(OrvaneFuse& owner, std::string source, std::string destination)
+            : m_owner(owner), m_source(std::move(source)), m_destination(std::move(destination))
+        {
+            m_owner.beginLocalRename(m_source);
+        }
+        ~LocalRename() { end(); }
+        LocalRename(const LocalRename&) = delete;
+        LocalRename& operator=(const LocalRename&) = delete;
+        // The local copy now has the destination's name.
+        void moved() { m_moved = true; }
+        void end()
+        {
+            if (!m_ended)
+                m_owner.endLocalRename(m_source, m_destination, m_moved);
+            m_ended = true;
+        }
+
+    private:
+        OrvaneFuse& m_owner;
+        const std::string m_source;
+        const std::string m_destination;
+        bool m_moved = false;
+        bool m_ended = false;
+    };
     bool isMarkedDeleted(const std::string& path);
     // Deletes the cloud item of a removal: hands it to the batched deletes, or (without them) deletes it
     // in the cloud now and forgets it. Refusals of the cloud come back only from the direct deletion.
@@ -321,6 +354,18 @@ private:
     void removeWriter(const std::string& path);
     void addWriterHandle(const std::string& handleId, const std::string& path);
     std::optional<std::string> removeWriterHandle(const std::string& handleId);
+    // A written file's release and a local rename of it (or of a folder above it) never overlap: the
+    // release hands the file over either before the rename looks at the path (which then moves the
+    // upload) or after it, under the new name. beginLocalRename waits for the hand-overs of releases at or
+    // below the source and holds back new ones until endLocalRename, which points the opens for writing
+    // at or below the source at the destination.
+    void beginLocalRename(const std::string& source);
+    void endLocalRename(const std::string& source, const std::string& destination, bool moved);
+    // The path the released open is at now (renames included), marked as being handed over until
+    // endReleaseHandOver: waits while a rename of it (or of a folder above it) is under way. `path` is
+    // what the release was given; the open's writer handle, when it has one, goes.
+    std::string beginReleaseHandOver(const DKVFSUserData& record, const std::string& path);
+    void endReleaseHandOver(const std::string& path);
     // The open is registered (and the file's synchronization time noted) / unregistered at its release.
     void registerOpen(const DKVFSUserData& record, bool wanted);
     std::string callerName();
@@ -346,6 +391,9 @@ private:
     std::set<std::string> m_filesToBeCreated GUARDED_BY(m_mutex);
     std::map<std::string, int> m_writers GUARDED_BY(m_mutex);
     std::map<std::string, std::string> m_writerHandles GUARDED_BY(m_mutex);  // handle id -> path of an open for writing
+    std::map<std::string, int> m_handingOver GUARDED_BY(m_mutex);  // paths whose release is handing them over
+    std::map<std::string, int> m_renaming GUARDED_BY(m_mutex);     // sources of local renames under way
+    std::condition_variable_any m_renamesAndHandOvers;             // either of the two above emptied a path
     std::map<std::string, std::string> m_lockingHandles GUARDED_BY(m_mutex);  // handle id -> lower-cased locked path
     // Lower-cased hidden name of a file removed while open -> the cloud file it was, and lower-cased path
     // of that cloud file -> its hidden name, while the name was not taken again.

@@ -208,6 +208,15 @@ Status OrvaneFuse::moveItemAtPath(const std::string& givenSource, const std::str
         if (!local || !std::filesystem::exists(std::filesystem::symlink_status(*local, code)))
             return fail(ENOENT, "No item at " + source);
     }
+    // The service keeps no item under a name it refuses: neither the cloud nor the drive changes, and
+    // nothing is left that could never be uploaded. Temporary names stay local and are not its business.
+    if (!isUnwantedItem(destination) && !m_validation->isValidName(CloudPath::lastComponent(destination))) {
+        const bool rename = Unicode::equalIgnoringCase(CloudPath::parent(source), CloudPath::parent(destination));
+        showAlert(rename ? Alert::itemNameCannotContainToRename : Alert::itemNameCannotContainToMove, source);
+        DKLogError("Moving item at path failed because name cannot contain special characters.",
+                   (nlohmann::json{{"sourcePath", source}, {"destinationPath", destination}}));
+        return fail(EPERM, "The service does not accept the name");
+    }
     auto destinationLocal = localCacheFolderPathFor(destination);
     if (!destinationLocal)
         return fail(EINVAL, "Refused a path that is not plain");
@@ -322,14 +331,20 @@ Status OrvaneFuse::moveCloudItem(const std::string& source, const std::string& d
         m_c.listingDataProvider.removeUploadForPath(source);
     m_c.listingDataProvider.clearCacheForPath(CloudPath::parent(source));
     m_c.listingDataProvider.clearCacheForPath(CloudPath::parent(destination));
-    if (folder || m_uploading->isUploadInProgressAtPath(source))
-        m_uploading->moveUpload(source, destination);
     // The cloud events no longer follow the old path (nor, for a folder, anything under it).
     if (!sameItem && m_c.stopObservingAllPaths)
         m_c.stopObservingAllPaths(source);
-    // The cloud has the new name; the local copy follows in one step.
-    if (auto moved = renameLocalCopy(source, destination, FuseMoveOptions::none, false); !moved)
-        return moved;
+    {
+        // A release under way hands its file over before the upload is moved; one after it, under the new
+        // name.
+        LocalRename rename(*this, source, destination);
+        if (folder || m_uploading->isUploadInProgressAtPath(source))
+            m_uploading->moveUpload(source, destination);
+        // The cloud has the new name; the local copy follows in one step.
+        if (auto moved = renameLocalCopy(source, destination, FuseMoveOptions::none, false); !moved)
+            return moved;
+        rename.moved();
+    }
     if (folder && !m_c.unwantedFolder.empty()) {
         // The unwanted items inside the folder follow it.
         auto from = CachePaths::join(m_c.unwantedFolder, source);
@@ -454,6 +469,8 @@ Status OrvaneFuse::moveLocalItem(const std::string& source, const std::string& d
                                                                     : storedItem(destination, MetadataUsageContext::renaming);
     if (destinationItem && destinationItem->type() == FileSystemItemType::folder)
         return fail(EISDIR, "A file cannot replace a folder");
+    // Whether the file is uploading or left to its release is decided with no release of it under way.
+    LocalRename rename(*this, source, destination);
     const bool uploading = m_uploading->isUploadInProgressAtPath(source);
     const bool toBeCreated = isFileToBeCreated(source);
     bool openForWriting = false;
@@ -463,6 +480,7 @@ Status OrvaneFuse::moveLocalItem(const std::string& source, const std::string& d
     }
     if (auto moved = renameLocalCopy(source, destination, options, true); !moved)
         return moved;
+    rename.moved();
     m_c.downloadedFilesDataProvider.moveDownloadedFileWithSource(source, destination);
     m_c.listingDataProvider.removeUploadForPath(source);
     setFileToBeCreated(source, false);
@@ -473,6 +491,11 @@ Status OrvaneFuse::moveLocalItem(const std::string& source, const std::string& d
     }
     if (uploading)
         m_uploading->moveUpload(source, destination);
+    // Still open: its release hands it over under the new name.
+    const bool leftToRelease = openForWriting && toBeCreated;
+    if (leftToRelease)
+        setFileToBeCreated(destination, true);
+    rename.end();
     // The destination shows in its folder at once, before the cloud knows it.
     if (!destinationItem)
         if (auto parent = storedItem(CloudPath::parent(destination), MetadataUsageContext::renaming)) {
@@ -483,11 +506,8 @@ Status OrvaneFuse::moveLocalItem(const std::string& source, const std::string& d
                 child.setSize(std::filesystem::file_size(*local, code));
             m_c.listingDataProvider.insertUploadFileSystemItem(child, parent->path());
         }
-    if (openForWriting && toBeCreated) {
-        // Still open: its release hands it over under the new name.
-        setFileToBeCreated(destination, true);
+    if (leftToRelease)
         return {};
-    }
     if (!uploading || sourceUnwanted) {
         if (!destinationItem)
             setFileToBeCreated(destination, true);

@@ -364,16 +364,13 @@ void OrvaneFuse::releaseFileAtPath(const std::string& path, const UserData& user
     auto record = recordOf(userData);
     if (!record)
         return;
-    std::string filePath = record->filePath();
-    // A rename while open: the current path wins, a case-only difference keeps the record's spelling.
-    if (!path.empty() && !Unicode::equalIgnoringCase(path, filePath))
-        filePath = path;
-    DKLogInfo("Closing file", (nlohmann::json{{"path", filePath}, {"handleId", record->handleId()}}));
     const bool written = record->fileWritten() || record->fileCreated();
     // The note begun at the creation is kept before the hand-over replaces it.
     record->awaitPendingWriteNote();
     record->setFileHandle(nullptr);
-    auto writerPath = removeWriterHandle(record->handleId());
+    // A rename of the file at this moment goes before or after the whole hand-over, never into it.
+    const std::string filePath = beginReleaseHandOver(*record, path);
+    DKLogInfo("Closing file", (nlohmann::json{{"path", filePath}, {"handleId", record->handleId()}}));
     const bool wanted = !isUnwantedItem(filePath);
     if (written && wanted && record->abandoned()) {
         // The session ended under the open (the daemon is going): its program may still have been writing,
@@ -387,11 +384,11 @@ void OrvaneFuse::releaseFileAtPath(const std::string& path, const UserData& user
         else
             m_uploading->forgetWrittenFileAtPath(filePath);  // what the close noted for a restart goes too
     }
+    endReleaseHandOver(filePath);
     // After the hand-over: from the release on the file counts as waiting for upload, never as unused.
     unregisterOpen(*record, filePath, wanted);
     if (releaseLockOfOpen(*record))
         m_locking->unlockFileWithPath(filePath);
-    (void)writerPath;
 }
 
 Status OrvaneFuse::flushFileAtPath(const std::string& path, const UserData& userData)

@@ -1,0 +1,189 @@
+// Renames through the real daemon's mount over the fake cloud: a file renamed at once after its close (an
+// editor's save, then rename) reaches the cloud under its new name only, once; a rename to a name the
+// service cannot store is refused with the rename alert and changes nothing in the cloud.
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include "Components/Strings/MoveAlertStrings.h"
+#include "Components/Strings/PermissionStrings.h"
+#include "tests/FileSystem/Lifecycle/DaemonProcessFixture.h"
+
+namespace {
+
+using namespace daemonprocess;
+
+class RenamesProcessTest : public DaemonProcessFixture {
+protected:
+    static bool write(const fs::path& path, const std::string& contents)
+    {
+        int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+        if (fd < 0)
+            return false;
+        bool written = ::write(fd, contents.data(), contents.size()) == static_cast<ssize_t>(contents.size());
+        return ::close(fd) == 0 && written;
+    }
+    static std::vector<std::string> namesIn(const fs::path& folder)
+    {
+        std::vector<std::string> names;
+        std::error_code code;
+        for (auto it = fs::directory_iterator(folder, code); !code && it != fs::directory_iterator(); it.increment(code))
+            names.push_back(it->path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    // The alerts the application was sent: (message, informative text).
+    std::vector<std::pair<std::string, std::string>> alerts() const
+    {
+        std::vector<std::pair<std::string, std::string>> shown;
+        for (const auto& call : m_application->callsOf("filesystem_alert")) {
+            auto alert = call.params.value("DKAlert", nlohmann::json::object());
+            shown.emplace_back(alert.value("msgText", ""), alert.value("informText", ""));
+        }
+        return shown;
+    }
+};
+
+struct RenameAtCloseCase {
+    const char* label;
+    bool intoSibling;  // false: renamed in the folder it was written in
+    friend void PrintTo(const RenameAtCloseCase& test, std::ostream* out) { *out << test.label; }
+};
+
+class RenameAtCloseProcessTest : public RenamesProcessTest, public ::testing::WithParamInterface<RenameAtCloseCase> {};
+
+}  // namespace
+
+// The user's case: files written into a folder just made, each renamed the moment its close returns, in
+// the same folder or into a sibling folder. The preparation of the upload used to read the file by its
+// old name after the rename had taken it away, failed, and the move found nothing to follow: the mount
+// listed the files, the cloud never had them.
+TEST_P(RenameAtCloseProcessTest, EveryFileReachesTheCloudUnderItsNewNameOnce)
+{
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    const fs::path docs = mountPath() / "Docs";
+    const std::string folder = "Batch";
+    const std::string target = GetParam().intoSibling ? "Batch moved" : folder;
+    ASSERT_EQ(::mkdir((docs / folder).c_str(), 0755), 0) << errno;
+    if (target != folder) {
+        ASSERT_EQ(::mkdir((docs / target).c_str(), 0755), 0) << errno;
+    }
+    constexpr int kFiles = 20;
+    auto contents = [](int index) { return "version of file " + std::to_string(index) + std::string(index * 10, 'x'); };
+    for (int index = 0; index < kFiles; ++index) {
+        const std::string name = "draft " + std::to_string(index) + ".txt";
+        ASSERT_TRUE(write(docs / folder / name, contents(index))) << errno;
+        ASSERT_EQ(::rename((docs / folder / name).c_str(), (docs / target / ("saved " + std::to_string(index) + ".txt")).c_str()), 0)
+            << errno;
+    }
+    auto arrived = [&] {
+        for (int index = 0; index < kFiles; ++index)
+            if (readFile(m_base / "cloud/Docs" / target / ("saved " + std::to_string(index) + ".txt")) != contents(index))
+                return false;
+        return true;
+    };
+    // Every upload ended: nothing is waiting that could still send a second copy or the old name.
+    auto missing = [&] {
+        std::string lines;
+        const auto logs = allLogs();
+        for (int index = 0; index < kFiles; ++index)
+            if (readFile(m_base / "cloud/Docs" / target / ("saved " + std::to_string(index) + ".txt")) != contents(index))
+                lines += linesOf(logs, "draft " + std::to_string(index) + ".txt") + linesOf(logs, "saved " + std::to_string(index) + ".txt");
+        return lines;
+    };
+    EXPECT_TRUE(eventually([&] { return arrived() && handOffJournal().empty(); }, 90s))
+        << "the cloud has " << testing::PrintToString(namesIn(m_base / "cloud/Docs" / target)) << "\n" << missing();
+    std::vector<std::string> expected;
+    for (int index = 0; index < kFiles; ++index) {
+        const std::string saved = "/Docs/" + target + "/saved " + std::to_string(index) + ".txt";
+        const std::string draft = "/Docs/" + folder + "/draft " + std::to_string(index) + ".txt";
+        EXPECT_EQ(uploadsOf(saved).size(), 1u) << saved;
+        EXPECT_TRUE(uploadsOf(draft).empty()) << draft;
+        expected.push_back("saved " + std::to_string(index) + ".txt");
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(namesIn(m_base / "cloud/Docs" / target), expected);
+    if (target != folder) {
+        EXPECT_TRUE(namesIn(m_base / "cloud/Docs" / folder).empty());
+    }
+    EXPECT_EQ(namesIn(docs / target), expected);
+    signalChild(SIGTERM);
+    EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, RenameAtCloseProcessTest,
+                         ::testing::Values(RenameAtCloseCase{"InTheSameFolder", false}, RenameAtCloseCase{"IntoASiblingFolder", true}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// A rename (or a move into another folder) to a name the service cannot store is refused, file and
+// folder alike: EPERM, the rename or move alert naming the item, and neither the cloud nor the mount
+// changes. Before, the cloud renamed the item, and what was written under the name was never uploaded,
+// with no word and no place in the skipped files.
+TEST_F(RenamesProcessTest, RenamesToNamesTheServiceCannotStoreAreRefusedWithTheAlert)
+{
+    const std::vector<std::string> refused = {"tab\tname.txt", "ask?.txt", "star*.txt", "colon:.txt", "less<.txt",
+                                              "more>.txt",     "quote\".txt", "pipe|.txt", "dot.",        "blank "};
+    struct Case {
+        std::string source;  // relative to Docs
+        std::string destination;
+        bool rename;
+    };
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    const fs::path docs = mountPath() / "Docs";
+    // Files and folders made through the mount, in the cloud before they are renamed.
+    std::vector<Case> cases;
+    ASSERT_EQ(::mkdir((docs / "Into").c_str(), 0755), 0) << errno;
+    for (size_t index = 0; index < refused.size(); ++index) {
+        const std::string file = "file" + std::to_string(index) + ".txt";
+        const std::string folder = "Folder" + std::to_string(index);
+        ASSERT_TRUE(write(docs / file, "kept")) << errno;
+        ASSERT_EQ(::mkdir((docs / folder).c_str(), 0755), 0) << errno;
+        cases.push_back({file, refused[index], true});
+        cases.push_back({folder, refused[index], true});
+    }
+    // Moves into another folder under a refused name.
+    cases.push_back({"file0.txt", "Into/" + refused[0], false});
+    cases.push_back({"Folder1", "Into/" + refused[1], false});
+    ASSERT_TRUE(eventually([&] {
+        return handOffJournal().empty() && std::all_of(cases.begin(), cases.end(), [&](const Case& test) {
+                   return fs::exists(m_base / "cloud/Docs" / test.source);
+               });
+    })) << testing::PrintToString(namesIn(m_base / "cloud/Docs"));
+    const auto cloudBefore = namesIn(m_base / "cloud/Docs");
+    for (const auto& test : cases) {
+        SCOPED_TRACE(testing::PrintToString(test.source + " -> " + test.destination));
+        errno = 0;
+        EXPECT_EQ(::rename((docs / test.source).c_str(), (docs / test.destination).c_str()), -1);
+        EXPECT_EQ(errno, EPERM);
+        EXPECT_TRUE(fs::exists(docs / test.source));
+        EXPECT_FALSE(fs::exists(docs / test.destination));
+    }
+    // The application is sent the first alert of the burst, naming the item and the name rule (the daemon
+    // sends one alert per burst); every refusal logs its own.
+    const std::pair<std::string, std::string> first{RenameAlertStrings::itemRenameFailedForFilename(cases[0].source),
+                                                    PermissionStrings::itemNameCannotContain()};
+    EXPECT_TRUE(eventually([&] {
+        auto shown = alerts();
+        return std::find(shown.begin(), shown.end(), first) != shown.end();
+    })) << testing::PrintToString(alerts());
+    auto everyRefusalAlerted = [&] {
+        const auto lines = linesOf(allLogs(), "[FUSE] Alert");
+        return std::all_of(cases.begin(), cases.end(), [&](const Case& test) {
+            return lines.find("\"path\":\"/Docs/" + test.source + "\"") != std::string::npos;
+        });
+    };
+    EXPECT_TRUE(eventually(everyRefusalAlerted)) << linesOf(allLogs(), "[FUSE] Alert");
+    EXPECT_EQ(namesIn(m_base / "cloud/Docs"), cloudBefore);
+    EXPECT_TRUE(namesIn(m_base / "cloud/Docs/Into").empty());
+    for (const auto& test : cases)
+        for (const auto& request : requestsTo("POST", "/api/v1/fs/Docs/" + test.source))
+            EXPECT_EQ(request.body.find("\"move\""), std::string::npos) << "the cloud was asked to move " << test.source;
+    signalChild(SIGTERM);
+    EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
+}
