@@ -10,7 +10,10 @@
 #   - a program of ORVANE_LOW_PROGRAMS links above ORVANE_LOW_PROGRAMS_TOP_LAYER;
 #   - a target links through a generator expression (the check could not see where it points);
 #   - a source file or header includes a header of a higher layer ("Common/..." from Platform/): every
-#     file of the layers' folders is read for its #include "..." lines.
+#     file of the layers' folders is read for its #include lines, "..." and <...> (these when the header
+#     is one of the tree's), a path beginning with ./ or ../ taken from the including file's folder.
+# A link given as a library file (a path ending in libName.so or libName.a) or as -lName, where Name is one
+# of our libraries, is a link to that library.
 # Targets in ORVANE_LAYER_EXEMPT folders (tests and benchmarks) may link anything; a target in no listed
 # folder is an error, so a new top-level folder is given its layer here before it builds.
 
@@ -83,7 +86,9 @@ function(_orvane_layer_of_area area prefix)
   set(${prefix}_PROGRAM "${program}" PARENT_SCOPE)
 endfunction()
 
-# Our targets that `target` links directly (imported targets, flags and files left out). The links written
+# Our targets that `target` links directly (imported targets, flags and outside files left out). A library
+# file or -l flag that names one of our libraries (see _orvane_layer_library_names) counts as that library;
+# the way it was given is left in _orvane_link_given_<target>_<library> for the messages. The links written
 # as generator expressions (but for the $<LINK_ONLY:...> CMake writes itself) go to `genexOut`: the check
 # cannot tell where they point, so it refuses them.
 function(_orvane_layer_links target out genexOut)
@@ -108,7 +113,21 @@ function(_orvane_layer_links target out genexOut)
       continue()
     endif()
     if(NOT TARGET "${item}")
-      continue()
+      set(name "")
+      if(item MATCHES "^-l(.+)$")
+        set(name "${CMAKE_MATCH_1}")
+      elseif(item MATCHES "/")
+        get_filename_component(file "${item}" NAME)
+        if(file MATCHES "^lib(.+)\\.(so|a)(\\.[0-9.]+)?$")
+          set(name "${CMAKE_MATCH_1}")
+        endif()
+      endif()
+      if(name STREQUAL "" OR NOT DEFINED _orvane_library_named_${name})
+        continue()
+      endif()
+      set(given "${item}")
+      set(item ${_orvane_library_named_${name}})
+      set(_orvane_link_given_${target}_${item} "${given}" PARENT_SCOPE)
     endif()
     get_target_property(aliased ${item} ALIASED_TARGET)
     if(aliased)
@@ -123,6 +142,21 @@ function(_orvane_layer_links target out genexOut)
   set(${out} "${result}" PARENT_SCOPE)
   set(${genexOut} "${genex}" PARENT_SCOPE)
 endfunction()
+
+# Sets _orvane_library_named_<file name> to the library of that file name (its OUTPUT_NAME, else its
+# target name), for each of our libraries among `targets`: what a link by file or -l names.
+macro(_orvane_layer_library_names targets)
+  foreach(_library IN LISTS ${targets})
+    get_target_property(_type ${_library} TYPE)
+    if(_type MATCHES "^(STATIC|SHARED|MODULE)_LIBRARY$")
+      get_target_property(_name ${_library} OUTPUT_NAME)
+      if(NOT _name)
+        set(_name ${_library})
+      endif()
+      set(_orvane_library_named_${_name} ${_library})
+    endif()
+  endforeach()
+endmacro()
 
 function(_orvane_layer_targets dir out)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
@@ -170,9 +204,22 @@ function(_orvane_check_includes base problemsVar)
       if(fromLayer LESS_EQUAL 0)
         continue()
       endif()
-      file(STRINGS "${base}/${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+/[^\"]+\"")
+      file(STRINGS "${base}/${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*(\"[^\"]+/[^\"]+\"|<[^>]+/[^>]+>)")
       foreach(line IN LISTS includes)
-        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" header "${line}")
+        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]+)[\">].*" "\\1" header "${line}")
+        if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*<")
+          # <...>: ours only when the tree has that header (<CLI/CLI.hpp> is the CLI11 library's).
+          if(NOT EXISTS "${base}/${header}" AND NOT EXISTS "${CMAKE_SOURCE_DIR}/${header}")
+            continue()
+          endif()
+        elseif(header MATCHES "^\\.\\.?/")
+          # From the including file's folder: "../../Common/Logger/Logger.h" from Platform/Text/.
+          get_filename_component(resolved "${header}" ABSOLUTE BASE_DIR "${base}/${folder}")
+          file(RELATIVE_PATH header "${base}" "${resolved}")
+          if(header MATCHES "^\\.\\./")
+            continue()
+          endif()
+        endif()
         get_filename_component(headerFolder "${header}" DIRECTORY)
         _orvane_layer_of_folder("${headerFolder}" toLayer)
         if(toLayer GREATER fromLayer)
@@ -189,6 +236,7 @@ endfunction()
 # Checks every target defined so far; run at the end of the top-level CMakeLists.txt.
 function(orvane_check_layers)
   _orvane_layer_targets(${CMAKE_SOURCE_DIR} targets)
+  _orvane_layer_library_names(targets)
   set(problems "")
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
@@ -211,10 +259,14 @@ function(orvane_check_layers)
     endforeach()
     foreach(link IN LISTS links)
       _orvane_layer_of(${link} to)
+      set(given "")
+      if(DEFINED _orvane_link_given_${target}_${link})
+        set(given " given as ${_orvane_link_given_${target}_${link}}")
+      endif()
       if(to_LAYER EQUAL 0)
-        list(APPEND problems "${target} (${from_FOLDER}) links ${link} (${to_FOLDER}), which is outside the layers")
+        list(APPEND problems "${target} (${from_FOLDER}) links ${link}${given} (${to_FOLDER}), which is outside the layers")
       elseif(to_LAYER GREATER from_LAYER)
-        list(APPEND problems "${target} (${from_FOLDER}, layer ${from_LAYER}) links ${link} (${to_FOLDER}, layer ${to_LAYER}), a higher layer")
+        list(APPEND problems "${target} (${from_FOLDER}, layer ${from_LAYER}) links ${link}${given} (${to_FOLDER}, layer ${to_LAYER}), a higher layer")
       elseif(from_PROGRAM AND to_PROGRAM AND NOT from_PROGRAM STREQUAL to_PROGRAM
              AND NOT "${from_PROGRAM}>${to_PROGRAM}" IN_LIST ORVANE_PROGRAM_LINKS)
         list(APPEND problems "${target} of the program ${from_PROGRAM}/ links ${link} of the program ${to_PROGRAM}/: programs never link each other")
@@ -278,17 +330,25 @@ function(orvane_check_layers)
   endif()
 endfunction()
 
-# -DORVANE_LAYER_CHECK_SELFTEST=ON: targets that break each rule once, and one that breaks none, so a test
-# can see the check fail for each reason (and not for the allowed one); and a tree of planted files, read
-# as if it were the source root, with one upward include and includes that keep the rules.
+# -DORVANE_LAYER_CHECK_SELFTEST=ON: targets that break each rule once (an upward link also given as a file
+# and as -l), and one that breaks none, so a test can see the check fail for each reason (and not for the
+# allowed one); and a tree of planted files, read as if it were the source root, with an upward include of
+# each kind ("...", <...>, "../..") and includes that keep the rules.
 function(orvane_add_layer_check_selftest_targets)
   set(planted "${CMAKE_BINARY_DIR}/layer-selftest-sources")
   file(REMOVE_RECURSE "${planted}")
   file(WRITE "${planted}/Platform/Text/LayerSelftestUpward.h" "#pragma once\n#include <string>\n#include \"Common/Logger/Logger.h\"\n")
-  file(WRITE "${planted}/Services/LayerSelftestAllowed.cpp" "#include \"Platform/Error.h\"\n#include \"Components/Strings/FixedText.h\"\n")
+  file(WRITE "${planted}/Platform/Text/LayerSelftestAngle.h" "#pragma once\n#include <Common/Logger/Logger.h>\n")
+  file(WRITE "${planted}/Platform/Text/LayerSelftestRelative.h" "#pragma once\n#include \"../../Common/Logger/Logger.h\"\n")
+  file(WRITE "${planted}/Platform/Text/LayerSelftestAllowed.h"
+       "#pragma once\n#include <CLI/CLI.hpp>\n#include <nlohmann/json.hpp>\n#include \"../Error.h\"\n#include \"./JsonText.h\"\n")
+  file(WRITE "${planted}/Services/LayerSelftestAllowed.cpp"
+       "#include \"Platform/Error.h\"\n#include \"Components/Strings/FixedText.h\"\n#include <Common/Logger/Logger.h>\n#include \"../Components/Strings/FixedText.h\"\n")
   set_property(GLOBAL PROPERTY ORVANE_LAYER_SELFTEST_SOURCES "${planted}")
   foreach(case
       "Upward;Platform;OrvaneCommon"
+      "UpwardFile;Platform;${CMAKE_BINARY_DIR}/Common/libOrvaneCommon.so"
+      "UpwardFlag;Platform;-lOrvaneCommon"
       "Genex;Platform;$<BUILD_INTERFACE:OrvaneCommon>"
       "Program;App;OrvaneLifecycle"
       "Daemon;FileSystem;OrvaneDriveOperations"

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Builds the project (no sanitizers) into build/.
+# Builds the project (no sanitizers) with its tests into build/, or into the folder given (CI builds it in
+# a clean folder of its own).
+# Usage: scripts/build.sh [BUILD_DIR]
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 "$ORVANE_ROOT/scripts/install-deps.sh"
-orvane_configure "$ORVANE_ROOT/build" -DORVANE_BUILD_TESTS=ON
-cmake --build "$ORVANE_ROOT/build" -j "$ORVANE_JOBS"
+dir=${1:-$ORVANE_ROOT/build}
+orvane_configure "$dir" -DORVANE_BUILD_TESTS=ON
+cmake --build "$dir" -j "$ORVANE_JOBS"

@@ -4,7 +4,9 @@
 # runs. It fails when state marked GUARDED_BY is touched without its lock, or a REQUIRES function is called
 # without it. Then it plants an unlocked access in each checked target (compiled with that target's own
 # flags) and fails unless the analysis reports it there: a target built without the analysis would pass
-# any lock it forgets. Extra arguments go to cmake --build.
+# any lock it forgets. Last, it takes a lock out of a few functions of our own (the upload hand-off code)
+# and fails unless each is reported: state guarded by comment only would pass. Extra arguments go to
+# cmake --build.
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 "$ORVANE_ROOT/scripts/install-deps.sh"
@@ -76,5 +78,60 @@ if failures:
     print("Lock analysis self-check failed:\n  " + "\n  ".join(failures))
     sys.exit(1)
 print(f"Lock analysis: a planted unlocked read is reported in each of the {len(targets)} checked targets")
+EOF
+
+# The same in code of our own: each source below is compiled with one lock taken out of it (the first
+# line holding it after the function's first line) and must be reported, by the mutex's name. A class
+# whose members are guarded by comment only, or by a plain std::mutex, passes any lock it forgets.
+#   source | the function's first line | the lock line taken out | the mutex the report names
+planted_locks=(
+  "FileSystem/Transfers/DaemonTransfers/DaemonTransfersAdapters.cpp|bool DaemonFuseUploading::isUploadInProgressAtPath(|MutexLock lock(m_queuedMutex);|m_queuedMutex"
+  "FileSystem/Transfers/DaemonTransfers/UploadHandOffJournal.cpp|std::vector<UploadHandOffJournal::Entry> UploadHandOffJournal::pending()|MutexLock lock(m_mutex);|m_mutex"
+  "FileSystem/Transfers/DaemonTransfers/DaemonTransfers.cpp|std::optional<std::vector<std::string>> RealDaemonTransfers::recordedUploads()|MutexLock lock(m_mutex);|m_mutex"
+)
+python3 - "$dir/compile_commands.json" "$ORVANE_ROOT" "${planted_locks[@]}" <<'EOF'
+import json, os, shlex, subprocess, sys, tempfile
+
+commands, root, plants = sys.argv[1], sys.argv[2], sys.argv[3:]
+entries = {os.path.realpath(os.path.join(e["directory"], e["file"])): e for e in json.load(open(commands))}
+failures = []
+with tempfile.TemporaryDirectory() as scratch:
+    for plant in plants:
+        source, function, lock_line, mutex = plant.split("|")
+        path = os.path.realpath(os.path.join(root, source))
+        entry = entries.get(path)
+        if entry is None:
+            failures.append(f"{source}: not in the check build")
+            continue
+        lines = open(path).read().split("\n")
+        start = next((i for i, line in enumerate(lines) if line.startswith(function)), None)
+        taken = None if start is None else next((i for i in range(start, len(lines)) if lines[i].strip() == lock_line), None)
+        if taken is None:
+            failures.append(f"{source}: no line '{lock_line}' after '{function}'")
+            continue
+        planted = os.path.join(scratch, os.path.basename(source))
+        with open(planted, "w") as out:
+            out.write("\n".join(lines[:taken] + ["    // planted: the lock is taken out"] + lines[taken + 1:]))
+        words = shlex.split(entry["command"])
+        if os.path.basename(words[0]) == "ccache":
+            words = words[1:]
+        command, skip = [], False
+        for word in words:
+            if skip:
+                skip = False
+            elif word in ("-o", "-c"):
+                skip = True
+            elif os.path.realpath(os.path.join(entry["directory"], word)) != path:
+                command.append(word)
+        # Quoted includes are looked for in the original's folder, as they would be for the original.
+        command += ["-iquote", os.path.dirname(path), "-fsyntax-only", planted]
+        result = subprocess.run(command, cwd=entry["directory"], capture_output=True, text=True)
+        reported = [line for line in result.stderr.splitlines() if "error:" in line and f"mutex '{mutex}'" in line]
+        if result.returncode == 0 or not reported:
+            failures.append(f"{source}: the lock taken out after '{function}' was not reported\n{result.stderr}")
+if failures:
+    print("Lock analysis self-check failed:\n  " + "\n  ".join(failures))
+    sys.exit(1)
+print(f"Lock analysis: a lock taken out of our code is reported in each of the {len(plants)} places it was taken from")
 EOF
 echo "Lock analysis: no finding"

@@ -38,6 +38,9 @@ void TwoFactorAuthenticationViewController::didLoad()
         if (weak)
             weak->showLoadInProgress(inProgress);
     });
+    // The page's load and address signals reach us queued, from the event loop: run inside the web engine's
+    // own call, our handlers would have the engine's library on their stack, and the leak check (which
+    // skips that library's leaks, scripts/lsan.supp) would skip theirs too.
     connect(m_webview->page(), &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
         switch (info.status()) {
         case QWebEngineLoadingInfo::LoadStartedStatus:
@@ -56,9 +59,10 @@ void TwoFactorAuthenticationViewController::didLoad()
         case QWebEngineLoadingInfo::LoadStoppedStatus:
             return;
         }
-    });
+    }, Qt::QueuedConnection);
     // The page is trusted as the service's requests are: the system's authorities, plus the certificates
-    // of the additional trust file when one is set. Any other certificate error fails the load.
+    // of the additional trust file when one is set. Any other certificate error fails the load. The answer
+    // is due within the engine's call, so this handler runs there; it keeps nothing beyond its own values.
     connect(m_webview->page(), &QWebEnginePage::certificateError, this, [](QWebEngineCertificateError error) {
         auto trustedFile = DKBackendProvider::trustedCertificatesFromEnvironment();
         if (trustedFile.empty())
@@ -72,7 +76,7 @@ void TwoFactorAuthenticationViewController::didLoad()
     connect(m_webview, &QWebEngineView::urlChanged, this, [this](const QUrl& url) {
         if (!url.isEmpty())
             m_viewModel->handleNavigation(url.toString().toStdString());
-    });
+    }, Qt::QueuedConnection);
     m_viewModel->loadPage(*this);
 }
 

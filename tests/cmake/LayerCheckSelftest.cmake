@@ -19,16 +19,20 @@ if(result EQUAL 0)
 endif()
 foreach(expected
     "OrvaneLayerSelftestUpward \\(Platform/, layer 1\\) links OrvaneCommon \\(Common/, layer 2\\), a higher layer"
+    "OrvaneLayerSelftestUpwardFile \\(Platform/, layer 1\\) links OrvaneCommon given as [^ ]*/Common/libOrvaneCommon.so \\(Common/, layer 2\\), a higher layer"
+    "OrvaneLayerSelftestUpwardFlag \\(Platform/, layer 1\\) links OrvaneCommon given as -lOrvaneCommon \\(Common/, layer 2\\), a higher layer"
     "OrvaneLayerSelftestProgram of the program App/ links OrvaneLifecycle of the program FileSystem/: programs never link each other"
     "the daemon \\(FileSystem/\\) links Services/ through OrvaneLayerSelftestDaemon -> OrvaneDriveOperations -> OrvaneDrivesService"
     "OrvaneLayerSelftestLowProgram \\(CLI/\\) links OrvaneNetworking \\(Modules/, layer 3\\): CLI/ links only layers 1-2"
     "OrvaneLayerSelftestGenex \\(Platform/\\) links through a generator expression \\(\\$<BUILD_INTERFACE:OrvaneCommon>\\)"
-    "Platform/Text/LayerSelftestUpward.h \\(Platform/, layer 1\\) includes Common/Logger/Logger.h \\(Common/, layer 2\\), a higher layer's header")
+    "Platform/Text/LayerSelftestUpward.h \\(Platform/, layer 1\\) includes Common/Logger/Logger.h \\(Common/, layer 2\\), a higher layer's header"
+    "Platform/Text/LayerSelftestAngle.h \\(Platform/, layer 1\\) includes Common/Logger/Logger.h \\(Common/, layer 2\\), a higher layer's header"
+    "Platform/Text/LayerSelftestRelative.h \\(Platform/, layer 1\\) includes Common/Logger/Logger.h \\(Common/, layer 2\\), a higher layer's header")
   if(NOT output MATCHES "${expected}")
     list(APPEND failures "missing: ${expected}")
   endif()
 endforeach()
-foreach(allowed OrvaneLayerSelftestAllowed OrvaneLayerSelftestExempt LayerSelftestAllowed.cpp)
+foreach(allowed OrvaneLayerSelftestAllowed OrvaneLayerSelftestExempt LayerSelftestAllowed.cpp LayerSelftestAllowed.h)
   if(output MATCHES "${allowed}")
     list(APPEND failures "${allowed} keeps the rules but was named")
   endif()
@@ -37,8 +41,8 @@ endforeach()
 string(REGEX MATCHALL "(a higher layer|never link each other|links Services/ through|links only layers|through a generator expression)"
        lines "${output}")
 list(LENGTH lines count)
-if(NOT count EQUAL 6)
-  list(APPEND failures "${count} broken links and includes named instead of 6")
+if(NOT count EQUAL 10)
+  list(APPEND failures "${count} broken links and includes named instead of 10")
 endif()
 
 if(failures)

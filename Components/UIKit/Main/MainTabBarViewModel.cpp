@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "Components/UIKit/Updates/OVVersionUpdaterObserver.h"
+#include "Platform/Dispatch/Mutex.h"
 #include "Platform/Localization/LocalizedStrings.h"
 
 namespace {
@@ -25,14 +26,14 @@ public:
     }
     void setObserver(std::function<void(bool)> observer)
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         m_observer = std::move(observer);
     }
     void versionUpdaterDidCheckNewVersion(OVVersionUpdater&, bool available) override
     {
         std::function<void(bool)> observer;
         {
-            std::lock_guard lock(m_mutex);
+            MutexLock lock(m_mutex);
             observer = m_observer;
         }
         m_queue->async([model = m_model, observer, available] {
@@ -45,8 +46,8 @@ public:
 private:
     const std::weak_ptr<MainTabBarViewModel> m_model;
     const DispatchQueuePtr m_queue;
-    std::mutex m_mutex;
-    std::function<void(bool)> m_observer;  // guarded by m_mutex
+    Mutex m_mutex;
+    std::function<void(bool)> m_observer GUARDED_BY(m_mutex);
 };
 
 std::string toString(MainTabBarSyncState state)

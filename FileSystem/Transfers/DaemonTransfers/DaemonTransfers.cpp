@@ -31,6 +31,7 @@
 #include "FileSystem/Transfers/Upload/UploadGatewayBuilder.h"
 #include "FileSystem/Transfers/Upload/UploadManager.h"
 #include "Modules/Networking/APIClient/BackendService/Dispatcher/BackendDispatcher.h"
+#include "Platform/Dispatch/Mutex.h"
 #include "Platform/Localization/LocalizedStrings.h"
 #include "Platform/Paths/DesktopFolder.h"
 
@@ -79,13 +80,13 @@ public:
     std::shared_ptr<DKUploadDataProvider> uploadDataProvider() override { return m_dataProvider; }
     upload::UploadGateway* uploadGateway() override
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         return m_gateway.get();
     }
 
     std::shared_ptr<OVLockingGateway> lockingGateway() override
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         return m_lockingGateway;
     }
 
@@ -93,35 +94,37 @@ public:
     std::optional<std::vector<std::string>> recordedUploads() override;
     void handleUploadNotification(const std::string& name, const nlohmann::json& params) override
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         if (m_notificationHandler && !m_shutDown)
             m_notificationHandler->handleNotification(name, params);
     }
     void shutdown() override;
 
 private:
-    void releaseLocks(const std::vector<std::string>& paths);
+    void releaseLocks(const std::vector<std::string>& paths) REQUIRES(m_mutex);
     // A copy written by an open that never ended: moved to the cancelled uploads, never uploaded. False
     // when it could not be moved (its note is kept for the next start).
     bool keepUnreleasedWrite(const UploadHandOffJournal::Entry& entry, bool& moved);
 
-    // Guarded by m_mutex (taken by every entry point: none of them runs during shutdown()).
-    std::mutex m_mutex;
-    bool m_shutDown = false;
-    std::vector<LogFile> m_logFiles;
-    std::shared_ptr<SQLiteDatabase> m_database;
-    std::shared_ptr<OVLockingGateway> m_lockingGateway;
-    DaemonConnectionMonitor::Token m_connectionObservation;
-    std::shared_ptr<UploadManager> m_uploadManager;
+    // Taken by every entry point (none of them runs during shutdown()) and by assemble(). What shutdown()
+    // resets is guarded by it; the rest is set by assemble(), before any other thread sees this object,
+    // and never changed after.
+    Mutex m_mutex;
+    bool m_shutDown GUARDED_BY(m_mutex) = false;
+    std::vector<LogFile> m_logFiles GUARDED_BY(m_mutex);
+    std::shared_ptr<SQLiteDatabase> m_database GUARDED_BY(m_mutex);
+    std::shared_ptr<OVLockingGateway> m_lockingGateway GUARDED_BY(m_mutex);
+    DaemonConnectionMonitor::Token m_connectionObservation GUARDED_BY(m_mutex);
+    std::shared_ptr<UploadManager> m_uploadManager GUARDED_BY(m_mutex);
     std::shared_ptr<DKUploadDataProvider> m_dataProvider;
     std::shared_ptr<DaemonFuseUploading> m_uploading;
     std::shared_ptr<DaemonFuseLocking> m_locking;
-    DispatchQueuePtr m_progressQueue;
-    std::shared_ptr<OVListenersDispatcher> m_progressBus;
-    std::unique_ptr<upload::UploadGateway> m_gateway;
-    std::unique_ptr<DKUploadGatewayNotificationHandler> m_notificationHandler;
-    std::shared_ptr<UploadHandOffJournal> m_handOffs;  // null when it could not be opened
-    std::function<bool(const std::string& id)> m_preparedRecordExists;
+    DispatchQueuePtr m_progressQueue GUARDED_BY(m_mutex);
+    std::shared_ptr<OVListenersDispatcher> m_progressBus GUARDED_BY(m_mutex);
+    std::unique_ptr<upload::UploadGateway> m_gateway GUARDED_BY(m_mutex);
+    std::unique_ptr<DKUploadGatewayNotificationHandler> m_notificationHandler GUARDED_BY(m_mutex);
+    std::shared_ptr<UploadHandOffJournal> m_handOffs GUARDED_BY(m_mutex);  // null when it could not be opened
+    std::function<bool(const std::string& id)> m_preparedRecordExists GUARDED_BY(m_mutex);
     std::filesystem::path m_cacheFolder;
     std::shared_ptr<Logger> m_logger;
     std::optional<CancelledUploadsFolder> m_cancelledUploads;
@@ -133,6 +136,8 @@ Status RealDaemonTransfers::assemble(DaemonTransfersConfiguration c)
 {
     if (!c.backendDispatcher)
         return makeUnexpected(Error::make("OrvaneDriveFS.DaemonTransfers", 1, "No backend dispatcher"));
+    // Uncontended (no other thread has this object yet), and what shutdown() resets is written under it.
+    MutexLock lock(m_mutex);
     auto userInfo = c.userInfo ? c.userInfo : OrvaneUserInfo::getCurrentUser();
     auto events = LogFile::make(c.logsFolder, "upload_events.log");
     auto errors = LogFile::make(c.logsFolder, "upload_errors.log");
@@ -276,7 +281,7 @@ Status RealDaemonTransfers::assemble(DaemonTransfersConfiguration c)
 
 void RealDaemonTransfers::startUploading()
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     if (!m_gateway || m_shutDown)
         return;
     m_gateway->startUploading();
@@ -334,7 +339,7 @@ bool RealDaemonTransfers::keepUnreleasedWrite(const UploadHandOffJournal::Entry&
 
 std::optional<std::vector<std::string>> RealDaemonTransfers::recordedUploads()
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     if (!m_database || !m_handOffs || m_shutDown || !m_gateway)
         return std::nullopt;
     // The engine's own repositories: a group made here would miss the changes still waiting for their
@@ -358,21 +363,27 @@ void RealDaemonTransfers::releaseLocks(const std::vector<std::string>& paths)
 {
     if (paths.empty() || !m_lockingGateway)
         return;
-    auto state = std::make_shared<std::pair<std::mutex, std::condition_variable>>();
-    auto remaining = std::make_shared<std::size_t>(paths.size());
+    // The releases not answered yet.
+    struct Releases {
+        explicit Releases(std::size_t count) : remaining(count) {}
+        Mutex mutex;
+        std::condition_variable_any answered;
+        std::size_t remaining GUARDED_BY(mutex);
+    };
+    auto releases = std::make_shared<Releases>(paths.size());
     for (const auto& path : paths)
-        m_lockingGateway->unlockFile(path, [state, remaining](bool, std::optional<Error>) {
-            std::lock_guard lock(state->first);
-            --*remaining;
-            state->second.notify_all();
+        m_lockingGateway->unlockFile(path, [releases](bool, std::optional<Error>) {
+            MutexLock lock(releases->mutex);
+            --releases->remaining;
+            releases->answered.notify_all();
         });
-    std::unique_lock lock(state->first);
-    state->second.wait_for(lock, kUnlockWait, [&] { return *remaining == 0; });
+    MutexLock lock(releases->mutex);
+    releases->answered.wait_for(lock, kUnlockWait, [&]() REQUIRES(releases->mutex) { return releases->remaining == 0; });
 }
 
 void RealDaemonTransfers::shutdown()
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     if (m_shutDown)
         return;
     m_shutDown = true;

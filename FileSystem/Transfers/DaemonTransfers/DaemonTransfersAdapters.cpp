@@ -205,7 +205,7 @@ void DaemonFuseUploading::enqueue(std::function<void(upload::UploadCommander&)> 
         auto self = weak.lock();
         if (!self)
             return;
-        std::lock_guard lock(self->m_mutex);
+        MutexLock lock(self->m_mutex);
         if (auto* commander = self->commander())
             work(*commander);
     });
@@ -230,7 +230,7 @@ void DaemonFuseUploading::uploadFileAtPath(const std::string& path, const std::f
             m_logger->error("Unable to record the upload hand-off", {{"path", path}, {"error", noted.error().message}});
     const auto key = queuedKey(path);
     {
-        std::lock_guard lock(m_queuedMutex);
+        MutexLock lock(m_queuedMutex);
         ++m_queued[key];
     }
     // One task hands the file over; its count as in progress ends once the engine has told the data
@@ -246,12 +246,12 @@ void DaemonFuseUploading::uploadFileAtPath(const std::string& path, const std::f
             auto self = weak.lock();
             if (!self)
                 return;
-            std::lock_guard lock(self->m_queuedMutex);
+            MutexLock lock(self->m_queuedMutex);
             if (auto found = self->m_queued.find(key); found != self->m_queued.end() && --found->second <= 0)
                 self->m_queued.erase(found);
         };
         {
-            std::lock_guard lock(self->m_mutex);
+            MutexLock lock(self->m_mutex);
             if (auto* commander = self->commander()) {
                 std::error_code code;
                 // The copy is nearly always the one the engine takes (the same path): nothing to look at.
@@ -289,22 +289,22 @@ OrvaneFuseUploading::KeptNote DaemonFuseUploading::beginKeepingWrittenFileAtPath
     if (!m_handOffs || m_stopped)
         return [] {};
     struct Pending {
-        std::mutex mutex;
-        std::condition_variable kept;
-        bool done = false;  // guarded by mutex
+        Mutex mutex;
+        std::condition_variable_any kept;
+        bool done GUARDED_BY(mutex) = false;
     };
     auto pending = std::make_shared<Pending>();
     // The journal outlives the queue's work (it is held here), whatever becomes of the adapter.
     m_notesQueue->async([handOffs = m_handOffs, logger = m_logger, pending, path, replacedEntryId] {
         if (auto noted = handOffs->noteWrittenFile(upload::precomposedPath(path), replacedEntryId); !noted && logger)
             logger->error("Unable to record the upload hand-off", {{"path", path}, {"error", noted.error().message}});
-        std::lock_guard lock(pending->mutex);
+        MutexLock lock(pending->mutex);
         pending->done = true;
         pending->kept.notify_all();
     });
     return [pending] {
-        std::unique_lock lock(pending->mutex);
-        pending->kept.wait(lock, [&] { return pending->done; });
+        MutexLock lock(pending->mutex);
+        pending->kept.wait(lock, [&]() REQUIRES(pending->mutex) { return pending->done; });
     };
 }
 
@@ -336,7 +336,7 @@ std::vector<std::string> DaemonFuseUploading::removals()
 bool DaemonFuseUploading::isUploadInProgressAtPath(const std::string& path)
 {
     {
-        std::lock_guard lock(m_queuedMutex);
+        MutexLock lock(m_queuedMutex);
         if (m_queued.contains(queuedKey(path)))
             return true;
     }
@@ -347,7 +347,7 @@ bool DaemonFuseUploading::isUploadInProgressAtOrBelowPath(const std::string& pat
 {
     const auto folder = queuedKey(path);
     {
-        std::lock_guard lock(m_queuedMutex);
+        MutexLock lock(m_queuedMutex);
         for (auto it = m_queued.lower_bound(folder); it != m_queued.end() && it->first.starts_with(folder); ++it)
             if (it->first.size() == folder.size() || it->first[folder.size()] == '/' || folder == "/")
                 return true;
@@ -396,7 +396,7 @@ void DaemonFuseUploading::resumeUploads()
 void DaemonFuseUploading::stop()
 {
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         m_stopped = true;
     }
     // Work already queued ends (it finds the adapter stopped); what it would have handed over stays noted
@@ -414,7 +414,7 @@ DaemonFuseLocking::DaemonFuseLocking(std::shared_ptr<OVLockingGateway> gateway, 
 
 std::shared_ptr<OVLockingGateway> DaemonFuseLocking::gateway()
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_gateway;
 }
 
@@ -458,7 +458,7 @@ void DaemonFuseLocking::lockFileWithPath(const std::string& path)
 {
     std::shared_ptr<OVLockingGateway> gateway;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         gateway = m_gateway;
         if (gateway)
             m_lockedPaths[lowered(path)] = path;
@@ -491,7 +491,7 @@ void DaemonFuseLocking::unlockFileWithPath(const std::string& path)
 {
     std::shared_ptr<OVLockingGateway> gateway;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         gateway = m_gateway;
         m_lockedPaths.erase(lowered(path));
     }
@@ -506,14 +506,14 @@ void DaemonFuseLocking::unlockFileWithPath(const std::string& path)
 
 void DaemonFuseLocking::track(const std::string& path)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     if (m_gateway)
         m_lockedPaths[lowered(path)] = path;
 }
 
 std::vector<std::string> DaemonFuseLocking::stop()
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_gateway.reset();
     std::vector<std::string> paths;
     for (auto& [key, path] : m_lockedPaths)

@@ -11,6 +11,7 @@
 
 #include "Common/Logger/Logger.h"
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Dispatch/Mutex.h"
 #include "Common/UserInfo/OrvaneUserInfo.h"
 #include "FileSystem/Transfers/Locking/OVLockingGateway.h"
 #include "FileSystem/Volume/OrvaneFuse/OrvaneFuseTransfers.h"
@@ -81,8 +82,8 @@ public:
     void stop();
 
 private:
-    // The commander while running, else null.
-    upload::UploadCommander* commander();
+    // The commander while running, else null. Used with m_mutex held, so that stop() waits for the command.
+    upload::UploadCommander* commander() REQUIRES(m_mutex);
     // Runs `work` on m_queue with the adapter's lock held, unless the adapter has gone or stopped.
     void enqueue(std::function<void(upload::UploadCommander&)> work);
     static std::string queuedKey(const std::string& path);
@@ -95,15 +96,15 @@ private:
     const std::shared_ptr<UploadHandOffJournal> m_handOffs;  // null: written files are not noted
     // m_mutex is held during each command so that stop() waits for the running ones. A close's note does
     // not take it (it would wait behind a release's hand-over); it reads m_stopped alone.
-    std::mutex m_mutex;
+    Mutex m_mutex;
     std::atomic<bool> m_stopped = false;  // written under m_mutex
     const DispatchQueuePtr m_queue;
     // Keeps the notes begun ahead of a file's first change, in the order they were begun.
     const DispatchQueuePtr m_notesQueue;
-    // Guarded by m_queuedMutex: hand-overs on m_queue the data provider has not heard the outcome of yet,
-    // by lowercased precomposed path (they count as uploads in progress).
-    std::mutex m_queuedMutex;
-    std::map<std::string, int> m_queued;
+    // Hand-overs on m_queue the data provider has not heard the outcome of yet, by lowercased precomposed
+    // path (they count as uploads in progress).
+    Mutex m_queuedMutex;
+    std::map<std::string, int> m_queued GUARDED_BY(m_queuedMutex);
 };
 
 // What the cloud file system's locks reach: the locking gateway and the account's locking setting.
@@ -132,8 +133,7 @@ private:
     // Set once in the constructor.
     const std::shared_ptr<OrvaneUserInfo> m_userInfo;
     const std::shared_ptr<Logger> m_logger;
-    // Guarded by m_mutex.
-    std::mutex m_mutex;
-    std::shared_ptr<OVLockingGateway> m_gateway;   // null once stopped
-    std::map<std::string, std::string> m_lockedPaths;  // lower-cased path -> path
+    Mutex m_mutex;
+    std::shared_ptr<OVLockingGateway> m_gateway GUARDED_BY(m_mutex);                // null once stopped
+    std::map<std::string, std::string> m_lockedPaths GUARDED_BY(m_mutex);  // lower-cased path -> path
 };

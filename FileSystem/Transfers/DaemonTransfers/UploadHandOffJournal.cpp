@@ -231,8 +231,8 @@ Status UploadHandOffJournal::deleteLocked(const std::string& id)
 
 Status UploadHandOffJournal::record(const Entry& entry)
 {
-    std::lock_guard lock(m_mutex);
-    auto stored = m_database->transaction([&]() -> Status {
+    MutexLock lock(m_mutex);
+    auto stored = m_database->transaction([&]() REQUIRES(m_mutex) -> Status {
         if (auto inserted = insertLocked(entry); !inserted)
             return inserted;
         if (auto removed = deleteLocked(releasedFileId(entry.cloudPath)); !removed)
@@ -246,7 +246,7 @@ Status UploadHandOffJournal::record(const Entry& entry)
 
 Status UploadHandOffJournal::noteReleasedFile(const std::string& cloudPath, const std::optional<std::string>& entryId)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     // One statement, so one commit: the note of the unreleased write, when there is one, becomes the note of
     // the released file (which replaces an earlier note of the released file at the path, as an insert
     // would); without one, the released file's note is inserted. Either way the file then holds exactly
@@ -279,7 +279,7 @@ Status UploadHandOffJournal::noteReleasedFile(const std::string& cloudPath, cons
 
 void UploadHandOffJournal::forgetNotedPath(const std::string& cloudPath)
 {
-    std::lock_guard noted(m_notedMutex);
+    MutexLock noted(m_notedMutex);
     m_notedPaths.erase(cloudPath);
 }
 
@@ -289,13 +289,13 @@ Status UploadHandOffJournal::noteWrittenFile(const std::string& cloudPath, const
     // the queue of notes and the connection, which a hand-over may hold meanwhile. A removal of the note
     // that runs now counts as coming after this question.
     {
-        std::lock_guard noted(m_notedMutex);
+        MutexLock noted(m_notedMutex);
         if (m_notedPaths.contains(cloudPath))
             return {};
     }
     auto note = std::make_shared<QueuedNote>();
     note->entry = {writtenFileId(cloudPath), cloudPath, std::nullopt, entryId};
-    std::unique_lock lock(m_notesMutex);
+    MutexLock lock(m_notesMutex);
     m_queuedNotes.push_back(note);
     // Group commit: while a commit runs, the notes queued meanwhile wait for it to end; then one of their
     // closes writes them all in the next one. A close leaves only once the commit holding its note ended.
@@ -319,14 +319,14 @@ Status UploadHandOffJournal::noteWrittenFile(const std::string& cloudPath, const
 
 void UploadHandOffJournal::commitNotes(const QueuedNotes& notes)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     // A path noted before (another close of the same open, or of an earlier one not handed over yet)
     // keeps its first note; so does a path noted twice in this commit, whose later notes share the result
     // of its first.
     QueuedNotes fresh;
     std::map<std::string, std::shared_ptr<QueuedNote>> firstOfPath;
     {
-        std::lock_guard noted(m_notedMutex);
+        MutexLock noted(m_notedMutex);
         for (const auto& note : notes)
             if (!m_notedPaths.contains(note->entry.cloudPath) && firstOfPath.emplace(note->entry.cloudPath, note).second)
                 fresh.push_back(note);
@@ -335,7 +335,7 @@ void UploadHandOffJournal::commitNotes(const QueuedNotes& notes)
         return;
     // One note is one statement, which SQLite commits on its own: the same commit without the two
     // statements around it.
-    auto stored = fresh.size() == 1 ? insertLocked(fresh.front()->entry) : m_database->transaction([&]() -> Status {
+    auto stored = fresh.size() == 1 ? insertLocked(fresh.front()->entry) : m_database->transaction([&]() REQUIRES(m_mutex) -> Status {
         for (const auto& note : fresh)
             if (auto inserted = insertLocked(note->entry); !inserted)
                 return inserted;
@@ -347,7 +347,7 @@ void UploadHandOffJournal::commitNotes(const QueuedNotes& notes)
         for (const auto& note : fresh)
             note->result = insertLocked(note->entry);
     {
-        std::lock_guard noted(m_notedMutex);
+        MutexLock noted(m_notedMutex);
         for (const auto& note : fresh)
             if (note->result)
                 m_notedPaths.insert(note->entry.cloudPath);
@@ -370,7 +370,7 @@ void UploadHandOffJournal::forgetLocked(const std::string& id)
 
 void UploadHandOffJournal::forget(const std::string& id)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     forgetLocked(id);
 }
 
@@ -384,7 +384,7 @@ UploadHandOffJournal::Entry entryOf(sqlite3_stmt* row)
 
 std::optional<UploadHandOffJournal::Entry> UploadHandOffJournal::take(const std::string& id)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     auto take = cachedLocked(m_take, "DELETE FROM handOffs WHERE id = ? RETURNING id, cloudPath, groupId, entryId");
     if (!take || !(*take)->bind(std::optional<std::string>(id))) {
         if (m_logger)
@@ -411,7 +411,7 @@ Status UploadHandOffJournal::moveEntries(const std::string& from, const std::str
         auto folded = Unicode::lowercased(path);
         return folded.starts_with(source) && (folded.size() == source.size() || folded[source.size()] == '/' || source == "/");
     };
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     auto statement = m_database->prepare("SELECT id, cloudPath, groupId, entryId FROM handOffs ORDER BY sequence");
     if (!statement)
         return makeUnexpected(journalError(statement.error()));
@@ -432,7 +432,7 @@ Status UploadHandOffJournal::moveEntries(const std::string& from, const std::str
     }
     if (moves.empty())
         return {};
-    auto stored = m_database->transaction([&]() -> Status {
+    auto stored = m_database->transaction([&]() REQUIRES(m_mutex) -> Status {
         for (const auto& [before, after] : moves) {
             if (before.id != after.id) {
                 if (auto removed = deleteLocked(before.id); !removed)
@@ -451,7 +451,7 @@ Status UploadHandOffJournal::moveEntries(const std::string& from, const std::str
     });
     if (!stored)
         return stored;
-    std::lock_guard noted(m_notedMutex);
+    MutexLock noted(m_notedMutex);
     for (const auto& [before, after] : moves)
         if (before.id == writtenFileId(before.cloudPath) && m_notedPaths.erase(before.cloudPath))
             m_notedPaths.insert(after.cloudPath);
@@ -460,7 +460,7 @@ Status UploadHandOffJournal::moveEntries(const std::string& from, const std::str
 
 std::vector<UploadHandOffJournal::Entry> UploadHandOffJournal::pending()
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     auto statement = m_database->prepare("SELECT id, cloudPath, groupId, entryId FROM handOffs ORDER BY sequence");
     if (!statement)
         return {};
@@ -486,7 +486,7 @@ Status UploadHandOffJournal::handle(const cqrs::CommandPtr& command, const Next&
         auto entry = take(finished->id);
         auto handled = next(command);
         if (!handled && entry) {
-            std::lock_guard lock(m_mutex);
+            MutexLock lock(m_mutex);
             if (auto restored = insertLocked(*entry); !restored && m_logger)
                 m_logger->error("Unable to record the upload hand-off", {{"path", entry->cloudPath}, {"error", restored.error().message}});
         }
@@ -511,7 +511,7 @@ Status UploadHandOffJournal::handle(const cqrs::CommandPtr& command, const Next&
 
 Status UploadHandOffJournal::noteRemoval(const std::string& cloudPath)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     auto insert = m_database->prepare("INSERT OR IGNORE INTO removals (cloudPath) VALUES (?)", std::optional<std::string>(cloudPath));
     if (!insert)
         return makeUnexpected(journalError(insert.error()));
@@ -522,7 +522,7 @@ Status UploadHandOffJournal::noteRemoval(const std::string& cloudPath)
 
 void UploadHandOffJournal::forgetRemoval(const std::string& cloudPath)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     auto remove = m_database->prepare("DELETE FROM removals WHERE cloudPath = ?", std::optional<std::string>(cloudPath));
     if (!remove || !(*remove)->stepDone()) {
         if (m_logger)
@@ -532,7 +532,7 @@ void UploadHandOffJournal::forgetRemoval(const std::string& cloudPath)
 
 std::vector<std::string> UploadHandOffJournal::removals()
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     auto statement = m_database->prepare("SELECT cloudPath FROM removals ORDER BY sequence");
     if (!statement)
         return {};

@@ -49,6 +49,7 @@
 #include "CQRS/CommandHandlerMiddleware.h"
 #include "Common/Database/SQLiteError.h"
 #include "Common/Logger/Logger.h"
+#include "Platform/Dispatch/Mutex.h"
 #include "Platform/Error.h"
 
 class SQLiteDatabase;
@@ -116,11 +117,11 @@ private:
     std::optional<Entry> take(const std::string& id);
     // The statement in `slot`, prepared on first use and reset for reuse after. Every upload passes these
     // statements a few times: parsing each once saves that work.
-    SQLiteResult<SQLiteStatement*> cachedLocked(std::unique_ptr<SQLiteStatement>& slot, const char* sql);
-    Status insertLocked(const Entry& entry);
-    Status deleteLocked(const std::string& id);
-    void forgetLocked(const std::string& id);
-    void forgetNotedPath(const std::string& cloudPath);
+    SQLiteResult<SQLiteStatement*> cachedLocked(std::unique_ptr<SQLiteStatement>& slot, const char* sql) REQUIRES(m_mutex);
+    Status insertLocked(const Entry& entry) REQUIRES(m_mutex);
+    Status deleteLocked(const std::string& id) REQUIRES(m_mutex);
+    void forgetLocked(const std::string& id) REQUIRES(m_mutex);
+    void forgetNotedPath(const std::string& cloudPath) EXCLUDES(m_notedMutex);
 
     // A written file's note waiting for the commit that holds it.
     struct QueuedNote {
@@ -131,30 +132,27 @@ private:
     using QueuedNotes = std::vector<std::shared_ptr<QueuedNote>>;
     // Writes the notes in one transaction (those of paths noted before cost nothing); a transaction that
     // fails is retried note by note, so that one bad note fails alone. Sets each note's result.
-    void commitNotes(const QueuedNotes& notes);
+    void commitNotes(const QueuedNotes& notes) EXCLUDES(m_mutex, m_notesMutex);
 
     // Set once in the constructor.
     const std::shared_ptr<Logger> m_logger;
     const PreparedRecordExists m_preparedRecordExists;
     // The background checkpoints of m_database's log (declared before it: m_database's commits reach it).
     const std::shared_ptr<Checkpoints> m_checkpoints;
-    // Guarded by m_mutex.
-    std::mutex m_mutex;
-    std::unique_ptr<SQLiteDatabase> m_database;
-    std::int64_t m_nextSequence;  // the `sequence` of the next entry written: one more than any in the file
-    // Guarded by m_notedMutex (changed with m_mutex held too, read without it by repeated notes; lock
-    // order: m_mutex, then m_notedMutex): cloud paths whose written-file note this object wrote and no
-    // prepare replaced.
-    std::mutex m_notedMutex;
-    std::set<std::string> m_notedPaths;
-    // Prepared statements of m_database (declared after it: they go first); guarded by m_mutex too.
-    std::unique_ptr<SQLiteStatement> m_insert;
-    std::unique_ptr<SQLiteStatement> m_delete;
-    std::unique_ptr<SQLiteStatement> m_take;
-    std::unique_ptr<SQLiteStatement> m_release;
-    // Guarded by m_notesMutex.
-    std::mutex m_notesMutex;
-    std::condition_variable m_notesCommitted;  // signalled when a commit of notes ended
-    QueuedNotes m_queuedNotes;                 // notes waiting for the next commit
-    bool m_committingNotes = false;            // a close is writing a commit of notes
+    Mutex m_mutex;
+    std::unique_ptr<SQLiteDatabase> m_database GUARDED_BY(m_mutex);
+    std::int64_t m_nextSequence GUARDED_BY(m_mutex);  // the `sequence` of the next entry written: one more than any in the file
+    // Changed with m_mutex held too, read without it by repeated notes (lock order: m_mutex, then
+    // m_notedMutex): cloud paths whose written-file note this object wrote and no prepare replaced.
+    Mutex m_notedMutex ACQUIRED_AFTER(m_mutex);
+    std::set<std::string> m_notedPaths GUARDED_BY(m_notedMutex);
+    // Prepared statements of m_database (declared after it: they go first).
+    std::unique_ptr<SQLiteStatement> m_insert GUARDED_BY(m_mutex);
+    std::unique_ptr<SQLiteStatement> m_delete GUARDED_BY(m_mutex);
+    std::unique_ptr<SQLiteStatement> m_take GUARDED_BY(m_mutex);
+    std::unique_ptr<SQLiteStatement> m_release GUARDED_BY(m_mutex);
+    Mutex m_notesMutex;
+    std::condition_variable_any m_notesCommitted;                  // signalled when a commit of notes ended
+    QueuedNotes m_queuedNotes GUARDED_BY(m_notesMutex);            // notes waiting for the next commit
+    bool m_committingNotes GUARDED_BY(m_notesMutex) = false;       // a close is writing a commit of notes
 };
