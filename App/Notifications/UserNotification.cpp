@@ -12,6 +12,7 @@
 #include "Locking/FileLock.h"
 #include "Platform/Localization/LocalizedStrings.h"
 #include "Platform/Text/Base64.h"
+#include "Services/CloudConfigurationService/Action/CloudConfigurationStrings.h"
 #include "Services/UIActionService/Strings/FinderExtensionStrings.h"
 
 namespace {
@@ -280,13 +281,8 @@ UserNotification UserNotification::lockExpiredWithPath(const std::string& path)
 
 UserNotification UserNotification::deviceNotAllowedWithDriveName(const std::string& driveName)
 {
-    static const std::string title =
-        localizedString("Services", "com.orvane.services.cloudConfiguration.alert.title", "Unable to connect.");
-    return {title,
-            fillFormat(localizedString("Services", "com.orvane.services.cloudConfiguration.alert.message",
-                                       "Device isn’t authorized to connect to X."),
-                       {driveName}),
-            nlohmann::json::object()};
+    return {CloudConfigurationStrings::deviceNotAuthorizedAlertTitle(),
+            CloudConfigurationStrings::deviceNotAuthorizedAlertMessageWithDomain(driveName), nlohmann::json::object()};
 }
 
 UserNotification UserNotification::noAccessTokenFoundDriveUnmounted()

@@ -59,8 +59,7 @@ std::vector<partnerkit::Integration> IntegrationsProviderMock::integrationsForDr
     std::vector<partnerkit::Integration> integrations;
     if (paths.empty())
         return integrations;
-    auto extension = fileextension::pathExtension(paths.front());
-    auto kind = extension ? fileextension::fromPathExtension(*extension) : std::nullopt;
+    auto kind = fileextension::fromPathExtension(CloudPath::pathExtension(paths.front()));
     if (!kind)
         return integrations;
     const bool defaults = offersDefaults();

@@ -42,16 +42,6 @@ std::optional<FileExtension> fromPathExtension(std::string_view pathExtension)
     return std::nullopt;
 }
 
-std::optional<std::string> pathExtension(std::string_view path)
-{
-    auto slash = path.rfind('/');
-    auto name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    auto dot = name.rfind('.');
-    if (dot == std::string_view::npos)
-        return std::nullopt;
-    return std::string(name.substr(dot + 1));
-}
-
 std::string rawValue(FileExtension kind) { return rowOf(kind).name; }
 
 std::optional<std::string> mimeType(FileExtension kind)

@@ -15,8 +15,6 @@ namespace fileextension {
 // The kind of a path extension (without the dot), compared lower-cased; none for any other extension
 // (the older and macro-enabled forms doc, xls, ppt, docm, pptm included) and for the empty text.
 std::optional<FileExtension> fromPathExtension(std::string_view pathExtension);
-// The text after the last dot of the last path component; none when that name has no dot.
-std::optional<std::string> pathExtension(std::string_view path);
 // The case's own name ("wordProcessing", ...), as log lines show it.
 std::string rawValue(FileExtension kind);
 // The MIME type of an Office kind; none for the Google Workspace kinds.

@@ -3,6 +3,7 @@
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Components/OpenFileManager/Steps/FileLocationStep.h"
 #include "Platform/Network/URLParts.h"
 
@@ -56,11 +57,11 @@ bool FileSystemInteractor::openSynchronously(const std::shared_ptr<const Applica
 {
     if (application)
         return launch(*application, localPath);
-    if (auto extension = fileextension::pathExtension(localPath))
-        if (auto kind = fileextension::fromPathExtension(*extension); kind && applicationsProvider && fileextension::isOffice(*kind)) {
-            auto program = applicationsProvider->defaultApplication(*kind);
-            return program && launch(*program, localPath);
-        }
+    auto kind = fileextension::fromPathExtension(CloudPath::pathExtension(localPath));
+    if (kind && applicationsProvider && fileextension::isOffice(*kind)) {
+        auto program = applicationsProvider->defaultApplication(*kind);
+        return program && launch(*program, localPath);
+    }
     GFile* file = g_file_new_for_path(localPath.c_str());
     char* uri = g_file_get_uri(file);
     GError* error = nullptr;

@@ -3,6 +3,7 @@
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Common/Unicode/Unicode.h"
 #include "Platform/FileSystem/AtomicFile.h"
 #include "Platform/FileSystem/MimeAppsListCleaner.h"
@@ -129,12 +130,12 @@ void OpenFileManager::unregisterKind(FileExtension kind)
 
 void OpenFileManager::handle(const std::string& path)
 {
-    auto extension = fileextension::pathExtension(path);
-    auto kind = extension ? fileextension::fromPathExtension(*extension) : std::nullopt;
+    auto extension = CloudPath::pathExtension(path);
+    auto kind = fileextension::fromPathExtension(extension);
     if (!kind) {
         if (m_logger)
             m_logger->error("Invalid collaborative document extension given by system",
-                            {{"extension", Unicode::isValidUTF8(extension.value_or("")) ? extension.value_or("") : std::string("(not UTF-8)")}});
+                            {{"extension", Unicode::isValidUTF8(extension) ? extension : std::string("(not UTF-8)")}});
         return;
     }
     m_handler.handle(Unicode::precomposed(path), *kind);

@@ -7,6 +7,7 @@
 #include "Common/CloudPath/CloudPath.h"
 #include "Common/IPC/OrvaneDriveClient/OVOrvaneDriveClientBridge.h"
 #include "Common/IPC/OrvaneDriveClient/OrvaneDriveClientFactory.h"
+#include "Common/IPCNames/OVCloudConfigurationEvent.h"
 #include "Common/LaunchContext/OVLaunchContext.h"
 #include "Common/Logger/LogRedaction.h"
 #include "Common/Logger/Logger.h"
@@ -174,7 +175,7 @@ void DaemonSession::requestCloudConfiguration()
 {
     std::weak_ptr<DaemonSession> weak = weak_from_this();
     m_state->client()->callMethod(
-        "cloud_configurations_load_configurations", nlohmann::json::object(),
+        std::string(OVCloudConfigurationEvent::loadConfigurations), nlohmann::json::object(),
         [weak](const nlohmann::json& reply) {
             Logger::sharedLogger()->debug("[REQUEST] cloud config", {{"cloud_configurations", reply.dump()}});
             auto self = weak.lock();

@@ -1,20 +1,6 @@
 #include "FinderExtension/Badges/DKConnectedFoldersContainer.h"
 
-namespace {
-
-// Whether `path` is `folder` or lies below it (whole components).
-bool isAtOrBelow(const std::string& path, const std::string& folder)
-{
-    if (folder.empty())
-        return false;
-    if (path == folder)
-        return true;
-    if (folder == "/")
-        return path.starts_with("/");
-    return path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == '/';
-}
-
-}  // namespace
+#include "Common/CloudPath/CloudPath.h"
 
 void DKConnectedFoldersContainer::setConnectedFolders(const std::string& driveId, std::vector<Folder> folders)
 {
@@ -23,7 +9,7 @@ void DKConnectedFoldersContainer::setConnectedFolders(const std::string& driveId
     held.clear();
     for (auto& folder : folders)
         if (!folder.localPath.empty())
-            held[folder.localPath] = std::move(folder.volumePath);
+            held[CloudPath::plain(folder.localPath)] = std::move(folder.volumePath);
 }
 
 void DKConnectedFoldersContainer::addConnectedFolder(const std::string& driveId, Folder folder)
@@ -31,14 +17,14 @@ void DKConnectedFoldersContainer::addConnectedFolder(const std::string& driveId,
     if (folder.localPath.empty())
         return;
     MutexLock lock(m_mutex);
-    m_folders[driveId][folder.localPath] = std::move(folder.volumePath);
+    m_folders[driveId][CloudPath::plain(folder.localPath)] = std::move(folder.volumePath);
 }
 
 void DKConnectedFoldersContainer::removeConnectedFolder(const std::string& driveId, const std::string& localPath)
 {
     MutexLock lock(m_mutex);
     if (auto drive = m_folders.find(driveId); drive != m_folders.end())
-        drive->second.erase(localPath);
+        drive->second.erase(CloudPath::plain(localPath));
 }
 
 void DKConnectedFoldersContainer::removeAll()
@@ -50,9 +36,11 @@ void DKConnectedFoldersContainer::removeAll()
 std::optional<DKConnectedFoldersContainer::Folder> DKConnectedFoldersContainer::folderForPathLocked(const std::string& path) const
 {
     std::optional<Folder> found;
+    if (path.empty())
+        return found;
     for (const auto& [driveId, folders] : m_folders)
         for (const auto& [local, volume] : folders)
-            if (isAtOrBelow(path, local) && (!found || local.size() > found->localPath.size()))
+            if (CloudPath::isAtOrBelowPlain(path, local) && (!found || local.size() > found->localPath.size()))
                 found = Folder{local, volume};
     return found;
 }
@@ -60,17 +48,18 @@ std::optional<DKConnectedFoldersContainer::Folder> DKConnectedFoldersContainer::
 std::optional<std::string> DKConnectedFoldersContainer::connectedFolderForPath(const std::string& path) const
 {
     MutexLock lock(m_mutex);
-    auto folder = folderForPathLocked(path);
+    auto folder = folderForPathLocked(CloudPath::plain(path));
     return folder ? std::optional<std::string>(folder->localPath) : std::nullopt;
 }
 
 std::optional<std::string> DKConnectedFoldersContainer::cloudUrlForPath(const std::string& path) const
 {
+    const auto plain = CloudPath::plain(path);
     MutexLock lock(m_mutex);
-    auto folder = folderForPathLocked(path);
+    auto folder = folderForPathLocked(plain);
     if (!folder || folder->volumePath.empty())
         return std::nullopt;
-    auto rest = path.substr(folder->localPath.size());
+    auto rest = plain.substr(folder->localPath.size());
     if (folder->volumePath.ends_with('/') && rest.starts_with('/'))
         rest.erase(0, 1);
     return folder->volumePath + rest;
@@ -78,20 +67,24 @@ std::optional<std::string> DKConnectedFoldersContainer::cloudUrlForPath(const st
 
 bool DKConnectedFoldersContainer::isConnectedFolderParent(const std::string& path) const
 {
+    const auto plain = CloudPath::plain(path);
+    if (plain.empty())
+        return false;
     MutexLock lock(m_mutex);
     for (const auto& [driveId, folders] : m_folders)
         for (const auto& [local, volume] : folders)
-            if (local != path && isAtOrBelow(local, path))
+            if (local != plain && CloudPath::isAtOrBelowPlain(local, plain))
                 return true;
     return false;
 }
 
 bool DKConnectedFoldersContainer::isConnectedFolderChild(const std::string& path) const
 {
+    const auto plain = CloudPath::plain(path);
     MutexLock lock(m_mutex);
     for (const auto& [driveId, folders] : m_folders)
         for (const auto& [local, volume] : folders)
-            if (local != path && isAtOrBelow(path, local))
+            if (local != plain && CloudPath::isAtOrBelowPlain(plain, local))
                 return true;
     return false;
 }

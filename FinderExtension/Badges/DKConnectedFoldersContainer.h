@@ -1,7 +1,7 @@
 // The connected folders of the mounted drives as the extension knows them: for each, the local folder and
 // the matching folder on its drive's volume. It answers where a local item lies on a volume, and whether
-// a local folder is a connected folder's top, inside one or above one. Local paths are compared as they
-// are (whole components, letter case counts).
+// a local folder is a connected folder's top, inside one or above one. Local paths are compared in their
+// plain form (whole components, letter case counts, a trailing or doubled slash makes no difference).
 #pragma once
 
 #include <map>
@@ -26,7 +26,7 @@ public:
     // Forgets every drive's folders (a new drives list; each drive's own load brings them back).
     void removeAll();
 
-    // The deepest connected folder (local path) that is the path or holds it, at any depth.
+    // The deepest connected folder (its local path in plain form) that is the path or holds it, at any depth.
     std::optional<std::string> connectedFolderForPath(const std::string& path) const;
     // The path's counterpart on the drive's volume when it lies in a connected folder, else none.
     std::optional<std::string> cloudUrlForPath(const std::string& path) const;

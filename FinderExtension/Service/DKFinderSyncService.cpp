@@ -3,7 +3,10 @@
 #include "FinderExtension/Service/DKFinderActionCalls.h"
 
 #include "Common/IPC/OrvaneDriveClient/OVOrvaneDriveClientBridge.h"
+#include "Common/IPCNames/OVCloudConfigurationEvent.h"
 #include "Common/IPCNames/OVGeneralEvent.h"
+#include "Common/IPCNames/OVOfflineEvent.h"
+#include "Common/IPCNames/OVUploadEvent.h"
 #include "Common/Logger/DKLogger.h"
 #include "Common/Logger/LogRedaction.h"
 #include "Common/Logger/Logger.h"
@@ -217,19 +220,19 @@ void DKFinderSyncService::load(const std::string& method, const std::string& dri
 
 void DKFinderSyncService::loadSubscribedPathsForDriveID(const std::string& driveId)
 {
-    load("offline_loadSubscribedPaths", driveId, "Success: Loaded subscribed paths", "Error: Loading subscribed paths",
+    load(std::string(OVOfflineEvent::loadSubscribedPaths), driveId, "Success: Loaded subscribed paths", "Error: Loading subscribed paths",
          "Error: Loading subscribed paths", &DKFinderSyncServiceDelegate::finderSyncServiceDidReceiveSubscribedPaths);
 }
 
 void DKFinderSyncService::loadConnectedFoldersForDriveID(const std::string& driveId)
 {
-    load("offline_loadConnectedFolders", driveId, "Success: Loaded connected paths", "Error: Loading connected paths",
+    load(std::string(OVOfflineEvent::loadConnectedFolders), driveId, "Success: Loaded connected paths", "Error: Loading connected paths",
          "Error: Loading connected paths", &DKFinderSyncServiceDelegate::finderSyncServiceDidReceiveConnectedFolders);
 }
 
 void DKFinderSyncService::loadSyncPathStatusesForDriveID(const std::string& driveId)
 {
-    load("offline_loadAllSyncedPaths", driveId, "Success: Loaded synced paths", "Error: Loading synced paths",
+    load(std::string(OVOfflineEvent::loadAllSyncedPaths), driveId, "Success: Loaded synced paths", "Error: Loading synced paths",
          "Error: Loading synced paths statuses", &DKFinderSyncServiceDelegate::finderSyncServiceDidReceiveSyncPathStatuses);
 }
 
@@ -290,7 +293,7 @@ void DKFinderSyncService::requestCloudConfiguration()
         return;
     std::weak_ptr<DKFinderSyncService> weak = weak_from_this();
     client->callMethod(
-        "cloud_configurations_load_configurations", nlohmann::json::object(),
+        std::string(OVCloudConfigurationEvent::loadConfigurations), nlohmann::json::object(),
         [weak](const nlohmann::json& reply) {
             DKLogDebug("[REQUEST] cloud config", (nlohmann::json{{"cloud_configurations", reply.dump()}}));
             if (!reply.is_object())
@@ -348,38 +351,38 @@ void DKFinderSyncService::changeLogLevel(std::uint64_t level)
 
 void DKFinderSyncService::subscribePaths(const std::vector<std::string>& paths, const std::string& driveId)
 {
-    send("offline_subscribePaths", {{"paths", pathList(paths)}, {"driveId", driveId}},
+    send(std::string(OVOfflineEvent::subscribePaths), {{"paths", pathList(paths)}, {"driveId", driveId}},
          "offline_subscribePaths successful", "offline_subscribePaths error");
 }
 
 void DKFinderSyncService::unsubscribePaths(const std::vector<std::string>& paths, const std::string& driveId)
 {
-    send("offline_unsubscribePath", {{"paths", pathList(paths)}, {"driveId", driveId}},
+    send(std::string(OVOfflineEvent::unsubscribePath), {{"paths", pathList(paths)}, {"driveId", driveId}},
          "offline_unsubscribePaths responseData", "offline_unsubscribePaths error");
 }
 
 void DKFinderSyncService::includePaths(const std::vector<std::string>& paths, const std::string& driveId)
 {
-    send("offline_includePaths", {{"paths", pathList(paths)}, {"driveId", driveId}},
+    send(std::string(OVOfflineEvent::includePaths), {{"paths", pathList(paths)}, {"driveId", driveId}},
          "offline_includePaths successful", "offline_includePaths error");
 }
 
 void DKFinderSyncService::excludePaths(const std::vector<std::string>& paths, const std::string& driveId)
 {
-    send("offline_excludePath", {{"paths", pathList(paths)}, {"driveId", driveId}},
+    send(std::string(OVOfflineEvent::excludePath), {{"paths", pathList(paths)}, {"driveId", driveId}},
          "offline_excludePaths responseData", "offline_excludePaths error");
 }
 
 void DKFinderSyncService::connectFolder(const std::string& path)
 {
-    send("offline_connectFolder", {{"path", path}}, "offline_connect folder responseData",
+    send(std::string(OVOfflineEvent::connectFolder), {{"path", path}}, "offline_connect folder responseData",
          "offline_connect folder error");
 }
 
 void DKFinderSyncService::disconnectFolder(const std::string& localPath, const std::string& cloudPath,
                                            const std::string& driveId)
 {
-    send("offline_disconnectFolder", {{"localPath", localPath}, {"cloudPath", cloudPath}, {"driveId", driveId}},
+    send(std::string(OVOfflineEvent::disconnectFolder), {{"localPath", localPath}, {"cloudPath", cloudPath}, {"driveId", driveId}},
          "offline_disconnect folder responseData", "offline_disconnect folder error");
 }
 
@@ -500,21 +503,21 @@ void DKFinderSyncService::didReceiveNotification(const std::string& name, const 
     }
     if (!target)
         return;
-    if (name == "offline_subscribedPathsUpdated")
+    if (name == OVOfflineEvent::subscribedPathsUpdated)
         target->finderSyncServiceDidReceiveSubscribedPaths(params);
-    else if (name == "offline_syncPathStatusesUpdated")
+    else if (name == OVOfflineEvent::syncPathStatusesUpdated)
         target->finderSyncServiceDidReceiveSyncPathStatuses(params);
-    else if (name == "offline_pathMoved")
+    else if (name == OVOfflineEvent::pathMoved)
         target->finderSyncServiceDidReceivePathMoved(params);
-    else if (name == "offline_pathDeleted")
+    else if (name == OVOfflineEvent::pathDeleted)
         target->finderSyncServiceDidReceivePathDeleted(params);
-    else if (name == "offline_connectedFoldersChanged")
+    else if (name == OVOfflineEvent::connectedFoldersChanged)
         target->finderSyncServiceDidReceiveConnectedFoldersChanges(params);
-    else if (name.starts_with("upload_skipped_files_removed"))
+    else if (name.starts_with(OVUploadEvent::skippedFilesRemoved))
         target->finderSyncServiceDidRemoveSkippedFiles(params);
-    else if (name.starts_with("upload_skipped_files"))
+    else if (name.starts_with(OVUploadEvent::skippedFiles))
         target->finderSyncServiceDidReceiveSkippedFiles(params);
-    else if (name.starts_with("upload_status")) {
+    else if (name.starts_with(OVUploadEvent::status)) {
         target->finderSyncServiceDidStartUpload(member(params, "created", nlohmann::json::array()));
         target->finderSyncServiceDidFinishUpload(member(params, "finished", nlohmann::json::array()));
     } else if (name.starts_with("language_changed")) {

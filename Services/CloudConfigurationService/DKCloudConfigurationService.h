@@ -15,6 +15,7 @@
 #include "Common/EventBus/OVListenersDispatcher.h"
 #include "Common/IPC/NamedEvents/DKNamedEventsSyncHandlersDispatcher.h"
 #include "Common/IPC/OrvaneDriveServer/OrvaneDriveServerDelegate.h"
+#include "Common/IPCNames/OVCloudConfigurationEvent.h"
 #include "Components/UserPreferences/OVGeneralNotificationPublisher.h"
 #include "Modules/Networking/APIClient/ConnectionMonitor/OVConnectionMonitorProtocol.h"
 #include "Platform/Dispatch/DispatchTimer.h"
@@ -32,7 +33,7 @@ class DKCloudConfigurationService final : public OrvaneDriveServerDelegate,
                                           public std::enable_shared_from_this<DKCloudConfigurationService> {
 public:
     static constexpr const char* kPrefix = "cloud_configurations";
-    static constexpr const char* kLoadConfigurationsMethod = "cloud_configurations_load_configurations";
+    static constexpr const char* kLoadConfigurationsMethod = OVCloudConfigurationEvent::loadConfigurations.data();
     static constexpr const char* kUpdateNotification = "drives_cloud_configuration_update";
     static constexpr auto kMinimumPollingInterval = std::chrono::seconds(60);
     static constexpr auto kDefaultPollingInterval = std::chrono::seconds(900);

@@ -9,6 +9,7 @@
 #include "Common/EventBus/OVListenersDispatcher.h"
 #include "Common/IPC/OrvaneDriveServer/OrvaneDriveServer.h"
 #include "Common/IPC/Transport/JSONRPC/DKIPCTransportGenericNotification.h"
+#include "Common/IPCNames/OVOfflineEvent.h"
 #include "Common/Logger/Logger.h"
 #include "Common/OfflinePaths/OfflinePathRelations.h"
 #include "Services/DesktopSync/DKDesktopSyncManager.h"
@@ -367,7 +368,7 @@ void DKOfflineService::publishSubscribedPathsLater(const std::string& driveId)
         for (const auto& entry : self->subscribedPathsForDriveID(driveId))
             if (!entry.path().empty())
                 list.push_back(entry.toDictionary());
-        self->publish("offline_subscribedPathsUpdated", {{"driveId", driveId}, {"subscribedPaths", list}});
+        self->publish(std::string(OVOfflineEvent::subscribedPathsUpdated), {{"driveId", driveId}, {"subscribedPaths", list}});
     });
 }
 

@@ -4,6 +4,7 @@
 
 #include "Common/CloudPath/CloudPath.h"
 #include "Common/EventBus/OVListenersDispatcher.h"
+#include "Common/IPCNames/OVOfflineEvent.h"
 #include "Common/Logger/Logger.h"
 #include "Components/AnalyticsEvents/ApplicationAnalyticsEvents.h"
 #include "Services/DesktopSync/DKDesktopSyncManager.h"
@@ -202,7 +203,7 @@ void DKOfflineService::updateConnectedFolders(std::vector<ConnectedFolder> folde
                 return;
             self->m_connectedFolders[driveId] = folders;
         }
-        self->publish("offline_connectedFoldersChanged", {{"driveId", driveId},
+        self->publish(std::string(OVOfflineEvent::connectedFoldersChanged), {{"driveId", driveId},
                                                           {"removedConnectedFolders", dictionaries(removed)},
                                                           {"addedConnectedFolders", dictionaries(added)}});
         if (self->m_listenersDispatcher)
@@ -220,20 +221,20 @@ void DKOfflineService::handleSyncPathStatuses(const std::vector<SubscribedPath>&
     for (const auto& entry : kept)
         if (!entry.path().empty())
             list.push_back(entry.toDictionary());
-    publish("offline_syncPathStatusesUpdated", {{"driveId", driveId}, {"subscribedPaths", list}});
+    publish(std::string(OVOfflineEvent::syncPathStatusesUpdated), {{"driveId", driveId}, {"subscribedPaths", list}});
 }
 
 void DKOfflineService::movePathFromSource(const SubscribedPath& source, const SubscribedPath& destination,
                                           const std::string& driveId)
 {
     m_container->movePathFromSource(source, destination, driveId);
-    publish("offline_pathMoved", {{"driveId", driveId}, {"source", source.path()}, {"target", destination.path()}});
+    publish(std::string(OVOfflineEvent::pathMoved), {{"driveId", driveId}, {"source", source.path()}, {"target", destination.path()}});
 }
 
 void DKOfflineService::deleteSyncPath(const SubscribedPath& path, const std::string& driveId)
 {
     m_container->deleteSyncPath(path, driveId);
-    publish("offline_pathDeleted", {{"driveId", driveId}, {"path", path.path()}});
+    publish(std::string(OVOfflineEvent::pathDeleted), {{"driveId", driveId}, {"path", path.path()}});
 }
 
 void DKOfflineService::populateExclusionChange(const std::optional<std::string>& source,
@@ -244,7 +245,7 @@ void DKOfflineService::populateExclusionChange(const std::optional<std::string>&
         params["source"] = *source;
     if (target)
         params["target"] = *target;
-    publish("offline_exclusionChanged", std::move(params));
+    publish(std::string(OVOfflineEvent::exclusionChanged), std::move(params));
 }
 
 void DKOfflineService::resendNotificationsForPath(const std::string& path, const std::string& driveId)

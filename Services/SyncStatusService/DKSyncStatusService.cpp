@@ -5,6 +5,7 @@
 #include <set>
 
 #include "Common/CloudPath/CloudPath.h"
+#include "Common/IPCNames/OVUploadEvent.h"
 #include "Common/Logger/Logger.h"
 #include "Common/IPC/Transport/JSONRPC/DKIPCTransportGenericNotification.h"
 #include "Services/CloudConfigurationService/CloudConfigurationUpdatedEvent.h"
@@ -728,7 +729,7 @@ void DKSyncStatusService::publishRetry(const std::string& driveId, const std::ve
 {
     if (m_collaborators.server)
         (void)m_collaborators.server->publishNotification(
-            DKIPCTransportGenericNotification("upload_retryUpload", {{"driveId", driveId}, {"paths", paths}}));
+            DKIPCTransportGenericNotification(std::string(OVUploadEvent::retryUpload), {{"driveId", driveId}, {"paths", paths}}));
 }
 
 // ---- Retries ---------------------------------------------------------------------------------------

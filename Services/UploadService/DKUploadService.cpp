@@ -4,6 +4,7 @@
 
 #include "Common/FileManager/PathPredicates.h"
 #include "Common/IPC/Transport/JSONRPC/DKIPCTransportGenericNotification.h"
+#include "Common/IPCNames/OVUploadEvent.h"
 #include "Common/Unicode/Unicode.h"
 #include "Services/DrivesService/DrivesServiceEvents.h"
 #include "Platform/Identifiers/UUIDString.h"
@@ -162,7 +163,7 @@ void DKUploadService::handleInitialProgress(const nlohmann::json& params)
             updateMigratedFilesLocked({}, driveId);
     }
     if (!migrated.empty())
-        publish("upload_migratedFiles", {{"driveId", driveId}, {"paths", migrated}});
+        publish(std::string(OVUploadEvent::migratedFiles), {{"driveId", driveId}, {"paths", migrated}});
     notifyWithDriveId(driveId);
 }
 
@@ -218,7 +219,7 @@ void DKUploadService::notifyFinderSyncOfSkips(const std::string& driveId)
     nlohmann::json skipped = nlohmann::json::array(), excluded = nlohmann::json::array();
     for (const auto& failure : uploadFailuresForDriveId(driveId))
         (failure.reason() == DKUploadReasonCodes::kExcluded ? excluded : skipped).push_back(failure.path());
-    publish("upload_skipped_files", {{"driveId", driveId}, {"skippedPaths", skipped}, {"excludedPaths", excluded}});
+    publish(std::string(OVUploadEvent::skippedFiles), {{"driveId", driveId}, {"skippedPaths", skipped}, {"excludedPaths", excluded}});
 }
 
 void DKUploadService::handleProgress(const nlohmann::json& params)
@@ -233,7 +234,7 @@ void DKUploadService::handleProgress(const nlohmann::json& params)
 
     auto removedSkips = partOf(params, "skippedFiles", "removed");
     if (!removedSkips.empty())
-        publish("upload_skipped_files_removed", {{"driveId", driveId}, {"paths", removedSkips}});
+        publish(std::string(OVUploadEvent::skippedFilesRemoved), {{"driveId", driveId}, {"paths", removedSkips}});
     for (const auto& path : partOf(params, "recentlyUploaded", "removed"))
         if (path.is_string())
             removePath(recent, path.get<std::string>());
@@ -287,7 +288,7 @@ void DKUploadService::handleProgress(const nlohmann::json& params)
             scheduled.push_back(std::move(progress));
         }
     }
-    publish("upload_status", {{"created", created}, {"finished", finished}});
+    publish(std::string(OVUploadEvent::status), {{"created", created}, {"finished", finished}});
     auto recentCopy = recent;
     auto scheduledCopy = scheduled;
     auto failuresCopy = failures;
@@ -400,7 +401,7 @@ void DKUploadService::removeMigratedFiles(const std::vector<std::string>& paths,
 
 void DKUploadService::sendMigratedFilesDriveId(const std::string& driveId)
 {
-    publish("upload_migratedFiles", {{"driveId", driveId}, {"paths", migratedFilesForDriveId(driveId)}});
+    publish(std::string(OVUploadEvent::migratedFiles), {{"driveId", driveId}, {"paths", migratedFilesForDriveId(driveId)}});
 }
 
 void DKUploadService::updateSkipsWithSubscribedPath(const std::string& path, const std::string& driveId)
@@ -419,7 +420,7 @@ void DKUploadService::updateSkipsWithSubscribedPath(const std::string& path, con
 
 void DKUploadService::retryUploads(const std::vector<std::string>& paths, const std::string& driveId)
 {
-    publish("upload_retryUpload", {{"driveId", driveId}, {"paths", paths}});
+    publish(std::string(OVUploadEvent::retryUpload), {{"driveId", driveId}, {"paths", paths}});
 }
 
 void DKUploadService::listenersDispatcherDidFireEvent(const std::shared_ptr<const OVEvent>& event)
@@ -431,7 +432,7 @@ void DKUploadService::listenersDispatcherDidFireEvent(const std::shared_ptr<cons
         // The migrated files stay until the daemon has reported again after the mount (its snapshot
         // follows "upload_fetchInitialState"); a daemon that missed them gets them then.
         sendMigratedFilesDriveId(driveId);
-        publish("upload_fetchInitialState", {{"driveId", driveId}});
+        publish(std::string(OVUploadEvent::fetchInitialState), {{"driveId", driveId}});
         return;
     }
     if (auto subscribed = std::dynamic_pointer_cast<const DKOfflineServiceSubscribtionAddedEvent>(event)) {

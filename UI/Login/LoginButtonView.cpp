@@ -5,6 +5,7 @@
 
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
 #include "UI/Kit/Views/ProgressIndicators.h"
+#include "UI/TestHarness/LayoutCheck.h"
 
 LoginButtonView::LoginButtonView(QWidget* parent) : QWidget(parent)
 {
@@ -12,6 +13,7 @@ LoginButtonView::LoginButtonView(QWidget* parent) : QWidget(parent)
     m_actionButton->setFocusPolicy(Qt::NoFocus);
     m_titleContainer = new QWidget(this);
     m_titleContainer->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_titleContainer->setProperty(LayoutCheck::kOverlayProperty, true);  // the title and spinner over the button
     m_titleLayout = new QHBoxLayout(m_titleContainer);
     m_titleLayout->setContentsMargins(0, 0, 0, 0);
     m_titleLayout->setSpacing(0);

@@ -7,9 +7,10 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
+#include <QValidator>
 #include <QVBoxLayout>
 
+#include "Components/Authentication/LoginScreens/PhoneValueFormatter.h"
 #include "Components/Help/ContactSupportStrings.h"
 #include "Components/Preferences/PreferencesStrings.h"
 #include "Components/Strings/GenericStrings.h"
@@ -17,6 +18,17 @@
 #include "UI/Settings/SettingsStyle.h"
 
 namespace {
+
+// The phone field takes an edit only when the phone formatter accepts the text it leads to; the text is
+// never rewritten.
+class PhoneValidator final : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override
+    {
+        return PhoneValueFormatter::isPartialStringValid(input.toStdString()) ? Acceptable : Invalid;
+    }
+};
 
 std::string identifier(const char* element) { return AccessibilityIdentifier::make(ContactSupportViewController::kOwner, element); }
 
@@ -62,8 +74,8 @@ ContactSupportViewController::ContactSupportViewController(std::shared_ptr<Conta
     layout->addWidget(m_message, 1);
     layout->addWidget(makeLabel(ContactSupportStrings::phone(), "PhoneLabel", SettingsStyle::kSubtitle, this));
     AccessibilityIdentifier::set(*m_phone, identifier("PhoneTextField"));
-    m_phone->setPlaceholderText(QStringLiteral("+1 555 010 0100"));
-    m_phone->setValidator(new QRegularExpressionValidator(QRegularExpression("[+0-9 ()-]{0,32}"), m_phone));
+    m_phone->setPlaceholderText(QStringLiteral("+15550100100"));
+    m_phone->setValidator(new PhoneValidator(m_phone));
     m_phone->setStyleSheet(SettingsStyle::kField);
     layout->addWidget(m_phone);
     QWidget::setTabOrder(m_message, m_phone);

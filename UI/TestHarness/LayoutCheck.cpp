@@ -6,11 +6,16 @@
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QCheckBox>
+#include <QFocusFrame>
 #include <QFontMetrics>
+#include <QGraphicsOpacityEffect>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QRubberBand>
+#include <QSizeGrip>
+#include <QStackedLayout>
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <QTextEdit>
@@ -164,6 +169,51 @@ void checkCells(const QAbstractItemView& view, const QString& where, std::vector
         }
 }
 
+// Whether a child may lie over its siblings by what it is: the parts of a scroll area (its viewport, bars
+// and corner, which Qt places itself), the pages of a stacked layout that shows them all at once, a layer
+// that covers its parent whole (a screen presented over the parent's content, a veil), Qt's own floating
+// frames (the focus frame, a size grip, a rubber band), one made fully transparent (not seen), and a
+// widget marked as floating over its siblings.
+bool mayOverlapSiblings(const QWidget& widget)
+{
+    if (widget.property(LayoutCheck::kOverlayProperty).toBool())
+        return true;
+    if (auto* effect = qobject_cast<const QGraphicsOpacityEffect*>(widget.graphicsEffect()); effect && effect->isEnabled() && effect->opacity() <= 0)
+        return true;
+    if (qobject_cast<const QFocusFrame*>(&widget) || qobject_cast<const QSizeGrip*>(&widget) || qobject_cast<const QRubberBand*>(&widget))
+        return true;
+    const QWidget* parent = widget.parentWidget();
+    if (!parent)
+        return true;
+    if (qobject_cast<const QAbstractScrollArea*>(parent))
+        return true;
+    if (widget.geometry() == parent->rect())
+        return true;
+    if (auto* stacked = qobject_cast<const QStackedLayout*>(parent->layout()); stacked && stacked->indexOf(&widget) >= 0)
+        return true;
+    return false;
+}
+
+// Two visible children of one parent whose rectangles share more than the rounding a layout may leave:
+// one is drawn over the other. Each pair once, named in the order of their parent's children.
+QStringList overlaps(const QWidget& widget, const QWidget& window)
+{
+    QStringList found;
+    if (widget.size().isEmpty() || mayOverlapSiblings(widget))
+        return found;
+    const auto& siblings = widget.parentWidget()->children();
+    for (auto index = siblings.indexOf(const_cast<QWidget*>(&widget)) + 1; index > 0 && index < siblings.size(); ++index) {
+        auto* sibling = qobject_cast<QWidget*>(siblings.at(index));
+        if (!sibling || !sibling->isVisible() || sibling->isWindow() || sibling->window() != &window || sibling->size().isEmpty() ||
+            mayOverlapSiblings(*sibling))
+            continue;
+        const QRect shared = widget.geometry() & sibling->geometry();
+        if (shared.width() > kTolerance && shared.height() > kTolerance)
+            found << QStringLiteral("overlaps %1 (%2x%3 px shared)").arg(describe(*sibling)).arg(shared.width()).arg(shared.height());
+    }
+    return found;
+}
+
 }  // namespace
 
 std::vector<std::string> LayoutCheck::problems(QWidget& window)
@@ -240,6 +290,8 @@ std::vector<std::string> LayoutCheck::problems(QWidget& window)
         }
         if (!widget->toolTip().isEmpty() && namesMacKeys(widget->toolTip()))
             report(*widget, QStringLiteral("tooltip names a macOS key: \"%1\"").arg(widget->toolTip()));
+        for (const auto& what : overlaps(*widget, window))
+            report(*widget, what);
     }
     return problems;
 }

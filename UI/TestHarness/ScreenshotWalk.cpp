@@ -45,11 +45,20 @@ int ScreenshotWalk::writeNow(const std::filesystem::path& folder, const std::opt
     // Each window's layout problems, one a line (an empty file: every window is sound).
     std::vector<std::string> problems;
     std::set<std::string> names;
+    // A window without an identifier (one made by a toolkit, or one its code forgot to name) is written and
+    // checked too, under its class's name, numbered from the second on.
     for (auto* widget : QApplication::topLevelWidgets()) {
-        if (!widget->isVisible() || widget->objectName().isEmpty())
+        if (!widget->isVisible())
             continue;
-        names.insert(widget->objectName().toStdString());
-        save(widget->grab(), widget->objectName().toStdString());
+        auto name = widget->objectName().toStdString();
+        if (name.empty()) {
+            const std::string kind = widget->metaObject()->className();
+            name = kind;
+            for (int number = 2; names.contains(name); ++number)
+                name = kind + "-" + std::to_string(number);
+        }
+        names.insert(name);
+        save(widget->grab(), name);
         for (auto& problem : LayoutCheck::problems(*widget))
             problems.push_back(std::move(problem));
     }

@@ -1,8 +1,8 @@
 // The test harness's screenshot walk: once the windows have settled and say they are ready, every visible
-// top-level window with an accessibility identifier is written to <folder>/<identifier>.png (and every
-// dialog presented inside a window, named "...-Window", as it shows there), the tray icon's image at that
-// moment to <folder>/StatusBarItem.png and, over a panel of the desktop appearance it follows, to
-// <folder>/StatusBarItem-<light|dark>.png, each window's layout problems (LayoutCheck) to
+// top-level window is written to <folder>/<identifier>.png (one without an identifier under its class's
+// name, and every dialog presented inside a window, named "...-Window", as it shows there), the tray icon's
+// image at that moment to <folder>/StatusBarItem.png and, over a panel of the desktop appearance it
+// follows, to <folder>/StatusBarItem-<light|dark>.png, each window's layout problems (LayoutCheck) to
 // <folder>/layout-problems.txt, and then the walk reports that it is done.
 #pragma once
 

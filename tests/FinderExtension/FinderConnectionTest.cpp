@@ -2,8 +2,10 @@
 // what its service sends and passes on, against a real IPC server on this user's sockets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <mutex>
 
 #include "Common/Logger/DKLogger.h"
@@ -254,6 +256,43 @@ TEST_F(FinderServiceTest, ConnectionLoadsTheDrivesAndActionsReachTheApplication)
     EXPECT_EQ(share[0].params["paths"], (nlohmann::json{"/Shared/a.txt", "/Shared/b"}));
     EXPECT_EQ(fake->callsOf("uiaction_collaboration_action").size(), 1u);
     EXPECT_EQ(fake->callsOf("uiaction_integration_action").size(), 1u);
+}
+
+// The offline-folder calls of the file manager's menu and its loads reach the application as one call
+// each, with every argument and the paths unchanged.
+TEST_F(FinderServiceTest, OfflineCallsReachTheApplicationOnceEachWithEveryArgument)
+{
+    connect();
+    const std::vector<std::string> paths{"/Team/a", "/Team/b"};
+    const nlohmann::json pathList = paths;
+    const std::vector<std::pair<std::function<void()>, FakeApplicationIPC::Call>> cases = {
+        {[&] { service->loadSubscribedPathsForDriveID("d"); }, {"offline_loadSubscribedPaths", {{"driveId", "d"}}}},
+        {[&] { service->subscribePaths(paths, "d"); }, {"offline_subscribePaths", {{"paths", pathList}, {"driveId", "d"}}}},
+        {[&] { service->unsubscribePaths(paths, ""); }, {"offline_unsubscribePath", {{"paths", pathList}, {"driveId", ""}}}},
+        {[&] { service->includePaths(paths, "d"); }, {"offline_includePaths", {{"paths", pathList}, {"driveId", "d"}}}},
+        {[&] { service->excludePaths(paths, "d"); }, {"offline_excludePath", {{"paths", pathList}, {"driveId", "d"}}}},
+        {[&] { service->connectFolder("/home/jo/x"); }, {"offline_connectFolder", {{"path", "/home/jo/x"}}}},
+        {[&] { service->disconnectFolder("/home/jo/x", "", "d"); },
+         {"offline_disconnectFolder", {{"localPath", "/home/jo/x"}, {"cloudPath", ""}, {"driveId", "d"}}}},
+        {[&] { service->loadSyncPathStatusesForDriveID("d"); }, {"offline_loadAllSyncedPaths", {{"driveId", "d"}}}},
+        {[&] { service->loadConnectedFoldersForDriveID("d"); }, {"offline_loadConnectedFolders", {{"driveId", "d"}}}},
+        {[&] { service->loadVortiqSyncedFoldersForDriveID("d"); }, {"drives_load_vortiq_synced_folders", {{"driveId", "d"}}}},
+    };
+    for (const auto& [call, expected] : cases) {
+        SCOPED_TRACE(expected.method);
+        const auto before = fake->callsOf(expected.method).size();
+        call();
+        ASSERT_TRUE(fake->waitFor(
+            [&](const std::vector<FakeApplicationIPC::Call>& calls) {
+                return static_cast<std::size_t>(std::count_if(calls.begin(), calls.end(), [&](const auto& made) {
+                           return made.method == expected.method;
+                       })) > before;
+            },
+            std::chrono::seconds(10)));
+        auto made = fake->callsOf(expected.method);
+        EXPECT_EQ(made.size(), before + 1);
+        EXPECT_EQ(made.back().params, expected.params);
+    }
 }
 
 TEST_F(FinderServiceTest, LoadingRepliesWithAnErrorEntryAreNotPassedOn)

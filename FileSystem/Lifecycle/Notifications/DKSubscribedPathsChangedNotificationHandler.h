@@ -8,13 +8,14 @@
 #include <string>
 
 #include "Common/EventBus/OVListenersDispatcher.h"
+#include "Common/IPCNames/OVOfflineEvent.h"
 #include "FileSystem/Lifecycle/Notifications/DKOrvaneDriveNotificationHandlerProtocol.h"
 
 // Stateless beyond its collaborators.
 class DKSubscribedPathsChangedNotificationHandler final : public DKOrvaneDriveNotificationHandlerProtocol {
 public:
-    static constexpr const char* kSubscribedPathsUpdated = "offline_subscribedPathsUpdated";
-    static constexpr const char* kExclusionChanged = "offline_exclusionChanged";
+    static constexpr const char* kSubscribedPathsUpdated = OVOfflineEvent::subscribedPathsUpdated.data();
+    static constexpr const char* kExclusionChanged = OVOfflineEvent::exclusionChanged.data();
 
     DKSubscribedPathsChangedNotificationHandler(std::shared_ptr<OVListenersDispatcher> listenersDispatcher,
                                                 std::function<std::string()> driveUUID);

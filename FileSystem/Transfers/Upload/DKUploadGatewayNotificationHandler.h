@@ -10,15 +10,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Common/IPCNames/OVUploadEvent.h"
 #include "FileSystem/ReadPath/Cache/InMemoryDownloadedFilesDataProvider.h"
 #include "Upload/UploadGateway.h"
 
 // Thread-safe: the gateway and its commander accept calls from any thread.
 class DKUploadGatewayNotificationHandler {
 public:
-    static constexpr const char* kFetchInitialState = "upload_fetchInitialState";
-    static constexpr const char* kRetryUpload = "upload_retryUpload";
-    static constexpr const char* kMigratedFiles = "upload_migratedFiles";
+    static constexpr const char* kFetchInitialState = OVUploadEvent::fetchInitialState.data();
+    static constexpr const char* kRetryUpload = OVUploadEvent::retryUpload.data();
+    static constexpr const char* kMigratedFiles = OVUploadEvent::migratedFiles.data();
     static std::vector<std::string> notificationNames() { return {kRetryUpload, kFetchInitialState, kMigratedFiles}; }
 
     // The gateway and the store must outlive the handler; downloadedFiles may be null.

@@ -1,5 +1,7 @@
 #include "FileSystem/Transfers/Upload/DKUploadProgressReporterEngine.h"
 
+#include "Common/IPCNames/OVUploadEvent.h"
+
 std::shared_ptr<DKUploadProgressReporterEngine> DKUploadProgressReporterEngine::create(
     Call call, std::shared_ptr<OVListenersDispatcher> listenersDispatcher, std::string driveId, std::shared_ptr<Logger> logger)
 {
@@ -42,12 +44,12 @@ void DKUploadProgressReporterEngine::listenersDispatcherDidFireEvent(const std::
     nlohmann::json payload = consumer ? consumer() : nlohmann::json::object();
     if (!payload.is_object())
         payload = nlohmann::json::object();
-    send("upload_didReceiveProgress", std::move(payload), "Upload progress info sent", "Unable to send upload progress info");
+    send(OVUploadEvent::didReceiveProgress.data(), std::move(payload), "Upload progress info sent", "Unable to send upload progress info");
 }
 
 void DKUploadProgressReporterEngine::reportInitialProgress(const nlohmann::json& progress)
 {
-    send("upload_didReceiveInitialProgress", progress.is_object() ? progress : nlohmann::json::object(),
+    send(OVUploadEvent::didReceiveInitialProgress.data(), progress.is_object() ? progress : nlohmann::json::object(),
          "Initial upload progress info sent", "Unable to send initial upload progress info");
 }
 

@@ -3,13 +3,14 @@
 // merge or cancel. Refused with a notice when offline or when every mounted drive starts under "Shared".
 #pragma once
 
+#include "Common/IPCNames/OVOfflineEvent.h"
 #include "Services/OfflineFoldersService/Handlers/DKOfflineServiceCallHandler.h"
 
 class ConnectedFolderNameProvider;
 
 class DKOfflineServiceConnectFolderHandler final : public DKOfflineServiceCallHandler {
 public:
-    static constexpr const char* kMethodName = "offline_connectFolder";
+    static constexpr const char* kMethodName = OVOfflineEvent::connectFolder.data();
 
     // connectedSuffix: the word of a connected copy's name ("Connected").
     DKOfflineServiceConnectFolderHandler(std::weak_ptr<DKOfflineService> service,

@@ -3,11 +3,12 @@
 // connecting and disconnecting need a connection. Always {"status": "ok"}, without waiting for the work.
 #pragma once
 
+#include "Common/IPCNames/OVOfflineEvent.h"
 #include "Services/OfflineFoldersService/Handlers/DKOfflineServiceCallHandler.h"
 
 class DKOfflineServiceDisconnectFolderHandler final : public DKOfflineServiceCallHandler {
 public:
-    static constexpr const char* kMethodName = "offline_disconnectFolder";
+    static constexpr const char* kMethodName = OVOfflineEvent::disconnectFolder.data();
 
     DKOfflineServiceDisconnectFolderHandler(std::weak_ptr<DKOfflineService> service,
                                             std::shared_ptr<OVConnectionMonitorProtocol> connectionMonitor)

@@ -1,11 +1,12 @@
 // "offline_includePaths" {"driveId", "paths"}: excluded sub-paths of a subscription are kept offline again.
 #pragma once
 
+#include "Common/IPCNames/OVOfflineEvent.h"
 #include "Services/OfflineFoldersService/Handlers/DKOfflineServiceCallHandler.h"
 
 class DKOfflineServiceIncludePathHandler final : public DKOfflineServicePathsChangeHandler {
 public:
-    static constexpr const char* kMethodName = "offline_includePaths";
+    static constexpr const char* kMethodName = OVOfflineEvent::includePaths.data();
 
     DKOfflineServiceIncludePathHandler(std::weak_ptr<DKOfflineService> service, std::shared_ptr<OVConnectionMonitorProtocol> connectionMonitor)
         : DKOfflineServicePathsChangeHandler(kMethodName, std::move(service), std::move(connectionMonitor), "Adding paths to include failed")

@@ -2,11 +2,12 @@
 // "subscribedPaths": [{"path", "status"}...]}, or {"driveId", "status": "no data"} when it has none.
 #pragma once
 
+#include "Common/IPCNames/OVOfflineEvent.h"
 #include "Services/OfflineFoldersService/Handlers/DKOfflineServiceCallHandler.h"
 
 class DKOfflineServiceLoadAllSyncedPathsHandler final : public DKOfflineServiceCallHandler {
 public:
-    static constexpr const char* kMethodName = "offline_loadAllSyncedPaths";
+    static constexpr const char* kMethodName = OVOfflineEvent::loadAllSyncedPaths.data();
 
     explicit DKOfflineServiceLoadAllSyncedPathsHandler(std::weak_ptr<DKOfflineService> service)
         : DKOfflineServiceCallHandler(kMethodName, std::move(service))

@@ -2,11 +2,12 @@
 // connected folder of the drive that has a local path.
 #pragma once
 
+#include "Common/IPCNames/OVOfflineEvent.h"
 #include "Services/OfflineFoldersService/Handlers/DKOfflineServiceCallHandler.h"
 
 class DKOfflineServiceLoadConnectedFoldersHandler final : public DKOfflineServiceCallHandler {
 public:
-    static constexpr const char* kMethodName = "offline_loadConnectedFolders";
+    static constexpr const char* kMethodName = OVOfflineEvent::loadConnectedFolders.data();
 
     explicit DKOfflineServiceLoadConnectedFoldersHandler(std::weak_ptr<DKOfflineService> service)
         : DKOfflineServiceCallHandler(kMethodName, std::move(service))

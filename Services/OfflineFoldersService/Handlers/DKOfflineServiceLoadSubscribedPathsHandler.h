@@ -2,11 +2,12 @@
 // drive's subscriptions in the service's order (an empty list without any).
 #pragma once
 
+#include "Common/IPCNames/OVOfflineEvent.h"
 #include "Services/OfflineFoldersService/Handlers/DKOfflineServiceCallHandler.h"
 
 class DKOfflineServiceLoadSubscribedPathsHandler final : public DKOfflineServiceCallHandler {
 public:
-    static constexpr const char* kMethodName = "offline_loadSubscribedPaths";
+    static constexpr const char* kMethodName = OVOfflineEvent::loadSubscribedPaths.data();
 
     explicit DKOfflineServiceLoadSubscribedPathsHandler(std::weak_ptr<DKOfflineService> service)
         : DKOfflineServiceCallHandler(kMethodName, std::move(service))

@@ -5,14 +5,15 @@
 #include <memory>
 
 #include "Common/IPC/NamedEvents/DKNamedEventsSyncHandlersDispatcher.h"
+#include "Common/IPCNames/OVUploadEvent.h"
 
 class DKUploadService;
 
 // Holds the service weakly (the service owns its handlers). Called on the server's callbacks queue.
 class DKUploadServiceUploadingProgressReportHandler final : public DKNamedEventsSyncHandlersProtocol {
 public:
-    static constexpr const char* kInitialProgress = "upload_didReceiveInitialProgress";
-    static constexpr const char* kProgress = "upload_didReceiveProgress";
+    static constexpr const char* kInitialProgress = OVUploadEvent::didReceiveInitialProgress.data();
+    static constexpr const char* kProgress = OVUploadEvent::didReceiveProgress.data();
 
     explicit DKUploadServiceUploadingProgressReportHandler(std::weak_ptr<DKUploadService> service) : m_service(std::move(service)) {}
 

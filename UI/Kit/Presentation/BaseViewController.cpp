@@ -5,6 +5,7 @@
 #include "UI/Kit/Presentation/BaseAnimator.h"
 #include "UI/Kit/Presentation/ControllableViewController.h"
 #include "UI/Kit/Presentation/FadeInPresentationAnimator.h"
+#include "UI/TestHarness/LayoutCheck.h"
 
 BaseViewController::BaseViewController(QWidget* parent) : QWidget(parent) {}
 
@@ -29,6 +30,7 @@ void BaseViewController::presentViewController(QWidget* child, std::shared_ptr<B
     QWidget* topmost = topmostPresentedViewController(*this);
     m_presentations.push_back(Presentation{child, animator, {}});
     disableUnderneath({visible, topmost}, m_presentations.back().disabled);
+    child->setProperty(LayoutCheck::kOverlayProperty, true);  // shown over the screens underneath
     animator->animatePresentation(*child, *this);
 }
 

@@ -9,6 +9,7 @@
 #include "Platform/UI/OpenSansFonts.h"
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
 #include "UI/Kit/Views/NamedImage.h"
+#include "UI/TestHarness/LayoutCheck.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ MimeTypeIconView::MimeTypeIconView(QWidget* parent)
     m_imageView->setScaledContents(true);
     m_label->setTextFormat(Qt::PlainText);
     m_label->setAlignment(Qt::AlignCenter);
+    m_label->setProperty(LayoutCheck::kOverlayProperty, true);  // the kind's name is drawn over its icon
     m_label->setFont(OpenSansFonts::openSansFont(OpenSansWeight::bold, 6));
     QPalette colors = m_label->palette();
     colors.setColor(QPalette::WindowText, Qt::white);

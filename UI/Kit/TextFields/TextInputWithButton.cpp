@@ -5,6 +5,7 @@
 
 #include "UI/Kit/TextFields/CopyableTextField.h"
 #include "UI/Kit/Views/ProgressIndicators.h"
+#include "UI/TestHarness/LayoutCheck.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ TextInputWithButton::TextInputWithButton(QWidget* parent)
     m_button->setStyleSheet("QToolButton { border: none; padding: 0; }");
     m_button->setCursor(Qt::PointingHandCursor);
     m_buttonContainer->setFixedSize(kButtonSize, kButtonSize);
+    m_buttonContainer->setProperty(LayoutCheck::kOverlayProperty, true);  // in the field's trailing padding
     m_button->setGeometry(0, 0, kButtonSize, kButtonSize);
     setMinimumHeight(28);
 }

@@ -6,6 +6,7 @@
 #include <QToolButton>
 
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
+#include "UI/TestHarness/LayoutCheck.h"
 
 ToastNotificationView::ToastNotificationView(QWidget* parent)
     : QWidget(parent), m_closeButton(new QToolButton(this)), m_label(new QLabel(this)), m_backgroundColor(0xf5, 0xa6, 0x23)
@@ -18,6 +19,7 @@ ToastNotificationView::ToastNotificationView(QWidget* parent)
     m_closeButton->setIconSize(QSize(kCloseButtonSize, kCloseButtonSize));
     m_closeButton->setStyleSheet("QToolButton { border: none; padding: 0px; background: transparent; }");
     m_closeButton->setCursor(Qt::ArrowCursor);
+    m_closeButton->setProperty(LayoutCheck::kOverlayProperty, true);  // over the label's last points
     m_label->setTextFormat(Qt::PlainText);
     m_label->setWordWrap(true);
     m_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);

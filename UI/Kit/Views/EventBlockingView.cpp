@@ -4,9 +4,12 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 
+#include "UI/TestHarness/LayoutCheck.h"
+
 EventBlockingView::EventBlockingView(QWidget* parent) : QWidget(parent)
 {
     setMouseTracking(true);
+    setProperty(LayoutCheck::kOverlayProperty, true);  // laid over the controls it blocks
 }
 
 namespace {

@@ -1,8 +1,9 @@
 // Command-line logins through the sessions supervisor against the fake cloud over HTTP on 127.0.0.1:
-// the step chain from user name to tokens, the answers and texts the command line receives, tokens kept
-// in the keychain layer and never written to a log.
+// the step chain from user name to tokens, the answers and texts the command line receives, the tokens
+// handed to the drive operations and never written to a log.
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 
 #include <algorithm>
@@ -12,9 +13,7 @@
 #include "tests/support/RecordingLogBackend.h"
 
 #include "Common/Logger/Logger.h"
-#include "Components/Authentication/Keychain/FileKeychain.h"
 #include "Components/Authentication/Supervisor/LoginSessionsSupervisor.h"
-#include "Components/Authentication/Tokens/TokenKeychain.h"
 #include "Modules/Networking/APIClient/BackendService/Middleware/LoggingBackendMiddleware.h"
 #include "Platform/Dispatch/MainQueue.h"
 #include "tests/support/FakeCloud/FakeCloud.h"
@@ -26,15 +25,19 @@ namespace {
 constexpr auto kWait = 20s;  // bound of every wait for an answer
 constexpr const char* kPassword = "pw-Secret-77";
 
-// Makes the drive from the login the way the drive operations do: the token goes to the keychain layer.
-class KeychainDriveCreator : public OVDriveCreator, public OVDriveReauthenticator {
+// Makes the drive of a finished login that brought an access token, as the drive operations do, and keeps
+// each drive's login for the test to read its tokens.
+class RecordingDriveCreator : public OVDriveCreator, public OVDriveReauthenticator {
 public:
-    explicit KeychainDriveCreator(std::shared_ptr<TokenKeychain> tokens) : tokens(std::move(tokens)) {}
     void addDriveWithLoginContext(const LoginContextPtr& context, DriveOperationCompletion completion) override
     {
-        auto token = TokenKeychain::tokenFromLoginContext(*context);
-        if (!succeed || !token || !tokens->storeToken(*token))
+        auto payload = context->authPayload();
+        if (!succeed || !payload || !payload->accessToken || payload->accessToken->empty())
             return completion(false, std::nullopt);
+        {
+            std::lock_guard lock(m_mutex);
+            m_logins[context->identifier()] = context;
+        }
         completion(true, "/home/test/Orvane/" + context->driveLabel().value_or(""));
     }
     void completePendingDriveWithLoginContext(const LoginContextPtr& context, DriveOperationCompletion completion) override
@@ -46,8 +49,17 @@ public:
     {
         addDriveWithLoginContext(context, std::move(completion));
     }
-    std::shared_ptr<TokenKeychain> tokens;
+    LoginContextPtr loginOf(const std::string& driveId)
+    {
+        std::lock_guard lock(m_mutex);
+        auto found = m_logins.find(driveId);
+        return found == m_logins.end() ? nullptr : found->second;
+    }
     bool succeed = true;
+
+private:
+    std::mutex m_mutex;
+    std::map<std::string, LoginContextPtr> m_logins;
 };
 
 struct Scenario {
@@ -98,8 +110,7 @@ protected:
         m_factory = LoginRequestersFactory::factory(
             "device-1", {{"X-Orvane-Action-Source", "OVD"}}, {std::make_shared<LoggingBackendMiddleware>(networkLogger)},
             SignInServiceSettings{m_cloud->baseURL(), m_cloud->baseURL()});
-        m_tokens = std::make_shared<TokenKeychain>(std::make_shared<FileKeychain>(m_folder / "private"));
-        m_creator = std::make_shared<KeychainDriveCreator>(m_tokens);
+        m_creator = std::make_shared<RecordingDriveCreator>();
         auto defaults = UserDefaults::create("group.com.orvane.DesktopApp", m_folder / "defaults");
         ASSERT_TRUE(defaults);
         m_supervisor = LoginSessionsSupervisor::create(nullptr, m_creator, m_creator, m_factory,
@@ -150,8 +161,7 @@ protected:
     std::shared_ptr<RecordingLogBackend> m_log;
     std::shared_ptr<Logger> m_networkLogger;
     std::shared_ptr<LoginRequestersFactory> m_factory;
-    std::shared_ptr<TokenKeychain> m_tokens;
-    std::shared_ptr<KeychainDriveCreator> m_creator;
+    std::shared_ptr<RecordingDriveCreator> m_creator;
     std::shared_ptr<LoginSessionsSupervisor> m_supervisor;
 };
 
@@ -223,17 +233,21 @@ TEST_P(CommandLineLogin, AnswersOnceWithDriveOrError)
         ASSERT_EQ(answer.dictionary.size(), 2u) << answer.dictionary.dump();
         std::string driveId = answer.dictionary.at("driveId").get<std::string>();
         EXPECT_EQ(answer.dictionary.at("mountPoint"), "/home/test/Orvane/Work");
-        auto token = m_tokens->tokenForDrive(driveId);
-        ASSERT_TRUE(token && *token);
-        EXPECT_TRUE(m_cloud->isAccessTokenValid((*token)->accessToken));
-        EXPECT_EQ((*token)->domain, m_cloud->baseURL());
-        // Tokens, the password and the code never reach a log, nor the keychain file in the clear.
+        auto login = m_creator->loginOf(driveId);
+        ASSERT_TRUE(login);
+        auto payload = login->authPayload();
+        ASSERT_TRUE(payload && payload->accessToken && payload->refreshToken);
+        EXPECT_TRUE(m_cloud->isAccessTokenValid(*payload->accessToken));
+        // The drive's domain: the one typed, else the one the user name resolved to.
+        auto domain = login->domain();
+        EXPECT_EQ(login->inputDomainUrl().value_or(domain ? domain->url : std::string()), m_cloud->baseURL());
+        // Tokens, the password and the code never reach a log.
         m_networkLogger->flush();
         Logger::sharedLogger()->flush();
         std::string logs = m_log->text();
         EXPECT_NE(logs.find("/orvaneoauth/1.0/token"), std::string::npos) << "the sign-in requests were not logged";
-        EXPECT_EQ(logs.find((*token)->accessToken), std::string::npos);
-        EXPECT_EQ(logs.find((*token)->refreshToken), std::string::npos);
+        EXPECT_EQ(logs.find(*payload->accessToken), std::string::npos);
+        EXPECT_EQ(logs.find(*payload->refreshToken), std::string::npos);
         EXPECT_EQ(logs.find(kPassword), std::string::npos);
         for (const auto& request : m_cloud->requests())
             if (request.path == kToken) {
@@ -242,9 +256,6 @@ TEST_P(CommandLineLogin, AnswersOnceWithDriveOrError)
                 std::string code = request.body.substr(at + 10, request.body.find('&', at) - at - 10);
                 EXPECT_EQ(logs.find(code), std::string::npos) << "the authorization code was logged";
             }
-        std::ifstream file(m_folder / "private" / FileKeychain::kItemsFileName);
-        std::string stored((std::istreambuf_iterator<char>(file)), {});
-        EXPECT_EQ(stored.find((*token)->accessToken), std::string::npos);
     } else {
         ASSERT_TRUE(answer.error);
         EXPECT_EQ(answer.error->localizedDescription(), scenario.expectedError);

@@ -1,5 +1,5 @@
 // The keychain layer: the enciphered file backend (modes, round trips, tampering), the store of older
-// per-drive items, drive tokens, and the Secret Service backend where a session offers one.
+// per-drive items, and the Secret Service backend where a session offers one.
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -12,7 +12,6 @@
 #include "Components/Authentication/Keychain/FileKeychain.h"
 #include "Components/Authentication/Keychain/KeychainStore.h"
 #include "Components/Authentication/Keychain/SecretServiceKeychain.h"
-#include "Components/Authentication/Tokens/TokenKeychain.h"
 #include "tests/support/ChildProcesses.h"
 
 namespace {
@@ -125,27 +124,6 @@ TEST_F(KeychainTest, StoreSplitsKeysAtAtSigns)
     KeychainStore::deleteValueForKey(*m_keychain, "jö@acme@extra");
     KeychainStore::deleteValueForKey(*m_keychain, "missing@acme");
     EXPECT_FALSE(KeychainStore::loadValueForKey(*m_keychain, "jö@acme@extra"));
-}
-
-TEST_F(KeychainTest, DriveTokensFromFinishedLogins)
-{
-    LoginContext context("drive-1", LoginIntent::newDrive, "Work", std::nullopt);
-    EXPECT_FALSE(TokenKeychain::tokenFromLoginContext(context));
-    context.setInputDomainUrl("acme.orvane.com");
-    context.setAuthPayload(AuthPayload{.userId = 7, .accessToken = "at-1", .refreshToken = "rt-1", .workgroupId = "wg"});
-    auto token = TokenKeychain::tokenFromLoginContext(context);
-    ASSERT_TRUE(token);
-    TokenKeychain tokens(m_keychain);
-    ASSERT_TRUE(tokens.storeToken(*token));
-    auto loaded = tokens.tokenForDrive("drive-1");
-    ASSERT_TRUE(loaded && *loaded);
-    EXPECT_EQ((*loaded)->accessToken, "at-1");
-    EXPECT_EQ((*loaded)->refreshToken, "rt-1");
-    EXPECT_EQ((*loaded)->domain, "acme.orvane.com");
-    EXPECT_EQ((*loaded)->userId, 7u);
-    EXPECT_EQ(itemsText().find("at-1"), std::string::npos);
-    ASSERT_TRUE(tokens.removeTokenForDrive("drive-1"));
-    EXPECT_FALSE(*tokens.tokenForDrive("drive-1"));
 }
 
 // scripts/test.sh starts a private Secret Service and says so through ORVANE_TEST_SECRET_SERVICE=required:

@@ -4,10 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Components/Authentication/Keychain/FileKeychain.h"
 #include "Components/Authentication/SingleSignOn/SingleSignOnURLSchemeHandler.h"
 #include "Components/Authentication/Supervisor/LoginSessionsSupervisor.h"
-#include "Components/Authentication/Tokens/TokenKeychain.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Dispatch/MainQueue.h"
 #include "tests/support/FakeCloud/FakeCloud.h"
@@ -63,15 +61,15 @@ public:
     std::vector<std::shared_ptr<RecordingRenderer>> renderers;
 };
 
+// Makes a drive of every finished login that brought an access token, as the drive operations do.
 class TokenStoringDrives : public OVDriveCreator, public OVDriveReauthenticator {
 public:
-    explicit TokenStoringDrives(std::shared_ptr<TokenKeychain> tokens) : tokens(std::move(tokens)) {}
     void addDriveWithLoginContext(const LoginContextPtr& context, DriveOperationCompletion completion) override
     {
         contexts.push_back(context);
-        auto token = TokenKeychain::tokenFromLoginContext(*context);
-        bool stored = token && tokens->storeToken(*token);
-        completion(stored, stored ? std::optional<std::string>("/mnt/" + context->identifier()) : std::nullopt);
+        auto payload = context->authPayload();
+        bool made = payload && payload->accessToken && !payload->accessToken->empty();
+        completion(made, made ? std::optional<std::string>("/mnt/" + context->identifier()) : std::nullopt);
     }
     void completePendingDriveWithLoginContext(const LoginContextPtr& context, DriveOperationCompletion completion) override
     {
@@ -86,7 +84,6 @@ public:
     {
         addDriveWithLoginContext(context, std::move(completion));
     }
-    std::shared_ptr<TokenKeychain> tokens;
     std::vector<LoginContextPtr> contexts;
     int creatorAsked = 0;
 };
@@ -106,8 +103,7 @@ protected:
         nlohmann::json domain = {{"workgroupDisplayName", "Fake"}, {"workgroupUrl", m_cloud->baseURL()}, {"workgroupName", "f"}};
         m_cloud->addFault({.method = "GET", .path = "/rest/public/1.0/users/jo/domaininfo", .status = 200, .body = domain.dump()});
         m_windows = std::make_shared<RecordingWindows>();
-        m_drives = std::make_shared<TokenStoringDrives>(
-            std::make_shared<TokenKeychain>(std::make_shared<FileKeychain>(m_folder / "private")));
+        m_drives = std::make_shared<TokenStoringDrives>();
         auto defaults = UserDefaults::create("group.com.orvane.DesktopApp", m_folder / "defaults");
         ASSERT_TRUE(defaults);
         m_defaults = *defaults;

@@ -139,7 +139,11 @@ TEST(DriveCreator, SignedInLoginIsSavedWithItsTokenCheckedStartPathAndConnected)
         EXPECT_TRUE(world.world.service->isDriveMounted(id));
         auto token = world.world.service->readTokenForDrive(*drive);
         ASSERT_TRUE(token);
+        EXPECT_EQ(token->UUID, id);
         EXPECT_EQ(token->accessToken, *payload->accessToken);
+        EXPECT_EQ(token->refreshToken, payload->refreshToken.value_or(""));
+        EXPECT_EQ(token->domain, world.domainURL);
+        EXPECT_EQ(token->userId, std::optional<std::uint64_t>(42));
         EXPECT_EQ(token->workgroupID, "wg-1");
         // The daemon received the drive over IPC.
         auto details = nlohmann::json::parse(std::ifstream(world.world.file(std::string(id) + ".details.json")));

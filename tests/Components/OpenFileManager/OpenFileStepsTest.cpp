@@ -3,6 +3,7 @@
 // the chain, and that the chain stops at the first failure.
 #include <gtest/gtest.h>
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Common/Unicode/Unicode.h"
 #include "Components/OpenFileManager/CollaborationPreferencesUpdater.h"
 #include "Components/OpenFileManager/FileSystemInteractor.h"
@@ -38,12 +39,10 @@ TEST(FileExtension, ClassifiesOnlyTheSevenKindsWhateverTheirCase)
                 {"/a/b.Xlsm", FileExtension::spreadsheetMacro},      {"/a/b.pptx", FileExtension::presentation},
                 {"/a/b.gsheet", FileExtension::gsheet},              {"/a/Report.docm", std::nullopt},
                 {"/a/Report.doc", std::nullopt},                     {"/a/Report", std::nullopt},
-                {"/a.docx/Report", std::nullopt},                    {"/a/Report.", std::nullopt}};
-    for (const auto& row : rows) {
-        auto extension = fileextension::pathExtension(row.path);
-        auto kind = extension ? fileextension::fromPathExtension(*extension) : std::nullopt;
-        EXPECT_EQ(kind, row.kind) << row.path;
-    }
+                {"/a.docx/Report", std::nullopt},                    {"/a/Report.", std::nullopt},
+                {"/a/.docx", std::nullopt},                          {"/a/.b.docx", FileExtension::wordProcessing}};
+    for (const auto& row : rows)
+        EXPECT_EQ(fileextension::fromPathExtension(CloudPath::pathExtension(row.path)), row.kind) << row.path;
     ASSERT_EQ(fileextension::officeExtensions().size(), 4u);
     EXPECT_EQ(fileextension::officeExtensions().front(), FileExtension::spreadsheet);
     EXPECT_EQ(fileextension::officeExtensions().back(), FileExtension::spreadsheetMacro);

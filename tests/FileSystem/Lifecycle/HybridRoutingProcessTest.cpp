@@ -1,9 +1,10 @@
 // The real daemon and its mount routing through the fake appliance: with appliances enabled by the drive's
 // cloud configuration and the cloud's pings answered late, the application hears of both hosts and of the
 // appliance as the selected backend, reads go to the appliance, a stopped appliance gives way to the
-// cloud with the same bytes and reads go back to it once it returns, a picked host is switched to (the cloud, where the strategy does not go by
-// itself while the appliance answers faster) and back, and after a restart with the cloud unhealthy
-// the drive reads through the stored appliance.
+// cloud with the same bytes and reads go back to it once it returns, a picked host is switched to (the
+// cloud, where the strategy does not go by itself while the appliance answers faster) and kept over the
+// discoveries that follow, then the appliance picked again is switched back to, and after a restart with
+// the cloud unhealthy the drive reads through the stored appliance.
 #include <gtest/gtest.h>
 
 #include "Common/LaunchContext/OVLaunchContext.h"
@@ -132,26 +133,33 @@ TEST_F(HybridRoutingProcessTest, ReadsFollowTheApplianceAndTheCloud)
     EXPECT_EQ(fileReadsFrom(m_cloud->requests(), "/Docs/c.txt"), 0u);
     // The user picks the cloud, where the strategy does not go by itself while the appliance answers
     // faster: the pick's own switch is reported.
-    const auto beforePick = m_application->callsOf("drives_selected_backend_changed").size();
-    auto switchedToTheCloud = [&] {
+    auto switchedSince = [&](std::size_t from, int isVortiq) {
         auto calls = m_application->callsOf("drives_selected_backend_changed");
-        for (auto index = beforePick; index < calls.size(); ++index)
-            if (calls[index].params.value("isVortiq", -1) == 0)
+        for (auto index = from; index < calls.size(); ++index)
+            if (calls[index].params.value("isVortiq", -1) == isVortiq)
                 return true;
         return false;
     };
+    const auto beforePick = m_application->callsOf("drives_selected_backend_changed").size();
     ASSERT_TRUE(eventually(
         [&] {
             m_application->publish("drives_change_host", {{"driveId", kDriveId}, {"host", cloudHost()}});
-            return eventually(switchedToTheCloud, 3s);
+            return eventually([&] { return switchedSince(beforePick, 0); }, 3s);
         },
         30s))
         << lastLines(allLogs(), 60);
-    // Back on the appliance, picked again (the strategy would also return to it by itself).
+    // The pick holds over the discoveries that follow (each would have taken the faster appliance), so
+    // what brings the drive back to the appliance below is the user's pick of it and nothing else.
+    auto discoveries = [&] { return m_cloud->requestsTo("/rest/public/1.0/desktopAppDiscovery", "GET").size(); };
+    const auto discoveriesAtPick = discoveries();
+    ASSERT_TRUE(eventually([&] { return discoveries() >= discoveriesAtPick + 2; }, 30s)) << lastLines(allLogs(), 60);
+    const auto beforeSecondPick = m_application->callsOf("drives_selected_backend_changed").size();
+    ASSERT_EQ(lastSelectedIsVortiq(), 0) << "the drive left the picked cloud by itself\n" << lastLines(allLogs(), 60);
+    // Back on the appliance, picked again: the switch follows the pick.
     ASSERT_TRUE(eventually(
         [&] {
             m_application->publish("drives_change_host", {{"driveId", kDriveId}, {"host", applianceHost()}});
-            return eventually([&] { return lastSelectedIsVortiq() == 1; }, 3s);
+            return eventually([&] { return switchedSince(beforeSecondPick, 1); }, 3s);
         },
         60s))
         << lastLines(allLogs(), 60);

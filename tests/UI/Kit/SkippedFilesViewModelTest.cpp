@@ -1,7 +1,7 @@
 // The skipped-files screen's model without a display: the section headers' rule, the context menu of
 // files and folders, the retry refused offline or with sync off, the move to the desktop of one entry or
 // all (and its outcome alerts), open and reveal refused offline and run off the main queue, the help
-// articles, the seen register that turns new skips into earlier ones, and the harness's mock.
+// articles, and the harness's mock.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,7 +11,6 @@
 
 #include "Components/UIKit/TestHarness/Scenario.h"
 #include "Components/UIKit/TestHarness/SkippedFilesProviderMock.h"
-#include "Components/UIKit/SkippedFiles/SkippedFilesSeenRegister.h"
 #include "Components/UIKit/SkippedFiles/SkippedFilesStrings.h"
 #include "Components/UIKit/SkippedFiles/SkippedFilesViewModel.h"
 #include "Platform/Dispatch/MainQueue.h"
@@ -352,16 +351,6 @@ TEST(SkippedFilesViewModel, LoadingMarksTheNewOnesOpenedAndLeavingMarksAllViewed
     EXPECT_EQ(harness.services->opened[0], (Entries{entry("n1"), entry("n2")}));
     ASSERT_EQ(harness.services->viewed.size(), 1u);
     EXPECT_EQ(harness.services->viewed[0], (Entries{entry("n1"), entry("n2"), entry("e1")}));
-}
-
-TEST(SkippedFilesSeenRegister, ViewedSkipsAreEarlierFromTheNextLoadAndASkipThatHappensAgainIsNew)
-{
-    SkippedFilesSeenRegister seen;
-    Entries first{entry("a", 3, 100s), entry("b", 3, 200s)};
-    EXPECT_EQ(seen.split(first), (std::vector<Entries>{first, {}}));
-    seen.markViewed(first);
-    Entries second{entry("a", 3, 100s), entry("b", 3, 900s), entry("c", 3, 300s)};  // b skipped again
-    EXPECT_EQ(seen.split(second), (std::vector<Entries>{{entry("b", 3, 900s), entry("c", 3, 300s)}, {entry("a", 3, 100s)}}));
 }
 
 TEST(SkippedFilesProviderMock, ServesTheScenariosSkipsAndRemovesRetriedAndIgnoredOnesEvenWhenTheIgnoreFails)

@@ -1,21 +1,30 @@
 // The screenshot walk's layout check over small offscreen windows: each kind of fault it must find (a cut
-// label, a cut button title, a cut column title, a widget outside its window, a macOS key name) is
-// reported, and the same window laid out soundly, or marked as eliding, is not.
+// label, a cut button title, a cut column title, a widget outside its window, two widgets over each
+// other, a macOS key name) is reported, and the same window laid out soundly, marked as eliding or as
+// floating, stacking its pages, with a screen presented over it whole or with the covering widget made
+// transparent, is not. The walk itself checks a window that has no name.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStackedLayout>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QVBoxLayout>
 
 #include "UI/TestHarness/LayoutCheck.h"
+#include "UI/TestHarness/ScreenshotWalk.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 
@@ -66,7 +75,62 @@ void placeTable(QWidget& window, int firstColumnWidth, QString date = {})
     table->horizontalHeader()->resizeSection(1, firstColumnWidth);
 }
 
+// A list with a label placed at `labelTop` (a list 10..110 px high), the label floating by design or not.
+void placeLabelBy(QWidget& window, int labelTop, bool floats = false)
+{
+    auto* list = new QTableView(&window);
+    list->setObjectName("Recents-List");
+    list->setGeometry(10, 10, 280, 100);
+    auto* label = new QLabel(QStringLiteral("Loading"), &window);
+    label->setObjectName("Recents-Loading");
+    label->setGeometry(10, labelTop, 120, 24);
+    if (floats)
+        label->setProperty(LayoutCheck::kOverlayProperty, true);
+}
+
 const Case kCases[] = {
+    {"LabelBelowAList", [](QWidget& window) { placeLabelBy(window, 120); }, nullptr},
+    {"LabelOverAList", [](QWidget& window) { placeLabelBy(window, 40); }, "Recents-List: overlaps Recents-Loading (120x24 px shared)"},
+    {"LabelTouchingAList", [](QWidget& window) { placeLabelBy(window, 109); }, nullptr},
+    {"FloatingLabelOverAList", [](QWidget& window) { placeLabelBy(window, 40, true); }, nullptr},
+    {"HiddenLabelOverAList",
+     [](QWidget& window) {
+         placeLabelBy(window, 40);
+         window.findChild<QLabel*>("Recents-Loading")->hide();
+     },
+     nullptr},
+    {"TransparentLabelOverAList",
+     [](QWidget& window) {
+         placeLabelBy(window, 40);
+         auto* label = window.findChild<QLabel*>("Recents-Loading");
+         auto* effect = new QGraphicsOpacityEffect(label);
+         effect->setOpacity(0);
+         label->setGraphicsEffect(effect);
+     },
+     nullptr},
+    {"ScreenPresentedOverTheWholeWindow",
+     [](QWidget& window) {
+         placeLabelBy(window, 120);
+         (new QWidget(&window))->setGeometry(window.rect());
+     },
+     nullptr},
+    {"PagesStackedAllAtOnce",
+     [](QWidget& window) {
+         auto* stack = new QStackedLayout(&window);
+         stack->setStackingMode(QStackedLayout::StackAll);
+         stack->addWidget(new QLabel(QStringLiteral("Back")));
+         stack->addWidget(new QLabel(QStringLiteral("Front")));
+     },
+     nullptr},
+    {"ChildrenOfOneWidgetOverIt",
+     [](QWidget& window) {
+         auto* panel = new QWidget(&window);
+         panel->setGeometry(0, 0, 300, 200);
+         auto* layout = new QVBoxLayout(panel);
+         layout->addWidget(new QLabel(QStringLiteral("Title")));
+         layout->addWidget(new QPushButton(QStringLiteral("Retry")));
+     },
+     nullptr},
     {"WideLabel", [](QWidget& window) { placeLabel(window, 280); }, nullptr},
     {"NarrowLabel", [](QWidget& window) { placeLabel(window, 90); }, "Reason: text \"Excluded from upload because of its name\" is cut off"},
     {"NarrowLabelThatElides", [](QWidget& window) { placeLabel(window, 90, true); }, nullptr},
@@ -139,5 +203,24 @@ TEST_P(LayoutCheckCase, ReportsExactlyTheFaultOfTheWindow)
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, LayoutCheckCase, testing::ValuesIn(kCases), [](const auto& info) { return std::string(info.param.name); });
+
+// A window its code did not name is written under its class's name and its faults are listed.
+TEST(ScreenshotWalkLayout, ChecksAWindowWithoutAName)
+{
+    ensureApplication();
+    TemporaryFolder folder;
+    auto window = std::make_unique<QWidget>();
+    window->resize(300, 200);
+    placeLabelBy(*window, 40);
+    window->show();
+    QApplication::processEvents();
+
+    ASSERT_GE(ScreenshotWalk::writeNow(folder.path(), std::nullopt), 1);
+    // Windows other tests of this process left open are written beside it, under names of their own.
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / "QWidget.png"));
+    std::ifstream file(folder.path() / ScreenshotWalk::kLayoutProblemsFile);
+    std::string problems((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(problems.find("QWidget: Recents-List: overlaps Recents-Loading (120x24 px shared)\n"), std::string::npos) << problems;
+}
 
 }  // namespace

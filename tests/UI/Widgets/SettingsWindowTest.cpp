@@ -251,6 +251,24 @@ TEST_F(SettingsWindowTest, ContactSupportSendsTheMessageAndClosesTheForm)
     EXPECT_EQ(world.processes->prepareLogsCalls, 1);
 }
 
+// The phone field takes only what reads as a number after one leading "+": what else is typed is refused
+// key by key, and the contact sent is the text as it stands.
+TEST_F(SettingsWindowTest, ContactSupportPhoneFieldTakesOnlyANumberAfterOnePlus)
+{
+    tapTab(2);
+    find<QPushButton>("HelpView-ContactSupportButton")->click();
+    ASSERT_TRUE(MainQueue::runUntil([&] { return window->flow().helpPage()->contactSupport() != nullptr; }, 5s));
+    auto* form = window->flow().helpPage()->contactSupport();
+    auto* phone = form->findChild<QLineEdit*>("ContactSupportView-PhoneTextField");
+    QTest::keyClicks(phone, "+1 (555) 01-00+x9");
+    EXPECT_EQ(phone->text(), "+155501009");
+    form->findChild<QPlainTextEdit*>("ContactSupportView-DescriptionTextField")->setPlainText("The drive does not mount");
+    form->findChild<QPushButton*>("ContactSupportView-SendButton")->click();
+    ASSERT_TRUE(MainQueue::runUntil([&] { return window->flow().helpPage()->contactSupport() == nullptr; }, 5s));
+    ASSERT_EQ(support->sent.size(), 1u);
+    EXPECT_EQ(support->sent[0].second, "+155501009");
+}
+
 TEST_F(SettingsWindowTest, OfflineFoldersPageComesSecondAndTheShownPageStaysSelected)
 {
     window->flow().showPage(PreferencesTabBarFlowController::Page::preferences);

@@ -22,7 +22,6 @@
 #include <QToolButton>
 
 #include "Common/WorkingDirectory/OrvaneDriveWorkingDirectory.h"
-#include "Components/UIKit/SkippedFiles/SkippedFilesSeenRegister.h"
 #include "Components/UIKit/SkippedFiles/SkippedFilesStrings.h"
 #include "Components/UIKit/Thumbnails/DKThumbnailProvider.h"
 #include "Platform/Dispatch/MainQueue.h"
@@ -84,23 +83,28 @@ SkippedFilesEntry entry(std::string path, int reason = 3)
     return made;
 }
 
-// The skips of a drive as the application keeps them: seen ones split off by the register; a move
-// takes the entries out of the list and announces it.
+// The skips of a drive as the application keeps them: a skip shown once is listed as earlier from the
+// next load; a move takes the entries out of the list and announces it.
 class SkipsWorld final : public Provider<SkippedFilesEntry>, public SkippedFilesManager, public UploadingFilesMigrator {
 public:
     explicit SkipsWorld(Entries skips) : m_skips(std::move(skips)) {}
     const std::shared_ptr<RefreshNotifier>& refreshNotifier() const override { return m_notifier; }
     void load(const ResultsPage&, Completion completion) override
     {
-        Entries skips;
+        std::vector<Entries> sections(2);
         {
             std::lock_guard lock(m_mutex);
-            skips = m_skips;
+            for (const auto& skip : m_skips)
+                sections[std::find(m_viewed.begin(), m_viewed.end(), skip) != m_viewed.end() ? 1 : 0].push_back(skip);
         }
-        std::thread([this, completion, skips] { completion(m_seen.split(skips), std::nullopt); }).join();
+        std::thread([completion, sections] { completion(sections, std::nullopt); }).join();
     }
     void markOpened(const Entries&) override {}
-    void markViewed(const Entries& entries) override { m_seen.markViewed(entries); }
+    void markViewed(const Entries& entries) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_viewed.insert(m_viewed.end(), entries.begin(), entries.end());
+    }
     void retryUploads(const Entries& entries) override
     {
         std::lock_guard lock(m_mutex);
@@ -122,7 +126,7 @@ public:
 private:
     std::mutex m_mutex;
     Entries m_skips;
-    SkippedFilesSeenRegister m_seen;
+    Entries m_viewed;
     const std::shared_ptr<RefreshNotifier> m_notifier = RefreshNotifier::create();
 };
 
