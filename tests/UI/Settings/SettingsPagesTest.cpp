@@ -14,6 +14,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QToolButton>
 
 #include "Components/DrivesSettings/DriveCellViewModel.h"
@@ -32,6 +33,7 @@
 #include <QPointer>
 #include "UI/Kit/Buttons/GenericActionButton.h"
 #include "UI/Kit/Tables/GenericTableView.h"
+#include "UI/Kit/TextFields/TwoStateTextField.h"
 #include "UI/Kit/Views/FlippedStackView.h"
 #include "UI/Main/Onboarding/OnboardingTipViewController.h"
 #include "UI/Settings/Drives/DrivesViewController.h"
@@ -646,4 +648,57 @@ TEST(PreferencesPage, StacksTheGroupsFromTheTopAndTheHiddenProxyFormTakesNoRoom)
     settle();
     EXPECT_FALSE(address->isVisible());
     EXPECT_EQ(views.back()->geometry().top(), collaborationTopOff);
+}
+
+// The Preferences page's field labels are dark while their fields can be edited and grey while not: the
+// credentials' labels follow the password switch, and a click on a switch's text clicks the switch.
+TEST(PreferencesPage, FieldLabelsGreyWithTheirFieldsAndASwitchsTextClicksTheSwitch)
+{
+    ensureApplication();
+    PreferencesWorld world;
+    auto model = PreferencesViewModel::create({world.updater, world.languageSettings, world.alerts, world.dialogs, nullptr, nullptr});
+    PreferencesViewController page(model);
+    page.resize(455, 576);
+    page.show();
+    MainQueue::drain();
+    const QColor enabled("#333333");
+    const QColor disabled("#a0a0a0");
+    const auto label = [&](const char* identifier) {
+        auto* found = page.findChild<TwoStateTextField*>(identifier);
+        EXPECT_TRUE(found) << identifier;
+        return found;
+    };
+    for (const char* identifier : {"PreferencesView-MaxUploadSpeedLabel", "PreferencesView-MaxDownloadSpeedLabel",
+                                   "PreferencesView-IpLabel", "PreferencesView-SetUpProxyLabel"}) {
+        auto* field = label(identifier);
+        ASSERT_TRUE(field);
+        EXPECT_EQ(field->textColor(), enabled) << identifier;
+    }
+
+    auto* proxySwitch = page.findChild<QCheckBox*>("PreferencesView-SetUpProxyButton");
+    auto* passwordSwitch = page.findChild<QCheckBox*>("PreferencesView-UseAuthButton");
+    auto* username = page.findChild<QLineEdit*>("PreferencesView-UsernameTextField");
+    ASSERT_TRUE(proxySwitch && passwordSwitch && username);
+    ASSERT_FALSE(proxySwitch->isChecked());
+    QTest::mouseClick(label("PreferencesView-SetUpProxyLabel"), Qt::LeftButton);
+    EXPECT_TRUE(proxySwitch->isChecked());
+    EXPECT_TRUE(model->proxyEnabled);
+    ASSERT_FALSE(passwordSwitch->isChecked());
+    for (const char* identifier : {"PreferencesView-UsernameLabel", "PreferencesView-PasswordLabel"}) {
+        auto* field = label(identifier);
+        ASSERT_TRUE(field);
+        EXPECT_FALSE(field->isEnabled()) << identifier;
+        EXPECT_EQ(field->textColor(), disabled) << identifier;
+        EXPECT_EQ(field->palette().color(QPalette::Disabled, QPalette::WindowText), disabled) << identifier;
+    }
+    QTest::mouseClick(label("PreferencesView-UseAuthLabel"), Qt::LeftButton);
+    EXPECT_TRUE(passwordSwitch->isChecked());
+    EXPECT_TRUE(model->requiresAuthentication);
+    EXPECT_TRUE(username->isEnabled());
+    for (const char* identifier : {"PreferencesView-UsernameLabel", "PreferencesView-PasswordLabel"}) {
+        auto* field = label(identifier);
+        ASSERT_TRUE(field);
+        EXPECT_TRUE(field->isEnabled()) << identifier;
+        EXPECT_EQ(field->textColor(), enabled) << identifier;
+    }
 }
