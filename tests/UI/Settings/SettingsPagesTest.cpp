@@ -92,6 +92,21 @@ std::string statusText(QTableWidget* table, int row)
     return cell ? cell->statusTextField()->text().toStdString() : "";
 }
 
+// A settings page's title in the header title look at the settings window's width: the style's font at
+// its full size, as the title fits.
+void expectHeaderTitleLook(QWidget& page, const char* text)
+{
+    const auto style = ThemeProvider::shared()->currentTheme().headerTitleStyle();
+    ASSERT_TRUE(style.font);
+    const QFont expected = ThemeStyles::font(*style.font);
+    auto* title = page.findChild<QLabel*>("GenericView-Title");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text().toStdString(), text);
+    EXPECT_EQ(title->font().family(), expected.family());
+    EXPECT_EQ(title->font().weight(), expected.weight());
+    EXPECT_EQ(title->font().pointSizeF(), expected.pointSizeF());
+}
+
 class DrivesPage : public testing::Test {
 protected:
     void SetUp() override
@@ -156,6 +171,16 @@ TEST_F(DrivesPage, ListsDrivesWithStatusAndMenusAndShowsTheUnmountInProgress)
     menuAction(page->contextMenu(2), "Connect")->trigger();
     menuAction(page->contextMenu(0), "Advanced...")->trigger();
     EXPECT_EQ(flow->calls, (std::vector<std::string>{"startPending PENDING-1", "closeRoot", "showAdvanced Work"}));
+}
+
+// The page makes its title before the window gives it a width; shown at the window's width the title
+// has the look of every settings page's.
+TEST_F(DrivesPage, TheTitleHasTheSettingsPagesHeaderTitleLook)
+{
+    auto page = makePage();
+    page->show();
+    MainQueue::drain();
+    expectHeaderTitleLook(*page, "Manage Drives");
 }
 
 TEST_F(DrivesPage, ClickOpensOnlyAMountedDrivesFolderAndTheButtonAddsADrive)
@@ -440,6 +465,12 @@ TEST_F(OfflinePage, NoFoldersShowsThePlaceholderAndDisablesRemoval)
     EXPECT_FALSE(removeSelected->isEnabled());
     // Disabled, the button keeps the theme's white title over its paler blue.
     EXPECT_EQ(removeSelected->currentTitleColor(), QColor(Qt::white));
+}
+
+TEST_F(OfflinePage, TheTitleHasTheSettingsPagesHeaderTitleLook)
+{
+    auto page = makePage();
+    expectHeaderTitleLook(*page, "Manage Offline Folders");
 }
 
 TEST_F(OfflinePage, SelectsRevealsAndRemovesFolders)
