@@ -1,6 +1,14 @@
 // JSON coding of a pending drive.
 #include "Services/DrivesService/PendingDrive.h"
 
+#include "Platform/Localization/LocalizedStrings.h"
+
+std::string PendingDrive::pendingDomainText()
+{
+    // Looked up each time: the text follows a translation installed after start.
+    return localizedString("Drives", "com.orvane.drives.pending.domain", "Pending...");
+}
+
 nlohmann::json PendingDrive::toJson() const
 {
     nlohmann::json json = {{"driveID", driveID}, {"driveName", driveName}, {"requiresSSO", requiresSSO}};

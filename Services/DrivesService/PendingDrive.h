@@ -14,7 +14,9 @@
 // Immutable value; shared as std::shared_ptr<const PendingDrive>.
 struct PendingDrive {
     static constexpr const char* kErrorDomain = "com.orvane.pendingDrive.coding";
-    static constexpr const char* kPendingDomainText = "Pending...";
+    // What a pending drive shows for its domain and user name until the user signs in: "Pending..." in
+    // the user's language.
+    static std::string pendingDomainText();
 
     std::string driveID;
     std::optional<std::string> inputUsername;
@@ -23,9 +25,9 @@ struct PendingDrive {
     std::optional<std::string> cloudStartPath;
     bool requiresSSO = false;
 
-    // The read-only drive view: the input domain, else "Pending..." (also as the user name); never
+    // The read-only drive view: the input domain, else the pending text (also as the user name); never
     // connected, no host.
-    std::string domainUrl() const { return inputDomainUrl.value_or(kPendingDomainText); }
+    std::string domainUrl() const { return inputDomainUrl ? *inputDomainUrl : pendingDomainText(); }
     std::string username() const { return domainUrl(); }
     DriveStatus status() const { return DriveStatus::disconnected; }
 

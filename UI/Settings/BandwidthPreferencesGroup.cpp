@@ -8,6 +8,8 @@
 
 #include "Components/Preferences/PreferencesStrings.h"
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
+#include "UI/Kit/TextFields/TwoStateTextField.h"
+#include "UI/Settings/PreferencesLabel.h"
 #include "UI/Settings/SettingsStyle.h"
 
 namespace {
@@ -54,15 +56,12 @@ BandwidthPreferencesGroup::BandwidthPreferencesGroup(std::shared_ptr<Preferences
                          "PreferencesView-MaxDownloadSpeedTextField"}};
     int line = 0;
     for (const auto& row : rows) {
-        auto* label = new QLabel(QString::fromStdString(row.text), this);
-        AccessibilityIdentifier::set(*label, row.labelId);
-        label->setStyleSheet(SettingsStyle::kLabel);
+        auto* label = PreferencesLabel::make(row.text, row.labelId, this);
         AccessibilityIdentifier::set(*row.field, row.fieldId);
         row.field->setValidator(integerValidator(row.field));
         row.field->setStyleSheet(SettingsStyle::kField);
         row.field->setFixedWidth(90);
-        auto* unit = new QLabel(QStringLiteral("KB/s"), this);
-        unit->setStyleSheet(SettingsStyle::kLabel);
+        auto* unit = PreferencesLabel::make("KB/s", nullptr, this);
         grid->addWidget(label, line, 0);
         grid->addWidget(row.field, line, 1);
         grid->addWidget(unit, line, 2);

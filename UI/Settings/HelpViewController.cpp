@@ -12,6 +12,7 @@
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
 #include "UI/Main/Flows/HelpWireframe.h"
 #include "UI/Settings/ClickableLabel.h"
+#include "UI/Settings/SettingsPageTitle.h"
 #include "UI/Settings/ContactSupportViewController.h"
 #include "UI/Settings/SettingsStyle.h"
 
@@ -36,7 +37,7 @@ HelpViewController::HelpViewController(std::shared_ptr<OVUILogLevelUpdater> logL
     layout->setSpacing(6);
     auto* title = new QLabel(QString::fromStdString(HelpStrings::title()), this);
     AccessibilityIdentifier::set(*title, "HelpView-Title");
-    title->setStyleSheet(SettingsStyle::kHeaderTitle);
+    SettingsPageTitle::apply(*title);
     layout->addWidget(title);
     layout->addSpacing(8);
 

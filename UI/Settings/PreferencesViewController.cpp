@@ -19,6 +19,7 @@
 #include "UI/Settings/CollaborationDeprecatedPreferencesGroup.h"
 #include "UI/Settings/LanguagePreferencesGroup.h"
 #include "UI/Settings/ProxyPreferencesGroup.h"
+#include "UI/Settings/SettingsPageTitle.h"
 #include "UI/Settings/SettingsStyle.h"
 
 namespace {
@@ -56,7 +57,7 @@ PreferencesViewController::PreferencesViewController(std::shared_ptr<Preferences
     document->setSpacing(10);
     auto* title = new QLabel(QString::fromStdString(PreferencesStrings::title()), document);
     AccessibilityIdentifier::set(*title, "PreferencesView-Title");
-    title->setStyleSheet(SettingsStyle::kHeaderTitle);
+    SettingsPageTitle::apply(*title);
     document->addArrangedSubview(title);
 
     PreferencesWireframe wireframe;

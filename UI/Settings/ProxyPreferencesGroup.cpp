@@ -3,24 +3,24 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 #include "Components/Preferences/PreferencesStrings.h"
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
 #include "UI/Kit/Views/FlippedStackView.h"
-#include "UI/Settings/ClickableLabel.h"
+#include "UI/Kit/TextFields/TwoStateTextField.h"
+#include "UI/Settings/PreferencesLabel.h"
 #include "UI/Settings/SettingsStyle.h"
 
 namespace {
 
-QLabel* makeLabel(const std::string& text, const char* identifier, QWidget* parent)
+TwoStateTextField* makeLabel(const std::string& text, const char* identifier, QWidget* parent)
 {
-    auto* label = new QLabel(QString::fromStdString(text), parent);
-    AccessibilityIdentifier::set(*label, identifier);
-    label->setStyleSheet(SettingsStyle::kLabel);
-    return label;
+    return PreferencesLabel::make(text, identifier, parent);
 }
 
 QLineEdit* makeField(const char* identifier, QWidget* parent)
@@ -31,17 +31,15 @@ QLineEdit* makeField(const char* identifier, QWidget* parent)
     return field;
 }
 
-// A switch with its clickable text: a click on the text is a click on the switch.
-QWidget* switchRow(QCheckBox* box, const std::string& text, const char* labelId, QWidget* parent)
+// A switch with its text; the group makes a click on the text a click on the switch.
+QWidget* switchRow(QCheckBox* box, TwoStateTextField* label, QWidget* parent)
 {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    auto* label = new ClickableLabel(QString::fromStdString(text), row);
-    AccessibilityIdentifier::set(*label, labelId);
-    label->setStyleSheet(SettingsStyle::kLabel);
-    label->setOnClick([box] { box->click(); });
+    label->setParent(row);
+    label->setCursor(Qt::PointingHandCursor);
     layout->addWidget(box);
     layout->addWidget(label);
     layout->addStretch(1);
@@ -57,6 +55,8 @@ ProxyPreferencesGroup::ProxyPreferencesGroup(std::shared_ptr<PreferencesViewMode
       m_address(makeField("PreferencesView-IpTextField", m_form)),
       m_port(makeField("PreferencesView-PortTextField", m_form)),
       m_useAuthentication(new QCheckBox(m_form)),
+      m_setupProxyLabel(makeLabel(PreferencesStrings::setupManually(), "PreferencesView-SetUpProxyLabel", this)),
+      m_requiresPasswordLabel(makeLabel(PreferencesStrings::useAuth(), "PreferencesView-UseAuthLabel", m_form)),
       m_usernameLabel(makeLabel(PreferencesStrings::username(), "PreferencesView-UsernameLabel", m_form)),
       m_passwordLabel(makeLabel(PreferencesStrings::password(), "PreferencesView-PasswordLabel", m_form)),
       m_username(makeField("PreferencesView-UsernameTextField", m_form)),
@@ -72,11 +72,12 @@ ProxyPreferencesGroup::ProxyPreferencesGroup(std::shared_ptr<PreferencesViewMode
     auto* headerLayout = new QVBoxLayout(header);
     headerLayout->setContentsMargins(0, 0, 0, 0);
     enclosing->setSpacing(headerLayout->spacing());
-    auto* title = makeLabel(PreferencesStrings::proxy(), "PreferencesView-ProxySettings", header);
+    auto* title = new QLabel(QString::fromStdString(PreferencesStrings::proxy()), header);
+    AccessibilityIdentifier::set(*title, "PreferencesView-ProxySettings");
     title->setStyleSheet(SettingsStyle::kSubtitle);
     headerLayout->addWidget(title);
     AccessibilityIdentifier::set(*m_setupProxy, "PreferencesView-SetUpProxyButton");
-    headerLayout->addWidget(switchRow(m_setupProxy, PreferencesStrings::setupManually(), "PreferencesView-SetUpProxyLabel", header));
+    headerLayout->addWidget(switchRow(m_setupProxy, m_setupProxyLabel, header));
     enclosing->addArrangedSubview(header);
 
     auto* form = new QGridLayout(m_form);
@@ -91,7 +92,7 @@ ProxyPreferencesGroup::ProxyPreferencesGroup(std::shared_ptr<PreferencesViewMode
     addressRow->addWidget(m_port);
     form->addLayout(addressRow, 0, 1);
     AccessibilityIdentifier::set(*m_useAuthentication, "PreferencesView-UseAuthButton");
-    form->addWidget(switchRow(m_useAuthentication, PreferencesStrings::useAuth(), "PreferencesView-UseAuthLabel", m_form), 1, 0, 1, 2);
+    form->addWidget(switchRow(m_useAuthentication, m_requiresPasswordLabel, m_form), 1, 0, 1, 2);
     form->addWidget(m_usernameLabel, 2, 0);
     form->addWidget(m_username, 2, 1);
     form->addWidget(m_passwordLabel, 3, 0);
@@ -100,6 +101,8 @@ ProxyPreferencesGroup::ProxyPreferencesGroup(std::shared_ptr<PreferencesViewMode
     m_form->setParent(enclosing);
     enclosing->addArrangedSubview(m_form);
 
+    m_setupProxyLabel->installEventFilter(this);
+    m_requiresPasswordLabel->installEventFilter(this);
     connect(m_setupProxy, &QCheckBox::clicked, this, [this] { switchChanged(); });
     connect(m_useAuthentication, &QCheckBox::clicked, this, [this] { switchChanged(); });
     for (auto* field : {m_address, m_port, m_username, m_password})
@@ -118,6 +121,22 @@ void ProxyPreferencesGroup::update()
     m_form->setVisible(m_setupProxy->isChecked());
     for (QWidget* credential : std::initializer_list<QWidget*>{m_usernameLabel, m_passwordLabel, m_username, m_password})
         credential->setEnabled(m_useAuthentication->isChecked());
+}
+
+bool ProxyPreferencesGroup::eventFilter(QObject* watched, QEvent* event)
+{
+    // A click on a switch's text is a click on the switch (its state toggles and its action runs).
+    if (event->type() == QEvent::MouseButtonRelease) {
+        auto* release = static_cast<QMouseEvent*>(event);
+        auto* label = qobject_cast<QWidget*>(watched);
+        if (release->button() == Qt::LeftButton && label && label->isEnabled() && label->rect().contains(release->position().toPoint())) {
+            if (watched == m_setupProxyLabel)
+                m_setupProxy->click();
+            else if (watched == m_requiresPasswordLabel)
+                m_useAuthentication->click();
+        }
+    }
+    return PreferencesGroup::eventFilter(watched, event);
 }
 
 std::vector<QWidget*> ProxyPreferencesGroup::keyViews() const

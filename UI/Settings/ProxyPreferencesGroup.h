@@ -10,8 +10,8 @@
 #include "UI/Settings/PreferencesGroup.h"
 
 class QCheckBox;
-class QLabel;
 class QLineEdit;
+class TwoStateTextField;
 
 // Main queue only.
 class ProxyPreferencesGroup final : public PreferencesGroup {
@@ -23,6 +23,9 @@ public:
     void update() override;
     std::vector<QWidget*> keyViews() const override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void switchChanged();
     void updateViewModel();
@@ -33,8 +36,10 @@ private:
     QLineEdit* m_address;
     QLineEdit* m_port;
     QCheckBox* m_useAuthentication;
-    QLabel* m_usernameLabel;
-    QLabel* m_passwordLabel;
+    TwoStateTextField* m_setupProxyLabel;
+    TwoStateTextField* m_requiresPasswordLabel;
+    TwoStateTextField* m_usernameLabel;
+    TwoStateTextField* m_passwordLabel;
     QLineEdit* m_username;
     QLineEdit* m_password;
 };

@@ -18,10 +18,10 @@
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Localization/LocalizedStrings.h"
 #include "UI/Kit/Buttons/GenericActionButton.h"
+#include "UI/Kit/Tables/InProgressPlaceholderView.h"
 #include "UI/Kit/Tooltips/SimpleTooltipViewController.h"
 #include "UI/Kit/Tooltips/TooltipCenter.h"
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
-#include "UI/Kit/Views/ProgressIndicators.h"
 #include "UI/Main/Flows/TooltipsWireframe.h"
 #include "UI/Main/Home/HomeFileCell.h"
 #include "UI/Search/SearchTooltips.h"
@@ -85,7 +85,6 @@ RecentsViewController::RecentsViewController(const HomeDependencies& dependencie
       m_titleLabel(new QLabel(QString::fromStdString(RecentsStrings::title()), m_header)),
       m_pages(new QStackedWidget(this)),
       m_list(new QListWidget(m_pages)),
-      m_spinner(new SpinnerView),
       m_transferTimer(new QTimer(this)),
       m_tooltips(std::make_unique<TooltipCenter>())
 {
@@ -128,15 +127,11 @@ RecentsViewController::RecentsViewController(const HomeDependencies& dependencie
         "DrivesPlaceholder-Message", connectDrive);
     AccessibilityIdentifier::set(*m_connectDrivePlaceholder, AccessibilityIdentifier::make(kOwner, "ConnectDriveView"));
     m_pages->addWidget(m_connectDrivePlaceholder);
-    m_progressPlaceholder = new QWidget(m_pages);
-    AccessibilityIdentifier::set(*m_progressPlaceholder, AccessibilityIdentifier::make(kOwner, "ProgressView"));
-    auto* progressLayout = new QVBoxLayout(m_progressPlaceholder);
-    m_spinner->setParent(m_progressPlaceholder);
-    m_spinner->setFixedSize(32, 32);
-    progressLayout->addStretch(1);
-    progressLayout->addWidget(m_spinner, 0, Qt::AlignHCenter);
-    progressLayout->addStretch(2);
-    m_pages->addWidget(m_progressPlaceholder);
+    m_progressPage = new QWidget(m_pages);
+    AccessibilityIdentifier::set(*m_progressPage, AccessibilityIdentifier::make(kOwner, "ProgressView"));
+    auto* progressLayout = new QVBoxLayout(m_progressPage);
+    progressLayout->setContentsMargins(0, 0, 0, 0);
+    m_pages->addWidget(m_progressPage);
     m_pages->setCurrentIndex(kProgressPage);
     layout->addWidget(m_pages, 1);
 
@@ -152,7 +147,6 @@ RecentsViewController::RecentsViewController(const HomeDependencies& dependencie
         if (guarded)
             guarded->applyModel();
     });
-    m_spinner->startAnimation();
     reload();
 }
 
@@ -166,9 +160,23 @@ void RecentsViewController::reload()
     m_listModel->reload();
 }
 
+InProgressPlaceholderView* RecentsViewController::progressPlaceholder()
+{
+    if (!m_progressPlaceholder) {
+        m_progressPlaceholder = new InProgressPlaceholderView(m_pages->size(), m_progressPage);
+        m_progressPage->layout()->addWidget(m_progressPlaceholder);
+        m_progressPlaceholder->show();
+    }
+    return m_progressPlaceholder;
+}
+
 void RecentsViewController::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // A load still running when the tab shows again pulses from the start.
+    progressPlaceholder()->stopAnimating();
+    if (m_listModel->state() == RecentsListModel::State::loading)
+        progressPlaceholder()->startAnimating();
     reload();
     if (!m_notifier || m_refreshToken)
         return;
@@ -204,15 +212,19 @@ void RecentsViewController::applyModel()
     switch (model.state()) {
     case RecentsListModel::State::loading:
         m_pages->setCurrentIndex(kProgressPage);
-        m_spinner->startAnimation();
+        // Before the view is first shown its size is not known yet: the skeleton waits for the show.
+        if (isVisible())
+            progressPlaceholder()->startAnimating();
         break;
     case RecentsListModel::State::entries:
         m_pages->setCurrentIndex(kListPage);
-        m_spinner->stopAnimation();
+        if (m_progressPlaceholder)
+            m_progressPlaceholder->stopAnimating();
         break;
     case RecentsListModel::State::noFiles:
         m_pages->setCurrentIndex(kNoFilesPage);
-        m_spinner->stopAnimation();
+        if (m_progressPlaceholder)
+            m_progressPlaceholder->stopAnimating();
         break;
     case RecentsListModel::State::noDrives:
         m_pages->setCurrentIndex(kNoDrivesPage);

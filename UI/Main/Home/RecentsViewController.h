@@ -21,7 +21,7 @@ class QLabel;
 class QListWidget;
 class QStackedWidget;
 class QTimer;
-class SpinnerView;
+class InProgressPlaceholderView;
 class HomeFileCell;
 class TooltipCenter;
 
@@ -60,6 +60,9 @@ private:
     void applyModel();
     void highlightRow(int row);
     void showThumbnail(HomeFileCell& cell, const RecentsEntry& entry);
+    // The loading skeleton, made on first use with the list's size at that moment (its rows are made
+    // once, so it waits until the view is shown and laid out).
+    InProgressPlaceholderView* progressPlaceholder();
 
     // Set once in the constructor.
     std::shared_ptr<RecentsListModel> m_listModel;
@@ -73,12 +76,12 @@ private:
     QWidget* m_noFilesPlaceholder;
     QWidget* m_noDrivesPlaceholder;
     QWidget* m_connectDrivePlaceholder;
-    QWidget* m_progressPlaceholder;
-    SpinnerView* m_spinner;
+    QWidget* m_progressPage;
     QTimer* m_transferTimer;
     // Main queue only.
     std::unique_ptr<TooltipCenter> m_tooltips;
     std::unique_ptr<RefreshToken> m_refreshToken;
+    InProgressPlaceholderView* m_progressPlaceholder = nullptr;  // child of m_progressPage, made on first use
     int m_highlighted = -1;
     // The list's rows per section as last logged: (transfers, in transfer, recent files).
     std::tuple<int, int, int> m_loggedRows{-1, -1, -1};

@@ -2,20 +2,20 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "Components/UIKit/Onboarding/OnboardingFlowController.h"
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
+#include "UI/Kit/Views/PageControl.h"
 #include "UI/Main/Onboarding/OnboardingPageViewController.h"
 
 OnboardingPageController::OnboardingPageController(std::shared_ptr<OnboardingPagesModel> model, QWidget* parent)
     : QWidget(parent),
       m_model(std::move(model)),
       m_pageContentView(new QStackedWidget(this)),
-      m_dots(new QLabel(this)),
+      m_pageControl(new PageControl(this)),
       m_next(new QPushButton(this)),
       m_back(new QPushButton(this)),
       m_learnMore(new QPushButton(QString::fromStdString(OnboardingPagesModel::learnMoreTitle()), this)),
@@ -26,9 +26,7 @@ OnboardingPageController::OnboardingPageController(std::shared_ptr<OnboardingPag
     AccessibilityIdentifier::set(*m_back, "OnboardingPage-BackButton");
     AccessibilityIdentifier::set(*m_learnMore, "OnboardingPage-LearnMoreButton");
     AccessibilityIdentifier::set(*m_checkbox, "OnboardingPage-DontShowThisAgainCheckbox");
-    m_dots->setTextFormat(Qt::PlainText);
-    m_dots->setAlignment(Qt::AlignCenter);
-    m_dots->setStyleSheet("color: #0a6ed1; font-size: 14px;");
+    AccessibilityIdentifier::set(*m_pageControl, "OnboardingPage-PageControl");
     m_learnMore->setStyleSheet("QPushButton { border: none; color: #0a6ed1; text-decoration: underline; }");
     m_next->setDefault(true);
 
@@ -37,7 +35,7 @@ OnboardingPageController::OnboardingPageController(std::shared_ptr<OnboardingPag
     layout->addWidget(m_pageContentView, 1);
     layout->addWidget(m_learnMore, 0, Qt::AlignHCenter);
     layout->addWidget(m_checkbox, 0, Qt::AlignHCenter);
-    layout->addWidget(m_dots);
+    layout->addWidget(m_pageControl, 0, Qt::AlignHCenter);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_back);
     buttons->addStretch(1);
@@ -71,6 +69,7 @@ void OnboardingPageController::reload()
     for (auto* page : m_viewControllers)
         if (m_pageContentView->indexOf(page) < 0)
             m_pageContentView->addWidget(page);
+    m_pageControl->setNumberOfPages(static_cast<int>(m_viewControllers.size()));
     refreshControls();
 }
 
@@ -87,10 +86,7 @@ void OnboardingPageController::refreshControls()
     const int current = m_model->currentPage();
     if (current >= 0 && current < static_cast<int>(m_viewControllers.size()))
         m_pageContentView->setCurrentWidget(m_viewControllers[static_cast<std::size_t>(current)]);
-    QString dots;
-    for (int index = 0; index < static_cast<int>(pages.size()); ++index)
-        dots += index == current ? QStringLiteral("\u25CF ") : QStringLiteral("\u25CB ");
-    m_dots->setText(dots.trimmed());
+    m_pageControl->setCurrentPage(current);
     auto controls = m_model->controls();
     m_next->setText(QString::fromStdString(controls.nextTitle));
     m_back->setText(QString::fromStdString(controls.backTitle));

@@ -14,7 +14,6 @@
 #include "Components/UIKit/Onboarding/OnboardingPagesModel.h"
 
 class QCheckBox;
-class QLabel;
 class QPushButton;
 class QStackedWidget;
 class OnboardingPageViewController;
@@ -44,7 +43,7 @@ private:
     // Set once in the constructor.
     const std::shared_ptr<OnboardingPagesModel> m_model;
     QStackedWidget* m_pageContentView;
-    QLabel* m_dots;
+    PageControl* m_pageControl;
     QPushButton* m_next;
     QPushButton* m_back;
     QPushButton* m_learnMore;

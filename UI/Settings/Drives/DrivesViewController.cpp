@@ -15,6 +15,7 @@
 #include "Components/DrivesSettings/DriveCellViewModel.h"
 #include "Components/DrivesSettings/DriveStatusCellModel.h"
 #include "Components/DrivesSettings/DrivesStrings.h"
+#include "UI/Settings/SettingsPageTitle.h"
 #include "Components/OpenFileManager/Texts/CollaborationOnboardingTips.h"
 #include "Components/UIKit/Theme/ThemeProvider.h"
 #include "Platform/Dispatch/DispatchQueue.h"
@@ -62,8 +63,7 @@ DrivesViewController::DrivesViewController(std::shared_ptr<Provider<DrivesListIt
     AccessibilityIdentifier::set(*m_placeholder, "DrivesEmptyView");
 
     m_titleLabel->setText(QString::fromStdString(DrivesStrings::title()));
-    // The title as every settings page's (the theme's header title).
-    ThemeStyles::apply(ThemeProvider::shared()->currentTheme().headerTitleStyle(), *m_titleLabel);
+    SettingsPageTitle::apply(*m_titleLabel);
     m_actionButton->setText(QString::fromStdString(DrivesStrings::addDrive()));
     QObject::connect(m_actionButton, &QPushButton::clicked, this, [this] {
         if (auto flow = m_viewModel->flowDelegate())

@@ -25,6 +25,7 @@
 #include "UI/Kit/Theme/ThemeStyles.h"
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
 #include "UI/Settings/OfflineFolders/SizeCell.h"
+#include "UI/Settings/SettingsPageTitle.h"
 
 namespace {
 
@@ -86,6 +87,7 @@ ManageOfflineFoldersViewController::ManageOfflineFoldersViewController(
     headerLayout->addWidget(action);
     setHeaderView(header);
     setTitleLabel(title);
+    SettingsPageTitle::apply(*title);
     setActionButton(action);
 
     QObject::connect(m_columnCheckBox, &QCheckBox::clicked, this, [this](bool checked) {

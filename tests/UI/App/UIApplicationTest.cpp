@@ -91,6 +91,7 @@ TEST_F(UIApplication, ScreenshotWalkWritesEveryScenariosWindows)
         {"help", {"MainTabBar-Window", "PreferencesWindow-Help", "PreferencesWindow-ContactSupport", "StatusBarItem"}},
         {"recents", {"MainTabBar-Window", "StatusBarItem"}},
         {"recents-no-drives", {"MainTabBar-Window", "StatusBarItem"}},
+        {"recents-loading", {"MainTabBar-Window", "StatusBarItem"}},
         {"search", {"MainTabBar-Window", "Search-Window", "Search-FiltersWindow", "StatusBarItem"}},
         {"search-states", {"MainTabBar-Window", "Search-HoverWindow", "Tooltips-Window", "Search-PagingFailedWindow", "StatusBarItem"}},
         {"drives", {"MainTabBar-Window", "DrivesView-Window", "OfflineFoldersView-Window", "StatusBarItem"}},

@@ -14,6 +14,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QToolButton>
 
 #include "Components/DrivesSettings/DriveCellViewModel.h"
@@ -32,6 +33,7 @@
 #include <QPointer>
 #include "UI/Kit/Buttons/GenericActionButton.h"
 #include "UI/Kit/Tables/GenericTableView.h"
+#include "UI/Kit/TextFields/TwoStateTextField.h"
 #include "UI/Kit/Views/FlippedStackView.h"
 #include "UI/Main/Onboarding/OnboardingTipViewController.h"
 #include "UI/Settings/Drives/DrivesViewController.h"
@@ -88,6 +90,21 @@ std::string statusText(QTableWidget* table, int row)
 {
     auto* cell = dynamic_cast<DriveStatusCell*>(table->cellWidget(row, 2));
     return cell ? cell->statusTextField()->text().toStdString() : "";
+}
+
+// A settings page's title in the header title look at the settings window's width: the style's font at
+// its full size, as the title fits.
+void expectHeaderTitleLook(QWidget& page, const char* text)
+{
+    const auto style = ThemeProvider::shared()->currentTheme().headerTitleStyle();
+    ASSERT_TRUE(style.font);
+    const QFont expected = ThemeStyles::font(*style.font);
+    auto* title = page.findChild<QLabel*>("GenericView-Title");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text().toStdString(), text);
+    EXPECT_EQ(title->font().family(), expected.family());
+    EXPECT_EQ(title->font().weight(), expected.weight());
+    EXPECT_EQ(title->font().pointSizeF(), expected.pointSizeF());
 }
 
 class DrivesPage : public testing::Test {
@@ -154,6 +171,16 @@ TEST_F(DrivesPage, ListsDrivesWithStatusAndMenusAndShowsTheUnmountInProgress)
     menuAction(page->contextMenu(2), "Connect")->trigger();
     menuAction(page->contextMenu(0), "Advanced...")->trigger();
     EXPECT_EQ(flow->calls, (std::vector<std::string>{"startPending PENDING-1", "closeRoot", "showAdvanced Work"}));
+}
+
+// The page makes its title before the window gives it a width; shown at the window's width the title
+// has the look of every settings page's.
+TEST_F(DrivesPage, TheTitleHasTheSettingsPagesHeaderTitleLook)
+{
+    auto page = makePage();
+    page->show();
+    MainQueue::drain();
+    expectHeaderTitleLook(*page, "Manage Drives");
 }
 
 TEST_F(DrivesPage, ClickOpensOnlyAMountedDrivesFolderAndTheButtonAddsADrive)
@@ -440,6 +467,12 @@ TEST_F(OfflinePage, NoFoldersShowsThePlaceholderAndDisablesRemoval)
     EXPECT_EQ(removeSelected->currentTitleColor(), QColor(Qt::white));
 }
 
+TEST_F(OfflinePage, TheTitleHasTheSettingsPagesHeaderTitleLook)
+{
+    auto page = makePage();
+    expectHeaderTitleLook(*page, "Manage Offline Folders");
+}
+
 TEST_F(OfflinePage, SelectsRevealsAndRemovesFolders)
 {
     provider->entries = {entry("/A", OfflineFolderState::syncInProgress), entry("/B", OfflineFolderState::synced),
@@ -646,4 +679,57 @@ TEST(PreferencesPage, StacksTheGroupsFromTheTopAndTheHiddenProxyFormTakesNoRoom)
     settle();
     EXPECT_FALSE(address->isVisible());
     EXPECT_EQ(views.back()->geometry().top(), collaborationTopOff);
+}
+
+// The Preferences page's field labels are dark while their fields can be edited and grey while not: the
+// credentials' labels follow the password switch, and a click on a switch's text clicks the switch.
+TEST(PreferencesPage, FieldLabelsGreyWithTheirFieldsAndASwitchsTextClicksTheSwitch)
+{
+    ensureApplication();
+    PreferencesWorld world;
+    auto model = PreferencesViewModel::create({world.updater, world.languageSettings, world.alerts, world.dialogs, nullptr, nullptr});
+    PreferencesViewController page(model);
+    page.resize(455, 576);
+    page.show();
+    MainQueue::drain();
+    const QColor enabled("#333333");
+    const QColor disabled("#a0a0a0");
+    const auto label = [&](const char* identifier) {
+        auto* found = page.findChild<TwoStateTextField*>(identifier);
+        EXPECT_TRUE(found) << identifier;
+        return found;
+    };
+    for (const char* identifier : {"PreferencesView-MaxUploadSpeedLabel", "PreferencesView-MaxDownloadSpeedLabel",
+                                   "PreferencesView-IpLabel", "PreferencesView-SetUpProxyLabel"}) {
+        auto* field = label(identifier);
+        ASSERT_TRUE(field);
+        EXPECT_EQ(field->textColor(), enabled) << identifier;
+    }
+
+    auto* proxySwitch = page.findChild<QCheckBox*>("PreferencesView-SetUpProxyButton");
+    auto* passwordSwitch = page.findChild<QCheckBox*>("PreferencesView-UseAuthButton");
+    auto* username = page.findChild<QLineEdit*>("PreferencesView-UsernameTextField");
+    ASSERT_TRUE(proxySwitch && passwordSwitch && username);
+    ASSERT_FALSE(proxySwitch->isChecked());
+    QTest::mouseClick(label("PreferencesView-SetUpProxyLabel"), Qt::LeftButton);
+    EXPECT_TRUE(proxySwitch->isChecked());
+    EXPECT_TRUE(model->proxyEnabled);
+    ASSERT_FALSE(passwordSwitch->isChecked());
+    for (const char* identifier : {"PreferencesView-UsernameLabel", "PreferencesView-PasswordLabel"}) {
+        auto* field = label(identifier);
+        ASSERT_TRUE(field);
+        EXPECT_FALSE(field->isEnabled()) << identifier;
+        EXPECT_EQ(field->textColor(), disabled) << identifier;
+        EXPECT_EQ(field->palette().color(QPalette::Disabled, QPalette::WindowText), disabled) << identifier;
+    }
+    QTest::mouseClick(label("PreferencesView-UseAuthLabel"), Qt::LeftButton);
+    EXPECT_TRUE(passwordSwitch->isChecked());
+    EXPECT_TRUE(model->requiresAuthentication);
+    EXPECT_TRUE(username->isEnabled());
+    for (const char* identifier : {"PreferencesView-UsernameLabel", "PreferencesView-PasswordLabel"}) {
+        auto* field = label(identifier);
+        ASSERT_TRUE(field);
+        EXPECT_TRUE(field->isEnabled()) << identifier;
+        EXPECT_EQ(field->textColor(), enabled) << identifier;
+    }
 }

@@ -18,6 +18,7 @@
 #include "tests/Components/OpenFileManager/OpenFileFakes.h"
 #include "tests/support/QtWidgetTests.h"
 #include "tests/support/TemporaryFolder.h"
+#include "UI/Kit/Views/PageControl.h"
 #include "UI/Main/Onboarding/OnboardingPageController.h"
 #include "UI/Main/Onboarding/OnboardingPageViewController.h"
 #include "UI/Main/Onboarding/OnboardingPageWindowController.h"
@@ -52,6 +53,19 @@ Widget& child(QWidget& window, const char* identifier)
     auto* found = window.findChild<Widget*>(identifier);
     EXPECT_NE(found, nullptr) << identifier;
     return *found;
+}
+
+// The tags of the page dots under the pages, and the tag of the selected one (-1: none).
+std::pair<std::vector<int>, int> pageDots(QWidget& window)
+{
+    std::vector<int> tags;
+    int selected = -1;
+    for (auto* dot : window.findChildren<PageControlIndicator*>("OnboardingPage-PageControlIndicator")) {
+        tags.push_back(dot->tag());
+        if (dot->isSelected())
+            selected = dot->tag();
+    }
+    return {tags, selected};
 }
 
 // Writes the window's picture to ui-screenshots/onboarding-flow/<name>.png.
@@ -94,9 +108,11 @@ TEST_F(OnboardingFlowWindow, TheTutorialsWindowOpensDueAndItsDoneButtonWithTheCh
     processEventsUntil([] { return false; }, 50ms);
     writeScreenshot(*window, "collaborationTutorial-first");
 
-    // Every page shows its picture between its title and its text (no page is left half empty).
+    // Every page shows its picture between its title and its text (no page is left half empty), and the
+    // dots under it mark it among the four.
     QImage shown;
     for (int page = 0; page < 3; ++page) {
+        EXPECT_EQ(pageDots(*window), std::make_pair(std::vector<int>{0, 1, 2, 3}, page));
         auto& image = currentPage(*window).imageView();
         EXPECT_EQ(image.objectName(), "OnboardingPage-Image");
         ASSERT_FALSE(image.pixmap().isNull()) << "page " << page;
@@ -106,6 +122,7 @@ TEST_F(OnboardingFlowWindow, TheTutorialsWindowOpensDueAndItsDoneButtonWithTheCh
         QTest::mouseClick(&next, Qt::LeftButton);
     }
     ASSERT_FALSE(currentPage(*window).imageView().pixmap().isNull());
+    EXPECT_EQ(pageDots(*window).second, 3);
     auto& checkbox = child<QCheckBox>(*window, "OnboardingPage-DontShowThisAgainCheckbox");
     ASSERT_TRUE(checkbox.isVisible());
     QTest::mouseClick(&checkbox, Qt::LeftButton);

@@ -21,6 +21,7 @@
 #include "Components/Recents/RecentsOperationErrorCode.h"
 #include "Components/UIKit/Thumbnails/DKThumbnailProvider.h"
 #include "Platform/Dispatch/MainQueue.h"
+#include "UI/Kit/Tables/InProgressPlaceholderView.h"
 #include "UI/Kit/Tooltips/SimpleTooltipViewController.h"
 #include "UI/Kit/Tooltips/TooltipCenter.h"
 #include "UI/Main/Home/HomeViewController.h"
@@ -175,6 +176,41 @@ TEST(RecentsView, FailedLoadsPickTheirPlaceholders)
         EXPECT_EQ(pages->currentWidget()->objectName().toStdString(), c.page);
         EXPECT_EQ(view.findChild<QLabel*>("Recents-Title")->parentWidget()->isVisibleTo(&view), c.header) << c.page;
     }
+}
+
+// While the application is not ready the list shows pulsing placeholder rows filling its height; the
+// rows that arrive next stop them, and a later load that is not ready yet pulses them again.
+TEST(RecentsView, LoadingShowsPulsingPlaceholderRowsUntilRowsArrive)
+{
+    application();
+    auto provider = std::make_shared<AnsweringProvider>();
+    provider->sections = {{}, {}};
+    provider->error = makeRecentsError(RecentsOperationErrorCode::applicationNotInitialized);
+    RecentsViewController view(dependencies(provider));
+    view.resize(455, 38 + 5 * InProgressPlaceholderView::kRowHeight + 20);
+    view.show();
+    MainQueue::drain();
+    auto* pages = view.findChild<QStackedWidget*>();
+    ASSERT_TRUE(pages);
+    EXPECT_EQ(pages->currentWidget()->objectName().toStdString(), "Recents-ProgressView");
+    auto* placeholder = pages->currentWidget()->findChild<InProgressPlaceholderView*>();
+    ASSERT_TRUE(placeholder);
+    EXPECT_TRUE(placeholder->isVisibleTo(&view));
+    EXPECT_EQ(placeholder->rowCount(), 5);
+    EXPECT_TRUE(placeholder->isAnimating());
+
+    provider->error.reset();
+    provider->sections = {{}, {RecentsEntry::cloudFile("/Team/b/Read.docx", "e1", std::chrono::system_clock::now(), drive())}};
+    view.reload();
+    MainQueue::drain();
+    EXPECT_EQ(pages->currentWidget()->objectName().toStdString(), "Recents-List");
+    EXPECT_FALSE(placeholder->isAnimating());
+
+    provider->error = makeRecentsError(RecentsOperationErrorCode::applicationNotInitialized);
+    view.reload();
+    MainQueue::drain();
+    EXPECT_EQ(pages->currentWidget(), placeholder->parentWidget());
+    EXPECT_TRUE(placeholder->isAnimating());
 }
 
 TEST(RecentsView, RowsOutsideTheListDoNothing)

@@ -18,9 +18,11 @@
 #include "Common/Logger/Logger.h"
 #include "Components/SupportLogs/Pipeline/OVSupportLogsProviderProtocol.h"
 #include "Components/UIKit/Main/OVURLOpener.h"
+#include "Components/UIKit/Theme/ThemeProvider.h"
 #include "Platform/Dispatch/MainQueue.h"
 #include "UI/Kit/Dropdown/Dropdown.h"
 #include "UI/Kit/Dropdown/LanguageDropdownListViewController.h"
+#include "UI/Kit/Theme/ThemeStyles.h"
 #include "UI/Main/Flows/PreferencesTabBarFlowController.h"
 #include "UI/Settings/ContactSupportViewController.h"
 #include "UI/Settings/HelpViewController.h"
@@ -31,6 +33,7 @@
 #include "UI/Settings/SettingsPageItem.h"
 #include "UI/Settings/SettingsWindow.h"
 #include "tests/Components/Preferences/PreferencesTestSupport.h"
+#include "tests/support/QtWidgetTests.h"
 
 using namespace std::chrono_literals;
 
@@ -306,4 +309,31 @@ TEST(SettingsWindowPages, APluggedInDrivesPageIsShownFirstAndItsOwnAnswerDecides
     window.flow().showPage(PreferencesTabBarFlowController::Page::help);
     pending(true);
     EXPECT_EQ(window.tabBar().currentWidget(), window.flow().helpPage());
+}
+
+// The window's own pages show their titles in the one header title look of the settings pages (the
+// drives and offline folders pages are tried in SettingsPagesTest): the style's font at its full size
+// where the title fits.
+TEST_F(SettingsWindowTest, ThePagesTitlesHaveTheOneHeaderTitleLook)
+{
+    using Page = PreferencesTabBarFlowController::Page;
+    const auto style = ThemeProvider::shared()->currentTheme().headerTitleStyle();
+    ASSERT_TRUE(style.font);
+    const QFont expected = ThemeStyles::font(*style.font);
+    const struct {
+        Page page;
+        const char* identifier;
+        const char* text;
+    } cases[] = {{Page::preferences, "PreferencesView-Title", "Change Preferences"},
+                 {Page::help, "HelpView-Title", "Help and Support"}};
+    for (const auto& c : cases) {
+        window->flow().showPage(c.page);
+        processEventsUntil([] { return false; }, 50ms);
+        auto* title = shown()->findChild<QLabel*>(c.identifier);
+        ASSERT_TRUE(title) << c.text;
+        EXPECT_EQ(title->text().toStdString(), c.text);
+        EXPECT_EQ(title->font().family(), expected.family()) << c.text;
+        EXPECT_EQ(title->font().weight(), expected.weight()) << c.text;
+        EXPECT_EQ(title->font().pointSizeF(), expected.pointSizeF()) << c.text;
+    }
 }
