@@ -61,6 +61,10 @@
 
 namespace {
 
+// The folder of the sample files whose attributes answer for files not downloaded yet, in the drive's
+// database folder.
+constexpr const char* kSampleAttributeFilesFolder = "Samples";
+
 // The cloud file system is made after the read path and the engines that call back into it: they reach
 // it through this link, which answers nothing once it is gone.
 class FuseLink {
@@ -589,7 +593,9 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
                                                bool collaborationActive) {
             handler->runWithMessageProvider(
                 OVAlertsFactory().moveItemAlertFileLockedWithPath(path, rename, owner, collaborationActive));
-        }});
+        },
+        // On the file system of the local copies, as the drive's databases are.
+        std::make_shared<DKSampleAttributeFiles>(c.databaseFolder / kSampleAttributeFilesFolder)});
     parts->fuseLink->set(parts->orvaneFuse);
 
     return std::unique_ptr<DaemonMountComponentsFactory>(new DaemonMountComponentsFactory(std::move(parts)));

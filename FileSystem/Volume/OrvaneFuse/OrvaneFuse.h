@@ -35,6 +35,7 @@
 #include "FileSystem/ReadPath/Manager/OrvaneFSManager.h"
 #include "FileSystem/Metadata/DKPathDeleteContainerProtocol.h"
 #include "FileSystem/Metadata/MetadataStorage.h"
+#include "FileSystem/Volume/OrvaneFuse/DKSampleAttributeFiles.h"
 #include "FileSystem/Volume/OrvaneFuse/OrvaneFuseTransfers.h"
 #include "FileSystem/Volume/OrvaneFuse/OrvaneFuseValidation.h"
 #include "FileSystem/Metadata/Providers/DKAttributesDataProvider.h"
@@ -138,6 +139,9 @@ public:
         std::function<void(const std::string& path, bool rename, const std::optional<OVFileLockOwner>& owner,
                            bool collaborationActive)>
             lockedMoveAlertHandler;
+        // The sample files whose attributes answer for a file whose local copy cannot be asked (a cloud
+        // file not downloaded yet); optional: such a file shows no attributes.
+        std::shared_ptr<DKSampleAttributeFiles> sampleAttributeFiles = nullptr;
         // How long a name found nowhere is remembered for the same program's next look-ups of it and its
         // create (a stat and the exclusive open that follows come within microseconds).
         std::chrono::milliseconds missingNameLifetime{10};
@@ -374,7 +378,13 @@ private:
     void unregisterOpen(const DKVFSUserData& record, const std::string& path, bool wanted);
     bool isFileToBeCreated(const std::string& path);
     void setFileToBeCreated(const std::string& path, bool value);
+    // The local copy that keeps the path's extended attributes. A stored item without one: ENODATA (ENOENT
+    // when it is deleted and waits for the batched deletes), or when `create` a folder made or the file's
+    // complete copy fetched; a path known nowhere: ENOENT.
     Expected<std::filesystem::path> xattrTarget(const std::string& path, bool create);
+    // The sample file of the path's type (its extension), whose attributes stand in for those of a local
+    // copy that cannot be asked; none without one.
+    std::optional<std::filesystem::path> sampleAttributeFileFor(const std::string& path);
 
     // Set once in the constructor.
     Collaborators m_c;

@@ -15,6 +15,7 @@
 #include "FileSystem/Volume/Applications/ApplicationChecker.h"
 #include "FileSystem/Volume/OrvaneFuse/OrvaneFuse.h"
 #include "FileSystem/Volume/OrvaneFuse/OrvaneFusePaths.h"
+#include "Platform/FileSystem/ExtendedAttributes.h"
 #include "Platform/FileSystem/SymbolicLink.h"
 
 using namespace orvanefuse;
@@ -24,6 +25,15 @@ namespace {
 constexpr std::string_view kUserNamespace = "user.";  // the only extended attributes kept
 
 bool isUserAttribute(const std::string& name) { return name.starts_with(kUserNamespace); }
+
+// The user attributes of a local item.
+Expected<std::vector<std::string>> userAttributeNames(const std::filesystem::path& path)
+{
+    auto names = ExtendedAttributes::names(path.string());
+    if (names)
+        std::erase_if(*names, [](const std::string& name) { return !isUserAttribute(name); });
+    return names;
+}
 
 bool hasOption(FuseMoveOptions options, FuseMoveOptions option)
 {
@@ -734,6 +744,8 @@ Expected<std::filesystem::path> OrvaneFuse::xattrTarget(const std::string& given
     auto item = storedItem(path, MetadataUsageContext::attributes);
     if (!item)
         return fail(ENOENT, "No item at " + path);
+    if (!create && isMarkedDeleted(path))
+        return fail(ENOENT, "Deleted: " + path);  // hidden: deleted locally and not yet gone from the cloud
     if (!create)
         return fail(ENODATA, "No attributes kept for " + path);
     if (item->type() == FileSystemItemType::folder) {
@@ -749,32 +761,33 @@ Expected<std::filesystem::path> OrvaneFuse::xattrTarget(const std::string& given
     return *local;
 }
 
+std::optional<std::filesystem::path> OrvaneFuse::sampleAttributeFileFor(const std::string& path)
+{
+    if (!m_c.sampleAttributeFiles)
+        return std::nullopt;
+    return m_c.sampleAttributeFiles->sampleFileForExtension(CloudPath::pathExtension(path));
+}
+
+// When the local copy cannot be asked (a cloud file not downloaded yet, or a query that fails), the sample
+// file of the same type answers for it; a cloud file that neither answers shows no attributes.
 Expected<std::vector<std::string>> OrvaneFuse::extendedAttributesOfItemAtPath(const std::string& path)
 {
     auto target = xattrTarget(path, false);
-    if (!target) {
-        if (target.error().code == ENODATA)
-            return std::vector<std::string>{};
+    std::optional<Error> failure;
+    if (target) {
+        auto names = userAttributeNames(*target);
+        if (names)
+            return names;
+        failure = names.error();
+    } else if (target.error().code != ENODATA) {
         return makeUnexpected(target.error());
     }
-    auto size = ::llistxattr(target->c_str(), nullptr, 0);
-    if (size < 0)
-        return fail(errno, "Listing attributes failed");
-    std::string names(static_cast<std::size_t>(size), '\0');
-    size = ::llistxattr(target->c_str(), names.data(), names.size());
-    if (size < 0)
-        return fail(errno, "Listing attributes failed");
-    std::vector<std::string> result;
-    for (std::size_t start = 0; start < static_cast<std::size_t>(size);) {
-        auto end = names.find('\0', start);
-        if (end == std::string::npos)
-            end = static_cast<std::size_t>(size);
-        std::string name = names.substr(start, end - start);
-        if (isUserAttribute(name))
-            result.push_back(std::move(name));
-        start = end + 1;
-    }
-    return result;
+    if (auto sample = sampleAttributeFileFor(path))
+        if (auto names = userAttributeNames(*sample))
+            return names;
+    if (!failure || m_c.metadataDb.itemExistsAtPath(path, MetadataUsageContext::fetchingExtendedAttributes))
+        return std::vector<std::string>{};
+    return makeUnexpected(*failure);
 }
 
 Expected<std::string> OrvaneFuse::valueOfExtendedAttribute(const std::string& name, const std::string& path, std::uint32_t)
@@ -782,17 +795,22 @@ Expected<std::string> OrvaneFuse::valueOfExtendedAttribute(const std::string& na
     if (!isUserAttribute(name))
         return fail(ENODATA, "Only user attributes are kept");
     auto target = xattrTarget(path, false);
-    if (!target)
+    std::optional<Error> failure;
+    if (target) {
+        // A local copy without the attribute answers so itself: what it lists is what it has.
+        auto value = ExtendedAttributes::value(target->string(), name);
+        if (value || value.error().code == ENODATA)
+            return value;
+        failure = value.error();
+    } else if (target.error().code != ENODATA) {
         return makeUnexpected(target.error());
-    auto size = ::lgetxattr(target->c_str(), name.c_str(), nullptr, 0);
-    if (size < 0)
-        return fail(errno, "No such attribute");
-    std::string value(static_cast<std::size_t>(size), '\0');
-    size = ::lgetxattr(target->c_str(), name.c_str(), value.data(), value.size());
-    if (size < 0)
-        return fail(errno, "No such attribute");
-    value.resize(static_cast<std::size_t>(size));
-    return value;
+    }
+    if (auto sample = sampleAttributeFileFor(path))
+        if (auto value = ExtendedAttributes::value(sample->string(), name))
+            return value;
+    if (!failure || m_c.metadataDb.itemExistsAtPath(path, MetadataUsageContext::fetchingExtendedAttributes))
+        return fail(ENODATA, "No such attribute");
+    return makeUnexpected(*failure);
 }
 
 Status OrvaneFuse::setExtendedAttribute(const std::string& name, const std::string& path, const std::string& value,

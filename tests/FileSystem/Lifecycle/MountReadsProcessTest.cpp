@@ -1,11 +1,12 @@
 // Reads through a real mount of the daemon over the fake cloud: a file whose bytes changed in the cloud is
 // read in its new version once the listing shows it (no cache copy, chunk or kernel page of the old one
 // answers), a file larger than the disk of the application-support folder leaves that disk with room once
-// it is read, and cloud names with control characters are read as any other and keep the general-actions
-// log one action a line.
+// it is read, cloud names with control characters are read as any other and keep the general-actions log
+// one action a line, and a file never read shows the attributes of its type's sample.
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/statvfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -141,6 +142,31 @@ TEST_F(MountReadsProcessTest, AFileChangedInTheCloudIsReadInItsNewVersionOnceThe
     }
     signalChild(SIGTERM);
     EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
+}
+
+// The daemon answers for the attributes of a file never read with the sample of its type, which it keeps
+// in the drive's data folder, and fetches nothing of the file for that.
+TEST_F(MountReadsProcessTest, AFileNeverReadShowsTheAttributesOfItsTypesSample)
+{
+    writeCloudFile("Docs/art.psd", "never read");
+    m_cloud->rescan();
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(list(mountPath() / "Docs").contains("art.psd"));
+    const auto file = mountPath() / "Docs" / "art.psd";
+    char names[64];
+    const auto size = ::listxattr(file.c_str(), names, sizeof names);
+    EXPECT_EQ(std::string(names, size > 0 ? static_cast<size_t>(size) : 0), std::string("user.mime_type\0", 15))
+        << std::strerror(errno);
+    char value[64];
+    const auto length = ::getxattr(file.c_str(), "user.mime_type", value, sizeof value);
+    EXPECT_EQ(std::string(value, length > 0 ? static_cast<size_t>(length) : 0), "image/vnd.adobe.photoshop")
+        << std::strerror(errno);
+    EXPECT_TRUE(requestsTo("GET", "/api/v1/fs-content/Docs/art.psd").empty()) << "the file was fetched";
+    bool kept = false;
+    for (const auto& sample : filesBelow(m_base / "data"))
+        kept = kept || (sample.string().ends_with("/Samples/check.psd") && sample.string().find(kDriveId) != std::string::npos);
+    EXPECT_TRUE(kept) << "no sample in the drive's data folder";
 }
 
 TEST_F(MountReadsProcessTest, CloudNamesWithControlCharactersAreReadAndKeepTheGeneralActionsLogOneActionALine)

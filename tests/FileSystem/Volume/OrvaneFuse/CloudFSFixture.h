@@ -196,6 +196,8 @@ protected:
             nullptr, nullptr, nullptr, {}, nullptr, nullptr, {}, m_handles, m_syncTimes, m_refresher};
         if (m_missingNameLifetime)
             collaborators.missingNameLifetime = *m_missingNameLifetime;
+        m_sampleAttributeFiles = std::make_shared<DKSampleAttributeFiles>(m_dir / "Samples");
+        collaborators.sampleAttributeFiles = m_sampleAttributeFiles;
         m_fuse = std::make_shared<OrvaneFuse>(std::move(collaborators));
         m_fuseForCache = m_fuse.get();
     }
@@ -247,6 +249,8 @@ protected:
     std::shared_ptr<RecordingUploading> m_uploading;
     // How long the file system remembers a name found missing; none: its own default.
     std::optional<std::chrono::milliseconds> m_missingNameLifetime;
+    // Kept in the test's folder, beside the cache folder, as the daemon keeps them on the local copies' disk.
+    std::shared_ptr<DKSampleAttributeFiles> m_sampleAttributeFiles;
     std::shared_ptr<OrvaneFuse> m_fuse;
     std::atomic<OrvaneFuse*> m_fuseForCache{nullptr};
     std::mutex m_alertsMutex;

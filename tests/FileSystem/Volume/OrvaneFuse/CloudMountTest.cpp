@@ -130,6 +130,56 @@ TEST_F(CloudMountTest, DeletesAndExtendedAttributes)
     EXPECT_EQ(errorOf(::removexattr(file.c_str(), "user.tag")), ENODATA);
 }
 
+// A file never read answers for its attributes with the sample of its type, and nothing of it is fetched
+// for that; a file with a local copy answers with its own attributes, a type without a sample with none.
+TEST_F(CloudMountTest, AFileNeverReadShowsTheAttributesOfItsTypesSample)
+{
+    writeCloudFile("Docs/art.psd", "not fetched");
+    writeCloudFile("Docs/mine.psd", "fetched for its tag");
+    writeCloudFile("Docs/ART2.PSD", "no sample for this spelling");
+    m_cloud->rescan();
+    ASSERT_TRUE(list("Docs").contains("art.psd"));
+    m_cloud->clearRequests();
+    auto names = [&](const std::string& relative) {
+        const auto file = at(relative);
+        const auto size = ::listxattr(file.c_str(), nullptr, 0);
+        if (size < 0)
+            return "<failed: " + std::to_string(errno) + ">";
+        std::string list(static_cast<size_t>(size), '\0');
+        const auto count = ::listxattr(file.c_str(), list.data(), list.size());
+        return count < 0 ? "<failed: " + std::to_string(errno) + ">" : list.substr(0, static_cast<size_t>(count));
+    };
+    auto value = [&](const std::string& relative, const char* name) {
+        char buffer[256];
+        const auto size = ::getxattr(at(relative).c_str(), name, buffer, sizeof buffer);
+        return size < 0 ? "<failed: " + std::to_string(errno) + ">" : std::string(buffer, static_cast<size_t>(size));
+    };
+    const std::string sampleNames("user.mime_type\0", 15);
+
+    EXPECT_EQ(names("Docs/art.psd"), sampleNames);
+    EXPECT_EQ(value("Docs/art.psd", "user.mime_type"), "image/vnd.adobe.photoshop");
+    EXPECT_EQ(::getxattr(at("Docs/art.psd").c_str(), "user.mime_type", nullptr, 0), 25);
+    EXPECT_EQ(value("Docs/art.psd", "user.tag"), "<failed: " + std::to_string(ENODATA) + ">");
+    EXPECT_EQ(names("Docs/ART2.PSD"), "");
+    EXPECT_EQ(value("Docs/ART2.PSD", "user.mime_type"), "<failed: " + std::to_string(ENODATA) + ">");
+    EXPECT_EQ(names("Docs/b.txt"), "");
+    EXPECT_EQ(value("Docs/missing.psd", "user.mime_type"), "<failed: " + std::to_string(ENOENT) + ">");
+    for (const char* file : {"art.psd", "ART2.PSD"}) {
+        EXPECT_TRUE(m_cloud->requestsTo(std::string("/api/v1/fs-content/Docs/") + file).empty()) << file << " was fetched";
+        EXPECT_FALSE(std::filesystem::exists(m_cachePath / "Docs" / file)) << file << " has a local copy";
+    }
+
+    // Storing an attribute makes the local copy; from then on the file answers with what it has.
+    ASSERT_EQ(::setxattr(at("Docs/mine.psd").c_str(), "user.tag", "blue", 4, 0), 0) << errno;
+    ASSERT_TRUE(std::filesystem::exists(m_cachePath / "Docs/mine.psd"));
+    EXPECT_EQ(names("Docs/mine.psd"), std::string("user.tag\0", 9));
+    EXPECT_EQ(value("Docs/mine.psd", "user.tag"), "blue");
+    EXPECT_EQ(value("Docs/mine.psd", "user.mime_type"), "<failed: " + std::to_string(ENODATA) + ">");
+    // The sample is nobody's copy: the other file still shows it alone.
+    EXPECT_EQ(names("Docs/art.psd"), sampleNames);
+    EXPECT_TRUE(m_cloud->requestsTo("/api/v1/fs-content/Docs/art.psd").empty());
+}
+
 // What a checksum program does: one sequential pass over a 3 MB file through the kernel, then an open for
 // writing. The file crosses the network whole once; joining the running download is no failure, so
 // nothing is logged as an error.

@@ -404,6 +404,24 @@ TEST_F(OrvaneFuseTest, UserExtendedAttributesArePassedThrough)
     EXPECT_EQ(m_fuse->valueOfExtendedAttribute("user.color", "/Docs/none", 0).error().code, ENOENT);
 }
 
+// A cloud file never read answers with its type's sample; once it is deleted and waits for the batched
+// deletes it has no attributes at all.
+TEST_F(OrvaneFuseTest, AFileNeverReadAnswersWithItsSampleUntilItIsDeleted)
+{
+    writeCloudFile("Docs/plan.dwg", "drawing");
+    m_cloud->rescan();
+    ASSERT_TRUE(m_fuse->contentsOfDirectoryAtPath("/Docs"));
+    EXPECT_EQ(*m_fuse->extendedAttributesOfItemAtPath("/Docs/plan.dwg"), std::vector<std::string>{"user.mime_type"});
+    EXPECT_EQ(*m_fuse->valueOfExtendedAttribute("user.mime_type", "/Docs/plan.dwg", 0), "image/vnd.dwg");
+    EXPECT_EQ(m_fuse->valueOfExtendedAttribute("user.color", "/Docs/plan.dwg", 0).error().code, ENODATA);
+    EXPECT_FALSE(std::filesystem::exists(m_cachePath / "Docs/plan.dwg"));
+
+    m_container.scheduleDeleteAtPath("/Docs/plan.dwg", 4102444800.0);
+    EXPECT_EQ(m_fuse->extendedAttributesOfItemAtPath("/Docs/plan.dwg").error().code, ENOENT);
+    EXPECT_EQ(m_fuse->valueOfExtendedAttribute("user.mime_type", "/Docs/plan.dwg", 0).error().code, ENOENT);
+    EXPECT_TRUE(m_cloud->requestsTo("/api/v1/fs-content/Docs/plan.dwg").empty());
+}
+
 TEST_F(OrvaneFuseTest, OfflineTheCloudVFSRefusesChangesAndPausesUploads)
 {
     DKCloudVFS vfs(m_fuse, nullptr, m_uploading, {}, "/", m_dir / ".Sync");
