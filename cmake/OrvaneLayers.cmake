@@ -23,7 +23,7 @@ set(ORVANE_LAYERS
   "Common"
   "CQRS Locking Modules Upload PartnerIntegrations"
   "Components Services"
-  "FileSystem App CLI FinderExtension Uninstaller LauncherHelper UI+Platform/UI CloneExtension")
+  "FileSystem App CLI FinderExtension Uninstaller LauncherHelper UI CloneExtension")
 set(ORVANE_PROGRAM_LINKS "App>UI")
 set(ORVANE_DAEMON FileSystem)
 set(ORVANE_DAEMON_NEVER_LINKS Services)
@@ -333,13 +333,15 @@ endfunction()
 # -DORVANE_LAYER_CHECK_SELFTEST=ON: targets that break each rule once (an upward link also given as a file
 # and as -l), and one that breaks none, so a test can see the check fail for each reason (and not for the
 # allowed one); and a tree of planted files, read as if it were the source root, with an upward include of
-# each kind ("...", <...>, "../..") and includes that keep the rules.
+# each kind ("...", <...>, "../..", and one from the Qt glue of Platform/UI/, which is Platform too) and
+# includes that keep the rules.
 function(orvane_add_layer_check_selftest_targets)
   set(planted "${CMAKE_BINARY_DIR}/layer-selftest-sources")
   file(REMOVE_RECURSE "${planted}")
   file(WRITE "${planted}/Platform/Text/LayerSelftestUpward.h" "#pragma once\n#include <string>\n#include \"Common/Logger/Logger.h\"\n")
   file(WRITE "${planted}/Platform/Text/LayerSelftestAngle.h" "#pragma once\n#include <Common/Logger/Logger.h>\n")
   file(WRITE "${planted}/Platform/Text/LayerSelftestRelative.h" "#pragma once\n#include \"../../Common/Logger/Logger.h\"\n")
+  file(WRITE "${planted}/Platform/UI/LayerSelftestWindows.cpp" "#include <QFont>\n#include \"Common/Logger/Logger.h\"\n")
   file(WRITE "${planted}/Platform/Text/LayerSelftestAllowed.h"
        "#pragma once\n#include <CLI/CLI.hpp>\n#include <nlohmann/json.hpp>\n#include \"../Error.h\"\n#include \"./JsonText.h\"\n")
   file(WRITE "${planted}/Services/LayerSelftestAllowed.cpp"

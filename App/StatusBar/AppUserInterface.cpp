@@ -208,6 +208,8 @@ void AppUserInterface::setupStatusBarItem()
 {
     if (m_statusBarItem)
         return;
+    SystemThemeObserver::shared()->setBusErrorHandler(
+        [](const Error& error) { Logger::sharedLogger()->info(error.message); });
     m_statusBarItem = OVStatusBarItem::create(m_versionUpdater, ConnectionMonitor::sharedInstance(),
                                               SystemThemeObserver::shared(), bundleInfo());
     std::weak_ptr<AppUserInterface> weakSelf = weak_from_this();

@@ -9,8 +9,6 @@
 #include <QGuiApplication>
 #include <QStringList>
 
-#include "Common/Logger/Logger.h"
-
 namespace {
 
 // Where Debian puts the faces; ORVANE_FONTS_FOLDER names another folder (tests, other layouts).
@@ -46,9 +44,9 @@ std::optional<std::pair<QString, QString>> loadFace(const std::string& faceName)
 
 }  // namespace
 
-QFont OpenSansFonts::openSansFont(OpenSansWeight weight, double pointSize)
+Expected<QFont> OpenSansFonts::openSansFont(const std::vector<std::string>& faceNames, double pointSize)
 {
-    for (const auto& faceName : openSansFaceNames(weight)) {
+    for (const auto& faceName : faceNames) {
         auto face = loadFace(faceName);
         if (!face)
             continue;
@@ -72,8 +70,15 @@ QFont OpenSansFonts::openSansFont(OpenSansWeight weight, double pointSize)
     nlohmann::json available = nlohmann::json::array();
     for (const auto& family : QFontDatabase::families())
         available.push_back(family.toStdString());
-    Logger::sharedLogger()->error("Could not instantiate font with weight " + toString(weight) + ".",
-                                  {{"availableFonts", available}});
+    std::string tried;
+    for (const auto& faceName : faceNames)
+        tried += (tried.empty() ? "" : ", ") + faceName;
+    return makeUnexpected(Error::make(kErrorDomain, noFaceLoads, "no face loads of " + tried,
+                                      {{kAvailableFontsKey, std::move(available)}}));
+}
+
+QFont OpenSansFonts::systemFont(double pointSize)
+{
     QFont system = QGuiApplication::font();
     system.setPointSizeF(pointSize);
     return system;

@@ -9,7 +9,6 @@
 #include <QPalette>
 #include <systemd/sd-bus.h>
 
-#include "Common/Logger/Logger.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 
 namespace {
@@ -152,6 +151,23 @@ std::shared_ptr<SystemThemeObservationToken> SystemThemeObserver::registerObserv
     return std::make_shared<Token>(weak_from_this(), identifier);
 }
 
+void SystemThemeObserver::setBusErrorHandler(BusErrorHandler handler)
+{
+    std::optional<Error> error;
+    {
+        MutexLock lock(m_mutex);
+        m_busErrorHandler = handler;
+        error = m_busError;
+    }
+    if (error && handler)
+        reportBusError(std::move(handler), std::move(*error));
+}
+
+void SystemThemeObserver::reportBusError(BusErrorHandler handler, Error error)
+{
+    DispatchQueue::main()->async([handler = std::move(handler), error = std::move(error)] { handler(error); });
+}
+
 void SystemThemeObserver::removeObserver(int identifier)
 {
     MutexLock lock(m_mutex);
@@ -183,7 +199,15 @@ void SystemThemeObserver::watchBus()
 {
     sd_bus* bus = nullptr;
     if (sd_bus_open_user(&bus) < 0 || !bus) {
-        Logger::sharedLogger()->info("No session bus; the appearance follows the palette");
+        auto error = Error::make(kErrorDomain, noSessionBus, "No session bus; the appearance follows the palette");
+        BusErrorHandler handler;
+        {
+            MutexLock lock(m_mutex);
+            m_busError = error;
+            handler = m_busErrorHandler;
+        }
+        if (handler)
+            reportBusError(std::move(handler), std::move(error));
         return;
     }
     auto setPortal = [this](std::uint32_t scheme) {

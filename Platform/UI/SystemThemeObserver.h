@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "Platform/Dispatch/Mutex.h"
+#include "Platform/Error.h"
 
 enum class SystemAppearance { light, dark };
 
@@ -25,6 +26,10 @@ public:
 class SystemThemeObserver : public std::enable_shared_from_this<SystemThemeObserver> {
 public:
     using Observer = std::function<void(SystemAppearance)>;
+    using BusErrorHandler = std::function<void(const Error&)>;
+    static constexpr const char* kErrorDomain = "com.orvane.platform.systemtheme";
+    // Error codes of kErrorDomain.
+    enum Code { noSessionBus = 1 };
 
     // Created on first use; it watches the bus from then on.
     static const std::shared_ptr<SystemThemeObserver>& shared();
@@ -35,6 +40,10 @@ public:
     SystemAppearance appearance() const;
     // Calls the observer at once with the current appearance, then on every change until the token goes.
     [[nodiscard]] std::shared_ptr<SystemThemeObservationToken> registerObserver(Observer observer);
+    // Calls the handler once on the main queue with an error noSessionBus when the session bus could not
+    // be opened (the appearance follows the palette then), whether that came before or comes after. One
+    // handler; a later one replaces it.
+    void setBusErrorHandler(BusErrorHandler handler);
 
     // The portal's value: 1 prefers dark; 0 (no preference) and 2 (prefers light) are light.
     static SystemAppearance appearanceFromColorScheme(std::uint32_t colorScheme);
@@ -47,6 +56,7 @@ private:
     void watchBus();
     void publish(SystemAppearance appearance);
     void removeObserver(int identifier);
+    static void reportBusError(BusErrorHandler handler, Error error);
 
     class Token;
     // The watcher thread.
@@ -58,4 +68,6 @@ private:
     std::map<int, Observer> m_observers GUARDED_BY(m_mutex);
     int m_nextIdentifier GUARDED_BY(m_mutex) = 1;
     std::optional<SystemAppearance> m_lastPublished GUARDED_BY(m_mutex);
+    std::optional<Error> m_busError GUARDED_BY(m_mutex);
+    BusErrorHandler m_busErrorHandler GUARDED_BY(m_mutex);
 };

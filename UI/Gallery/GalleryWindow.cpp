@@ -15,7 +15,6 @@
 #include "Components/UIKit/StatusBar/StatusBarItemImages.h"
 #include "Components/UIKit/Theme/ThemeProvider.h"
 #include "Components/UIKit/Thumbnails/Thumbnail.h"
-#include "Platform/UI/OpenSansFonts.h"
 #include "UI/Kit/Buttons/GenericActionButton.h"
 #include "UI/Kit/Buttons/HoverableButton.h"
 #include "UI/Kit/Dropdown/Dropdown.h"
@@ -100,7 +99,7 @@ GenericActionButton* actionButton(const QString& title, const std::string& ident
     button->setDisabledBackgroundColor(paletteColor("cecece"));
     button->setTextColor(Qt::white);
     button->setDisabledTextColor(paletteColor("f7f7f7"));
-    button->setTextFont(OpenSansFonts::openSansFont(OpenSansWeight::semibold, 10));
+    button->setTextFont(ThemeStyles::openSansFont(OpenSansWeight::semibold, 10));
     button->setEnabled(enabled);
     return button;
 }
@@ -487,7 +486,7 @@ GalleryWindow::GalleryWindow(QWidget* parent) : QWidget(parent)
     palette.setColor(QPalette::WindowText, paletteColor("333333"));
     setPalette(palette);
     setAutoFillBackground(true);
-    setFont(OpenSansFonts::openSansFont(OpenSansWeight::regular, 10));
+    setFont(ThemeStyles::openSansFont(OpenSansWeight::regular, 10));
     auto* columns = new QHBoxLayout(this);
     auto* layout = new QVBoxLayout;
     columns->addLayout(layout, 1);

@@ -27,7 +27,8 @@ foreach(expected
     "OrvaneLayerSelftestGenex \\(Platform/\\) links through a generator expression \\(\\$<BUILD_INTERFACE:OrvaneCommon>\\)"
     "Platform/Text/LayerSelftestUpward.h \\(Platform/, layer 1\\) includes Common/Logger/Logger.h \\(Common/, layer 2\\), a higher layer's header"
     "Platform/Text/LayerSelftestAngle.h \\(Platform/, layer 1\\) includes Common/Logger/Logger.h \\(Common/, layer 2\\), a higher layer's header"
-    "Platform/Text/LayerSelftestRelative.h \\(Platform/, layer 1\\) includes Common/Logger/Logger.h \\(Common/, layer 2\\), a higher layer's header")
+    "Platform/Text/LayerSelftestRelative.h \\(Platform/, layer 1\\) includes Common/Logger/Logger.h \\(Common/, layer 2\\), a higher layer's header"
+    "Platform/UI/LayerSelftestWindows.cpp \\(Platform/, layer 1\\) includes Common/Logger/Logger.h \\(Common/, layer 2\\), a higher layer's header")
   if(NOT output MATCHES "${expected}")
     list(APPEND failures "missing: ${expected}")
   endif()
@@ -41,8 +42,8 @@ endforeach()
 string(REGEX MATCHALL "(a higher layer|never link each other|links Services/ through|links only layers|through a generator expression)"
        lines "${output}")
 list(LENGTH lines count)
-if(NOT count EQUAL 10)
-  list(APPEND failures "${count} broken links and includes named instead of 10")
+if(NOT count EQUAL 11)
+  list(APPEND failures "${count} broken links and includes named instead of 11")
 endif()
 
 if(failures)

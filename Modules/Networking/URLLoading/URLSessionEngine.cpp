@@ -1,6 +1,7 @@
 #include "Modules/Networking/URLLoading/URLSessionEngine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
@@ -98,6 +99,32 @@ private:
     std::map<std::uint64_t, std::weak_ptr<URLSessionEngine>> m_engines GUARDED_BY(m_mutex);
     std::uint64_t m_lastIdentifier GUARDED_BY(m_mutex) = 0;
 };
+
+// The test seams of the process's end (see the header).
+std::atomic<int> runningEngineThreads{0};
+
+struct TestSeams {
+    Mutex mutex;
+    URLSessionEngine::TestHooks hooks GUARDED_BY(mutex);
+};
+
+TestSeams& testSeams()
+{
+    static auto* seams = new TestSeams;  // never destroyed: engine threads end during the exit
+    return *seams;
+}
+
+void callTestHook(std::function<void()> URLSessionEngine::TestHooks::*which)
+{
+    auto& seams = testSeams();
+    std::function<void()> hook;
+    {
+        MutexLock lock(seams.mutex);
+        hook = seams.hooks.*which;
+    }
+    if (hook)
+        hook();
+}
 
 void ensureCurlInitialised()
 {
@@ -323,13 +350,25 @@ void URLSessionEngine::start()
     // The thread keeps the engine alive until its loop ends; the engine's release then joins it.
     MutexLock lock(m_mutex);
     auto identifier = RunningEngines::shared().add(weak_from_this());
+    ++runningEngineThreads;
     m_thread.start([self = shared_from_this(), identifier]() mutable {
         self->run();
+        callTestHook(&TestHooks::loopEnded);
         self.reset();
         OPENSSL_thread_stop();  // this thread's OpenSSL state goes now, not in a handler the exit removes
+        --runningEngineThreads;
         RunningEngines::shared().remove(identifier);
     });
 }
+
+void URLSessionEngine::setTestHooks(TestHooks hooks)
+{
+    auto& seams = testSeams();
+    MutexLock lock(seams.mutex);
+    seams.hooks = std::move(hooks);
+}
+
+int URLSessionEngine::runningThreadsForTesting() { return runningEngineThreads.load(); }
 
 void URLSessionEngine::enqueue(URLSessionTaskPtr task)
 {
@@ -364,6 +403,7 @@ void URLSessionEngine::invalidate()
         m_invalidated = true;
     }
     curl_multi_wakeup(static_cast<CURLM*>(m_multi));
+    callTestHook(&TestHooks::invalidated);
     // The thread keeps the engine: an idle one ends at once, a busy one after its transfers finished. It
     // is not joined here, since the last owner may be a callback running on that very thread, and a
     // session let go must not wait for its transfers: the engine's release joins it once it ended.

@@ -3,6 +3,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -31,6 +32,15 @@ public:
     void performOnCallingThread(const URLSessionTaskPtr& task);
     // No new tasks; the thread ends once the running ones finished (joined when the engine is released).
     void invalidate();
+
+    // For tests of the process's end: functions the engines call (set before the engines start; empty for
+    // none), and how many engine threads are still at their work (started, not yet through their end).
+    struct TestHooks {
+        std::function<void()> invalidated;  // on the invalidating thread, after each invalidate()
+        std::function<void()> loopEnded;    // on the engine's thread once its loop ended, before it lets the engine go
+    };
+    static void setTestHooks(TestHooks hooks);
+    static int runningThreadsForTesting();
 
 private:
     void run();

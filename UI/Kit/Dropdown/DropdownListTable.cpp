@@ -4,7 +4,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "Platform/UI/OpenSansFonts.h"
+#include "UI/Kit/Theme/ThemeStyles.h"
 
 void setUpDropdownListTable(QTableView& table, QWidget& list, int rowHeight)
 {
@@ -18,7 +18,7 @@ void setUpDropdownListTable(QTableView& table, QWidget& list, int rowHeight)
     table.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     table.setMouseTracking(true);
     table.setFrameShape(QFrame::NoFrame);
-    table.setFont(OpenSansFonts::openSansFont(OpenSansWeight::regular, 10));
+    table.setFont(ThemeStyles::openSansFont(OpenSansWeight::regular, 10));
     auto* layout = new QVBoxLayout(&list);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(&table);

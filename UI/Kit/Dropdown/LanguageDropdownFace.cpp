@@ -5,7 +5,6 @@
 
 #include "Components/Preferences/LanguageSettingsProvider.h"
 #include "Components/UIKit/Theme/Theme.h"
-#include "Platform/UI/OpenSansFonts.h"
 #include "UI/Kit/Theme/ThemeQt.h"
 #include "UI/Kit/Theme/ThemeStyles.h"
 #include "UI/Kit/Views/AccessibilityIdentifier.h"

@@ -4,7 +4,6 @@
 #include <QLabel>
 
 #include "Components/UIKit/Theme/Theme.h"
-#include "Platform/UI/OpenSansFonts.h"
 #include "UI/Kit/Theme/ThemeQt.h"
 #include "UI/Kit/Theme/ThemeStyles.h"
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
@@ -26,7 +25,7 @@ OptionsDropdownFaceStyles OptionsDropdownFace::optionsDropdownFaceStyle(const Th
             NamedImage::show(face.caretImageView(), kCaretImage);
             NamedImage::setOpacity(face.caretImageView(), alpha);
         },
-        [](QLabel& label) { label.setFont(OpenSansFonts::openSansFont(OpenSansWeight::regular, 10)); },
+        [](QLabel& label) { label.setFont(ThemeStyles::openSansFont(OpenSansWeight::regular, 10)); },
     };
 }
 

@@ -6,7 +6,7 @@
 
 #include "Components/UIKit/Thumbnails/MimeType.h"
 #include "Components/UIKit/Thumbnails/Thumbnail.h"
-#include "Platform/UI/OpenSansFonts.h"
+#include "UI/Kit/Theme/ThemeStyles.h"
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
 #include "UI/Kit/Views/NamedImage.h"
 #include "UI/TestHarness/LayoutCheck.h"
@@ -26,7 +26,7 @@ MimeTypeIconView::MimeTypeIconView(QWidget* parent)
     m_label->setTextFormat(Qt::PlainText);
     m_label->setAlignment(Qt::AlignCenter);
     m_label->setProperty(LayoutCheck::kOverlayProperty, true);  // the kind's name is drawn over its icon
-    m_label->setFont(OpenSansFonts::openSansFont(OpenSansWeight::bold, 6));
+    m_label->setFont(ThemeStyles::openSansFont(OpenSansWeight::bold, 6));
     QPalette colors = m_label->palette();
     colors.setColor(QPalette::WindowText, Qt::white);
     m_label->setPalette(colors);

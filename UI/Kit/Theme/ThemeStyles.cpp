@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QTextEdit>
 
+#include "Common/Logger/Logger.h"
 #include "Platform/UI/OpenSansFonts.h"
 #include "UI/Kit/Buttons/GenericActionButton.h"
 #include "UI/Kit/Buttons/HoverableButton.h"
@@ -55,7 +56,18 @@ QString cssColor(const QColor& color)
 
 QFont ThemeStyles::font(const FontSpec& font)
 {
-    return OpenSansFonts::openSansFont(font.weight, font.pointSize * kQtPointsPerStylePoint);
+    return openSansFont(font.weight, font.pointSize * kQtPointsPerStylePoint);
+}
+
+QFont ThemeStyles::openSansFont(OpenSansWeight weight, double pointSize)
+{
+    auto font = OpenSansFonts::openSansFont(openSansFaceNames(weight), pointSize);
+    if (font)
+        return *font;
+    Logger::sharedLogger()->error("Could not instantiate font with weight " + toString(weight) + ".",
+                                  {{OpenSansFonts::kAvailableFontsKey,
+                                    font.error().userInfo.value(OpenSansFonts::kAvailableFontsKey, nlohmann::json::array())}});
+    return OpenSansFonts::systemFont(pointSize);
 }
 
 QColor ThemeStyles::color(const ThemeColor& color) { return qColor(color); }

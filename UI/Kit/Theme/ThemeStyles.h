@@ -25,6 +25,9 @@ public:
 
     // The OpenSans face of the weight at the style's size.
     static QFont font(const FontSpec& font);
+    // The first face of the weight that loads, at the size in Qt's points; else the system font, after an
+    // error "Could not instantiate font with weight <weight>." naming the available fonts.
+    static QFont openSansFont(OpenSansWeight weight, double pointSize);
     static QColor color(const ThemeColor& color);
 
     // A QLabel, QLineEdit, QTextEdit or QAbstractScrollArea (other widgets get colour and font only).

@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include "Platform/UI/OpenSansFonts.h"
+#include "UI/Kit/Theme/ThemeStyles.h"
 #include "UI/Kit/Tooltips/PopoverTooltipView.h"
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
 
@@ -34,8 +34,8 @@ PopoverTooltipViewController::PopoverTooltipViewController(QWidget* parent)
         label->setPalette(colors);
         m_layout->addWidget(label);
     }
-    m_titleLabel->setFont(OpenSansFonts::openSansFont(OpenSansWeight::semibold, 10));
-    m_descriptionLabel->setFont(OpenSansFonts::openSansFont(OpenSansWeight::regular, 9));
+    m_titleLabel->setFont(ThemeStyles::openSansFont(OpenSansWeight::semibold, 10));
+    m_descriptionLabel->setFont(ThemeStyles::openSansFont(OpenSansWeight::regular, 9));
     m_titleLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     QPointer<PopoverTooltipViewController> weakSelf(this);
     m_contentView->setOnMouseDown([weakSelf] {

@@ -1,14 +1,22 @@
 // A process that ends right after its HTTPS requests (a failed sign-in's, then a quit) leaves nothing of
-// OpenSSL behind: the threads of the sessions it let go end before the exit cleans OpenSSL up, so the leak
-// check of the ended process (on in the sanitizer build) finds nothing and the process ends with status 0.
+// OpenSSL behind: the exit ends the sessions' engines and their threads end before the exit cleans OpenSSL
+// up, so the leak check of the ended process (on in the sanitizer build) finds nothing and the process
+// ends with status 0. The exit meets each session's thread still at work, every time: a session let go
+// right before the end has its thread held at the end of its loop until the exit has begun and ended its
+// engine; a session still owned at the end (never let go) has its thread waiting for work. Right before
+// OpenSSL's own exit handler, the process ends with status 3 when a session's thread is still at work.
 // The process is a fork of the test; the fake cloud answers it over TLS on 127.0.0.1 from the test itself.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <future>
 #include <memory>
+#include <mutex>
 
 #include "Modules/Networking/URLLoading/URLSession.h"
+#include "Modules/Networking/URLLoading/URLSessionEngine.h"
 #include "tests/support/FakeCloud/FakeCloud.h"
 #include "tests/support/FakeCloud/TestCertificate.h"
 #include "tests/support/TemporaryFolder.h"
@@ -17,8 +25,46 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Signs in with a wrong password over TLS through a session of its own, lets the session go and ends the
-// process at once (the process's own exit, as the application's end after a quit).
+// How far the process's end has come, for the hooks of a released session's engine: its thread, held at
+// the end of its loop, goes on once the exit has begun and then ended the engine (at most 30 s).
+std::mutex exitMutex;
+std::condition_variable exitChanged;
+bool exiting = false;
+bool endedByTheExit = false;
+
+void markExitBegun()
+{
+    {
+        std::lock_guard lock(exitMutex);
+        exiting = true;
+    }
+    exitChanged.notify_all();
+}
+
+void markInvalidated()
+{
+    {
+        std::lock_guard lock(exitMutex);
+        if (exiting)
+            endedByTheExit = true;
+    }
+    exitChanged.notify_all();
+}
+
+// Runs after the exit handlers registered later (the sessions' among them) and before OpenSSL's, which
+// was set up with the fake cloud before: a session thread still at work here would end, if ever, after
+// OpenSSL's clean-up, and leave its OpenSSL state behind.
+void failIfASessionThreadRuns()
+{
+    if (int running = URLSessionEngine::runningThreadsForTesting(); running > 0) {
+        std::fprintf(stderr, "%d session thread(s) still ran as the exit reached OpenSSL's clean-up\n", running);
+        std::_Exit(3);
+    }
+}
+
+// Signs in with a wrong password over TLS through a session of its own and ends the process at once (the
+// process's own exit, as the application's end after a quit), the session let go right before or still
+// owned (never let go).
 // The process is the death test's own run of the fixture: its folder (`ownFolder`), which no destructor
 // removes at such an exit, goes first.
 [[noreturn]] void signInOnceAndExit(const std::string& url, const std::filesystem::path& trustedCertificate,
@@ -28,6 +74,13 @@ using namespace std::chrono_literals;
         std::error_code ignored;
         std::filesystem::remove_all(ownFolder, ignored);
     };
+    std::atexit(failIfASessionThreadRuns);  // before the session: it runs after the session's own
+    if (!keepSession) {
+        URLSessionEngine::setTestHooks({.invalidated = markInvalidated, .loopEnded = [] {
+                                            std::unique_lock lock(exitMutex);
+                                            exitChanged.wait_for(lock, 30s, [] { return endedByTheExit; });
+                                        }});
+    }
     auto configuration = URLSessionConfiguration::ephemeral();
     configuration.additionalTrustedCertificates = trustedCertificate;
     auto session = std::make_shared<URLSession>(configuration, nullptr);
@@ -46,12 +99,14 @@ using namespace std::chrono_literals;
         removeOwnFolder();
         std::_Exit(2);  // never answered: not what this test looks at
     }
-    // Kept: a session still owned when the process ends (a long-lived service's) ends there too.
-    static std::shared_ptr<URLSession> kept;
-    if (keepSession)
-        kept = session;
+    // Kept: owned by what the exit never destroys (a long-lived service's session).
+    if (keepSession) {
+        static auto* kept = new std::shared_ptr<URLSession>(session);
+        (void)kept;
+    }
     session.reset();
     removeOwnFolder();
+    std::atexit(markExitBegun);  // the last registered: the exit's first handler
     std::exit(0);
 }
 
@@ -78,11 +133,12 @@ protected:
 
 }  // namespace
 
-// Ended on its own thread right before the exit (released), or still owned when the exit comes (kept).
+// Let go right before the exit, its thread still ending when the exit begins (released), or still owned
+// when the exit comes, its thread waiting for work (kept).
 TEST_P(SessionsAtExit, AProcessEndingRightAfterAFailedSignInOverTLSEndsCleanly)
 {
     const std::string url = m_cloud->baseURL() + "/orvaneoauth/1.0/authenticate";
-    // The end races the sessions' threads: a few rounds, each a process of its own.
+    // A few rounds, each a process of its own.
     for (int round = 0; round < 5; ++round) {
         SCOPED_TRACE(round);
         EXPECT_EXIT(signInOnceAndExit(url, m_certificate, GetParam(), m_dir.path()), ::testing::ExitedWithCode(0), "");
