@@ -95,7 +95,8 @@ foreach(source IN ITEMS ${CMAKE_BINARY_DIR}/packaging/changelog ${_orvane_packag
     DEPENDS ${source} VERBATIM)
   list(APPEND _orvane_compressed ${CMAKE_BINARY_DIR}/packaging/${name}.gz)
 endforeach()
-add_custom_target(OrvanePackageDocuments DEPENDS ${_orvane_compressed})
+# Part of every build: the test tree's package check installs them as well (two small files).
+add_custom_target(OrvanePackageDocuments ALL DEPENDS ${_orvane_compressed})
 add_dependencies(OrvanePackageContents OrvanePackageDocuments)
 install(FILES ${_orvane_packaging_files}/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz
   DESTINATION ${_orvane_doc_dir} COMPONENT orvane)
