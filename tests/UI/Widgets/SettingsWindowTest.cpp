@@ -192,6 +192,34 @@ TEST_F(SettingsWindowTest, SaveReportsInvalidLimitsThenStoresValidOnesAndTheLang
     EXPECT_FALSE(save->isEnabled()) << "still disabled after the reload";
 }
 
+// The speed fields and the proxy port take whole signed 64-bit numbers only: a letter, a separator, a sign
+// without digits or a digit that would leave the range is refused as it is typed, and the largest number
+// is kept whole.
+TEST_F(SettingsWindowTest, TheSpeedAndPortFieldsTakeWholeSigned64BitNumbersOnly)
+{
+    tapTab(1);
+    find<QCheckBox>("PreferencesView-SetUpProxyButton")->click();
+    struct Case {
+        const char* typed;
+        const char* kept;
+    };
+    const Case cases[] = {{"80a8", "808"}, {"1.5", "15"}, {"1 000", "1000"}, {"7-", "7"}, {"-7", "7"},
+                          {"92233720368547758079", "9223372036854775807"}};
+    for (const char* name : {"PreferencesView-MaxUploadSpeedTextField", "PreferencesView-MaxDownloadSpeedTextField", "PreferencesView-PortTextField"}) {
+        auto* field = find<QLineEdit>(name);
+        ASSERT_TRUE(field) << name;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(name) + " typed " + c.typed);
+            field->clear();
+            QTest::keyClicks(field, c.typed);
+            EXPECT_EQ(field->text().toStdString(), c.kept);
+        }
+    }
+    // The largest number reaches the page's model as typed.
+    EXPECT_EQ(window->flow().preferencesPage()->viewModel()->port, "9223372036854775807");
+    EXPECT_EQ(window->flow().preferencesPage()->viewModel()->maxDownloadSpeed, 9223372036854775807);
+}
+
 TEST_F(SettingsWindowTest, DebugLoggingSwitchAndItsLabelStoreAndAnnounceTheLevel)
 {
     tapTab(2);
