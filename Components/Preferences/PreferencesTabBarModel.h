@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "Components/Preferences/TabBarItem.h"
+#include "Components/UIKit/Main/PreferencesTabBarItem.h"
 
 // Queue: main. Owned by the tab bar view; the pages are owned by it too and must outlive their place in
 // the list (setPages with a new list before deleting one).

@@ -3,19 +3,16 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 #include "Components/Preferences/PreferencesStrings.h"
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
+#include "UI/Kit/TextFields/OnlyIntegerValueValidator.h"
 #include "UI/Kit/TextFields/TwoStateTextField.h"
 #include "UI/Settings/PreferencesLabel.h"
 #include "UI/Settings/SettingsStyle.h"
 
 namespace {
-
-// Empty text or a decimal integer, a leading minus sign included (a negative value fails on save).
-QValidator* integerValidator(QObject* parent) { return new QRegularExpressionValidator(QRegularExpression("-?[0-9]{0,12}"), parent); }
 
 QString digits(std::int64_t value) { return value == 0 ? QString() : QString::number(value); }
 
@@ -58,7 +55,8 @@ BandwidthPreferencesGroup::BandwidthPreferencesGroup(std::shared_ptr<Preferences
     for (const auto& row : rows) {
         auto* label = PreferencesLabel::make(row.text, row.labelId, this);
         AccessibilityIdentifier::set(*row.field, row.fieldId);
-        row.field->setValidator(integerValidator(row.field));
+        // Whole numbers only, each field with its own (a negative value fails on save).
+        row.field->setValidator(new OnlyIntegerValueValidator(row.field));
         row.field->setStyleSheet(SettingsStyle::kField);
         row.field->setFixedWidth(90);
         auto* unit = PreferencesLabel::make("KB/s", nullptr, this);

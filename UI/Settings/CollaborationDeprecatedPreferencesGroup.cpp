@@ -5,6 +5,7 @@
 
 #include "Components/Preferences/PreferencesStrings.h"
 #include "Platform/Localization/LocalizedStrings.h"
+#include "UI/Kit/TextFields/LinkTextField.h"
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
 #include "UI/Settings/SettingsStyle.h"
 
@@ -12,7 +13,7 @@ CollaborationDeprecatedPreferencesGroup::CollaborationDeprecatedPreferencesGroup
                                                                                  PreferencesGroupsContainer& container, QWidget* parent)
     : PreferencesGroup(std::move(model), container, parent),
       m_title(new QLabel(QString::fromStdString(PreferencesStrings::collaborationLabel()), this)),
-      m_description(new QLabel(this))
+      m_description(new LinkTextField(QString(), this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -20,18 +21,12 @@ CollaborationDeprecatedPreferencesGroup::CollaborationDeprecatedPreferencesGroup
     m_title->setStyleSheet(SettingsStyle::kSubtitle);
     layout->addWidget(m_title);
     AccessibilityIdentifier::set(*m_description, "PreferencesView-CollaborationDescription");
-    // The message's "Drives" becomes the link to the Drives tab; the rest stays plain text.
-    const auto message = QString::fromStdString(PreferencesStrings::collabSettingsMoved()).toHtmlEscaped();
-    const auto drives = QString::fromStdString(localizedString("Drives", "com.orvane.drives.labels.navigationTitle", "Drives")).toHtmlEscaped();
-    auto html = message;
-    if (auto at = message.indexOf(drives); at >= 0)
-        html = message.left(at) + "<a href=\"drives\" style=\"color:#0a6ed1;\">" + drives + "</a>" + message.mid(at + drives.size());
-    m_description->setTextFormat(Qt::RichText);
-    m_description->setText(html);
+    // The message's "Drives" is the link to the Drives tab; the rest stays plain text.
+    m_description->setText(QString::fromStdString(PreferencesStrings::collabSettingsMoved()));
+    m_description->setLinkText(QString::fromStdString(localizedString("Drives", "com.orvane.drives.labels.navigationTitle", "Drives")));
     m_description->setWordWrap(true);
-    m_description->setStyleSheet(SettingsStyle::kLabel);
-    m_description->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    connect(m_description, &QLabel::linkActivated, this, [this](const QString&) {
+    m_description->setColors(QColor(0x3c, 0x3c, 0x3c), QColor(0x21, 0x89, 0xd2));
+    m_description->setAction([this] {
         if (viewModel().showDrivesTab)
             viewModel().showDrivesTab();
     });

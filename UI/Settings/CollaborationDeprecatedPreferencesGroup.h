@@ -8,6 +8,7 @@
 
 #include "UI/Settings/PreferencesGroup.h"
 
+class LinkTextField;
 class QLabel;
 
 // Main queue only.
@@ -24,5 +25,5 @@ public:
 private:
     // Set once in the constructor.
     QLabel* m_title;
-    QLabel* m_description;
+    LinkTextField* m_description;
 };

@@ -11,7 +11,7 @@
 #include <QWidget>
 
 #include "Components/Help/HelpFlowController.h"
-#include "Components/Preferences/TabBarItem.h"
+#include "Components/UIKit/Main/PreferencesTabBarItem.h"
 #include "Components/UIKit/Timing/Debouncer.h"
 #include "Components/UserPreferences/OVUILogLevelUpdater.h"
 #include "UI/Settings/ContactSupportViewController.h"

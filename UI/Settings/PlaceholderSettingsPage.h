@@ -6,7 +6,7 @@
 
 #include <QWidget>
 
-#include "Components/Preferences/TabBarItem.h"
+#include "Components/UIKit/Main/PreferencesTabBarItem.h"
 
 // Main queue only.
 class PlaceholderSettingsPage final : public QWidget, public PreferencesTabBarItem {

@@ -10,7 +10,7 @@
 
 #include <QWidget>
 
-#include "Components/Preferences/TabBarItem.h"
+#include "Components/UIKit/Main/PreferencesTabBarItem.h"
 #include "Components/UserPreferences/OVUIPreferencesUpdater.h"
 #include "UI/Settings/PreferencesGroup.h"
 

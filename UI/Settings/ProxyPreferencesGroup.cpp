@@ -6,12 +6,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 #include "Components/Preferences/PreferencesStrings.h"
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
 #include "UI/Kit/Views/FlippedStackView.h"
+#include "UI/Kit/TextFields/OnlyIntegerValueValidator.h"
 #include "UI/Kit/TextFields/TwoStateTextField.h"
 #include "UI/Settings/PreferencesLabel.h"
 #include "UI/Settings/SettingsStyle.h"
@@ -88,7 +88,7 @@ ProxyPreferencesGroup::ProxyPreferencesGroup(std::shared_ptr<PreferencesViewMode
     addressRow->addWidget(m_address, 1);
     addressRow->addWidget(makeLabel(":", "PreferencesView-ColonLabel", m_form));
     m_port->setFixedWidth(64);
-    m_port->setValidator(new QRegularExpressionValidator(QRegularExpression("-?[0-9]{0,12}"), m_port));
+    m_port->setValidator(new OnlyIntegerValueValidator(m_port));
     addressRow->addWidget(m_port);
     form->addLayout(addressRow, 0, 1);
     AccessibilityIdentifier::set(*m_useAuthentication, "PreferencesView-UseAuthButton");

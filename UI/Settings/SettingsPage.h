@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-#include "Components/Preferences/TabBarItem.h"
+#include "Components/UIKit/Main/PreferencesTabBarItem.h"
 
 struct SettingsPage {
     QWidget* widget = nullptr;              // owned by the tab bar's page area once added

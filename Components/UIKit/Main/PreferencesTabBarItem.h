@@ -1,4 +1,4 @@
-// A page of the preferences or Advanced tab bar: a tab bar page with the title of its button.
+// A page of the settings or Advanced tab bar: a tab bar page with the title of its tab button.
 #pragma once
 
 #include <string>

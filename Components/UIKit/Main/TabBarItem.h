@@ -1,4 +1,5 @@
-// What every page of a tab bar (and a tab bar itself) answers before another tab is selected.
+// A page of a tab bar as the tab bar sees it (and a tab bar itself, which passes the questions on to its
+// shown page): whether it holds unsaved edits and whether it may be left.
 #pragma once
 
 #include <functional>
@@ -7,8 +8,8 @@
 class TabBarItem {
 public:
     virtual ~TabBarItem() = default;
-    virtual bool hasUnsavedChanges() const = 0;
-    // Called when another tab is to be selected: the page may first close a sheet of its own or ask the
-    // user, and runs `proceed` when the switch may go ahead (never, when the user keeps the page).
-    virtual void prepareForTabSelection(std::function<void()> proceed) = 0;
+    virtual bool hasUnsavedChanges() const { return false; }
+    // Called before another tab is selected: calls the completion (at once, or after closing a sheet of
+    // the page's own or asking the user) only when the page may be left; never when the user chose to stay.
+    virtual void confirmLeaving(std::function<void()> completion) { completion(); }
 };

@@ -6,7 +6,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -15,50 +14,58 @@
 #include "UI/Kit/Buttons/GenericActionButton.h"
 #include "UI/Kit/Theme/ThemeStyles.h"
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
+#include "UI/Kit/Views/EventBlockingView.h"
 #include "UI/Main/Flows/OnboardingWireframe.h"
 
 namespace {
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
-// Covers the window's content except the control the tip points at; takes every click it covers.
-class TipVeil final : public QWidget {
+// Keeps the veil over the whole window, its mask cut out where the control the tip points at is, as the
+// window resizes or lays itself out again.
+class VeilShape final : public QObject {
 public:
-    TipVeil(QWidget* window, QWidget* highlighted) : QWidget(window), m_highlighted(highlighted)
+    VeilShape(EventBlockingView* veil, QWidget* highlighted) : QObject(veil), m_veil(veil), m_highlighted(highlighted)
     {
-        setObjectName("OnboardingTip-Veil");
-        setAttribute(Qt::WA_NoSystemBackground);
-        updateShape();
-        window->installEventFilter(this);
+        update();
+        veil->parentWidget()->installEventFilter(this);
     }
-    void updateShape()
+    void update()
     {
-        auto* window = parentWidget();
-        setGeometry(window->rect());
-        QRegion region(rect());
+        auto* window = m_veil->parentWidget();
+        m_veil->setGeometry(window->rect());
+        QRegion region(m_veil->rect());
         if (m_highlighted)
             region -= QRegion(QRect(m_highlighted->mapTo(window, QPoint(0, 0)), m_highlighted->size()));
-        setMask(region);
+        m_veil->setMask(region);
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == parentWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
-            updateShape();
-        return QWidget::eventFilter(watched, event);
+        if (watched == m_veil->parentWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+            update();
+        return QObject::eventFilter(watched, event);
     }
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), QColor(255, 255, 255, 128));
-    }
-    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
-    void mouseReleaseEvent(QMouseEvent* event) override { event->accept(); }
 
 private:
+    EventBlockingView* m_veil;
     QPointer<QWidget> m_highlighted;
 };
+
+// Over the window's content, white at half opacity, except the control the tip points at: the pointer
+// operates nothing it covers.
+EventBlockingView* makeVeil(QWidget* window, QWidget* highlighted)
+{
+    auto* veil = new EventBlockingView(window);
+    veil->setObjectName("OnboardingTip-Veil");
+    veil->setAutoFillBackground(true);
+    QPalette colours = veil->palette();
+    colours.setColor(QPalette::Window, QColor(255, 255, 255, 128));
+    veil->setPalette(colours);
+    new VeilShape(veil, highlighted);
+    return veil;
+}
 
 // Answers the tip with "view" when the control it points at is clicked.
 class AnchorClickWatcher final : public QObject {
@@ -235,7 +242,7 @@ std::unique_ptr<OnboardingTipPresentation> QtOnboardingTipPresenter::present(con
     popoverLayout->addWidget(view);
     popover->adjustSize();
 
-    auto* veil = new TipVeil(window, anchorWidget);
+    auto* veil = makeVeil(window, anchorWidget);
     veil->show();
     veil->raise();
     auto* watcher = new AnchorClickWatcher(anchorWidget, [answer] { answer(OnboardingTip::ActionOrigin::view); });

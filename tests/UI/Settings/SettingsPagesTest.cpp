@@ -406,8 +406,23 @@ TEST_F(DrivesPage, TheConfigurationTipPointsAtTheFirstDrivesMoreButtonVeilsTheRe
     auto* veil = page->findChild<QWidget*>("OnboardingTip-Veil");
     ASSERT_TRUE(veil && veil->isVisible());
     EXPECT_FALSE(veil->mask().contains(moreButton->mapTo(page.get(), moreButton->rect().center())));
-    EXPECT_TRUE(veil->mask().contains(page->findChild<QPushButton*>("GenericView-ActionButton")->mapTo(page.get(), QPoint(2, 2))));
+    auto* addDrive = page->findChild<QPushButton*>("GenericView-ActionButton");
+    EXPECT_TRUE(veil->mask().contains(addDrive->mapTo(page.get(), QPoint(2, 2))));
+    // Clicked through the window as the user would, the veiled button is not reached: no drive is added
+    // and the tip stays up.
+    ASSERT_TRUE(page->windowHandle());
+    const QPoint onAddDrive = addDrive->mapTo(page.get(), addDrive->rect().center());
+    QTest::mouseClick(page->windowHandle(), Qt::LeftButton, {}, onAddDrive);
+    QTest::mouseClick(page->windowHandle(), Qt::RightButton, {}, onAddDrive);
+    pump(3);
+    EXPECT_TRUE(popover());
     EXPECT_TRUE(flow->calls.empty());
+    const QImage veiled = page->grab().toImage();
+    {
+        const auto folder = std::filesystem::path(ORVANE_UI_SCREENSHOTS_ROOT) / "drives-page";
+        std::filesystem::create_directories(folder);
+        EXPECT_TRUE(veiled.save(QString::fromStdString((folder / "configuration-tip-veil.png").string())));
+    }
 
     popover()->findChild<QPushButton*>("OnboardingTip-Button")->click();
     pump(5);
@@ -415,6 +430,14 @@ TEST_F(DrivesPage, TheConfigurationTipPointsAtTheFirstDrivesMoreButtonVeilsTheRe
     EXPECT_FALSE(popover());
     EXPECT_FALSE(page->findChild<QWidget*>("OnboardingTip-Veil"));
     EXPECT_EQ(storage->tipState("openDriveConfigurationCollaborationTip"), OnboardingTipState::done);
+    // The veil is white at half opacity over the content it covers.
+    const QColor plain = page->grab().toImage().pixelColor(onAddDrive), dimmed = veiled.pixelColor(onAddDrive);
+    for (auto [under, over] : {std::pair{plain.red(), dimmed.red()}, {plain.green(), dimmed.green()}, {plain.blue(), dimmed.blue()}})
+        EXPECT_NEAR(over, (under + 255) / 2, 2) << plain.name().toStdString() << " veiled as " << dimmed.name().toStdString();
+    // Unveiled, the same click reaches the button.
+    QTest::mouseClick(page->windowHandle(), Qt::LeftButton, {}, onAddDrive);
+    pump(3);
+    EXPECT_EQ(flow->calls, (std::vector<std::string>{"configure Archive", "addDrive"}));
 
     // Shown again later it is not offered any more.
     page->hide();

@@ -1,6 +1,8 @@
 // The settings window offscreen, driven by name over real preferences: the tab bar's leave confirmation,
 // Save's validation and storage, the language choice, the debug-logging switch and the contact-support
 // form's presentation and close request.
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -22,6 +24,7 @@
 #include "Platform/Dispatch/MainQueue.h"
 #include "UI/Kit/Dropdown/Dropdown.h"
 #include "UI/Kit/Dropdown/LanguageDropdownListViewController.h"
+#include "UI/Kit/TextFields/LinkTextField.h"
 #include "UI/Kit/Theme/ThemeStyles.h"
 #include "UI/Main/Flows/PreferencesTabBarFlowController.h"
 #include "UI/Settings/ContactSupportViewController.h"
@@ -190,6 +193,66 @@ TEST_F(SettingsWindowTest, SaveReportsInvalidLimitsThenStoresValidOnesAndTheLang
     ASSERT_TRUE(MainQueue::runUntil([&] { return !world.processes->engineSettings.empty(); }, 5s));
     MainQueue::drain();  // the refresh notifier's reload
     EXPECT_FALSE(save->isEnabled()) << "still disabled after the reload";
+}
+
+// The speed fields and the proxy port take whole signed 64-bit numbers only: a letter, a separator, a sign
+// without digits or a digit that would leave the range is refused as it is typed, and the largest number
+// is kept whole.
+TEST_F(SettingsWindowTest, TheSpeedAndPortFieldsTakeWholeSigned64BitNumbersOnly)
+{
+    tapTab(1);
+    find<QCheckBox>("PreferencesView-SetUpProxyButton")->click();
+    struct Case {
+        const char* typed;
+        const char* kept;
+    };
+    const Case cases[] = {{"80a8", "808"}, {"1.5", "15"}, {"1 000", "1000"}, {"7-", "7"}, {"-7", "7"},
+                          {"92233720368547758079", "9223372036854775807"}};
+    for (const char* name : {"PreferencesView-MaxUploadSpeedTextField", "PreferencesView-MaxDownloadSpeedTextField", "PreferencesView-PortTextField"}) {
+        auto* field = find<QLineEdit>(name);
+        ASSERT_TRUE(field) << name;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(name) + " typed " + c.typed);
+            field->clear();
+            QTest::keyClicks(field, c.typed);
+            EXPECT_EQ(field->text().toStdString(), c.kept);
+        }
+    }
+    // The largest number reaches the page's model as typed.
+    EXPECT_EQ(window->flow().preferencesPage()->viewModel()->port, "9223372036854775807");
+    EXPECT_EQ(window->flow().preferencesPage()->viewModel()->maxDownloadSpeed, 9223372036854775807);
+}
+
+// The co-editing notice wraps in the page's width, and only its "Drives" takes the user to the Drives tab.
+TEST_F(SettingsWindowTest, TheCoEditingNoticeWrapsAndOnlyItsDrivesLinkShowsTheDrivesTab)
+{
+    tapTab(1);
+    auto* notice = find<LinkTextField>("PreferencesView-CollaborationDescription");
+    ASSERT_TRUE(notice);
+    QApplication::processEvents();
+    EXPECT_EQ(notice->text().toStdString(), "Co-editing options have moved to Drives. You can find them under each drives three dot menu, "
+                                            "by selecting the configuration option.");
+    const QRect inWindow(notice->mapTo(window.get(), QPoint(0, 0)), notice->size());
+    EXPECT_TRUE(window->rect().contains(inWindow)) << "the notice is cut off";
+    EXPECT_GE(notice->height(), 2 * notice->fontMetrics().height()) << "the notice does not wrap";
+    auto link = notice->linkRect();
+    ASSERT_TRUE(link);
+    EXPECT_TRUE(notice->rect().contains(*link));
+    {
+        const auto folder = std::filesystem::path(ORVANE_UI_SCREENSHOTS_ROOT) / "settings-window";
+        std::filesystem::create_directories(folder);
+        EXPECT_TRUE(window->grab().save(QString::fromStdString((folder / "preferences-page.png").string())));
+    }
+
+    // Through the window as the user clicks: the text beside the link does nothing, the link shows Drives.
+    ASSERT_TRUE(window->windowHandle());
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, notice->mapTo(window.get(), QPoint(2, link->center().y())));
+    QApplication::processEvents();
+    EXPECT_EQ(shown(), window->flow().preferencesPage());
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, notice->mapTo(window.get(), link->center()));
+    MainQueue::drain();
+    QApplication::processEvents();
+    EXPECT_EQ(shown()->objectName(), "DrivesViewController");
 }
 
 TEST_F(SettingsWindowTest, DebugLoggingSwitchAndItsLabelStoreAndAnnounceTheLevel)

@@ -100,6 +100,30 @@ TEST_F(TextFields, OnlyTheLinkPartUnderlinesAndClicksAndADisabledFieldIgnoresThe
     EXPECT_EQ(clicks, 1);
 }
 
+// Wrapped, the text breaks at the field's width: a link on a later line is found and clicked there.
+TEST_F(TextFields, AWrappedLinkFieldFindsItsLinkOnTheLineWhereItStands)
+{
+    LinkTextField field("Read the notes first and then open the help article");
+    field.setWordWrap(true);
+    const int oneLine = field.fontMetrics().height();
+    const int narrow = field.fontMetrics().horizontalAdvance("Read the notes first");
+    EXPECT_GE(field.heightForWidth(narrow), 2 * oneLine);
+    EXPECT_LT(field.heightForWidth(narrow * 10), 2 * oneLine);
+    field.resize(narrow + 4, field.heightForWidth(narrow + 4));
+    field.show();
+    int clicks = 0;
+    field.setAction([&] { ++clicks; });
+    field.setLinkText("help article");
+    auto link = field.linkRect();
+    ASSERT_TRUE(link);
+    EXPECT_GE(link->top(), oneLine) << "the link is not on the first line";
+    EXPECT_TRUE(field.rect().contains(*link));
+    QTest::mouseClick(&field, Qt::LeftButton, {}, QPoint(link->center().x(), 2));
+    EXPECT_EQ(clicks, 0);
+    QTest::mouseClick(&field, Qt::LeftButton, {}, link->center());
+    EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(TextFields, TheTwoStateColourFollowsTheEnabledState)
 {
     TwoStateTextField field("Connected");
