@@ -19,7 +19,7 @@
 
 #include "App/StatusBar/AppUserInterface.h"
 #include "Common/Models/Drive.h"
-#include "Components/Recents/RecentsFilesProviderMock.h"
+#include "Components/UIKit/TestHarness/RecentsFilesProviderMock.h"
 #include "Modules/Networking/APIClient/ConnectionMonitor/ConnectionMonitor.h"
 #include "Platform/Dispatch/MainQueue.h"
 #include "Platform/UI/QtEventLoop.h"
@@ -83,7 +83,7 @@ protected:
         actions.configuredDrives = [drives] { return drives; };
         actions.connectDrive = [recorded](const std::shared_ptr<const Drive>& drive) { recorded->connected.push_back(drive->driveName); };
         m_ui->setHomeDriveActions(std::move(actions));
-        m_ui->setRecentsProvider(std::make_shared<RecentsFilesProviderMock>(nlohmann::json{{"error", code}}, nlohmann::json::object()));
+        m_ui->setRecentsProvider(std::make_shared<RecentsFilesProviderMock>(scenarioWith({{"recentsScenario", {{"error", code}}}})));
     }
 
     static std::shared_ptr<const Drive> drive(const std::string& name)
