@@ -13,12 +13,12 @@
 #include "Components/UIKit/TestHarness/SkippedFilesProviderMock.h"
 #include "Components/UIKit/TestHarness/Scenario.h"
 #include "Components/UIKit/TestHarness/PreferencesUpdaterMock.h"
+#include "Components/UIKit/TestHarness/UploadsProviderMock.h"
 #include "Components/UserPreferences/OVPreferencesUpdater.h"
 #include "Modules/Networking/APIClient/ConnectionMonitor/ConnectionMonitor.h"
 #include "Platform/UI/QtEventLoop.h"
 #include "UI/Collaboration/Windows/QtCollaborationWindows.h"
 #include "UI/Collaboration/CollaborationNotificationCenter.h"
-#include "UI/Collaboration/UploadsProviderMock.h"
 #include "UI/Main/Onboarding/QtOnboardingPageWindows.h"
 
 namespace {
@@ -135,7 +135,7 @@ OpenFileManagerSetup OpenFileManagerSetup::forTesting(const std::shared_ptr<cons
     setup.lockStatusFetcher = std::make_shared<LockStatusFetcherMock>(*scenario);
     setup.integrationsProvider = std::make_shared<IntegrationsProviderMock>(scenario);
     setup.uiActionsRequester = std::make_shared<UIActionRequesterMock>();
-    setup.uploadsProvider = std::make_shared<UploadsProviderMock>(scenario->subScenario("uploadScenario"));
+    setup.uploadsProvider = std::make_shared<UploadsProviderMock>(scenario);
     setup.skippedFilesManager = std::make_shared<SkippedFilesProviderMock>(*scenario);
     if (tipsStorage)
         setup.onboardingTipsStorage = std::make_shared<CoEditingTipsStorage>(std::move(tipsStorage));

@@ -45,13 +45,13 @@
 #include "Components/Help/HelpAddresses.h"
 #include "Components/Recents/DeferredRecentsProvider.h"
 #include "Components/Recents/HomeDependencies.h"
-#include "Components/Recents/RecentsFilesProviderMock.h"
 #include "Components/Search/SearchLocation.h"
 #include "Components/Strings/GenericStrings.h"
 #include "Components/UIKit/Main/MainFlowController.h"
 #include "Components/UIKit/Main/MainTabBarViewModel.h"
 #include "Components/UIKit/Main/OVURLOpener.h"
 #include "Components/UIKit/SkippedFiles/SkippedFilesDependencies.h"
+#include "Components/UIKit/TestHarness/RecentsFilesProviderMock.h"
 #include "Components/UIKit/TestHarness/SkippedFilesProviderMock.h"
 #include "Components/UIKit/StatusBar/OVSyncStatusNotifierProtocol.h"
 #include "Components/UIKit/StatusBar/StatusBarItemImages.h"
@@ -366,8 +366,7 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
         auto thumbnails = std::make_shared<ThumbnailProviderMock>(*scenario);
         // The recents list shows the scenario's entries.
         auto home = std::make_shared<HomeDependencies>();
-        home->recentsProvider = std::make_shared<RecentsFilesProviderMock>(scenario->subScenario("recentsScenario"),
-                                                                             scenario->drivesScenario()->encode());
+        home->recentsProvider = std::make_shared<RecentsFilesProviderMock>(scenario);
         home->thumbnailProvider = thumbnails;
         home->viewModel.connectionMonitor = dependencies->connectionMonitor();
         // The scenario's onboarding pages, which the co-editing tutorial and the onboarding window read.
@@ -482,8 +481,7 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
         if (harnessWindowRequested("search"))
             self->m_searchWindows = std::make_unique<SearchWindowsForTesting>(scenario, harnessWindowRequested("searchStates"));
         if (harnessWindowRequested("collaboration"))
-            self->m_collaborationWindows = std::make_unique<CollaborationWindowsForTesting>(scenario->collaborationScenario()->encode(),
-                                                                                           scenario->subScenario("uploadScenario"));
+            self->m_collaborationWindows = std::make_unique<CollaborationWindowsForTesting>(scenario->collaborationScenario()->encode(), scenario);
         if (harnessWindowRequested("drives") || harnessWindowRequested("offlineFolders")) {
             self->m_drivesSettings = std::make_unique<DrivesSettingsTestWindows>(
                 scenario->drivesScenario()->encode(), scenario->offlineFoldersScenario()->encode(), self->m_alertDisplay,

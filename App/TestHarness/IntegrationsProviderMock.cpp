@@ -81,16 +81,11 @@ std::vector<partnerkit::Integration> IntegrationsProviderMock::integrationsForDr
 
 std::optional<std::string> IntegrationsProviderMock::fileIdForPath(const std::string& path, const Drive& drive)
 {
-    const auto& recents = m_scenario ? m_scenario->subScenario("recentsScenario") : nlohmann::json();
-    if (!recents.is_object() || !recents.contains("entries") || !recents["entries"].is_array())
+    if (!m_scenario)
         return std::nullopt;
     const auto full = CloudPath::join(drive.mountPoint, path);
-    for (const auto& entry : recents["entries"]) {
-        if (!entry.is_object() || !entry.contains("path") || !entry["path"].is_string() || entry["path"].get<std::string>() != full)
-            continue;
-        if (entry.contains("entryId") && entry["entryId"].is_string())
-            return entry["entryId"].get<std::string>();
-        return std::nullopt;
-    }
+    for (const auto& entry : m_scenario->recentsScenario()->entries)
+        if (entry.path() == full)
+            return entry.entryId();
     return std::nullopt;
 }

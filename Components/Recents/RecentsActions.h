@@ -39,6 +39,7 @@ struct RecentsFlow {
     std::function<void()> finish;                          // hides tooltips and closes the main window
     std::function<void()> showDrivesList;
     std::function<void()> startConnectingDrive;  // the add-drive button of the no-drives placeholder
+    std::function<void()> showSkippedFiles;      // the skipped-files button of the header
     std::function<void(const std::shared_ptr<const Drive>& drive)> connectDrive;
     std::function<std::vector<std::shared_ptr<const Drive>>()> configuredDrives;
     // A selection: action source (3 item, 2 folder, 4 share), the drive's id and the rank.

@@ -166,3 +166,9 @@ void RecentsViewModel::startConnectingDrive()
     if (m_collaborators.flow.startConnectingDrive)
         m_collaborators.flow.startConnectingDrive();
 }
+
+void RecentsViewModel::showSkippedFiles()
+{
+    if (m_collaborators.flow.showSkippedFiles)
+        m_collaborators.flow.showSkippedFiles();
+}

@@ -1,5 +1,6 @@
-// The actions on a recents row (open, show in the file manager, share) and the connect-drive action of
-// the empty list. Each reports its selection, then checks the file through the mount and acts, off the
+// The actions on a recents row (open, show in the file manager, share), the connect-drive action of the
+// empty list and the header's skipped-files button (which follows the sync status's count of skipped
+// files). Each row action reports its selection, then checks the file through the mount and acts, off the
 // main queue; alerts and the flow's finish come back on the main queue.
 #pragma once
 
@@ -8,6 +9,7 @@
 
 #include "Components/Recents/RecentsActions.h"
 #include "Components/Recents/RecentsEntry.h"
+#include "Components/UIKit/StatusBar/OVSyncStatusNotifierProtocol.h"
 #include "Components/UIKit/DataSource/IndexPath.h"
 #include "Modules/Networking/APIClient/ConnectionMonitor/OVConnectionMonitorProtocol.h"
 #include "Platform/Dispatch/DispatchQueue.h"
@@ -25,6 +27,7 @@ public:
         RecentsFlow flow;
         DispatchQueuePtr mainQueue;  // default: the main queue
         DispatchQueuePtr workQueue;  // default: the global queue
+        std::shared_ptr<OVSyncStatusNotifierProtocol> syncStatusNotifier;  // none: no skipped-files button
     };
 
     static std::shared_ptr<RecentsViewModel> create(Collaborators collaborators);
@@ -34,10 +37,15 @@ public:
     void share(const RecentsEntry& entry, int rank);
     void connectDrive();
     void startConnectingDrive();
+    // The skipped-files button: presents the skipped-files screen.
+    void showSkippedFiles();
+    const std::shared_ptr<OVSyncStatusNotifierProtocol>& syncStatusNotifier() const { return m_collaborators.syncStatusNotifier; }
 
     // Set by the list: the row under the pointer and whether the last load succeeded.
     std::optional<IndexPath> highlighted;
     bool isDataLoaded = false;
+    // Set by the list: its registration with the sync-status notifier (the skipped-files count).
+    std::shared_ptr<OVSyncStatusToken> syncStatusToken;
 
     // Whether a share answer's address may be opened: https with a host.
     static bool isOpenableShareAddress(const std::string& url);

@@ -1,7 +1,5 @@
 #include "Components/Search/SearchScenario.h"
 
-#include "Common/Logger/DKLogger.h"
-
 namespace {
 
 constexpr const char* kDomain = "com.orvane.uitests.searchScenario";
@@ -70,19 +68,6 @@ Expected<SearchScenario> SearchScenario::decode(const nlohmann::json& json)
     return scenario;
 }
 
-SearchScenario SearchScenario::fromSubScenario(const nlohmann::json& json)
-{
-    if (json.is_object() && json.empty())
-        return {};
-    auto scenario = decode(json);
-    if (!scenario) {
-        DKLogError("The search scenario does not decode; no drive has results",
-                   (nlohmann::json{{"error", scenario.error().message}}));
-        return {};
-    }
-    return std::move(*scenario);
-}
-
 nlohmann::json SearchScenario::encode() const
 {
     nlohmann::json pages = nlohmann::json::object();
@@ -93,4 +78,10 @@ nlohmann::json SearchScenario::encode() const
         pages[uuid] = std::move(encoded);
     }
     return {{"pagesPerDrive", std::move(pages)}, {"searchDelay", searchDelay}};
+}
+
+const std::shared_ptr<const SearchScenario>& SearchScenario::defaultScenario()
+{
+    static const std::shared_ptr<const SearchScenario> scenario = std::make_shared<const SearchScenario>();
+    return scenario;
 }

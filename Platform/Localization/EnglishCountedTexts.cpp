@@ -28,6 +28,7 @@ constexpr std::array kEntries{
     Entry{"Widget", "com.orvane.widget.alerts.quit.multiDriveUploads",
           "If you quit, X {1:file|files} will resume syncing the next time you connect."},
     Entry{"Widget", "com.orvane.widget.status.updatingItems", "%ld {1:file|files} syncing (%.1f %@)"},
+    Entry{"Widget", "com.orvane.widget.status.skipped", "%ld {1:item|items} skipped"},
     Entry{"Widget", "com.orvane.widget.timestamp.minutes", "%ld {1:minute|minutes} ago"},
     Entry{"Widget", "com.orvane.widget.timestamp.hours", "%ld {1:hour|hours} ago"},
     Entry{"Widget", "com.orvane.widget.timestamp.days", "%ld {1:day|days} ago"},

@@ -20,6 +20,7 @@ SyncStatusInfo SyncStatusNotifierStatusItemAdapter::reduced(const OVSyncStatusIn
     copy.statusDescription = info.statusDescription();
     copy.newSkippedFiles = static_cast<int>(info.newSkippedFiles());
     copy.syncError = static_cast<int>(info.syncError());
+    copy.allSkippedFiles = static_cast<int>(info.allSkippedFiles());
     return copy;
 }
 

@@ -9,7 +9,7 @@
 #include <QTableView>
 
 #include "Components/Search/SearchFileSystemInteractor.h"
-#include "Components/Search/SearchProviderMock.h"
+#include "Components/UIKit/TestHarness/SearchProviderMock.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "UI/Kit/Tooltips/TooltipCenter.h"
 #include "UI/Kit/Views/AccessibilityIdentifier.h"

@@ -1,5 +1,5 @@
-// One report of the sync-status notifier: the status value, its description and the count of new skipped
-// files, and the sync error's code (0: none; 5: a missing snapshot, which has a helpdesk article). Status values: 0 uploading or syncing, 1 sync error, 2 not connected, 3 limited access, 4 sync
+// One report of the sync-status notifier: the status value, its description, the counts of new and of all
+// skipped files, and the sync error's code (0: none; 5: a missing snapshot, which has a helpdesk article). Status values: 0 uploading or syncing, 1 sync error, 2 not connected, 3 limited access, 4 sync
 // disabled, 5 anything else (up to date).
 #pragma once
 
@@ -10,4 +10,5 @@ struct SyncStatusInfo {
     std::string statusDescription;
     int newSkippedFiles = 0;
     int syncError = 0;
+    int allSkippedFiles = 0;
 };

@@ -1,70 +1,85 @@
 #include "Components/UIKit/TestHarness/OnboardingScenarios.h"
 
-#include "Common/Logger/Logger.h"
+#include <set>
+
 #include "Components/UIKit/TestHarness/Scenario.h"
+#include "Components/UIKit/TestHarness/ScenarioDecoding.h"
+
+using namespace scenariodecoding;
 
 namespace {
 
-enum DecodingError { missingKey = 1, notAList = 2, notAText = 3, unknownGroup = 4 };
-
 // The texts of the list under `key`.
-Expected<std::vector<std::string>> texts(const nlohmann::json& subScenario, const char* key)
+Expected<std::vector<std::string>> texts(const nlohmann::json& subScenario, const char* area, const char* key)
 {
-    if (!subScenario.is_object() || !subScenario.contains(key))
-        return makeUnexpected(Error::make(OnboardingScenarios::kErrorDomain, missingKey, std::string("Missing key \"") + key + "\""));
-    const auto& list = subScenario[key];
-    if (!list.is_array())
-        return makeUnexpected(Error::make(OnboardingScenarios::kErrorDomain, notAList, std::string("\"") + key + "\" is not a list"));
+    TRY(requireObject(subScenario, area));
     std::vector<std::string> result;
-    for (const auto& entry : list) {
+    for (const auto& entry : *TRY(requireList(subScenario, area, key))) {
         if (!entry.is_string())
-            return makeUnexpected(Error::make(OnboardingScenarios::kErrorDomain, notAText, std::string("An entry of \"") + key + "\" is not a text"));
+            return makeUnexpected(error(badEntry, area, key, "holds an entry that is not a text"));
         result.push_back(entry.get<std::string>());
     }
     return result;
 }
 
-bool isEmptyObject(const nlohmann::json& subScenario) { return subScenario.is_object() && subScenario.empty(); }
-
 }  // namespace
 
-Expected<std::set<std::string>> OnboardingScenarios::decodeTipScenario(const nlohmann::json& subScenario)
+Expected<OnboardingTipScenario> OnboardingTipScenario::decode(const nlohmann::json& json)
 {
-    auto list = texts(subScenario, "enabledTips");
-    if (!list)
-        return makeUnexpected(list.error());
-    return std::set<std::string>(list->begin(), list->end());
+    OnboardingTipScenario scenario;
+    scenario.enabledTips = TRY(texts(json, "onboardingTipScenario", "enabledTips"));
+    return scenario;
 }
 
-Expected<std::vector<OnboardingPageGroupId>> OnboardingScenarios::decodeScenario(const nlohmann::json& subScenario)
+nlohmann::ordered_json OnboardingTipScenario::encode() const
 {
-    auto list = texts(subScenario, "groups");
-    if (!list)
-        return makeUnexpected(list.error());
-    std::vector<OnboardingPageGroupId> groups;
-    for (const auto& name : *list) {
+    nlohmann::ordered_json json = nlohmann::ordered_json::object();
+    json["enabledTips"] = enabledTips;
+    return json;
+}
+
+const std::shared_ptr<const OnboardingTipScenario>& OnboardingTipScenario::defaultScenario()
+{
+    static const std::shared_ptr<const OnboardingTipScenario> scenario = std::make_shared<const OnboardingTipScenario>();
+    return scenario;
+}
+
+Expected<OnboardingScenario> OnboardingScenario::decode(const nlohmann::json& json)
+{
+    constexpr const char* kArea = "onboardingScenario";
+    OnboardingScenario scenario;
+    for (const auto& name : TRY(texts(json, kArea, "groups"))) {
         auto group = onboardingPageGroupIdFromString(name);
         if (!group)
-            return makeUnexpected(Error::make(kErrorDomain, unknownGroup, "\"" + name + "\" is not an onboarding page group"));
-        groups.push_back(*group);
+            return makeUnexpected(error(badEntry, kArea, "groups", "holds \"" + name + "\", which is not an onboarding page group"));
+        scenario.groups.push_back(*group);
     }
-    return groups;
+    return scenario;
+}
+
+nlohmann::ordered_json OnboardingScenario::encode() const
+{
+    nlohmann::ordered_json names = nlohmann::ordered_json::array();
+    for (auto group : groups)
+        names.push_back(toString(group));
+    nlohmann::ordered_json json = nlohmann::ordered_json::object();
+    json["groups"] = std::move(names);
+    return json;
+}
+
+const std::shared_ptr<const OnboardingScenario>& OnboardingScenario::defaultScenario()
+{
+    static const std::shared_ptr<const OnboardingScenario> scenario = std::make_shared<const OnboardingScenario>();
+    return scenario;
 }
 
 std::shared_ptr<InMemoryTipsStorage> OnboardingScenarios::makeTipsStorage(const Scenario& scenario)
 {
-    const auto& subScenario = scenario.subScenario("onboardingTipScenario");
-    auto enabled = decodeTipScenario(subScenario);
-    if (!enabled && !isEmptyObject(subScenario))
-        Logger::sharedLogger()->error("Test scenario: onboarding tips not read; none is on", {{"error", enabled.error().description()}});
-    return std::make_shared<InMemoryTipsStorage>(enabled ? *enabled : std::set<std::string>{});
+    const auto& tips = scenario.onboardingTipScenario()->enabledTips;
+    return std::make_shared<InMemoryTipsStorage>(std::set<std::string>(tips.begin(), tips.end()));
 }
 
 std::shared_ptr<InMemoryOnboardingPagesStorage> OnboardingScenarios::makePagesStorage(const Scenario& scenario, std::string appVersion)
 {
-    const auto& subScenario = scenario.subScenario("onboardingScenario");
-    auto groups = decodeScenario(subScenario);
-    if (!groups && !isEmptyObject(subScenario))
-        Logger::sharedLogger()->error("Test scenario: onboarding page groups not read; none is on", {{"error", groups.error().description()}});
-    return std::make_shared<InMemoryOnboardingPagesStorage>(groups ? *groups : std::vector<OnboardingPageGroupId>{}, std::move(appVersion));
+    return std::make_shared<InMemoryOnboardingPagesStorage>(scenario.onboardingScenario()->groups, std::move(appVersion));
 }

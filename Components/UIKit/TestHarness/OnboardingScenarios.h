@@ -5,7 +5,6 @@
 #pragma once
 
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -17,18 +16,32 @@
 
 class Scenario;
 
+// Immutable value; shared as std::shared_ptr<const OnboardingTipScenario>.
+struct OnboardingTipScenario {
+    std::vector<std::string> enabledTips;  // as written; any text is accepted, one naming no tip matches none
+
+    // "enabledTips" required, a list of texts.
+    static Expected<OnboardingTipScenario> decode(const nlohmann::json& json);
+    nlohmann::ordered_json encode() const;
+    // No tip on; one object for the process.
+    static const std::shared_ptr<const OnboardingTipScenario>& defaultScenario();
+};
+
+// Immutable value; shared as std::shared_ptr<const OnboardingScenario>.
+struct OnboardingScenario {
+    std::vector<OnboardingPageGroupId> groups;
+
+    // "groups" required, a list of the two group names; any other entry rejects it.
+    static Expected<OnboardingScenario> decode(const nlohmann::json& json);
+    nlohmann::ordered_json encode() const;
+    // No group on; one object for the process.
+    static const std::shared_ptr<const OnboardingScenario>& defaultScenario();
+};
+
 // Stateless. Thread-safe.
 class OnboardingScenarios {
 public:
-    static constexpr const char* kErrorDomain = "com.orvane.ui.tests.onboardingScenario";
-
-    // "enabledTips" required, a list of texts (duplicates collapse); any text is accepted.
-    static Expected<std::set<std::string>> decodeTipScenario(const nlohmann::json& subScenario);
-    // "groups" required, a list of the two group names; any other entry is an error.
-    static Expected<std::vector<OnboardingPageGroupId>> decodeScenario(const nlohmann::json& subScenario);
-
-    // The stores of the scenario; a sub-scenario that does not decode is logged and switches nothing on
-    // (the empty sub-scenario of the default scenario does so too).
+    // The stores of the scenario's two onboarding sub-scenarios (duplicate tips collapse).
     static std::shared_ptr<InMemoryTipsStorage> makeTipsStorage(const Scenario& scenario);
     static std::shared_ptr<InMemoryOnboardingPagesStorage> makePagesStorage(const Scenario& scenario, std::string appVersion);
 };

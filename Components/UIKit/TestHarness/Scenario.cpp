@@ -14,10 +14,15 @@ Scenario::Scenario()
     : m_statusScenario(StatusScenario::defaultScenario()),
       m_drivesScenario(DrivesScenario::defaultScenario()),
       m_offlineFoldersScenario(OfflineFoldersScenario::defaultScenario()),
+      m_recentsScenario(RecentsScenario::defaultScenario()),
+      m_uploadScenario(UploadScenario::defaultScenario()),
       m_helpScenario(HelpScenario::defaultScenario()),
       m_preferencesScenario(PreferencesScenario::defaultScenario()),
       m_loginScenario(LoginScenario::defaultScenario()),
       m_skippedScenario(SkippedScenario::defaultScenario()),
+      m_searchScenario(SearchScenario::defaultScenario()),
+      m_onboardingTipScenario(OnboardingTipScenario::defaultScenario()),
+      m_onboardingScenario(OnboardingScenario::defaultScenario()),
       m_collaborationScenario(CollaborationScenario::defaultScenario())
 {
 }
@@ -68,8 +73,16 @@ Expected<std::shared_ptr<const Scenario>> Scenario::decode(const std::string& do
             scenario->m_skippedScenario = TRY(scenariodecoding::decodeOverDefault<SkippedScenario>(given, key));
         else if (key == "collaborationScenario")
             scenario->m_collaborationScenario = TRY(scenariodecoding::decodeOverDefault<CollaborationScenario>(given, key));
-        else
-            scenario->m_subScenarios[key] = given;
+        else if (key == "recentsScenario")
+            scenario->m_recentsScenario = TRY(scenariodecoding::decodeOverDefault<RecentsScenario>(given, key));
+        else if (key == "uploadScenario")
+            scenario->m_uploadScenario = TRY(scenariodecoding::decodeOverDefault<UploadScenario>(given, key));
+        else if (key == "searchScenario")
+            scenario->m_searchScenario = TRY(scenariodecoding::decodeOverDefault<SearchScenario>(given, key));
+        else if (key == "onboardingTipScenario")
+            scenario->m_onboardingTipScenario = TRY(scenariodecoding::decodeOverDefault<OnboardingTipScenario>(given, key));
+        else if (key == "onboardingScenario")
+            scenario->m_onboardingScenario = TRY(scenariodecoding::decodeOverDefault<OnboardingScenario>(given, key));
     }
     for (auto [key, flag] : {std::pair{"generateAllAlerts", &Scenario::m_generateAllAlerts},
                              std::pair{"generateAllNotifications", &Scenario::m_generateAllNotifications},
@@ -100,13 +113,6 @@ std::shared_ptr<const Scenario> Scenario::makeFrom(const std::map<std::string, s
 
 std::map<std::string, std::string> Scenario::processEnvironment() { return currentProcessEnvironment(); }
 
-const nlohmann::json& Scenario::subScenario(const std::string& key) const
-{
-    static const nlohmann::json empty = nlohmann::json::object();
-    auto found = m_subScenarios.find(key);
-    return found == m_subScenarios.end() ? empty : found->second;
-}
-
 nlohmann::ordered_json Scenario::encode() const
 {
     nlohmann::ordered_json document = nlohmann::ordered_json::object();
@@ -127,8 +133,16 @@ nlohmann::ordered_json Scenario::encode() const
             document[key] = m_skippedScenario->encode();
         else if (key == "collaborationScenario")
             document[key] = m_collaborationScenario->encode();
-        else
-            document[key] = nlohmann::ordered_json::parse(subScenario(key).dump());
+        else if (key == "recentsScenario")
+            document[key] = m_recentsScenario->encode();
+        else if (key == "uploadScenario")
+            document[key] = m_uploadScenario->encode();
+        else if (key == "searchScenario")
+            document[key] = nlohmann::ordered_json::parse(m_searchScenario->encode().dump());
+        else if (key == "onboardingTipScenario")
+            document[key] = m_onboardingTipScenario->encode();
+        else if (key == "onboardingScenario")
+            document[key] = m_onboardingScenario->encode();
     }
     document["generateAllAlerts"] = m_generateAllAlerts;
     document["generateAllNotifications"] = m_generateAllNotifications;

@@ -2,8 +2,9 @@
 
 #include "Common/Logger/Logger.h"
 #include "Components/Locking/RemoteFileLockBridge.h"
+#include "Components/UIKit/TestHarness/Scenario.h"
+#include "Components/UIKit/TestHarness/UploadsProviderMock.h"
 #include "Platform/Dispatch/DispatchQueue.h"
-#include "UI/Collaboration/UploadsProviderMock.h"
 #include "UI/Collaboration/Windows/CollaborationSessionViewController.h"
 #include "UI/Collaboration/Windows/CollaborationViewController.h"
 #include "UI/Collaboration/Windows/CollaborationWireframe.h"
@@ -78,8 +79,8 @@ std::string nameOf(const nlohmann::json& json) { return json.value("name", std::
 
 }  // namespace
 
-CollaborationWindowsForTesting::CollaborationWindowsForTesting(const nlohmann::json& scenario, const nlohmann::json& uploadScenario)
-    : m_uploadScenario(uploadScenario)
+CollaborationWindowsForTesting::CollaborationWindowsForTesting(const nlohmann::json& scenario, std::shared_ptr<const Scenario> uploads)
+    : m_uploads(std::move(uploads))
 {
     const auto windows = scenario.is_object() ? scenario.value("windows", nlohmann::json::object()) : nlohmann::json::object();
     for (const auto& dialog : windows.value("dialogs", nlohmann::json::array()))
@@ -168,7 +169,7 @@ void CollaborationWindowsForTesting::addSession(const nlohmann::json& session)
     parts.integrationsProvider = std::make_shared<FixedFileIds>();
     parts.connectionMonitor = std::make_shared<FixedConnection>(state != "paused" && state != "offline");
     if (session.value("uploadsFromScenario", false))
-        parts.uploadsProvider = std::make_shared<UploadsProviderMock>(m_uploadScenario);
+        parts.uploadsProvider = std::make_shared<UploadsProviderMock>(m_uploads);
     else
         parts.uploadsProvider = std::make_shared<FixedUploads>(uploads);
     if (state == "offline") {

@@ -24,12 +24,14 @@
 #include "UI/Collaboration/CollaborationWindows.h"
 
 class CollaborationSessionViewController;
+class Scenario;
 
 // Main queue only. Its windows live as long as it does.
 class CollaborationWindowsForTesting {
 public:
-    explicit CollaborationWindowsForTesting(const nlohmann::json& scenario,
-                                            const nlohmann::json& uploadScenario = nlohmann::json::object());
+    // `uploads`: the test scenario whose uploads the "uploadsFromScenario" sessions follow (none: the
+    // default scenario, which has none).
+    explicit CollaborationWindowsForTesting(const nlohmann::json& scenario, std::shared_ptr<const Scenario> uploads = nullptr);
     ~CollaborationWindowsForTesting();
 
     std::size_t windowCount() const { return m_windows.size(); }
@@ -40,5 +42,5 @@ private:
 
     std::vector<QPointer<QWidget>> m_windows;
     std::vector<std::shared_ptr<void>> m_keepAlive;  // the sessions' fakes and flow
-    nlohmann::json m_uploadScenario;
+    std::shared_ptr<const Scenario> m_uploads;
 };

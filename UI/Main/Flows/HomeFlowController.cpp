@@ -31,8 +31,17 @@ HomeFlowController::HomeFlowController(std::shared_ptr<const HomeDependencies> h
 
 void HomeFlowController::homeViewDidLoad(HomeViewController& homeViewController, QueueAlertCenter& alertCenter)
 {
-    if (m_homeDependencies)
-        homeViewController.configure(*m_homeDependencies);
+    if (m_homeDependencies) {
+        HomeDependencies home = *m_homeDependencies;
+        if (!home.viewModel.syncStatusNotifier && m_applicationDependencies)
+            home.viewModel.syncStatusNotifier = m_applicationDependencies->syncStatusNotifier();
+        if (!home.viewModel.flow.showSkippedFiles)
+            home.viewModel.flow.showSkippedFiles = [weakSelf = weak_from_this()] {
+                if (auto self = weakSelf.lock())
+                    self->showSkippedFiles();
+            };
+        homeViewController.configure(home);
+    }
     if (homeViewController.viewModel())
         return;
     auto drives = m_drivesSource;

@@ -1,5 +1,6 @@
 // The flow of the home tab: it fills the tab once the tab bar has it (the recents list over the home
-// dependencies, the search checks over the drives the main window names and the connection, their
+// dependencies, whose skipped-files button follows the application's sync status and presents the skipped
+// files through this flow unless the dependencies say otherwise, the search checks over the drives the main window names and the connection, their
 // warnings in the main window's in-window alerts), forwards the tab's navigation requests to its parent,
 // and lets the tab be left (a skipped-files screen over it is taken away first).
 #pragma once
@@ -17,7 +18,9 @@ class MainTabBarDrivesSource;
 class QueueAlertCenter;
 
 // Main queue only. Owner: the main tab bar's flow, which is its delegate.
-class HomeFlowController final : public FlowController<HomeViewController>, public NavigationFlowControllerDelegate {
+class HomeFlowController final : public FlowController<HomeViewController>,
+                                 public NavigationFlowControllerDelegate,
+                                 public std::enable_shared_from_this<HomeFlowController> {
 public:
     // drivesSource: the drives the main window names (none: no drives).
     HomeFlowController(std::shared_ptr<const HomeDependencies> homeDependencies,

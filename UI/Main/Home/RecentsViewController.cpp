@@ -13,12 +13,14 @@
 #include "Common/Logger/Logger.h"
 #include "Components/Recents/RecentsStrings.h"
 #include "Components/UIKit/Formatters/TimestampFormatter.h"
+#include "Components/UIKit/Main/MainStrings.h"
 #include "Components/UIKit/Theme/ThemeProvider.h"
 #include "Components/UIKit/Thumbnails/MimeType.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Localization/LocalizedStrings.h"
 #include "UI/Kit/Buttons/GenericActionButton.h"
 #include "UI/Kit/Tables/InProgressPlaceholderView.h"
+#include "UI/Kit/Theme/ThemeStyles.h"
 #include "UI/Kit/Tooltips/SimpleTooltipViewController.h"
 #include "UI/Kit/Tooltips/TooltipCenter.h"
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
@@ -83,6 +85,7 @@ RecentsViewController::RecentsViewController(const HomeDependencies& dependencie
       m_thumbnailProvider(dependencies.thumbnailProvider),
       m_header(new QWidget(this)),
       m_titleLabel(new QLabel(QString::fromStdString(RecentsStrings::title()), m_header)),
+      m_skippedFilesButton(new GenericActionButton(QString(), m_header)),
       m_pages(new QStackedWidget(this)),
       m_list(new QListWidget(m_pages)),
       m_transferTimer(new QTimer(this)),
@@ -90,6 +93,7 @@ RecentsViewController::RecentsViewController(const HomeDependencies& dependencie
 {
     AccessibilityIdentifier::set(*this, AccessibilityIdentifier::make(kOwner, "View"));
     AccessibilityIdentifier::set(*m_titleLabel, AccessibilityIdentifier::make(kOwner, "Title"));
+    AccessibilityIdentifier::set(*m_skippedFilesButton, AccessibilityIdentifier::make(kOwner, "SkippedButton"));
     AccessibilityIdentifier::set(*m_list, AccessibilityIdentifier::make(kOwner, "List"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -100,6 +104,10 @@ RecentsViewController::RecentsViewController(const HomeDependencies& dependencie
     m_titleLabel->setStyleSheet("font-weight: 600; color: #1f1f1f;");
     headerLayout->addWidget(m_titleLabel);
     headerLayout->addStretch(1);
+    if (auto style = ThemeProvider::shared()->currentTheme().actionButtonStyle("skippedButtonStyle"))
+        ThemeStyles::apply(*style, *m_skippedFilesButton);
+    m_skippedFilesButton->hide();
+    headerLayout->addWidget(m_skippedFilesButton);
     layout->addWidget(m_header);
 
     m_list->setFrameShape(QFrame::NoFrame);
@@ -137,6 +145,7 @@ RecentsViewController::RecentsViewController(const HomeDependencies& dependencie
 
     connect(addDrive, &QPushButton::clicked, this, [this] { m_viewModel->startConnectingDrive(); });
     connect(connectDrive, &QPushButton::clicked, this, [this] { m_viewModel->connectDrive(); });
+    connect(m_skippedFilesButton, &QPushButton::clicked, this, [this] { skippedFilesClicked(); });
     connect(m_list, &QListWidget::itemEntered, this, [this](QListWidgetItem* item) { highlightRow(m_list->row(item)); });
     connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { didClickRow(m_list->row(item)); });
     m_transferTimer->setInterval(kTransferRefreshInterval);
@@ -147,6 +156,14 @@ RecentsViewController::RecentsViewController(const HomeDependencies& dependencie
         if (guarded)
             guarded->applyModel();
     });
+    // The notifier answers at once with the current status and again on every change, on any queue.
+    if (const auto& syncStatus = m_viewModel->syncStatusNotifier())
+        m_viewModel->syncStatusToken = syncStatus->registerWithBlock([guarded](const SyncStatusInfo& status) {
+            DispatchQueue::main()->async([guarded, count = status.allSkippedFiles] {
+                if (guarded)
+                    guarded->showSkippedCount(count);
+            });
+        });
     reload();
 }
 
@@ -276,6 +293,19 @@ void RecentsViewController::applyModel()
         m_transferTimer->start();
     else if (!inTransfer)
         m_transferTimer->stop();
+}
+
+void RecentsViewController::showSkippedCount(int count)
+{
+    m_skippedFilesButton->setText(QString::fromStdString(MainStrings::skipped(count)));
+    m_skippedFilesButton->setVisible(count >= 1);
+}
+
+void RecentsViewController::skippedFilesClicked()
+{
+    m_viewModel->showSkippedFiles();
+    if (QWidget* focused = window() ? window()->focusWidget() : nullptr)
+        focused->clearFocus();
 }
 
 void RecentsViewController::showTooltip(int row, bool timestamp, QPoint global)

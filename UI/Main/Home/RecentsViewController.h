@@ -1,7 +1,8 @@
-// The recents list of the home tab: the header (title), the rows of the list model (transfers first,
+// The recents list of the home tab: the header (title and skipped-files button), the rows of the list model (transfers first,
 // then recent files) and the placeholders for an empty list, no drive added, no drive mounted and the
 // first load. Clicking a row opens its file, its folder button reveals it, its share button shares it.
-// The list reloads when the provider's refresh notifier fires.
+// The list reloads when the provider's refresh notifier fires. The skipped-files button shows the sync
+// status's count of skipped files, and only while there is one at least; it presents the skipped files.
 #pragma once
 
 #include <functional>
@@ -21,6 +22,7 @@ class QLabel;
 class QListWidget;
 class QStackedWidget;
 class QTimer;
+class GenericActionButton;
 class InProgressPlaceholderView;
 class HomeFileCell;
 class TooltipCenter;
@@ -44,6 +46,7 @@ public:
     void didClickRow(int row);
     void pathButtonClicked(int row);
     void shareClicked(int row);
+    void skippedFilesClicked();
     // The hover tooltip of a row at a point on the screen: its full modification date over the timestamp,
     // its drive and path over the folder button; hideTooltip() takes it away.
     void showTooltip(int row, bool timestamp, QPoint global);
@@ -58,6 +61,7 @@ protected:
 
 private:
     void applyModel();
+    void showSkippedCount(int count);
     void highlightRow(int row);
     void showThumbnail(HomeFileCell& cell, const RecentsEntry& entry);
     // The loading skeleton, made on first use with the list's size at that moment (its rows are made
@@ -71,6 +75,7 @@ private:
     std::shared_ptr<OVThumbnailsProvider> m_thumbnailProvider;  // none: kind icons only
     QWidget* m_header;
     QLabel* m_titleLabel;
+    GenericActionButton* m_skippedFilesButton;
     QStackedWidget* m_pages;
     QListWidget* m_list;
     QWidget* m_noFilesPlaceholder;

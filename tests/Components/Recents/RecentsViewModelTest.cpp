@@ -101,7 +101,7 @@ struct Fixture {
         flow.trackSelection = [recorder](int source, const std::string& drive, int rank) {
             recorder->add("track " + std::to_string(source) + " " + drive + " " + std::to_string(rank));
         };
-        model = RecentsViewModel::create({fileSystem, monitor, share, flow, main, nullptr});
+        model = RecentsViewModel::create({fileSystem, monitor, share, flow, main, nullptr, nullptr});
     }
     // Waits until `count` events were recorded, then one more pass of the main queue.
     std::vector<std::string> events(std::size_t count)

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "Components/Search/SearchError.h"
-#include "Components/Search/SearchProviderMock.h"
 #include "Components/Search/SearchScenario.h"
 #include "Components/UIKit/TestHarness/Scenario.h"
+#include "Components/UIKit/TestHarness/SearchProviderMock.h"
 #include "Platform/Dispatch/MainQueue.h"
 
 using namespace std::chrono_literals;
@@ -246,14 +246,15 @@ TEST_F(SearchMock, ACancelDropsTheFlagAtOnceAndTheAnswerStillComes)
     EXPECT_EQ(answer->status->kind, SearchResultsUpdateStatus::Kind::succeeded);
 }
 
-TEST(SearchScenarioDocument, BothKeysAreRequiredAndAnEmptyOrBrokenSubDocumentIsTheDefault)
+TEST(SearchScenarioDocument, BothKeysAreRequiredAndABrokenSubDocumentRejectsTheWholeScenario)
 {
     const struct {
         const char* name;
         nlohmann::json document;
+        bool inScenario = true;  // false: the scenario's default fills the missing key in
     } refused[] = {
-        {"no pages", {{"searchDelay", 0}}},
-        {"no delay", {{"pagesPerDrive", nlohmann::json::object()}}},
+        {"no pages", {{"searchDelay", 0}}, false},
+        {"no delay", {{"pagesPerDrive", nlohmann::json::object()}}, false},
         {"delay as text", {{"pagesPerDrive", nlohmann::json::object()}, {"searchDelay", "1"}}},
         {"negative delay", {{"pagesPerDrive", nlohmann::json::object()}, {"searchDelay", -1}}},
         {"pages not a list", {{"pagesPerDrive", {{"d1", page({})}}}, {"searchDelay", 0}}},
@@ -263,9 +264,9 @@ TEST(SearchScenarioDocument, BothKeysAreRequiredAndAnEmptyOrBrokenSubDocumentIsT
     for (const auto& row : refused) {
         SCOPED_TRACE(row.name);
         EXPECT_FALSE(SearchScenario::decode(row.document));
-        auto fallback = SearchScenario::fromSubScenario(row.document);
-        EXPECT_TRUE(fallback.pagesPerDrive.empty());
-        EXPECT_EQ(fallback.searchDelay, 0);
+        auto document = Scenario::defaultScenario()->encode();
+        document["searchScenario"] = row.document;
+        EXPECT_EQ(!Scenario::decode(document.dump()), row.inScenario) << "the whole test scenario is rejected";
     }
     nlohmann::json good = {{"pagesPerDrive", {{"d1", {page({result("/Team/a plan")}), page({}, true)}}}}, {"searchDelay", 0.5}};
     auto decoded = SearchScenario::decode(good);

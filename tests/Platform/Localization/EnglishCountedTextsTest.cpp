@@ -48,6 +48,7 @@ const CountedText kTexts[] = {
      "If you quit, X files will resume syncing the next time you connect."},
     {"Widget", "com.orvane.widget.status.updatingItems", "X files / file syncing (Y Z)", "%ld file syncing (%.1f %@)",
      "%ld files syncing (%.1f %@)"},
+    {"Widget", "com.orvane.widget.status.skipped", "X items / item skipped", "%ld item skipped", "%ld items skipped"},
     {"Widget", "com.orvane.widget.timestamp.minutes", "X minute / minutes ago", "%ld minute ago", "%ld minutes ago"},
     {"Widget", "com.orvane.widget.timestamp.hours", "X hour / hours ago", "%ld hour ago", "%ld hours ago"},
     {"Widget", "com.orvane.widget.timestamp.days", "X day / days ago", "%ld day ago", "%ld days ago"},

@@ -190,6 +190,7 @@ TEST(SyncStatusNotifierStatusItemAdapter, TheStatusItemHearsTheReducedSummaryWhi
     EXPECT_EQ(heard[1].status, static_cast<int>(SyncStatus::offline));
     EXPECT_EQ(heard[1].statusDescription, "No connection");
     EXPECT_EQ(heard[1].newSkippedFiles, 3);
+    EXPECT_EQ(heard[1].allSkippedFiles, 4) << "the seen skipped files count too";
     token.reset();
     notifier->notifyWithStatus(make({}));
     EXPECT_EQ(heard.size(), 2u);

@@ -1,7 +1,8 @@
 // The home tab's drive placeholders in the application's own main window (offscreen): "Add a drive" of
 // the no-drives list starts a new drive's sign-in (an alert instead while sync is off), and "Connect
 // drive" of the no-mounted-drive list connects the one configured drive, or shows the drives page when
-// there are several; the search bar over the list follows the mounted drives and the sync switch.
+// there are several; the search bar over the list follows the mounted drives and the sync switch; the
+// list's skipped-files button names the scenario's skipped files and presents them.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -19,12 +20,13 @@
 
 #include "App/StatusBar/AppUserInterface.h"
 #include "Common/Models/Drive.h"
-#include "Components/Recents/RecentsFilesProviderMock.h"
+#include "Components/UIKit/TestHarness/RecentsFilesProviderMock.h"
 #include "Modules/Networking/APIClient/ConnectionMonitor/ConnectionMonitor.h"
 #include "Platform/Dispatch/MainQueue.h"
 #include "Platform/UI/QtEventLoop.h"
 #include "UI/Main/Home/HomeViewController.h"
 #include "UI/Main/TabBar/MainTabBarViewController.h"
+#include "UI/SkippedFiles/SkippedFilesViewController.h"
 #include "tests/support/QtWidgetTests.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/UI/TestHarness/ScenarioWith.h"
@@ -83,7 +85,7 @@ protected:
         actions.configuredDrives = [drives] { return drives; };
         actions.connectDrive = [recorded](const std::shared_ptr<const Drive>& drive) { recorded->connected.push_back(drive->driveName); };
         m_ui->setHomeDriveActions(std::move(actions));
-        m_ui->setRecentsProvider(std::make_shared<RecentsFilesProviderMock>(nlohmann::json{{"error", code}}, nlohmann::json::object()));
+        m_ui->setRecentsProvider(std::make_shared<RecentsFilesProviderMock>(scenarioWith({{"recentsScenario", {{"error", code}}}})));
     }
 
     static std::shared_ptr<const Drive> drive(const std::string& name)
@@ -254,6 +256,46 @@ TEST(TestModeHomeSearchBar, FollowsTheMountedDrivesAndWarnsInsteadOfSearchingWhi
         }
         processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
     }
+    loop.reset();
+    unsetenv("scenario");
+    unsetenv("XDG_DATA_HOME");
+}
+
+// Test mode: the recents list's header names the sync status's skipped files on its button, and the
+// button presents the skipped-files screen over the tab bar.
+TEST(TestModeHomeSkippedFiles, TheButtonNamesTheScenariosSkippedFilesAndPresentsThem)
+{
+    auto loop = offscreenApplicationLoop();
+    ASSERT_TRUE(loop);
+    TemporaryFolder data("orvane-home-skipped-test-mode");
+    setenv("XDG_DATA_HOME", data.path().c_str(), 1);
+    unsetenv("ORVANE_UI_WINDOWS");
+    unsetenv("ORVANE_UI_SCREENSHOTS");
+    const nlohmann::json status = {{"syncing", false},       {"syncDisabled", false}, {"connected", true},
+                                   {"limitedAccess", false}, {"syncError", 0},        {"allSkippedFiles", 2},
+                                   {"newSkippedFiles", 1},   {"uploading", 0},        {"remainingBytes", 0}};
+    auto scenario = scenarioWith({{"statusScenario", {{"statusInfo", status}}},
+                                  {"recentsScenario", {{"entries", nlohmann::json::array()}, {"requireDrives", false}}}});
+    setenv("scenario", scenario->encode().dump().c_str(), 1);
+    {
+        auto ui = AppUserInterface::createIfAvailable(nullptr);
+        ASSERT_TRUE(ui);
+        ui->setupMainUIForTesting(nullptr);
+        QPushButton* skipped = nullptr;
+        ASSERT_TRUE(processEventsUntil([&] { return (skipped = shownButton("2 items skipped")) != nullptr; }))
+            << "no skipped-files button with the scenario's count";
+        EXPECT_EQ(skipped->objectName().toStdString(), "Recents-SkippedButton");
+        skipped->click();
+        auto presented = [] {
+            for (auto* widget : QApplication::allWidgets())
+                if (dynamic_cast<SkippedFilesViewController*>(widget) && widget->isVisible())
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE(processEventsUntil(presented)) << "the skipped files were not presented";
+        closeTopLevelWidgets();
+    }
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
     loop.reset();
     unsetenv("scenario");
     unsetenv("XDG_DATA_HOME");

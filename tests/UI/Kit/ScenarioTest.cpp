@@ -2,6 +2,7 @@
 // type over its default, the default for anything rejected, and the rejection logged with its reason.
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include <gtest/gtest.h>
@@ -145,4 +146,114 @@ TEST(Scenario, EveryScenarioOfTheScreenshotWalkDecodes)
         ++decoded;
     }
     EXPECT_GT(decoded, 0);
+}
+
+// Each area as a document gives it: one sub-scenario that decodes, read back through the area's type, and
+// one with a field of the wrong kind, which rejects the whole document with an error naming the area and
+// the field. The areas not named stay at their defaults.
+TEST(Scenario, EveryAreaDecodesOnceIntoItsTypeAndABadSubScenarioRejectsTheDocument)
+{
+    const nlohmann::json drive = {{"driveName", "Work"},   {"driveUUID", "work-1"},   {"mountPoint", "/tmp/work"},
+                                  {"offlinePath", ""},     {"deviceID", "device"},    {"mountStatus", true},
+                                  {"cloudStartPath", ""},  {"username", "ann"},       {"domainURLString", "a.example.com"},
+                                  {"actualDomainURLString", "https://a.example.com"}};
+    const nlohmann::json recent = {{"path", "/tmp/work/Plan.docx"}, {"modifiedAt", 1797603000}, {"drive", drive},
+                                   {"entryId", "e-1"},              {"source", {{"base", "cloud"}}}};
+    const nlohmann::json upload = {{"path", "/Plan.docx"}, {"driveId", "work-1"}, {"state", {{"base", "failed"}, {"reason", 3}}},
+                                   {"timestamp", 788918400}};
+    const nlohmann::json hit = {{"path", "/Team/Plan.docx"}, {"entryId", "h-1"}, {"lastModifiedTimestamp", 1.7e12}, {"type", "file"},
+                                {"owner", {{"firstName", "Ann"}, {"lastName", "Lee"}}}};
+    auto recentWith = [&](const char* key, nlohmann::json value) {
+        auto entry = recent;
+        entry[key] = std::move(value);
+        return entry;
+    };
+    struct Case {
+        const char* area;
+        nlohmann::json good;
+        std::function<bool(const Scenario&)> reads;  // the good sub-scenario as its type holds it
+        nlohmann::json bad;
+        const char* field;  // what the rejection names besides the area
+    };
+    const Case cases[] = {
+        {"statusScenario", {{"unstableConnection", true}}, [](const Scenario& s) { return s.statusScenario()->unstableConnection; },
+         {{"unstableConnection", 1}}, "unstableConnection"},
+        {"drivesScenario", {{"drives", {drive}}},
+         [](const Scenario& s) { return s.drivesScenario()->drives.size() == 1 && s.drivesScenario()->drives[0]->mountStatus; },
+         {{"shouldForceEject", "yes"}}, "shouldForceEject"},
+        {"offlineFoldersScenario", {{"offlineFolders", {{{"driveName", "W"}, {"path", "/a"}, {"size", 0}, {"state", 0}}}}},
+         [](const Scenario& s) { return s.offlineFoldersScenario()->offlineFolders.size() == 1; },
+         {{"offlineFolders", {{{"driveName", "W"}, {"path", "/a"}, {"size", 0}, {"state", 9}}}}}, "offlineFolders"},
+        {"recentsScenario", {{"entries", {recent}}, {"requireDrives", true}},
+         [](const Scenario& s) {
+             const auto& recents = *s.recentsScenario();
+             return recents.requireDrives && recents.entries.size() == 1 && recents.entries[0].path() == "/tmp/work/Plan.docx" &&
+                    recents.entries[0].entryId() == std::optional<std::string>("e-1") && !recents.error;
+         },
+         {{"entries", {recent, recentWith("drive", "Work")}}}, "drive"},
+        {"recentsScenario", {{"error", -3}},
+         [](const Scenario& s) {
+             return s.recentsScenario()->error == RecentsOperationErrorCode::noDriveMounted && s.recentsScenario()->entries.size() == 52;
+         },
+         {{"error", 7}}, "error"},
+        {"uploadScenario", {{"entries", {upload}}},
+         [](const Scenario& s) {
+             const auto& entries = s.uploadScenario()->entries;
+             return entries.size() == 1 && entries[0].state == CollaborationUpload::State::failed && entries[0].reason == 3;
+         },
+         {{"entries", {upload, {{"path", "/b"}, {"driveId", "work-1"}, {"state", "failed"}, {"timestamp", 1}}}}}, "state"},
+        {"helpScenario", {{"logsEnabled", true}}, [](const Scenario& s) { return s.helpScenario()->logsEnabled; },
+         {{"logsEnabled", nullptr}}, "logsEnabled"},
+        {"preferencesScenario", {{"isAutoLaunchEnabled", false}},
+         [](const Scenario& s) { return !s.preferencesScenario()->isAutoLaunchEnabled; }, {{"isAutoLaunchEnabled", "no"}}, "isAutoLaunchEnabled"},
+        {"loginScenario", {{"steps", {"username"}}},
+         [](const Scenario& s) { return s.loginScenario()->steps == std::vector<std::string>{"username"}; }, {{"shouldUseSSO", 0}}, "shouldUseSSO"},
+        {"skippedScenario", {{"ignoreShouldFail", true}}, [](const Scenario& s) { return s.skippedScenario()->ignoreShouldFail; },
+         {{"ignoreShouldFail", "true"}}, "ignoreShouldFail"},
+        {"searchScenario", {{"pagesPerDrive", {{"work-1", {{{"entries", {hit}}, {"shouldFail", false}}}}}}, {"searchDelay", 0.5}},
+         [](const Scenario& s) {
+             const auto& search = *s.searchScenario();
+             return search.searchDelay == 0.5 && search.pagesPerDrive.at("work-1").size() == 1 &&
+                    search.pagesPerDrive.at("work-1")[0].entries.size() == 1;
+         },
+         {{"pagesPerDrive", {{"work-1", {{{"entries", {{{"type", "file"}}}}, {"shouldFail", false}}}}}}}, "entries"},
+        {"onboardingTipScenario", {{"enabledTips", {"openDrivesCollaborationTip"}}},
+         [](const Scenario& s) { return s.onboardingTipScenario()->enabledTips == std::vector<std::string>{"openDrivesCollaborationTip"}; },
+         {{"enabledTips", {"openDrivesCollaborationTip", 2}}}, "enabledTips"},
+        {"onboardingScenario", {{"groups", {"collaborationTutorial"}}},
+         [](const Scenario& s) { return s.onboardingScenario()->groups == std::vector{OnboardingPageGroupId::collaborationTutorial}; },
+         {{"groups", {"collaboration", "tutorial"}}}, "tutorial"},
+        {"collaborationScenario", {{"enabled", true}}, [](const Scenario& s) { return s.collaborationScenario()->enabled; },
+         {{"locks", {{"/a/b.docx", 3}}}}, "locks"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.area) + " " + c.good.dump());
+        auto document = fullDocument();
+        document[c.area] = c.good;
+        auto decoded = Scenario::decode(document.dump());
+        ASSERT_TRUE(decoded) << decoded.error().message;
+        EXPECT_TRUE(c.reads(**decoded));
+        EXPECT_TRUE(Scenario::decode((*decoded)->encode().dump())) << "its encoding decodes again";
+        if (std::string(c.area) != "recentsScenario") {
+            EXPECT_EQ((*decoded)->recentsScenario(), RecentsScenario::defaultScenario()) << "an area given {} is its default";
+        }
+        if (std::string(c.area) != "searchScenario") {
+            EXPECT_EQ((*decoded)->searchScenario(), SearchScenario::defaultScenario());
+        }
+
+        document[c.area] = c.bad;
+        auto rejected = Scenario::decode(document.dump());
+        ASSERT_FALSE(rejected) << "a bad " << c.area << " rejects the whole document";
+        EXPECT_NE(rejected.error().message.find(c.area), std::string::npos) << rejected.error().message;
+        EXPECT_NE(rejected.error().message.find(c.field), std::string::npos) << rejected.error().message;
+        EXPECT_EQ(Scenario::makeFrom({{"scenario", document.dump()}}), Scenario::defaultScenario());
+    }
+    // The default scenario's areas are each type's own default.
+    const auto& fallback = *Scenario::defaultScenario();
+    EXPECT_EQ(fallback.recentsScenario()->entries.size(), 52u);
+    EXPECT_EQ(fallback.recentsScenario()->entries.front().path(), "/mock/file.pdf");
+    EXPECT_TRUE(fallback.uploadScenario()->entries.empty());
+    EXPECT_TRUE(fallback.searchScenario()->pagesPerDrive.empty());
+    EXPECT_TRUE(fallback.onboardingTipScenario()->enabledTips.empty());
+    EXPECT_TRUE(fallback.onboardingScenario()->groups.empty());
 }

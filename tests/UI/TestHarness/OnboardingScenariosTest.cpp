@@ -80,20 +80,21 @@ TEST(OnboardingScenarios, SubScenariosWithoutTheirKeyOrWithAnUnknownGroupDoNotDe
              {"entries not texts", {{"enabledTips", {1}}}, {{"groups", {true}}}},
          }) {
         SCOPED_TRACE(name);
-        EXPECT_FALSE(OnboardingScenarios::decodeTipScenario(tips));
-        EXPECT_FALSE(OnboardingScenarios::decodeScenario(groups));
+        EXPECT_FALSE(OnboardingTipScenario::decode(tips));
+        EXPECT_FALSE(OnboardingScenario::decode(groups));
     }
-    EXPECT_FALSE(OnboardingScenarios::decodeScenario({{"groups", {"collaboration", "tutorial"}}}));
-    auto known = OnboardingScenarios::decodeScenario({{"groups", {"collaboration", "collaborationTutorial"}}});
+    EXPECT_FALSE(OnboardingScenario::decode({{"groups", {"collaboration", "tutorial"}}}));
+    auto known = OnboardingScenario::decode({{"groups", {"collaboration", "collaborationTutorial"}}});
     ASSERT_TRUE(known);
-    EXPECT_EQ(known->size(), 2u);
+    EXPECT_EQ(known->groups.size(), 2u);
     // Any text names a tip; one that names no tip matches nothing.
-    auto anyText = OnboardingScenarios::decodeTipScenario({{"enabledTips", {"noSuchTip"}}});
+    auto anyText = OnboardingTipScenario::decode({{"enabledTips", {"noSuchTip"}}});
     ASSERT_TRUE(anyText);
-    EXPECT_EQ(*anyText, std::set<std::string>{"noSuchTip"});
-    // A scenario whose groups do not decode offers no group.
-    auto scenario = scenarioWith({{"onboardingScenario", {{"groups", {"tutorial"}}}}});
-    EXPECT_FALSE(OnboardingScenarios::makePagesStorage(*scenario, "")->settingsFor(OnboardingPageGroupId::collaboration)->enabled);
+    EXPECT_EQ(anyText->enabledTips, std::vector<std::string>{"noSuchTip"});
+    // A document whose groups do not decode is rejected as a whole.
+    auto document = Scenario::defaultScenario()->encode();
+    document["onboardingScenario"] = {{"groups", {"tutorial"}}};
+    EXPECT_FALSE(Scenario::decode(document.dump()));
 }
 
 TEST(UploadingFilesMigratorMock, MovingUploadsOrSkippedFilesAlwaysSucceedsAtOnce)

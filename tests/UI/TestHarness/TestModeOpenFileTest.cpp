@@ -21,7 +21,7 @@
 #include "App/TestHarness/UIActionRequesterMock.h"
 #include "Components/DrivesSettings/DriveProviderMock.h"
 #include "Components/Recents/HomeDependencies.h"
-#include "Components/Recents/RecentsFilesProviderMock.h"
+#include "Components/UIKit/TestHarness/RecentsFilesProviderMock.h"
 #include "Components/UIKit/TestHarness/Scenario.h"
 #include "Components/UIKit/TestHarness/OnboardingScenarios.h"
 #include "Platform/Dispatch/MainQueue.h"
@@ -117,7 +117,7 @@ TEST_F(TestModeOpenFile, ARecentDocumentRunsTheCoEditingFlowOverTheScenariosMock
     // The application's windows (without the application's event loop the setup would answer headless).
     setup.collaborationWindows = std::make_shared<QtCollaborationWindows>();
     HomeDependencies home;
-    home.recentsProvider = std::make_shared<RecentsFilesProviderMock>(scenario->subScenario("recentsScenario"), scenario->drivesScenario()->encode());
+    home.recentsProvider = std::make_shared<RecentsFilesProviderMock>(scenario);
     home.viewModel.connectionMonitor = connection;
     home.viewModel.fileSystemInteractor = std::make_shared<FileSystemInteractorMock>(*scenario, setup.make());
     home.viewModel.uiActionsRequester = std::make_shared<UIActionRequesterMock>();

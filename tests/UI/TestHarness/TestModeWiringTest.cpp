@@ -622,9 +622,9 @@ TEST(TestModeIntegrations, EachKindOffersItsThreeAppsAndTheScenarioMayLeaveTheDe
 
 TEST(TestModeIntegrations, AFileIdIsTheRecentEntrysAtTheDrivesMountPointLetterCaseCounting)
 {
-    auto scenario = scenarioWith({{"recentsScenario",
-                                   {{"entries", {{{"path", "/home/ann/Orvane/Work/Plans/Plan.docx"}, {"entryId", "entry-7"}}}},
-                                    {"requireDrives", false}}}});
+    const nlohmann::json entry = {{"path", "/home/ann/Orvane/Work/Plans/Plan.docx"}, {"entryId", "entry-7"}, {"modifiedAt", 1797603000},
+                                  {"drive", drive("Work", "UUID-1", true)},            {"source", {{"base", "cloud"}}}};
+    auto scenario = scenarioWith({{"recentsScenario", {{"entries", {entry}}, {"requireDrives", false}}}});
     IntegrationsProviderMock mock(scenario);
     auto drive = Drive::make("Work", "UUID-1", "/home/ann/Orvane/Work/", "", "ann", "a.test", "a.test", "dev", "", std::nullopt);
     EXPECT_EQ(mock.fileIdForPath("/Plans/Plan.docx", *drive), std::optional<std::string>("entry-7"));

@@ -1,10 +1,13 @@
 // The recents list offscreen, found by name: rows for the provider's two sections with their texts, the
-// placeholder of each failed load, row actions that ignore rows outside the list, and image rows that
-// show their picture while other rows keep their kind's icon.
+// placeholder of each failed load, the header's skipped-files button over the sync status, row actions
+// that ignore rows outside the list, and image rows that show their picture while other rows keep their
+// kind's icon.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <ctime>
+#include <mutex>
+#include <thread>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -21,6 +24,7 @@
 #include "Components/Recents/RecentsOperationErrorCode.h"
 #include "Components/UIKit/Thumbnails/DKThumbnailProvider.h"
 #include "Platform/Dispatch/MainQueue.h"
+#include "Platform/Localization/LocalizedStrings.h"
 #include "UI/Kit/Tables/InProgressPlaceholderView.h"
 #include "UI/Kit/Tooltips/SimpleTooltipViewController.h"
 #include "UI/Kit/Tooltips/TooltipCenter.h"
@@ -211,6 +215,85 @@ TEST(RecentsView, LoadingShowsPulsingPlaceholderRowsUntilRowsArrive)
     MainQueue::drain();
     EXPECT_EQ(pages->currentWidget(), placeholder->parentWidget());
     EXPECT_TRUE(placeholder->isAnimating());
+}
+
+// The sync status as its notifier reports it: the current one at registration, then every change, on the
+// thread that reports it.
+struct ReportingSyncStatus : OVSyncStatusNotifierProtocol {
+    std::mutex mutex;
+    std::vector<Block> blocks;
+    int skipped = 0;
+    std::shared_ptr<OVSyncStatusToken> registerWithBlock(Block block) override
+    {
+        SyncStatusInfo status;
+        {
+            std::lock_guard lock(mutex);
+            blocks.push_back(block);
+            status.allSkippedFiles = skipped;
+        }
+        block(status);
+        return std::make_shared<OVSyncStatusToken>();
+    }
+    void report(int count)
+    {
+        std::vector<Block> registered;
+        {
+            std::lock_guard lock(mutex);
+            skipped = count;
+            registered = blocks;
+        }
+        SyncStatusInfo status;
+        status.allSkippedFiles = count;
+        status.newSkippedFiles = 0;  // the button counts all skipped files, seen ones too
+        for (const auto& block : registered)
+            block(status);
+    }
+};
+
+TEST(RecentsView, TheSkippedFilesButtonShowsTheSkippedCountWhileThereIsOneAndPresentsTheSkippedFiles)
+{
+    application();
+    LocalizedStrings::main().removeTable("Widget");
+    for (const bool withFiles : {false, true}) {
+        SCOPED_TRACE(withFiles ? "entries" : "no files");
+        auto provider = std::make_shared<AnsweringProvider>();
+        provider->sections = {{}, {}};
+        if (withFiles)
+            provider->sections[1].push_back(RecentsEntry::cloudFile("/Team/x.txt", "e1", std::chrono::system_clock::now(), drive()));
+        auto syncStatus = std::make_shared<ReportingSyncStatus>();
+        syncStatus->skipped = 1;
+        int presented = 0;
+        auto home = dependencies(provider);
+        home.viewModel.syncStatusNotifier = syncStatus;
+        home.viewModel.flow.showSkippedFiles = [&presented] { ++presented; };
+        RecentsViewController view(home);
+        view.resize(455, 300);
+        view.show();
+        MainQueue::drain();
+        auto* button = view.findChild<QPushButton*>("Recents-SkippedButton");
+        ASSERT_TRUE(button);
+        // The empty list keeps the header for the button, without its title.
+        EXPECT_EQ(view.findChild<QLabel*>("Recents-Title")->isVisibleTo(&view), withFiles);
+        EXPECT_TRUE(button->isVisibleTo(&view)) << "the count at registration";
+        EXPECT_EQ(button->text().toStdString(), "1 item skipped");
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(presented, 1);
+
+        // Reports from another thread reach the button on the main queue.
+        std::thread([&] { syncStatus->report(3); }).join();
+        MainQueue::drain();
+        EXPECT_EQ(button->text().toStdString(), "3 items skipped");
+        EXPECT_TRUE(button->isVisibleTo(&view));
+        syncStatus->report(0);
+        MainQueue::drain();
+        EXPECT_FALSE(button->isVisibleTo(&view)) << "no skipped file";
+    }
+    // Without a sync status there is never a button.
+    auto provider = std::make_shared<AnsweringProvider>();
+    provider->sections = {{}, {}};
+    RecentsViewController view(dependencies(provider));
+    MainQueue::drain();
+    EXPECT_FALSE(view.findChild<QPushButton*>("Recents-SkippedButton")->isVisibleTo(&view));
 }
 
 TEST(RecentsView, RowsOutsideTheListDoNothing)

@@ -1,9 +1,10 @@
-// The test harness's uploads for the co-editing session, from upload sub-documents as a scenario holds
-// them: the default has no uploads, a drive's scheduled uploads leave out the transferred ones and match
-// the drive exactly, an observer hears the list once, and what an entry must hold.
+// The test harness's uploads for the co-editing session, from scenario documents decoded as test mode
+// decodes them: the default has no uploads, a drive's scheduled uploads leave out the transferred ones and
+// match the drive exactly, an observer hears the list once, and what an entry must hold.
 #include <gtest/gtest.h>
 
-#include "UI/Collaboration/UploadsProviderMock.h"
+#include "Components/UIKit/TestHarness/UploadsProviderMock.h"
+#include "tests/UI/TestHarness/ScenarioWith.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ const nlohmann::json kTransfered = {{"base", "transfered"}};
 
 TEST(UploadsProviderMock, WithoutAnUploadScenarioNothingIsScheduledAndAnObserverHearsAnEmptyListOnce)
 {
-    UploadsProviderMock mock(nlohmann::json::object());
+    UploadsProviderMock mock(scenarioWith({{"uploadScenario", nlohmann::json::object()}}));
     EXPECT_TRUE(mock.scheduledUploads("drive-a").empty());
     int calls = 0;
     std::vector<CollaborationUpload> heard{CollaborationUpload::transfered("/x", "y")};
@@ -40,7 +41,7 @@ TEST(UploadsProviderMock, ADrivesScheduledUploadsAreItsTransferringAndFailedOnes
     nlohmann::json scenario = {{"entries",
                                 {entry("/Shared/Plan.docx", "drive-a", kFailed), entry("/Shared/Done.docx", "drive-a", kTransfered),
                                  entry("/Shared/Budget.xlsx", "drive-a", kTransfering), entry("/Other.txt", "drive-b", kTransfering)}}};
-    UploadsProviderMock mock(scenario);
+    UploadsProviderMock mock(scenarioWith({{"uploadScenario", scenario}}));
     auto scheduled = mock.scheduledUploads("drive-a");
     ASSERT_EQ(scheduled.size(), 2u);
     EXPECT_EQ(scheduled[0].path, "/Shared/Plan.docx");
@@ -58,13 +59,15 @@ TEST(UploadsProviderMock, ADrivesScheduledUploadsAreItsTransferringAndFailedOnes
     EXPECT_EQ(heard, 4u) << "every entry, whatever its drive and state";
 }
 
-TEST(UploadsProviderMock, EveryKeyOfAnEntryIsRequiredAndABrokenDocumentSchedulesNothing)
+TEST(UploadsProviderMock, EveryKeyOfAnEntryIsRequiredAndABrokenOneRejectsTheWholeScenario)
 {
     const struct {
         const char* name;
         nlohmann::json document;
+        bool inScenario = true;  // false: the scenario's default fills the missing key in
     } refused[] = {
-        {"no entries", {{"uploads", nlohmann::json::array()}}},
+        {"no entries", {{"uploads", nlohmann::json::array()}}, false},
+        {"entries not a list", {{"entries", "none"}}},
         {"no path", {{"entries", {{{"driveId", "a"}, {"state", kFailed}, {"timestamp", 1}}}}}},
         {"no timestamp", {{"entries", {{{"path", "/p"}, {"driveId", "a"}, {"state", kFailed}}}}}},
         {"unknown state", {{"entries", {entry("/p", "a", {{"base", "paused"}})}}}},
@@ -75,11 +78,12 @@ TEST(UploadsProviderMock, EveryKeyOfAnEntryIsRequiredAndABrokenDocumentSchedules
     for (const auto& row : refused) {
         SCOPED_TRACE(row.name);
         EXPECT_FALSE(UploadScenario::decode(row.document));
-        UploadsProviderMock mock(row.document);
-        EXPECT_TRUE(mock.entries().empty());
+        auto document = Scenario::defaultScenario()->encode();
+        document["uploadScenario"] = row.document;
+        EXPECT_EQ(!Scenario::decode(document.dump()), row.inScenario);
     }
     nlohmann::json good = {{"entries", {entry("/p", "a", kTransfering, 12.5), entry("/q", "a", kFailed), entry("/r", "b", kTransfered)}}};
     auto decoded = UploadScenario::decode(good);
     ASSERT_TRUE(decoded) << decoded.error().description();
-    EXPECT_EQ(decoded->encode(), good) << "encoding gives the document back";
+    EXPECT_EQ(nlohmann::json::parse(decoded->encode().dump()), good) << "encoding gives the document back";
 }

@@ -1,8 +1,6 @@
-#include "UI/Collaboration/UploadsProviderMock.h"
+#include "Components/UIKit/TestHarness/UploadScenario.h"
 
 #include <cmath>
-
-#include "Common/Logger/Logger.h"
 
 namespace {
 
@@ -52,19 +50,6 @@ Expected<CollaborationUpload> decodeEntry(const nlohmann::json& json)
     return upload;
 }
 
-UploadScenario scenarioFrom(const nlohmann::json& json)
-{
-    if (json.is_object() && json.empty())
-        return {};
-    auto decoded = UploadScenario::decode(json);
-    if (!decoded) {
-        Logger::sharedLogger()->error("The upload scenario does not decode; no upload is scheduled",
-                                      {{"reason", decoded.error().description()}});
-        return {};
-    }
-    return std::move(*decoded);
-}
-
 }  // namespace
 
 Expected<UploadScenario> UploadScenario::decode(const nlohmann::json& json)
@@ -81,11 +66,11 @@ Expected<UploadScenario> UploadScenario::decode(const nlohmann::json& json)
     return scenario;
 }
 
-nlohmann::json UploadScenario::encode() const
+nlohmann::ordered_json UploadScenario::encode() const
 {
-    nlohmann::json entries = nlohmann::json::array();
+    nlohmann::ordered_json entries = nlohmann::ordered_json::array();
     for (const auto& upload : this->entries) {
-        nlohmann::json state;
+        nlohmann::ordered_json state;
         switch (upload.state) {
         case CollaborationUpload::State::transfering:
             state = {{"base", "transfering"}, {"progress", upload.progress}};
@@ -98,26 +83,20 @@ nlohmann::json UploadScenario::encode() const
             break;
         }
         double seconds = std::chrono::duration<double>(upload.timestamp.time_since_epoch()).count() - kSecondsFrom1970To2001;
-        entries.push_back({{"path", upload.path}, {"driveId", upload.driveId}, {"state", state}, {"timestamp", seconds}});
+        nlohmann::ordered_json entry = nlohmann::ordered_json::object();
+        entry["path"] = upload.path;
+        entry["driveId"] = upload.driveId;
+        entry["state"] = std::move(state);
+        entry["timestamp"] = seconds;
+        entries.push_back(std::move(entry));
     }
-    return {{"entries", entries}};
+    nlohmann::ordered_json json = nlohmann::ordered_json::object();
+    json["entries"] = std::move(entries);
+    return json;
 }
 
-UploadsProviderMock::UploadsProviderMock(const nlohmann::json& uploadScenario) : m_scenario(scenarioFrom(uploadScenario)) {}
-
-std::vector<CollaborationUpload> UploadsProviderMock::scheduledUploads(const std::string& driveId)
+const std::shared_ptr<const UploadScenario>& UploadScenario::defaultScenario()
 {
-    std::vector<CollaborationUpload> scheduled;
-    for (const auto& upload : m_scenario.entries)
-        if (upload.driveId == driveId && upload.state != CollaborationUpload::State::transfered)
-            scheduled.push_back(upload);
-    return scheduled;
-}
-
-std::shared_ptr<void> UploadsProviderMock::observe(Observer observer)
-{
-    if (observer)
-        observer(m_scenario.entries);
-    // A token like any other; the list never changes, so letting it go changes nothing.
-    return std::make_shared<int>(0);
+    static const std::shared_ptr<const UploadScenario> scenario = std::make_shared<const UploadScenario>();
+    return scenario;
 }

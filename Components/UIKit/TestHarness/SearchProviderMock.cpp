@@ -1,4 +1,4 @@
-#include "Components/Search/SearchProviderMock.h"
+#include "Components/UIKit/TestHarness/SearchProviderMock.h"
 
 #include <chrono>
 
@@ -8,11 +8,6 @@
 #include "Platform/Dispatch/DispatchQueue.h"
 
 namespace {
-
-SearchScenario searchScenarioOf(const Scenario& scenario)
-{
-    return SearchScenario::fromSubScenario(scenario.subScenario("searchScenario"));
-}
 
 SearchResultsContainer pageContainer(const SearchScenarioPage& page, bool hasMore)
 {
@@ -72,9 +67,9 @@ void SearchProviderMock::search(const SearchQuery& query, Completion completion)
     m_searchInProgress = true;
     m_currentQuery = query;
     m_refreshNotifier->notify();
-    auto scenario = searchScenarioOf(*m_scenario);
-    later(scenario.searchDelay, [query, scenario, completion = std::move(completion)](SearchProviderMock& self) {
-        self.answerSearch(query, scenario, completion);
+    auto scenario = m_scenario->searchScenario();
+    later(scenario->searchDelay, [query, scenario, completion = std::move(completion)](SearchProviderMock& self) {
+        self.answerSearch(query, *scenario, completion);
     });
 }
 
@@ -102,9 +97,9 @@ void SearchProviderMock::answerSearch(const SearchQuery& query, const SearchScen
 
 void SearchProviderMock::loadMore(Completion completion)
 {
-    auto scenario = searchScenarioOf(*m_scenario);
-    later(scenario.searchDelay, [scenario, completion = std::move(completion)](SearchProviderMock& self) {
-        self.answerLoadMore(scenario, completion);
+    auto scenario = m_scenario->searchScenario();
+    later(scenario->searchDelay, [scenario, completion = std::move(completion)](SearchProviderMock& self) {
+        self.answerLoadMore(*scenario, completion);
     });
 }
 

@@ -1,10 +1,12 @@
-// The test harness's recents list: the scenario's entries in their order, the loads that fail while the
-// scenario's drives are missing or unmounted, and the sample data of a scenario that lists none.
+// The test harness's recents list over scenario documents decoded as the application decodes them: the
+// scenario's entries in their order, the loads that fail while the scenario's drives are missing or
+// unmounted, and the sample data of the default.
 #include <gtest/gtest.h>
 
 #include "Common/Models/Drive.h"
-#include "Components/Recents/RecentsFilesProviderMock.h"
 #include "Components/Recents/RecentsOperationErrorCode.h"
+#include "Components/UIKit/TestHarness/RecentsFilesProviderMock.h"
+#include "tests/UI/TestHarness/ScenarioWith.h"
 
 namespace {
 
@@ -15,7 +17,7 @@ struct Loaded {
 
 Loaded load(const nlohmann::json& recents, const nlohmann::json& drives)
 {
-    RecentsFilesProviderMock mock(recents, drives);
+    RecentsFilesProviderMock mock(scenarioWith({{"recentsScenario", recents}, {"drivesScenario", drives}}));
     Loaded loaded;
     bool answered = false;
     mock.load(ResultsPage{}, [&](Provider<RecentsEntry>::Sections sections, std::optional<Error> error) {
@@ -43,7 +45,7 @@ nlohmann::json entry(const std::string& path, const nlohmann::json& onDrive)
 
 TEST(RecentsFilesProviderMock, WithoutEntriesListsTheSampleFilesOfEveryKind)
 {
-    for (const auto& recents : {nlohmann::json::object(), nlohmann::json()}) {
+    for (const auto& recents : {nlohmann::json::object(), nlohmann::json{{"requireDrives", false}}}) {
         auto loaded = load(recents, nlohmann::json::object());
         ASSERT_FALSE(loaded.error);
         ASSERT_EQ(loaded.sections.size(), 1u);
@@ -103,7 +105,15 @@ TEST(RecentsFilesProviderMock, RequiredDrivesDecideWhetherTheEntriesShow)
 
 TEST(RecentsFilesProviderMock, AnErrorOfTheScenarioIsTheRecentsProvidersOwn)
 {
-    auto loaded = load({{"error", -1}}, nlohmann::json::object());
-    ASSERT_TRUE(loaded.error);
-    EXPECT_EQ(recentsOperationErrorCode(*loaded.error), RecentsOperationErrorCode::applicationNotInitialized);
+    for (int code : {-1, -2, -3}) {
+        auto loaded = load({{"error", code}}, nlohmann::json::object());
+        ASSERT_TRUE(loaded.error) << code;
+        EXPECT_EQ(loaded.error->domain, kRecentsErrorDomain) << code;
+        EXPECT_EQ(static_cast<int>(*recentsOperationErrorCode(*loaded.error)), code);
+    }
+    // Read at each load: the mock of the default scenario lists the sample data.
+    RecentsFilesProviderMock mock(nullptr);
+    std::size_t listed = 0;
+    mock.load(ResultsPage{}, [&](Provider<RecentsEntry>::Sections sections, std::optional<Error>) { listed = sections.front().size(); });
+    EXPECT_EQ(listed, 52u);
 }
