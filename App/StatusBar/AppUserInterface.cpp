@@ -439,8 +439,9 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
             });
             self->attachToTabBars();
             if (harnessWindowRequested("scenarioSearch"))
-                // As a user would: the text typed in the home tab's field, then Return.
+                // As a user would: a click on the home tab's field, the text typed into it, then Return.
                 for (auto* tabBar : shownTabBars()) {
+                    tabBar->home().activateSearch();
                     tabBar->home().searchField().setText("plan");
                     QMetaObject::invokeMethod(&tabBar->home().searchField(), "returnPressed");
                 }
@@ -875,14 +876,15 @@ void AppUserInterface::showSearch(std::optional<OVSearchLocation> location, std:
             Logger::sharedLogger()->info("Search asked for before the search window can be made; nothing opens");
             return;
         }
-        if (location && location->drive) {
-            if (!self->m_searchPresenter->window())
-                self->m_searchPresenter->present({});  // makes the window, searches nothing yet
-            if (auto* window = self->m_searchPresenter->window())
-                window->viewModel()->queryBuilder().location =
-                    SearchLocation(location->drive, location->path.empty() ? location->drive->cloudStartPath : location->path);
-        }
-        self->m_searchPresenter->present(text);
+        // The search is the home tab's: the main window shows, on its home tab, in search mode.
+        if (self->m_mainFlowController && !self->m_mainFlowController->isShowingUI())
+            self->m_mainFlowController->showUI(self->m_statusBarItem ? self->m_statusBarItem->statusItemView() : nullptr, true);
+        for (auto* tabBar : shownTabBars())
+            tabBar->selectTab(MainTabBarViewController::kHomeTab);
+        std::optional<SearchLocation> searchLocation;
+        if (location && location->drive)
+            searchLocation = SearchLocation(location->drive, location->path.empty() ? location->drive->cloudStartPath : location->path);
+        self->m_searchPresenter->present(text, searchLocation);
     });
 }
 
@@ -905,13 +907,31 @@ void AppUserInterface::runHarnessSteps()
         if (harnessWindowRequested("realSkippedFilesRetry"))
             retryListedSkipsForTesting(50);
     }
-    if (m_searchPresenter && harnessWindowRequested("homeSearch")) {
-        // As a user would: the text typed in the home tab's field, then Return.
-        for (auto* tabBar : shownTabBars()) {
-            tabBar->home().searchField().setText("report");
-            QMetaObject::invokeMethod(&tabBar->home().searchField(), "returnPressed");
-        }
+    if (m_searchPresenter && harnessWindowRequested("homeSearch"))
+        searchFromHomeForTesting(50);
+}
+
+void AppUserInterface::searchFromHomeForTesting(int attemptsLeft)
+{
+    // As a user would: once the tab lets search start (a drive mounted, online), a click on the home tab's
+    // field, the text typed into it, then Return.
+    bool searched = false;
+    for (auto* tabBar : shownTabBars()) {
+        auto& home = tabBar->home();
+        if (home.isSearchActive() || !home.resultsViewController() || !home.viewModel() || !home.viewModel()->isSearchAvailable())
+            continue;
+        home.activateSearch();
+        home.searchField().setText("report");
+        QMetaObject::invokeMethod(&home.searchField(), "returnPressed");
+        searched = true;
     }
+    if (searched || attemptsLeft <= 0)
+        return;
+    std::weak_ptr<AppUserInterface> weakSelf = weak_from_this();
+    DispatchQueue::main()->after(std::chrono::milliseconds(100), [weakSelf, attemptsLeft] {
+        if (auto self = weakSelf.lock())
+            self->searchFromHomeForTesting(attemptsLeft - 1);
+    });
 }
 
 bool AppUserInterface::harnessWindowsReady() const
@@ -927,11 +947,15 @@ bool AppUserInterface::harnessWindowsReady() const
             if (!tabBar->hasSettingsPage() || !tabBar->settingsPage())
                 return false;
     }
-    // The search window the home field opened.
+    // The search results the home field shows in the home tab, once search can start there (without a
+    // mounted drive the tab stays idle, its results child waiting in its container).
     if (harnessWindowRequested("homeSearch")) {
         auto* window = m_searchPresenter ? m_searchPresenter->window() : nullptr;
-        if (!window || !window->isVisible())
+        if (!window)
             return false;
+        for (auto* tabBar : tabBars)
+            if (tabBar->home().viewModel() && tabBar->home().viewModel()->isSearchAvailable() && !window->isVisible())
+                return false;
     }
     // The skipped-files screen listing the daemon's skips, or, once "Retry All" ran, gone.
     if (harnessWindowRequested("realSkippedFiles")) {

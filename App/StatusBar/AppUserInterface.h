@@ -123,11 +123,12 @@ public:
     // The settings tab's pages over the application's services, once they exist (the main user interface
     // shows a placeholder until then); any queue.
     void setSettingsPages(std::shared_ptr<AppSettingsPages> pages);
-    // What makes the search window (the home tab's search field, the file manager's search in a folder,
-    // the hot key); any queue. Until it is set a search opens nothing.
+    // What makes the home tabs' search results (each home tab gets its own when the factory is set or the
+    // tab is made; the file manager's search in a folder and the hot key use them); any queue. Until it is
+    // set a search opens nothing.
     void setSearchWindowFactory(std::function<std::unique_ptr<SearchResultsViewController>()> factory);
-    // Opens the search window (made on first use, then raised) in the location when one is given, with
-    // the text searched when it is long enough; any queue.
+    // Shows the main window on its home tab in search mode, in the location when one is given, with the
+    // text searched when it is long enough; any queue.
     void showSearch(std::optional<OVSearchLocation> location = std::nullopt, std::string text = {});
     // Opens the main user interface with the skipped-files screen over its tab bar; any queue.
     void showSkippedFiles();
@@ -175,6 +176,9 @@ private:
     void startNotificationWalk();
     // Test mode: "Retry All" on the skipped-files screen once it lists skips (checked every 100 ms).
     void retryListedSkipsForTesting(int attemptsLeft);
+    // The "homeSearch" step: searches from each shown home tab once it lets search start, trying again
+    // every 100 ms while attempts are left.
+    void searchFromHomeForTesting(int attemptsLeft);
     // Whether the harness's steps show what they are to show (the screenshot walk waits for it).
     bool harnessWindowsReady() const;
 

@@ -1,5 +1,9 @@
 #include "UI/Search/SearchResultCells.h"
 
+#include <algorithm>
+
+#include <QFontMetrics>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -9,6 +13,7 @@
 #include "UI/Kit/Buttons/GenericActionButton.h"
 #include "UI/Kit/Tables/FileIconCell.h"
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
+#include "UI/TestHarness/LayoutCheck.h"
 
 namespace {
 
@@ -44,7 +49,8 @@ QString SearchFileCell::nameMarkup(const std::string& name, SearchMatchRange mat
 
 SearchFileCell::SearchFileCell(const std::string& name, SearchMatchRange match, const std::string& folder,
                                const std::shared_ptr<Thumbnail>& thumbnail, QWidget* parent)
-    : QWidget(parent), m_nameButton(new QPushButton(this)), m_nameLabel(new QLabel(m_nameButton)), m_pathButton(new QPushButton(this))
+    : QWidget(parent), m_name(name), m_match(match), m_nameButton(new QPushButton(this)), m_nameLabel(new QLabel(m_nameButton)),
+      m_pathButton(new QPushButton(this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     auto* row = new QHBoxLayout(this);
@@ -71,10 +77,14 @@ SearchFileCell::SearchFileCell(const std::string& name, SearchMatchRange match, 
     m_nameLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     AccessibilityIdentifier::set(*m_nameLabel, "SearchFileCell-TitleText");
     nameLayout->addWidget(m_nameLabel);
-    // As wide as the name, narrower when the column is: the name is cut at the cell's edge.
+    // As wide as the name, narrower when the column is: the name is shortened to the cell's width.
+    m_nameLabel->setMinimumWidth(0);
+    m_nameLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_nameButton->setMinimumSize(0, m_nameLabel->sizeHint().height());
     m_nameButton->setMaximumWidth(m_nameLabel->sizeHint().width());
     m_nameButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_nameButton->setProperty(LayoutCheck::kElidesProperty, true);
+    m_nameButton->installEventFilter(this);
     auto* nameLine = new QHBoxLayout;
     nameLine->setContentsMargins(0, 0, 0, 0);
     nameLine->addWidget(m_nameButton, 1);
@@ -95,6 +105,36 @@ SearchFileCell::SearchFileCell(const std::string& name, SearchMatchRange match, 
         if (onPathClicked)
             onPathClicked();
     });
+}
+
+bool SearchFileCell::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_nameButton && event->type() == QEvent::Resize)
+        elideName();
+    return QWidget::eventFilter(watched, event);
+}
+
+void SearchFileCell::elideName()
+{
+    m_nameLabel->ensurePolished();
+    const QString full = QString::fromStdString(m_name);
+    const QFontMetrics metrics(m_nameLabel->font());
+    const int width = m_nameButton->width();
+    const QString shown = metrics.horizontalAdvance(full) <= width ? full : metrics.elidedText(full, Qt::ElideRight, width);
+    if (shown == full) {
+        m_nameLabel->setText(nameMarkup(m_name, m_match));
+        return;
+    }
+    // What is left of the name before the ellipsis, its part of the match shaded.
+    QString kept = shown;
+    if (kept.endsWith(QChar(0x2026)))
+        kept.chop(1);
+    const std::string prefix = kept.toStdString();
+    SearchMatchRange match;
+    const auto size = static_cast<std::int64_t>(prefix.size());
+    if (m_match.found() && m_match.location >= 0 && m_match.location < size)
+        match = {m_match.location, std::min(m_match.length, size - m_match.location)};
+    m_nameLabel->setText(nameMarkup(prefix, match) + QChar(0x2026));
 }
 
 SearchDetailsCell::SearchDetailsCell(const Contents& contents, QWidget* parent)

@@ -36,7 +36,17 @@ public:
     std::function<void()> onNameClicked;
     std::function<void()> onPathClicked;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // The name as wide as its button: shortened with "…" when the column is narrower, the match shaded
+    // where it shows.
+    void elideName();
+
+    // Set once in the constructor.
+    const std::string m_name;
+    const SearchMatchRange m_match;
     QPushButton* m_nameButton;
     QLabel* m_nameLabel;
     QPushButton* m_pathButton;

@@ -1,5 +1,7 @@
 #include "UI/Search/SearchResultsViewController.h"
 
+#include <algorithm>
+
 #include <QMouseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -21,12 +23,15 @@
 #include "Components/UIKit/Thumbnails/MimeType.h"
 #include "Components/UIKit/Thumbnails/OVThumbnailsProvider.h"
 #include "Platform/Localization/LocalizedStrings.h"
+#include "UI/Kit/Refresh/RefreshableScrollView.h"
 #include "UI/Kit/Tables/FileIconCell.h"
 #include "UI/Kit/Tables/GenericDataSourceModel.h"
 #include "UI/Kit/Tooltips/TooltipCenter.h"
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
 #include "UI/Search/SearchFiltersViewController.h"
+#include "UI/Search/SearchInProgressPlaceholderView.h"
 #include "UI/Search/SearchResultCells.h"
+#include "UI/Search/SearchScrollRefreshIndicator.h"
 #include "UI/Search/SearchTooltips.h"
 #include "Components/UIKit/DataSource/RefreshNotifier.h"
 #include "Components/UIKit/Theme/ThemeProvider.h"
@@ -40,6 +45,7 @@
 namespace {
 
 constexpr double kRowHeight = 55;
+constexpr int kHeaderHeight = 27;
 constexpr int kPathColumn = 1;
 constexpr int kOwnerColumn = 3;
 const QColor kHighlightedRowColour(0xee, 0xf4, 0xfb);
@@ -144,14 +150,13 @@ SearchResultsViewController::SearchResultsViewController(std::shared_ptr<SearchR
       m_filtersButton(new QPushButton(this)),
       m_filtersContainer(new QWidget(this)),
       m_stack(new QStackedWidget(this)),
-      m_table(new QTableView(m_stack)),
+      m_scrollView(new RefreshableScrollView(m_stack)),
+      m_table(new QTableView),
       m_model(nullptr),
       m_placeholderLabel(new QLabel(m_stack)),
       m_placeholderButton(new QPushButton(m_stack)),
-      m_progressLabel(new QLabel(m_stack)),
-      m_pagingIndicator(new QWidget(this)),
-      m_pagingLabel(new QLabel(m_pagingIndicator)),
-      m_pagingButton(new QPushButton(m_pagingIndicator)),
+      m_progressPage(new QWidget(m_stack)),
+      m_pagingIndicator(new SearchScrollRefreshIndicator),
       m_alertLabel(new QLabel(this)),
       m_tooltips(std::make_unique<TooltipCenter>())
 {
@@ -213,12 +218,16 @@ SearchResultsViewController::SearchResultsViewController(std::shared_ptr<SearchR
     AccessibilityIdentifier::set(*m_table, "Search-ResultsTable");
     m_table->verticalHeader()->hide();
     m_table->verticalHeader()->setDefaultSectionSize(static_cast<int>(kRowHeight));
-    m_table->horizontalHeader()->setFixedHeight(27);
+    m_table->horizontalHeader()->setFixedHeight(kHeaderHeight);
     m_table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setShowGrid(false);
     m_table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // The results scroll view scrolls the whole table, as tall as its rows (at least the view's height).
+    m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_table->setFrameShape(QFrame::NoFrame);
     m_table->setColumnWidth(0, 9);
     m_table->setColumnWidth(2, 102);
     m_table->setColumnWidth(3, 123);
@@ -232,7 +241,12 @@ SearchResultsViewController::SearchResultsViewController(std::shared_ptr<SearchR
     m_table->viewport()->setMouseTracking(true);
     m_table->viewport()->installEventFilter(this);
     m_location->face().installEventFilter(this);
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { showRowCells(); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        fitTableHeight();
+        showRowCells();
+    });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] { fitTableHeight(); });
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] { fitTableHeight(); });
     auto* placeholderPage = new QWidget(m_stack);
     auto* placeholderLayout = new QVBoxLayout(placeholderPage);
     m_placeholderLabel->setParent(placeholderPage);
@@ -247,29 +261,20 @@ SearchResultsViewController::SearchResultsViewController(std::shared_ptr<SearchR
     placeholderLayout->addWidget(m_placeholderLabel);
     placeholderLayout->addWidget(m_placeholderButton, 0, Qt::AlignHCenter);
     placeholderLayout->addStretch();
-    m_progressLabel->setAlignment(Qt::AlignCenter);
-    m_progressLabel->setStyleSheet("color: #5f5f5f;");
-    m_progressLabel->setText("…");
-    AccessibilityIdentifier::set(*m_progressLabel, "Search-SearchProgress");
+    AccessibilityIdentifier::set(*m_progressPage, "Search-SearchProgressPage");
+    (new QVBoxLayout(m_progressPage))->setContentsMargins(0, 0, 0, 0);
+    m_progressPage->installEventFilter(this);
     m_stack->addWidget(placeholderPage);
-    m_stack->addWidget(m_progressLabel);
-    m_stack->addWidget(m_table);
+    m_stack->addWidget(m_progressPage);
+    // The table in the pull-to-refresh scroll view, whose bottom side pages: scrolled past the last row
+    // while the updater has more, the next page loads under the paging indicator.
+    AccessibilityIdentifier::set(*m_scrollView, "Search-ResultsScrollView");
+    m_scrollView->setDocument(m_table);
+    m_scrollView->setBottomIndicatorView(m_pagingIndicator);
+    m_scrollView->setRefreshableSides(RefreshableSide::bottom);
+    m_scrollView->viewport()->installEventFilter(this);
+    m_stack->addWidget(m_scrollView);
     layout->addWidget(m_stack, 1);
-
-    // The paging indicator under the table.
-    AccessibilityIdentifier::set(*m_pagingIndicator, "SearchScrollRefreshIndicator");
-    auto* pagingLayout = new QHBoxLayout(m_pagingIndicator);
-    pagingLayout->setContentsMargins(0, 0, 0, 0);
-    m_pagingLabel->setText(QString::fromStdString(SearchStrings::failedToLoad()));
-    AccessibilityIdentifier::set(*m_pagingLabel, "SearchScrollRefreshIndicator-Label");
-    m_pagingButton->setText(QString::fromStdString(SearchStrings::tryAgain()));
-    AccessibilityIdentifier::set(*m_pagingButton, "SearchScrollRefreshIndicator-Button");
-    pagingLayout->addStretch();
-    pagingLayout->addWidget(m_pagingLabel);
-    pagingLayout->addWidget(m_pagingButton);
-    pagingLayout->addStretch();
-    m_pagingIndicator->hide();
-    layout->addWidget(m_pagingIndicator);
 
     // Wiring. Callbacks from the model hold a flag that dies with this window.
     std::weak_ptr<bool> alive = m_alive;
@@ -288,10 +293,16 @@ SearchResultsViewController::SearchResultsViewController(std::shared_ptr<SearchR
             showFilters();
     });
     QObject::connect(m_placeholderButton, &QPushButton::clicked, this, [this] { reloadLocations(); });
-    QObject::connect(m_pagingButton, &QPushButton::clicked, this, [this] { loadNextPage(); });
     QObject::connect(m_table, &QTableView::clicked, this, [this](const QModelIndex& index) { openRow(index.row()); });
-    QObject::connect(m_table->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        if (value > 0 && value == m_table->verticalScrollBar()->maximum())
+    m_scrollView->setShouldRefresh([this, alive](RefreshableSide sides) {
+        return alive.lock() && contains(sides, RefreshableSide::bottom) && m_viewModel->updater()->hasMore();
+    });
+    m_scrollView->setOnRefresh([this, alive](RefreshableSide) {
+        if (alive.lock())
+            loadNextPage();
+    });
+    m_pagingIndicator->setOnRetry([this, alive] {
+        if (alive.lock())
             loadNextPage();
     });
     // A drive whose appliance is offline cannot be searched: the choice is refused with the alert.
@@ -305,8 +316,9 @@ SearchResultsViewController::SearchResultsViewController(std::shared_ptr<SearchR
     m_location->setOnChosenItem([this](const SearchLocation& location) {
         if (m_viewModel->queryBuilder().location && *m_viewModel->queryBuilder().location == location)
             return;
-        m_table->scrollToTop();
+        m_scrollView->scrollToVisibleTop(0);
         m_viewModel->changeLocation(location);
+        endPaging();
         updateResultsState(std::nullopt);
     });
     m_refreshToken = m_dataSource->provider()->refreshNotifier()->registerBlock([this, alive] {
@@ -349,20 +361,36 @@ void SearchResultsViewController::reloadLocations()
 
 void SearchResultsViewController::updateQuery(const std::string& text)
 {
+    m_location->collapse();
     m_viewModel->queryBuilder().text = text;
     if (m_field->text().toStdString() != text)
         m_field->setText(QString::fromStdString(text));
 }
 
+void SearchResultsViewController::setHostedBySearchBar(bool hosted) { m_field->setVisible(!hosted); }
+
 void SearchResultsViewController::submitQuery()
 {
     if (!m_viewModel->isQueryLongEnough())
         return;
-    m_pagingIndicator->hide();
+    endPaging();
     m_alertLabel->hide();
     hideFilters();
-    m_table->scrollToTop();
+    m_scrollView->scrollToVisibleTop(0);
     m_viewModel->performSearch();
+}
+
+void SearchResultsViewController::resetSearchFilters(const std::optional<SearchLocation>& location)
+{
+    if (m_viewModel->isFirstSearchInSession()) {
+        m_filtersButton->setText(QString::fromStdString(SearchStrings::showFilters(0)));
+        m_viewModel->resetQuery();
+        if (const auto start = m_viewModel->queryBuilder().location)
+            m_location->choose(*start, Dropdown<SearchLocation>::Notify::yes);
+        updateResultsState(std::nullopt);
+    }
+    if (location)
+        m_location->choose(*location, Dropdown<SearchLocation>::Notify::yes);
 }
 
 void SearchResultsViewController::showFilters()
@@ -382,7 +410,7 @@ void SearchResultsViewController::showFilters()
         DispatchQueue::main()->async([this, alive] {
             if (!alive.lock())
                 return;
-            m_pagingIndicator->hide();
+            endPaging();
             hideFilters();
             m_viewModel->performSearch();
         });
@@ -407,35 +435,41 @@ void SearchResultsViewController::loadNextPage()
     if (m_pageOnItsWay || !m_viewModel->updater()->hasMore())
         return;
     m_pageOnItsWay = true;
-    m_pagingIndicator->show();
-    m_pagingLabel->hide();
-    m_pagingButton->hide();
-    m_keptScrollPosition = m_table->verticalScrollBar()->value();
+    if (m_pagingIndicator->showsError())
+        m_pagingIndicator->start();
+    m_keptScrollPosition = m_scrollView->verticalScrollBar()->value();
     std::weak_ptr<bool> alive = m_alive;
     m_viewModel->loadNextPage([this, alive](const SearchResultsUpdateStatus& status) {
         if (!alive.lock())
             return;
         m_pageOnItsWay = false;
         if (status.kind == SearchResultsUpdateStatus::Kind::failed) {
-            m_pagingLabel->show();
-            m_pagingButton->show();
+            // The bottom stays refreshing: the failure and its "Try again" stay in sight.
+            m_pagingIndicator->setShowsError(true);
             return;
         }
-        m_pagingIndicator->hide();
+        if (status.kind == SearchResultsUpdateStatus::Kind::succeeded)
+            m_table->viewport()->update();
+        m_scrollView->endRefreshing(RefreshableSide::bottom);
     });
 }
 
 void SearchResultsViewController::reloadFromFirstPage()
 {
     // A further page reloads the whole list; the position the user scrolled to stays.
-    int position = m_keptScrollPosition.value_or(m_table->verticalScrollBar()->value());
+    int position = m_keptScrollPosition.value_or(m_scrollView->verticalScrollBar()->value());
     m_keptScrollPosition.reset();
     std::weak_ptr<bool> alive = m_alive;
     m_dataSource->reload([this, alive, position](std::optional<Error> error) {
         if (!alive.lock())
             return;
         m_table->doItemsLayout();
-        m_table->verticalScrollBar()->setValue(position);
+        fitTableHeight();
+        // The paging area is there while the updater has more; the scroll range follows the table's new
+        // height once the layout ran.
+        m_scrollView->updateIndicatorAreas();
+        m_scrollView->widget()->adjustSize();
+        m_scrollView->verticalScrollBar()->setValue(position);
         updateResultsState(error);
     });
 }
@@ -548,6 +582,17 @@ bool SearchResultsViewController::eventFilter(QObject* watched, QEvent* event)
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget)
         return false;
+    if (widget == m_progressPage && event->type() == QEvent::Resize && m_progressView &&
+        static_cast<int>(m_progressView->rows().size()) < m_progressPage->height() / SearchInProgressPlaceholderView::kRowHeight + 1) {
+        // The skeleton was made before the window had its size (its rows stay as made): one for the
+        // area as it is now takes its place.
+        showSearchInProgress();
+        return false;
+    }
+    if (widget == m_scrollView->viewport() && event->type() == QEvent::Resize) {
+        fitTableHeight();
+        return false;
+    }
     if (widget == &m_location->face()) {
         if (event->type() == QEvent::Enter)
             showLocationTooltip(static_cast<QEnterEvent*>(event)->globalPosition().toPoint());
@@ -636,7 +681,7 @@ void SearchResultsViewController::updateResultsState(const std::optional<Error>&
         if (code == SearchError::Code::alreadyInProgress) {
             removeHighlight();
             m_state = DisplayState::searching;
-            m_stack->setCurrentWidget(m_progressLabel);
+            showSearchInProgress();
             m_viewModel->startLongResponseTimer();
             return;
         }
@@ -657,7 +702,8 @@ void SearchResultsViewController::updateResultsState(const std::optional<Error>&
         return;
     } else if (m_dataSource->numberOfSections() > 0 && m_dataSource->numberOfRows() > 0) {
         m_state = DisplayState::results;
-        m_stack->setCurrentWidget(m_table);
+        stopSearchInProgress();
+        m_stack->setCurrentWidget(m_scrollView);
     } else {
         showPlaceholder(SearchStrings::noResults(), false, DisplayState::noResults);
     }
@@ -673,7 +719,40 @@ void SearchResultsViewController::showPlaceholder(const std::string& text, bool 
     AccessibilityIdentifier::set(*m_placeholderLabel, error ? "Search-SearchErrorLabel" : "Search-NoResultsLabel");
     m_placeholderLabel->setText(QString::fromStdString(text));
     m_placeholderButton->setVisible(showsButton);
+    stopSearchInProgress();
     m_stack->setCurrentIndex(0);
+}
+
+void SearchResultsViewController::showSearchInProgress()
+{
+    // A new search gets rows for the table area as it is now.
+    stopSearchInProgress();
+    m_progressView = new SearchInProgressPlaceholderView(m_stack->size(), m_progressPage);
+    m_progressPage->layout()->addWidget(m_progressView);
+    m_stack->setCurrentWidget(m_progressPage);
+    m_progressView->startAnimating();
+}
+
+void SearchResultsViewController::stopSearchInProgress()
+{
+    if (!m_progressView)
+        return;
+    m_progressView->stopAnimating();
+    delete m_progressView;
+    m_progressView = nullptr;
+}
+
+void SearchResultsViewController::endPaging()
+{
+    m_scrollView->endRefreshing(RefreshableSide::bottom);
+    m_pagingIndicator->stop();
+}
+
+void SearchResultsViewController::fitTableHeight()
+{
+    const int rows = m_model ? m_model->rowCount() : 0;
+    const int height = kHeaderHeight + rows * static_cast<int>(kRowHeight);
+    m_table->setFixedHeight(std::max(height, m_scrollView->viewport()->height()));
 }
 
 void SearchResultsViewController::showAlert(const std::string& message)

@@ -1,7 +1,8 @@
 // The search results window: "Search in" with the location, the search field, the filters button and
-// its panel, and the results table with paging at its bottom. When there is nothing to list, a
-// placeholder stands in for the table: the hint before the first search, the searching state, "No
-// results found", a disconnected drive (with "Connect") or a failed search. A new page keeps the
+// its panel, and the results table in a pull-to-refresh scroll view whose bottom side pages (the paging
+// indicator under the rows). When there is nothing to list, a placeholder stands in for the table: the
+// hint before the first search, the table's animated skeleton while the first page loads, "No results
+// found", a disconnected drive (with "Connect") or a failed search. A new page keeps the
 // table's scroll position; a row click opens the hit through the mount. While results are listed the row
 // under the pointer is highlighted and shows its share button; over a file cell a tooltip follows the
 // pointer (the hit's drive and path over its folder line, who updated it elsewhere); the name opens the
@@ -27,7 +28,10 @@ class QLineEdit;
 class QPushButton;
 class QStackedWidget;
 class QTableView;
+class RefreshableScrollView;
 class SearchFiltersViewController;
+class SearchScrollRefreshIndicator;
+class SearchInProgressPlaceholderView;
 template <typename Entry>
 class GenericDataSourceModel;
 class OVThumbnailsProvider;
@@ -48,13 +52,24 @@ public:
 
     // The text from the home tab's search field; searches when it is submitted.
     void updateQuery(const std::string& text);
+    // In the home tab the tab's search bar is the query's field: the display's own is hidden.
+    void setHostedBySearchBar(bool hosted);
     void submitQuery();
+    // Search mode entered, to search in the location when one is given: before the first search since
+    // search mode was last left, the query (text, filters, location) starts anew; then the location, when
+    // given, is chosen as if picked from the dropdown.
+    void resetSearchFilters(const std::optional<SearchLocation>& location);
     void showFilters();
     void hideFilters();
     bool filtersShown() const { return m_filters != nullptr; }
     SearchFiltersViewController* filtersPanel() const { return m_filters; }
-    // Loads the next page when the updater has more and none is on its way.
+    // Loads the next page when the updater has more and none is on its way (the scroll view's bottom side
+    // and the paging indicator's "Try again" call it): a failed page leaves the bottom refreshing with the
+    // indicator's failure, any other answer ends it.
     void loadNextPage();
+    // The scroll view the table pages in, and the paging indicator in its bottom area.
+    RefreshableScrollView& scrollView() const { return *m_scrollView; }
+    SearchScrollRefreshIndicator& pagingIndicator() const { return *m_pagingIndicator; }
 
     DisplayState displayState() const { return m_state; }
     // The entry of a table row; none for -1 and for rows outside the list.
@@ -100,7 +115,14 @@ private:
     void reloadFromFirstPage();
     void updateResultsState(const std::optional<Error>& error);
     void showPlaceholder(const std::string& text, bool showsButton, DisplayState state);
+    // The skeleton of the table, made for the table area's size now, animated until another state shows.
+    void showSearchInProgress();
+    void stopSearchInProgress();
     void showAlert(const std::string& message);
+    // Ends the bottom side's refreshing (the indicator's failure too), without loading.
+    void endPaging();
+    // The table as tall as its header and rows, at least the scroll view's height.
+    void fitTableHeight();
     void reloadLocations();
     // Puts each result row's icon over its file cell (once per row of the model: a reset drops them).
     void showRowCells();
@@ -115,18 +137,18 @@ private:
     QPushButton* m_filtersButton;
     QWidget* m_filtersContainer;
     QStackedWidget* m_stack;
-    QTableView* m_table;
+    RefreshableScrollView* m_scrollView;
+    QTableView* m_table;  // the scroll view's document
     GenericDataSourceModel<SearchResultEntry>* m_model;
     QLabel* m_placeholderLabel;
     QPushButton* m_placeholderButton;
-    QLabel* m_progressLabel;
-    QWidget* m_pagingIndicator;
-    QLabel* m_pagingLabel;
-    QPushButton* m_pagingButton;
+    QWidget* m_progressPage;
+    SearchScrollRefreshIndicator* m_pagingIndicator;  // in the scroll view's bottom area
     QLabel* m_alertLabel;
     // Main queue only.
     std::unique_ptr<RefreshToken> m_refreshToken;
     SearchFiltersViewController* m_filters = nullptr;
+    SearchInProgressPlaceholderView* m_progressView = nullptr;  // on the progress page while a search shows it
     DisplayState m_state = DisplayState::initialHint;
     bool m_pageOnItsWay = false;
     std::optional<int> m_keptScrollPosition;

@@ -1,5 +1,9 @@
 #include "UI/Search/SearchWindowPresenter.h"
 
+#include <algorithm>
+
+#include <QLineEdit>
+
 #include "UI/Main/Home/HomeViewController.h"
 #include "UI/Search/SearchResultsViewController.h"
 
@@ -9,22 +13,36 @@ SearchWindowPresenter::~SearchWindowPresenter() = default;
 
 void SearchWindowPresenter::attach(HomeViewController& home)
 {
-    std::weak_ptr<bool> alive = m_alive;
-    home.setOnSearch([this, alive](const std::string& text) {
-        if (alive.lock())
-            present(text);
-    });
+    std::erase_if(m_homes, [](const QPointer<HomeViewController>& known) { return !known; });
+    if (std::find(m_homes.begin(), m_homes.end(), &home) != m_homes.end())
+        return;
+    m_homes.emplace_back(&home);
+    if (auto results = m_factory())
+        home.setResultsViewController(results.release());
 }
 
-void SearchWindowPresenter::present(const std::string& text)
+HomeViewController* SearchWindowPresenter::lastHome() const
 {
-    if (!m_window) {
-        m_window = m_factory();
-        if (!m_window)
-            return;
-    }
-    m_window->updateQuery(text);
-    m_window->submitQuery();
-    m_window->show();
-    m_window->raise();
+    for (auto it = m_homes.rbegin(); it != m_homes.rend(); ++it)
+        if (*it)
+            return it->data();
+    return nullptr;
+}
+
+SearchResultsViewController* SearchWindowPresenter::window() const
+{
+    auto* home = lastHome();
+    return home ? home->resultsViewController() : nullptr;
+}
+
+void SearchWindowPresenter::present(const std::string& text, const std::optional<SearchLocation>& location)
+{
+    auto* home = lastHome();
+    if (!home)
+        return;
+    home->activateSearch(location);
+    if (text.empty() || !home->isSearchActive())
+        return;
+    home->searchField().setText(QString::fromStdString(text));
+    home->searchAction();
 }

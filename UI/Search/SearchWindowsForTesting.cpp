@@ -9,8 +9,10 @@
 #include <QTableView>
 
 #include "Components/Search/SearchFileSystemInteractor.h"
+#include "Components/UIKit/TestHarness/Scenario.h"
 #include "Components/UIKit/TestHarness/SearchProviderMock.h"
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "UI/Kit/Refresh/RefreshableScrollView.h"
 #include "UI/Kit/Tooltips/TooltipCenter.h"
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
 #include "UI/Main/Flows/HomeWireframe.h"
@@ -101,12 +103,18 @@ SearchWindowsForTesting::SearchWindowsForTesting(std::shared_ptr<const Scenario>
         if (!home)
             home = widget->findChild<HomeViewController*>(HomeViewController::kAccessibilityIdentifier);
     if (home) {
+        // As a user would: a click on the home tab's field, "plan" typed into it, then Return (the tab's
+        // results show in it when its drives allow a search).
         m_presenter->attach(*home);
+        home->activateSearch();
         home->searchField().setText("plan");
         QMetaObject::invokeMethod(&home->searchField(), "returnPressed");
-    } else {
-        m_presenter->present("plan");
     }
+    // The results of "plan" on their own, whatever the home tab's drives.
+    m_resultsWindow = makeWindow(drive, scenario);
+    m_resultsWindow->updateQuery("plan");
+    m_resultsWindow->submitQuery();
+    m_resultsWindow->show();
 
     m_filtersWindow = makeWindow(drive, scenario);
     AccessibilityIdentifier::set(*m_filtersWindow, kFiltersWindowIdentifier);
@@ -135,11 +143,23 @@ SearchWindowsForTesting::SearchWindowsForTesting(std::shared_ptr<const Scenario>
     m_pagingFailedWindow->show();
     m_pagingFailedWindow->updateQuery("plan");
     m_pagingFailedWindow->submitQuery();
+    // As a user would: the list scrolled past its last row, which starts the next page.
     whenListed(m_pagingFailedWindow.get(), [](SearchResultsViewController& window) {
-        auto& bar = *window.table().verticalScrollBar();
+        auto& bar = *window.scrollView().verticalScrollBar();
         bar.setValue(bar.maximum());
-        window.loadNextPage();
     });
+
+    // The same answers an hour away: the first page stays on its way while the walk looks.
+    auto document = scenario->encode();
+    document["searchScenario"]["searchDelay"] = 3600;
+    if (auto slow = Scenario::decode(document.dump())) {
+        m_inProgressWindow = makeWindow(drive, *slow);
+        AccessibilityIdentifier::set(*m_inProgressWindow, kInProgressWindowIdentifier);
+        m_inProgressWindow->move(240, 240);
+        m_inProgressWindow->show();
+        m_inProgressWindow->updateQuery("plan");
+        m_inProgressWindow->submitQuery();
+    }
 }
 
 SearchWindowsForTesting::~SearchWindowsForTesting() = default;

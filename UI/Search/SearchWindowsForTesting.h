@@ -1,11 +1,11 @@
 // The test harness's search windows for the screenshot walk, over the scenario's search answers (the
 // search mock, one object as both the list's provider and the view model's updater) on a demo drive: the
-// results window opened from the home tab's search field (through the presenter, as a user would) after a
-// search for "plan", and a second one with the filters panel open and "Folders" chosen (the two other
+// home tab's results child searching "plan" from the tab's field (through the presenter, as a user would),
+// the same results in a window of their own, and a second one with the filters panel open and "Folders" chosen (the two other
 // filters disabled). With "searchStates" among the harness's windows two more: one with the pointer over a
 // hit's name (the row highlighted with its share button, the updated-by tooltip shown), and one scrolled
-// to the bottom whose next page failed (the paging indicator's "Try again"). Nothing reaches the network
-// or a mount.
+// to the bottom whose next page failed (the paging indicator's "Try again"), and one whose first page is
+// still on its way (the table's skeleton). Nothing reaches the network or a mount.
 #pragma once
 
 #include <functional>
@@ -23,6 +23,7 @@ public:
     static constexpr const char* kFiltersWindowIdentifier = "Search-FiltersWindow";
     static constexpr const char* kHoverWindowIdentifier = "Search-HoverWindow";
     static constexpr const char* kPagingFailedWindowIdentifier = "Search-PagingFailedWindow";
+    static constexpr const char* kInProgressWindowIdentifier = "Search-InProgressWindow";
     static constexpr const char* kDriveUUID = "demo-drive";
 
     explicit SearchWindowsForTesting(std::shared_ptr<const Scenario> scenario, bool withStates = false);
@@ -46,7 +47,9 @@ public:
 
 private:
     std::unique_ptr<SearchWindowPresenter> m_presenter;
+    std::unique_ptr<SearchResultsViewController> m_resultsWindow;
     std::unique_ptr<SearchResultsViewController> m_filtersWindow;
     std::unique_ptr<SearchResultsViewController> m_hoverWindow;
     std::unique_ptr<SearchResultsViewController> m_pagingFailedWindow;
+    std::unique_ptr<SearchResultsViewController> m_inProgressWindow;
 };

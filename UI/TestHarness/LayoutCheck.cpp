@@ -240,11 +240,13 @@ std::vector<std::string> LayoutCheck::problems(QWidget& window)
                                 .arg(inWindow.height())
                                 .arg(windowRect.width())
                                 .arg(windowRect.height()));
-        // Width checks only for what is wholly in view (a row scrolled half out is not cut off).
+        // Width checks only for what is wholly in view (a row scrolled half out is not cut off), in every
+        // scroll area it is inside (a list as tall as its rows scrolls in an outer one).
         bool wholeInView = true;
-        if (viewport) {
-            const QRect inViewport(widget->mapTo(viewport, QPoint(0, 0)), widget->size());
-            wholeInView = viewport->rect().contains(inViewport);
+        for (const auto* enclosing = viewport; enclosing && wholeInView && enclosing->parentWidget();
+             enclosing = scrolledViewport(*enclosing->parentWidget(), window)) {
+            const QRect inViewport(widget->mapTo(enclosing, QPoint(0, 0)), widget->size());
+            wholeInView = enclosing->rect().contains(inViewport);
         }
         const QRect visible = visibleRect(*widget, window);
         const bool checkWidth = wholeInView && !elides(*widget);

@@ -35,6 +35,12 @@ public:
     void setRefreshableSides(RefreshableSide sides) { m_refreshableSides = sides; }
     void setShouldRefresh(std::function<bool(RefreshableSide)> shouldRefresh) { m_shouldRefresh = std::move(shouldRefresh); }
     RefreshableSide refreshingSides() const { return m_refreshingSides; }
+    // Whether the user may reach the side's indicator area now: it refreshes, or it may start (refreshable
+    // and wanted by the owner).
+    bool reachable(RefreshableSide side) const
+    {
+        return contains(m_refreshingSides, side) || (contains(m_refreshableSides, side) && m_shouldRefresh(side));
+    }
 
 private:
     // Main queue only.

@@ -13,7 +13,8 @@ constexpr int kIndicatorHeight = static_cast<int>(RefreshTrigger::kIndicatorHeig
 
 RefreshableScrollView::RefreshableScrollView(QWidget* parent)
     : QScrollArea(parent), m_content(new QWidget), m_topIndicator(new ScrollViewRefreshIndicator(m_content)),
-      m_bottomIndicator(new ScrollViewRefreshIndicator(m_content))
+      m_bottomIndicator(new ScrollViewRefreshIndicator), m_bottomArea(new QWidget(m_content)), m_bottomView(m_bottomIndicator),
+      m_bottom(m_bottomIndicator)
 {
     setObjectName("RefreshableScrollView");
     m_topIndicator->setObjectName("RefreshableScrollView-TopIndicator");
@@ -21,14 +22,20 @@ RefreshableScrollView::RefreshableScrollView(QWidget* parent)
     auto* layout = new QVBoxLayout(m_content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    for (auto* area : {m_topIndicator, m_bottomIndicator})
+    m_bottomArea->setObjectName("RefreshableScrollView-BottomArea");
+    for (auto* area : {static_cast<QWidget*>(m_topIndicator), m_bottomArea})
         area->setFixedHeight(kIndicatorHeight);
+    auto* bottomLayout = new QVBoxLayout(m_bottomArea);
+    bottomLayout->setContentsMargins(0, 0, 0, 0);
+    bottomLayout->addWidget(m_bottomIndicator);
     layout->addWidget(m_topIndicator);
-    layout->addWidget(m_bottomIndicator);
+    layout->addWidget(m_bottomArea);
     setWidget(m_content);
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+        // The document's size changed (or the view's): which areas the user may reach, asked again.
+        updateIndicatorAreas();
         // Rest with the top area out of sight while the top does not refresh.
         if (!contains(m_trigger.refreshingSides(), RefreshableSide::top) && visibleTop() < 0)
             scrollToVisibleTop(0);
@@ -47,16 +54,38 @@ void RefreshableScrollView::setDocument(QWidget* document)
     if (m_document)
         layout->insertWidget(1, m_document);
     m_content->adjustSize();
+    updateIndicatorAreas();
     scrollToVisibleTop(0);
 }
 
-double RefreshableScrollView::visibleTop() const { return verticalScrollBar()->value() - kIndicatorHeight; }
+int RefreshableScrollView::topAreaHeight() const { return m_topIndicator->isHidden() ? 0 : kIndicatorHeight; }
+
+double RefreshableScrollView::visibleTop() const { return verticalScrollBar()->value() - topAreaHeight(); }
 
 void RefreshableScrollView::scrollToVisibleTop(double top)
 {
     m_settingPosition = true;
-    verticalScrollBar()->setValue(static_cast<int>(top) + kIndicatorHeight);
+    verticalScrollBar()->setValue(static_cast<int>(top) + topAreaHeight());
     m_settingPosition = false;
+}
+
+void RefreshableScrollView::updateIndicatorAreas()
+{
+    // Showing or hiding an area changes the scroll range, which asks again: once is enough.
+    if (m_updatingAreas)
+        return;
+    const bool top = m_trigger.reachable(RefreshableSide::top);
+    const bool bottom = m_trigger.reachable(RefreshableSide::bottom);
+    if (top == !m_topIndicator->isHidden() && bottom == !m_bottomArea->isHidden())
+        return;
+    m_updatingAreas = true;
+    // The document stays where the user sees it.
+    const double shown = visibleTop();
+    m_topIndicator->setVisible(top);
+    m_bottomArea->setVisible(bottom);
+    m_content->adjustSize();
+    scrollToVisibleTop(shown);
+    m_updatingAreas = false;
 }
 
 void RefreshableScrollView::scrolled()
@@ -68,9 +97,13 @@ void RefreshableScrollView::scrolled()
     auto side = m_trigger.scrolled(visibleTop(), viewport()->height(), documentHeight);
     if (!side)
         return;
-    (*side == RefreshableSide::top ? m_topIndicator : m_bottomIndicator)->start();
+    if (*side == RefreshableSide::top)
+        m_topIndicator->start();
+    else
+        m_bottom->start();
     if (m_onRefresh)
         m_onRefresh(*side);
+    updateIndicatorAreas();
 }
 
 void RefreshableScrollView::endRefreshing(RefreshableSide sides)
@@ -79,7 +112,29 @@ void RefreshableScrollView::endRefreshing(RefreshableSide sides)
     if (contains(ended, RefreshableSide::top))
         m_topIndicator->stop();
     if (contains(ended, RefreshableSide::bottom))
-        m_bottomIndicator->stop();
+        m_bottom->stop();
     if (contains(ended, RefreshableSide::top) && visibleTop() < 0)
         scrollToVisibleTop(0);
+    updateIndicatorAreas();
+}
+
+void RefreshableScrollView::installBottomIndicator(QWidget* view, RefreshableScrollViewIndicator* indicator)
+{
+    if (!view || view == m_bottomView)
+        return;
+    if (contains(m_trigger.refreshingSides(), RefreshableSide::bottom))
+        m_bottom->stop();
+    m_bottomArea->layout()->removeWidget(m_bottomView);
+    if (m_bottomView == m_bottomIndicator) {
+        m_bottomIndicator->hide();
+        m_bottomIndicator->setParent(this);  // kept for bottomIndicatorView(), out of the area
+    } else {
+        delete m_bottomView;
+    }
+    m_bottomView = view;
+    m_bottom = indicator;
+    m_bottomArea->layout()->addWidget(view);
+    view->show();
+    if (contains(m_trigger.refreshingSides(), RefreshableSide::bottom))
+        m_bottom->start();
 }

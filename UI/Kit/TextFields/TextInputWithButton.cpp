@@ -1,28 +1,11 @@
 #include "UI/Kit/TextFields/TextInputWithButton.h"
 
-#include <QPainter>
+#include <QIcon>
 #include <QToolButton>
 
 #include "UI/Kit/TextFields/CopyableTextField.h"
 #include "UI/Kit/Views/ProgressIndicators.h"
 #include "UI/TestHarness/LayoutCheck.h"
-
-namespace {
-
-// The magnifier of the search button, drawn in the secondary text colour.
-QIcon searchIcon()
-{
-    QPixmap image(2 * TextInputWithButton::kButtonSize, 2 * TextInputWithButton::kButtonSize);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(0x8d, 0x8d, 0x8d), 3));
-    painter.drawEllipse(QRectF(3, 3, 16, 16));
-    painter.drawLine(QPointF(17, 17), QPointF(25, 25));
-    return QIcon(image);
-}
-
-}  // namespace
 
 TextInputWithButton::TextInputWithButton(QWidget* parent)
     : QWidget(parent),
@@ -34,7 +17,7 @@ TextInputWithButton::TextInputWithButton(QWidget* parent)
     m_textField->setObjectName("TextInputWithButton-TextField");
     m_button->setObjectName("TextInputWithButton-Button");
     m_textField->setStyleSheet("QLineEdit { background: #ffffff; border: 1px solid #cccccc; padding: 2px 30px 2px 8px; color: #333333; }");
-    m_button->setIcon(searchIcon());
+    m_button->setIcon(QIcon(QStringLiteral(":/images/search_ic.svg")));
     m_button->setIconSize(QSize(kButtonSize, kButtonSize));
     m_button->setAutoRaise(true);
     m_button->setFocusPolicy(Qt::NoFocus);

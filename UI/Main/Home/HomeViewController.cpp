@@ -9,16 +9,22 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 
 #include "Platform/Localization/LocalizedStrings.h"
+#include "Components/Search/SearchResultsViewModel.h"
+#include "UI/Kit/Refresh/RefreshableScrollView.h"
+#include "UI/Kit/TextFields/CopyableTextField.h"
+#include "UI/Kit/TextFields/TextInputWithButton.h"
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
 #include "UI/Main/Flows/RecentsWireframe.h"
 #include "UI/Main/Home/HomeViewModel.h"
 #include "UI/Main/Home/RecentsViewController.h"
+#include "UI/Search/SearchResultsViewController.h"
 
 namespace {
 
@@ -28,27 +34,29 @@ constexpr int kBackButtonSize = 20;
 }  // namespace
 
 HomeViewController::HomeViewController(QWidget* parent)
-    : QWidget(parent), m_list(new QListWidget(this)), m_emptyLabel(new QLabel(this)), m_heading(nullptr), m_layout(nullptr),
-      m_searchBar(new QWidget(this)), m_searchField(new QLineEdit(m_searchBar)), m_backButton(new QToolButton(m_searchBar)),
-      m_searchButton(new QToolButton(m_searchBar)), m_invalidateSearch(new QTimer(this))
+    : QWidget(parent), m_list(nullptr), m_emptyLabel(nullptr), m_heading(nullptr), m_layout(nullptr), m_container(new QStackedWidget(this)),
+      m_idlePage(new QWidget(m_container)), m_idleLayout(new QVBoxLayout(m_idlePage)), m_searchBar(new QWidget(this)),
+      m_searchInput(new TextInputWithButton(m_searchBar)), m_backButton(new QToolButton(m_searchBar)), m_invalidateSearch(new QTimer(this))
 {
+    m_list = new QListWidget(m_idlePage);
+    m_emptyLabel = new QLabel(m_idlePage);
     AccessibilityIdentifier::set(*this, kAccessibilityIdentifier);
     AccessibilityIdentifier::set(*m_list, AccessibilityIdentifier::make(kAccessibilityIdentifier, "RecentsList"));
     AccessibilityIdentifier::set(*m_emptyLabel, AccessibilityIdentifier::make(kAccessibilityIdentifier, "EmptyLabel"));
+    AccessibilityIdentifier::set(*m_container, AccessibilityIdentifier::make(kAccessibilityIdentifier, "Container"));
     auto* layout = new QVBoxLayout(this);
     m_layout = layout;
     layout->setContentsMargins(0, 0, 0, 8);
+    layout->setSpacing(0);
 
-    // The search bar: the back button in the leading inset, the field and its search button.
+    // The search bar: the back button in the leading inset, the search input with its button and spinner.
     m_searchBar->setFixedHeight(kSearchBarHeight);
     auto* bar = new QHBoxLayout(m_searchBar);
     bar->setContentsMargins(kIdleSearchInset, 10, kSearchBarTrailingInset, 10);
     bar->setSpacing(4);
-    AccessibilityIdentifier::set(*m_searchField, "Home-SearchBar");
+    AccessibilityIdentifier::set(searchField(), "Home-SearchBar");
     AccessibilityIdentifier::set(*m_backButton, "Home-SearchBackButton");
-    AccessibilityIdentifier::set(*m_searchButton, "Home-SearchButton");
-    m_searchButton->setIcon(QIcon(QStringLiteral(":/images/search_ic.svg")));
-    m_searchButton->setAutoRaise(true);
+    AccessibilityIdentifier::set(m_searchInput->button(), "Home-SearchButton");
     m_backButton->setArrowType(Qt::LeftArrow);
     m_backButton->setAutoRaise(true);
     m_backButton->setGeometry(6, (kSearchBarHeight - kBackButtonSize) / 2, kBackButtonSize, kBackButtonSize);
@@ -56,35 +64,41 @@ HomeViewController::HomeViewController(QWidget* parent)
     backOpacity->setOpacity(0);
     m_backButton->setGraphicsEffect(backOpacity);
     m_backButton->setEnabled(false);
-    bar->addWidget(m_searchField, 1);
-    bar->addWidget(m_searchButton);
+    bar->addWidget(m_searchInput, 1);
     refreshPlaceholder();
-    // A click on the disabled field enters search mode (a disabled widget gets no clicks of its own).
-    m_searchBar->installEventFilter(this);
-    QObject::connect(m_searchField, &QLineEdit::returnPressed, this, [this] { submitSearch(); });
-    QObject::connect(m_searchButton, &QToolButton::clicked, this, [this] { submitSearch(); });
+    // A click on the disabled field enters search mode (a disabled widget gets no clicks of its own: they
+    // reach the input around it).
+    m_searchInput->installEventFilter(this);
+    QObject::connect(&searchField(), &QLineEdit::returnPressed, this, [this] { searchAction(); });
+    QObject::connect(&m_searchInput->button(), &QToolButton::clicked, this, [this] { searchAction(); });
+    QObject::connect(&searchField(), &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (auto* results = this->results())
+            results->updateQuery(text.trimmed().toStdString());
+    });
     QObject::connect(m_backButton, &QToolButton::clicked, this, [this] { closeSearch(); });
     m_invalidateSearch->setSingleShot(true);
     m_invalidateSearch->setInterval(kSearchInvalidation);
     QObject::connect(m_invalidateSearch, &QTimer::timeout, this, [this] { closeSearch(); });
     layout->addWidget(m_searchBar);
     setTextFieldEnabled(false);
-    auto* content = new QVBoxLayout;
-    content->setContentsMargins(16, 0, 16, 0);
-    layout->addLayout(content, 1);
-    auto* heading = new QLabel(QString::fromStdString(localizedString("Recents", "com.orvane.recents.labels.title", "Recents")), this);
+
+    // The idle page: the recent files (their heading, list and empty line) until the recents list comes.
+    m_idleLayout->setContentsMargins(16, 0, 16, 0);
+    auto* heading = new QLabel(QString::fromStdString(localizedString("Recents", "com.orvane.recents.labels.title", "Recents")), m_idlePage);
     m_heading = heading;
     heading->setStyleSheet("font-weight: 600; color: #1f1f1f;");
-    content->addWidget(heading);
+    m_idleLayout->addWidget(heading);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setIconSize(QSize(24, 24));
-    content->addWidget(m_list, 1);
+    m_idleLayout->addWidget(m_list, 1);
     m_emptyLabel->setText(QString::fromStdString(
         localizedString("Recents", "com.orvane.recents.labels.empty", "Files you open or change appear here.")));
     m_emptyLabel->setAlignment(Qt::AlignCenter);
     m_emptyLabel->setStyleSheet("color: #5f5f5f;");
     m_emptyLabel->setTextFormat(Qt::PlainText);
-    content->addWidget(m_emptyLabel, 1);
+    m_idleLayout->addWidget(m_emptyLabel, 1);
+    m_container->addWidget(m_idlePage);
+    layout->addWidget(m_container, 1);
     setRows({});
 }
 
@@ -104,17 +118,61 @@ void HomeViewController::setHotKeyDescription(std::function<std::string()> hotKe
 
 void HomeViewController::refreshPlaceholder()
 {
-    m_searchField->setPlaceholderText(QString::fromStdString(searchPlaceholder(m_hotKeyDescription ? m_hotKeyDescription() : "")));
+    searchField().setPlaceholderText(QString::fromStdString(searchPlaceholder(m_hotKeyDescription ? m_hotKeyDescription() : "")));
 }
+
+QLineEdit& HomeViewController::searchField() const { return m_searchInput->textField(); }
+
+QWidget* HomeViewController::currentController() const { return m_container->currentWidget(); }
+
+void HomeViewController::setResultsViewController(SearchResultsViewController* results)
+{
+    if (!results || results == this->results())
+        return;
+    if (auto* previous = this->results()) {
+        // The search of the child it replaces ends with it.
+        closeSearch();
+        m_container->removeWidget(previous);
+        previous->viewModel()->onSearchStatusChange = {};
+        previous->deleteLater();
+    }
+    m_results = results;
+    m_resultsAlive = results;
+    results->setParent(m_container);
+    results->setWindowFlags(Qt::Widget);
+    results->setHostedBySearchBar(true);
+    m_container->addWidget(results);
+    if (m_searchActive)
+        m_container->setCurrentWidget(results);
+    // The search reports its start and end, perhaps from the updater's queue: the spinner follows on the
+    // main queue.
+    QPointer<HomeViewController> weakSelf(this);
+    results->viewModel()->onSearchStatusChange = [weakSelf](bool searching) {
+        QMetaObject::invokeMethod(qApp, [weakSelf, searching] {
+            if (!weakSelf)
+                return;
+            if (searching)
+                weakSelf->showSearchProgress();
+            else
+                weakSelf->hideSearchProgress();
+        }, Qt::QueuedConnection);
+    };
+}
+
+void HomeViewController::showSearchProgress() { m_searchInput->showProgress(); }
+
+void HomeViewController::hideSearchProgress() { m_searchInput->hideProgress(); }
 
 void HomeViewController::showEvent(QShowEvent* event)
 {
     m_invalidateSearch->stop();
+    if (results() && results()->viewModel()->updater()->searchInProgress())
+        showSearchProgress();
     refreshPlaceholder();
     if (m_viewModel)
         updateSearchAvailability(m_viewModel->hasMountedDrive(), m_viewModel->isSearchAvailable());
     if (m_searchActive)
-        m_searchField->setFocus();
+        searchField().setFocus();
     QWidget::showEvent(event);
 }
 
@@ -127,12 +185,9 @@ void HomeViewController::hideEvent(QHideEvent* event)
 
 bool HomeViewController::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_searchBar && event->type() == QEvent::MouseButtonPress && !m_textFieldEnabled) {
-        auto* press = static_cast<QMouseEvent*>(event);
-        if (m_searchField->geometry().contains(press->position().toPoint())) {
-            activateSearch();
-            return true;
-        }
+    if (watched == m_searchInput && event->type() == QEvent::MouseButtonPress && !m_textFieldEnabled) {
+        activateSearch();
+        return true;
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -153,30 +208,48 @@ void HomeViewController::setViewModel(std::shared_ptr<HomeViewModel> viewModel)
     updateSearchAvailability(m_viewModel->hasMountedDrive(), m_viewModel->isSearchAvailable());
 }
 
-void HomeViewController::activateSearch()
+void HomeViewController::activateSearch(const std::optional<SearchLocation>& location)
 {
     if (m_viewModel && !m_viewModel->canActivateSearch())
         return;
+    if (location) {
+        // Another place to search starts from a cleared search; the same one keeps the query.
+        std::optional<SearchLocation> current;
+        if (results())
+            current = results()->viewModel()->queryBuilder().location;
+        if (!current || !(*current == *location))
+            closeSearch();
+    }
     setTextFieldEnabled(true);
-    m_searchField->setFocus();
-    if (m_searchActive)
-        return;
-    m_searchActive = true;
-    if (m_viewModel)
-        m_viewModel->isSearchActive = true;
-    m_backButton->setEnabled(true);
-    animateSearchLayout(kActiveSearchInset, 1);
+    searchField().setFocus();
+    if (!m_searchActive) {
+        m_searchActive = true;
+        if (m_viewModel)
+            m_viewModel->isSearchActive = true;
+        if (results())
+            m_container->setCurrentWidget(results());
+        m_backButton->setEnabled(true);
+        animateSearchLayout(kActiveSearchInset, 1);
+    }
+    if (results())
+        results()->resetSearchFilters(location);
 }
 
 void HomeViewController::closeSearch()
 {
     if (!m_searchActive)
         return;
-    m_searchField->clear();
+    searchField().clear();
     m_searchActive = false;
     if (m_viewModel)
         m_viewModel->isSearchActive = false;
     setTextFieldEnabled(false);
+    if (results()) {
+        results()->hideFilters();
+        results()->viewModel()->cancelSearch();
+    }
+    m_container->setCurrentWidget(m_idlePage);
+    hideSearchProgress();
     m_backButton->setEnabled(false);
     animateSearchLayout(kIdleSearchInset, 0);
 }
@@ -190,10 +263,10 @@ void HomeViewController::setTextFieldEnabled(bool enabled)
     if (enabled == m_textFieldEnabled)
         return;
     m_textFieldEnabled = enabled;
-    m_searchField->setEnabled(enabled);
-    m_searchButton->setEnabled(enabled);
+    searchField().setEnabled(enabled);
+    m_searchInput->button().setEnabled(enabled);
     if (!enabled)
-        m_searchField->clearFocus();
+        searchField().clearFocus();
 }
 
 void HomeViewController::updateSearchAvailability(bool hasMountedDrive, bool isSearchAvailable)
@@ -229,10 +302,19 @@ void HomeViewController::animateSearchLayout(int inset, double backButtonOpacity
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-void HomeViewController::submitSearch()
+void HomeViewController::searchAction()
 {
-    if (m_onSearch)
-        m_onSearch(m_searchField->text().trimmed().toStdString());
+    if (!results() || !m_searchActive)
+        return;
+    // The field's text is the query, also when it was there before search mode began.
+    results()->updateQuery(searchField().text().trimmed().toStdString());
+    if (!results()->viewModel()->isQueryLongEnough())
+        return;
+    if (!results()->viewModel()->updater()->searchInProgress())
+        showSearchProgress();
+    // A page the list was waiting for, or its failure, ends with the new search.
+    results()->scrollView().endRefreshing(RefreshableSide::bottom);
+    results()->submitQuery();
 }
 
 void HomeViewController::setRows(const std::vector<HomeFileRow>& rows)
@@ -253,11 +335,11 @@ void HomeViewController::configure(const HomeDependencies& dependencies)
 {
     if (m_recents || !dependencies.recentsProvider)
         return;
-    m_recents = RecentsWireframe().instantiator().instantiate<RecentsViewController>(dependencies, this).release();
+    m_recents = RecentsWireframe().instantiator().instantiate<RecentsViewController>(dependencies, m_idlePage).release();
     m_heading->hide();
     m_list->hide();
     m_emptyLabel->hide();
     m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setStretch(1, 0);  // the plain list's place (empty now) gives its room to the recents list
-    m_layout->addWidget(m_recents, 1);
+    m_idleLayout->setContentsMargins(0, 0, 0, 0);
+    m_idleLayout->addWidget(m_recents, 1);
 }

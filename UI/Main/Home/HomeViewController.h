@@ -1,14 +1,17 @@
-// The home tab: the search bar over the recent files of the drives with their kind icons, or a line
-// saying there are none. Until it is configured with the recents provider, the list is empty; configured,
-// the recents list (RecentsViewController) takes the list's place. The search bar is 51 high while a
-// drive is mounted (else hidden); its field is disabled while idle and a click on it enters search mode,
-// which shows the back button and moves the field right; search mode ends by the back button, when
-// search becomes unavailable, and 600 s after the tab was hidden.
+// The home tab: the search bar over a container holding the idle child (the recent files of the drives
+// with their kind icons, or a line saying there are none) or, in search mode, the results child. Until it
+// is configured with the recents provider, the idle list is empty; configured, the recents list
+// (RecentsViewController) takes its place. The search bar is 51 high while a drive is mounted (else
+// hidden); its field is disabled while idle and a click on it enters search mode, which shows the results
+// child and the back button and moves the field right; search mode ends by the back button, when search
+// becomes unavailable, and 600 s after the tab was hidden. While a search runs the field's spinner takes
+// its search button's place.
 #pragma once
 
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,16 +19,20 @@
 #include <QWidget>
 
 #include "Components/Recents/HomeDependencies.h"
+#include "Components/Search/SearchLocation.h"
 
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QStackedWidget;
 class QTimer;
 class QToolButton;
 class QVariantAnimation;
 class HomeViewModel;
 class QVBoxLayout;
 class RecentsViewController;
+class SearchResultsViewController;
+class TextInputWithButton;
 
 // One row of the list: the file's name, its drive-relative folder and the kind icon's image name.
 struct HomeFileRow {
@@ -52,9 +59,18 @@ public:
     // Shows the recents list over the provider; once (later calls do nothing).
     void configure(const HomeDependencies& dependencies);
     RecentsViewController* recents() const { return m_recents; }
-    // The search field: called with its text when the user submits it (the search window's hook).
-    void setOnSearch(std::function<void(const std::string& text)> onSearch) { m_onSearch = std::move(onSearch); }
-    QLineEdit& searchField() const { return *m_searchField; }
+    // The results child, shown in the container in search mode; the tab takes it over (Qt parent), in place
+    // of the one it had (whose search ends). The field's text is its query, Return or the search button
+    // searches.
+    void setResultsViewController(SearchResultsViewController* results);
+    SearchResultsViewController* resultsViewController() const { return results(); }
+    // The child the container shows now: the idle page, or the results child in search mode.
+    QWidget* currentController() const;
+    TextInputWithButton& searchInput() const { return *m_searchInput; }
+    QLineEdit& searchField() const;
+    // The search field's and search button's action: searches the field's text in search mode when the
+    // results child says it is long enough (else its alert says so); nothing without a results child.
+    void searchAction();
     // The open-search shortcut's description (empty when there is none), read again whenever the tab is
     // shown, since the user may change the shortcut meanwhile.
     void setHotKeyDescription(std::function<std::string()> hotKeyDescription);
@@ -65,8 +81,10 @@ public:
     void setViewModel(std::shared_ptr<HomeViewModel> viewModel);
     const std::shared_ptr<HomeViewModel>& viewModel() const { return m_viewModel; }
     // Enters search mode when the model allows it (else its warning shows): the field is enabled and
-    // focused, the back button shows and the field's inset moves to 32.
-    void activateSearch();
+    // focused, the results child shows, the back button shows and the field's inset moves to 32. The
+    // results child is handed the location (reset filters, and the location chosen when one is given); a
+    // location other than the one the results search in starts from a cleared search.
+    void activateSearch(const std::optional<SearchLocation>& location = std::nullopt);
     // Leaves search mode: the text is emptied, the field disabled, the back button hidden, the inset 14.
     void closeSearch();
     bool isSearchActive() const { return m_searchActive; }
@@ -84,22 +102,28 @@ private:
     void setTextFieldEnabled(bool enabled);
     void updateSearchAvailability(bool hasMountedDrive, bool isSearchAvailable);
     void animateSearchLayout(int inset, double backButtonOpacity);
-    void submitSearch();
+    SearchResultsViewController* results() const { return m_resultsAlive ? m_results : nullptr; }
+    void showSearchProgress();
+    void hideSearchProgress();
 
     QListWidget* m_list;
     QLabel* m_emptyLabel;
     QLabel* m_heading;
     QVBoxLayout* m_layout;
+    QStackedWidget* m_container;
+    QWidget* m_idlePage;
+    QVBoxLayout* m_idleLayout;
     RecentsViewController* m_recents = nullptr;
+    // A child; read through results(), which is null once it is gone.
+    SearchResultsViewController* m_results = nullptr;
+    QPointer<QWidget> m_resultsAlive;
     QWidget* m_searchBar;
-    QLineEdit* m_searchField;
+    TextInputWithButton* m_searchInput;
     QToolButton* m_backButton;
-    QToolButton* m_searchButton;
     QTimer* m_invalidateSearch;
     QPointer<QVariantAnimation> m_searchAnimation;
     std::shared_ptr<HomeViewModel> m_viewModel;
     bool m_searchActive = false;
     bool m_textFieldEnabled = true;
-    std::function<void(const std::string& text)> m_onSearch;
     std::function<std::string()> m_hotKeyDescription;
 };

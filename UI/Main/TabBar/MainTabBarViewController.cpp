@@ -1,6 +1,10 @@
 #include "UI/Main/TabBar/MainTabBarViewController.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -43,11 +47,33 @@ QWidget* settingsPlaceholder(QWidget* parent, const std::string& title)
     return page;
 }
 
-// The tabs' frame: borderless, the title over the button's own round highlight; the selected tab's title
-// is darker and its bar lies under it.
+// The tab and more-options buttons: 30 by 30, borderless, the image over the button's own round highlight;
+// the selected tab's bar lies under it.
+constexpr int kTabButtonSize = 30;
+constexpr int kTabImageSize = 18;
 constexpr const char* kTabStyle =
-    "QToolButton { border: none; background: transparent; padding: 6px 10px; color: #5f5f5f; }"
-    "QToolButton:checked { color: #1f1f1f; font-weight: 600; }";
+    "QToolButton { border: none; background: transparent; padding: 0; } QToolButton::menu-indicator { image: none; }";
+
+// A tab bar button's image from the application's images; the bar cannot be drawn without it.
+QIcon tabBarImage(const std::string& name)
+{
+    const QString path = QString(":/images/%1.svg").arg(QString::fromStdString(name));
+    QIcon icon(path);
+    if (icon.pixmap(kTabImageSize, kTabImageSize).isNull()) {
+        std::fprintf(stderr, "Fatal error: the tab bar's image %s is missing\n", name.c_str());
+        std::abort();
+    }
+    return icon;
+}
+
+void makeImageButton(MainTabBarButton& button, const std::string& imageName, const std::string& tooltip)
+{
+    button.setIcon(tabBarImage(imageName));
+    button.setIconSize(QSize(kTabImageSize, kTabImageSize));
+    button.setFixedSize(kTabButtonSize, kTabButtonSize);
+    button.setToolTip(QString::fromStdString(tooltip));
+    button.setStyleSheet(kTabStyle);
+}
 
 }  // namespace
 
@@ -95,10 +121,8 @@ MainTabBarViewController::MainTabBarViewController(std::shared_ptr<MainTabBarVie
     for (std::size_t index = 0; index < tabs.size(); ++index) {
         auto* button = new MainTabBarButton(m_tabsRow);
         AccessibilityIdentifier::set(*button, AccessibilityIdentifier::make(kOwner, "Tab-" + std::to_string(index)));
-        button->setText(QString::fromStdString(tabs[index].title));
-        button->setToolTip(QString::fromStdString(tabs[index].title));
+        makeImageButton(*button, tabs[index].imageName, tabs[index].title);
         button->setCheckable(true);
-        button->setStyleSheet(kTabStyle);
         connect(button, &QToolButton::clicked, this, [this, index] {
             selectTab(static_cast<int>(index), true);
             if (auto flow = m_flowDelegate.lock())
@@ -112,9 +136,7 @@ MainTabBarViewController::MainTabBarViewController(std::shared_ptr<MainTabBarVie
     auto* more = new MainTabBarButton(this);
     m_moreButton = more;
     AccessibilityIdentifier::set(*more, AccessibilityIdentifier::make(kOwner, "MoreButton"));
-    more->setText(QStringLiteral("\u22EF"));
-    more->setToolTip(QString::fromStdString(localizedString(MainTabBarViewModel::kWidgetTable, "com.orvane.widget.tooltips.more", "More options")));
-    more->setStyleSheet("QToolButton { border: none; background: transparent; padding: 6px; font-size: 16px; color: #5f5f5f; } QToolButton::menu-indicator { image: none; }");
+    makeImageButton(*more, "more_ic", localizedString(MainTabBarViewModel::kWidgetTable, "com.orvane.widget.tooltips.more", "More options"));
     more->setPopupMode(QToolButton::InstantPopup);
     m_moreMenu = new QMenu(more);
     m_moreMenu->setObjectName("MainTabBar-MoreMenu");

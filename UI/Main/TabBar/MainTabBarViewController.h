@@ -37,6 +37,7 @@ public:
     // The storyboard scene's identifier: the bare class name.
     static std::string storyboardIdentifier() { return "MainTabBarViewController"; }
     using StoryboardScene = std::function<std::unique_ptr<QWidget>(std::shared_ptr<MainTabBarViewModel>, QWidget*)>;
+    static constexpr int kHomeTab = 0;
     static constexpr int kSettingsTab = 1;
     // Makes the settings tab's page under the given parent (the tab's page area owns it).
     using SettingsPageMaker = std::function<QWidget*(QWidget* parent)>;

@@ -1,8 +1,8 @@
 // The application's own windows, reached as a user reaches them, in OrvaneConnect under Xvfb with a drive
 // saved in its drive database: the main window's settings tab holds the settings window over the real
 // services (the Drives page lists the saved drive; no offline-folders page without a cloud configuration
-// allowing it; the Preferences page opens from its tab bar), and text
-// submitted in the home tab's search field opens the search window. The test mode's screenshot walk
+// allowing it; the Preferences page opens from its tab bar), and the home tab's search step opens no
+// search window of its own (the results are the tab's; without a mounted drive it stays idle). The test mode's screenshot walk
 // writes the windows' images and, for these steps, the texts the windows show (window-texts.txt).
 #include <gtest/gtest.h>
 
@@ -142,14 +142,17 @@ TEST_F(AppWindows, SettingsTabHoldsTheDrivesPageListingTheSavedDriveAndThePrefer
     EXPECT_EQ(preferencesWindow.find(driveRow), std::string::npos) << "the drives page still shows\n" << preferences.texts;
 }
 
-TEST_F(AppWindows, TextSubmittedInTheHomeSearchFieldOpensTheSearchWindow)
+// The search step over the services: the results are the home tab's (no window of their own opens);
+// with the saved drive not mounted the tab has no search bar and stays on its recent files, as for a user.
+TEST_F(AppWindows, TheHomeSearchStepOpensNoSearchWindowOfItsOwnAndWithoutAMountedDriveTheTabStaysIdle)
 {
     auto walk = runWalk("app-home-search", "homeSearch");
-    ASSERT_TRUE(imageWritten(walk, "Search-Window")) << "no search window\n" << walk.output;
-    auto search = windowTexts(walk.texts, "Search-Window");
-    ASSERT_FALSE(search.empty()) << walk.texts;
-    // The window took the field's text.
-    EXPECT_NE(search.find("report"), std::string::npos) << walk.texts;
+    ASSERT_TRUE(imageWritten(walk, "MainTabBar-Window")) << walk.output;
+    EXPECT_EQ(walk.texts.find("Search-Window:"), std::string::npos) << "a search window\n" << walk.texts;
+    auto mainWindow = windowTexts(walk.texts, "MainTabBar-Window");
+    ASSERT_FALSE(mainWindow.empty()) << walk.texts;
+    EXPECT_EQ(mainWindow.find("Home-SearchBar"), std::string::npos) << "a search bar without a mounted drive\n" << walk.texts;
+    EXPECT_NE(mainWindow.find("Recents"), std::string::npos) << walk.texts;
 }
 
 // The drive's daemon as the upload service hears it: reports its upload state with one skip and records

@@ -2,7 +2,8 @@
 // the no-drives list starts a new drive's sign-in (an alert instead while sync is off), and "Connect
 // drive" of the no-mounted-drive list connects the one configured drive, or shows the drives page when
 // there are several; the search bar over the list follows the mounted drives and the sync switch; the
-// list's skipped-files button names the scenario's skipped files and presents them.
+// list's skipped-files button names the scenario's skipped files and presents them; and showing search
+// brings the main window back on the home tab in search mode.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -24,8 +25,10 @@
 #include "Modules/Networking/APIClient/ConnectionMonitor/ConnectionMonitor.h"
 #include "Platform/Dispatch/MainQueue.h"
 #include "Platform/UI/QtEventLoop.h"
+#include "UI/Kit/Dropdown/Dropdown.h"
 #include "UI/Main/Home/HomeViewController.h"
 #include "UI/Main/TabBar/MainTabBarViewController.h"
+#include "UI/Search/SearchResultsViewController.h"
 #include "UI/SkippedFiles/SkippedFilesViewController.h"
 #include "tests/support/QtWidgetTests.h"
 #include "tests/support/TemporaryFolder.h"
@@ -293,6 +296,77 @@ TEST(TestModeHomeSkippedFiles, TheButtonNamesTheScenariosSkippedFilesAndPresents
             return false;
         };
         EXPECT_TRUE(processEventsUntil(presented)) << "the skipped files were not presented";
+        closeTopLevelWidgets();
+    }
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+    loop.reset();
+    unsetenv("scenario");
+    unsetenv("XDG_DATA_HOME");
+}
+
+// Test mode: the search shortcut and a folder's "Search" (both showSearch) bring the main window back on
+// its home tab in search mode, the results in the tab's container; a folder's search looks in that folder.
+TEST(TestModeHomeSearch, ShowingSearchOpensTheMainWindowsHomeTabInSearchModeAtTheLocation)
+{
+    auto loop = offscreenApplicationLoop();
+    ASSERT_TRUE(loop);
+    TemporaryFolder data("orvane-home-search-test-mode");
+    setenv("XDG_DATA_HOME", data.path().c_str(), 1);
+    unsetenv("ORVANE_UI_WINDOWS");
+    unsetenv("ORVANE_UI_SCREENSHOTS");
+    const nlohmann::json drive = {{"driveName", "Demo"},   {"driveUUID", "demo-drive-1"}, {"mountPoint", "/tmp/orvane-demo-drive"},
+                                  {"offlinePath", ""},     {"deviceID", "device-1"},      {"mountStatus", true},
+                                  {"cloudStartPath", ""},  {"username", "ann.lee"},       {"domainURLString", "demo.example.com"},
+                                  {"actualDomainURLString", "https://demo.example.com"}};
+    auto scenario = scenarioWith({{"drivesScenario", {{"drives", {drive}}}},
+                                  {"recentsScenario", {{"entries", nlohmann::json::array()}, {"requireDrives", true}}}});
+    setenv("scenario", scenario->encode().dump().c_str(), 1);
+    {
+        auto ui = AppUserInterface::createIfAvailable(nullptr);
+        ASSERT_TRUE(ui);
+        ui->setupMainUIForTesting(nullptr);
+        MainTabBarViewController* tabBar = nullptr;
+        auto tabBarShown = [&] {
+            tabBar = nullptr;
+            for (auto* widget : QApplication::allWidgets())
+                if (auto* found = dynamic_cast<MainTabBarViewController*>(widget); found && found->isVisible())
+                    tabBar = found;
+            return tabBar != nullptr;
+        };
+        ASSERT_TRUE(processEventsUntil(tabBarShown)) << "no main window";
+        auto& home = tabBar->home();
+        ASSERT_TRUE(processEventsUntil([&] { return home.resultsViewController() && home.searchBarHeight() > 0; }))
+            << "no results child or no search bar";
+        auto* results = home.resultsViewController();
+        const auto idle = home.currentController();
+        ASSERT_NE(idle, results);
+        tabBar->selectTab(MainTabBarViewController::kSettingsTab);
+        tabBar->window()->hide();
+        ASSERT_TRUE(processEventsUntil([&] { return !tabBar->isVisible(); }));
+
+        // The shortcut: the window again, its home tab, search mode in the drive.
+        ui->showSearch();
+        ASSERT_TRUE(processEventsUntil([&] { return tabBar->isVisible() && home.isSearchActive(); })) << "no search mode";
+        EXPECT_EQ(tabBar->selectedTab(), MainTabBarViewController::kHomeTab);
+        EXPECT_EQ(home.currentController(), results);
+        EXPECT_TRUE(results->isVisible());
+        ASSERT_TRUE(results->viewModel()->queryBuilder().location);
+        auto demo = results->viewModel()->queryBuilder().location->drive;
+        ASSERT_TRUE(demo);
+        EXPECT_EQ(demo->driveID(), "demo-drive-1");
+
+        // A folder's search: that folder; the shortcut afterwards keeps it.
+        ui->showSearch(OVSearchLocation{demo, "/Plans"});
+        ASSERT_TRUE(processEventsUntil([&] {
+            const auto& location = results->viewModel()->queryBuilder().location;
+            return location && location->path == "/Plans";
+        })) << "the folder is not the location";
+        EXPECT_TRUE(home.isSearchActive());
+        ASSERT_TRUE(results->locationDropdown().chosenItem());
+        EXPECT_EQ(results->locationDropdown().chosenItem()->path, "/Plans");
+
+        home.closeSearch();
+        EXPECT_EQ(home.currentController(), idle);
         closeTopLevelWidgets();
     }
     processEventsUntil([] { return false; }, std::chrono::milliseconds(50));

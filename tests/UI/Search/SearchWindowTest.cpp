@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,7 @@
 #include "UI/Kit/Tables/MimeTypeIconView.h"
 #include "Components/UIKit/DataSource/Provider.h"
 #include "Components/UIKit/Theme/ThemeProvider.h"
+#include "Components/UIKit/Thumbnails/Thumbnail.h"
 #include "UI/Kit/FolderPicker/FolderPicker.h"
 #include "UI/Kit/Tooltips/TooltipCenter.h"
 #include "UI/Kit/Views/HighlightableView.h"
@@ -46,9 +48,15 @@
 #include <QEnterEvent>
 #include <thread>
 #include "UI/Main/Home/HomeViewController.h"
+#include "UI/Kit/Tables/SkeletonView.h"
+#include "UI/Kit/TextFields/TextInputWithButton.h"
+#include "UI/Kit/Views/ProgressIndicators.h"
 #include "UI/Search/SearchFiltersViewController.h"
+#include "UI/Search/SearchInProgressPlaceholderView.h"
+#include "UI/Kit/Refresh/RefreshableScrollView.h"
 #include "UI/Search/SearchResultCells.h"
 #include "UI/Search/SearchResultsViewController.h"
+#include "UI/Search/SearchScrollRefreshIndicator.h"
 #include "UI/Search/SearchTooltips.h"
 #include "UI/Search/SearchWindowPresenter.h"
 #include "tests/support/FakeCloud/FakeCloud.h"
@@ -340,26 +348,104 @@ TEST_F(SearchWindow, LastWeekAndMeNarrowTheResults)
         EXPECT_FALSE(m_window->table().model()->index(row, 1).data().toString().startsWith("old plan")) << row;
 }
 
+// The table pages in the pull-to-refresh scroll view: scrolled past the last row, its bottom side starts
+// and the next page comes under the spinner of the paging indicator; the page ends the side and the list
+// stays where the user scrolled to. Past the last page nothing starts.
 TEST_F(SearchWindow, ScrollingLoadsPagesUntilHasMoreIsFalseAndKeepsThePosition)
 {
     search("plan-");
     ASSERT_TRUE(pump([&] { return rows() == 20; }));
-    auto& bar = *m_window->table().verticalScrollBar();
+    auto& view = m_window->scrollView();
+    auto& bar = *view.verticalScrollBar();
+    EXPECT_EQ(m_window->table().verticalScrollBar()->maximum(), 0) << "the table does not scroll on its own";
+    auto& indicator = m_window->pagingIndicator();
+    EXPECT_TRUE(view.bottomIndicatorArea().isAncestorOf(&indicator));
+    EXPECT_TRUE(view.bottomIndicatorArea().isVisible()) << "more to page in";
+    EXPECT_TRUE(view.topIndicatorView().isHidden()) << "nothing to pull at the top";
+    EXPECT_FALSE(indicator.progressContainer().isVisible());
+    EXPECT_FALSE(indicator.failureContainer().isVisible());
+
+    // The first further page held by the service: the spinner turns while the bottom side refreshes.
+    m_cloud->addFault({.path = "/rest/public/1.0/search", .times = 1, .hold = true});
     for (int page = 0; page < 10 && m_provider->hasMore(); ++page) {
         int before = rows();
         ASSERT_TRUE(pump([&] { return bar.maximum() > 0; }));
         bar.setValue(bar.maximum());
         int kept = bar.value();
+        EXPECT_TRUE(contains(view.refreshingSides(), RefreshableSide::bottom)) << "page " << page;
+        if (page == 0) {
+            ASSERT_TRUE(pump([&] { return searchRequests() == 2; }));
+            EXPECT_TRUE(indicator.progressContainer().isVisible());
+            EXPECT_TRUE(indicator.progressIndicator().isAnimating());
+            EXPECT_FALSE(indicator.failureContainer().isVisible());
+            bar.setValue(bar.maximum() - 1);
+            bar.setValue(bar.maximum());
+            pump([] { return false; }, 50ms);
+            EXPECT_EQ(searchRequests(), 2u) << "a side that refreshes does not start again";
+            m_cloud->releaseHeldRequests();
+        }
         ASSERT_TRUE(pump([&] { return rows() > before; })) << "page " << page;
+        ASSERT_TRUE(pump([&] { return view.refreshingSides() == RefreshableSide::none; })) << "page " << page;
         pump([] { return false; }, 50ms);
         EXPECT_EQ(bar.value(), kept) << "the new page moved the list";
+        EXPECT_FALSE(indicator.progressContainer().isVisible());
+        EXPECT_FALSE(indicator.progressIndicator().isAnimating());
     }
     EXPECT_EQ(rows(), 70);
     EXPECT_FALSE(m_provider->hasMore());
+    EXPECT_TRUE(view.bottomIndicatorArea().isHidden()) << "no paging area past the last page";
     auto requests = searchRequests();
+    ASSERT_TRUE(pump([&] { return bar.maximum() > 0; }));
     bar.setValue(bar.maximum());
     pump([] { return false; }, 200ms);
     EXPECT_EQ(searchRequests(), requests) << "nothing is asked past the last page";
+    EXPECT_EQ(view.refreshingSides(), RefreshableSide::none);
+}
+
+// A failed page leaves the bottom side refreshing with "Failed to load results" and "Try again" in its
+// area; "Try again" asks for the page once more (the spinner back meanwhile) and its answer ends the side.
+// A failure a new search finds is ended by it.
+TEST_F(SearchWindow, AFailedPageShowsTryAgainWhichAsksForItAgainAndANewSearchEndsTheFailure)
+{
+    search("plan-");
+    ASSERT_TRUE(pump([&] { return rows() == 20; }));
+    auto& view = m_window->scrollView();
+    auto& bar = *view.verticalScrollBar();
+    auto& indicator = m_window->pagingIndicator();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        m_cloud->addFault({.path = "/rest/public/1.0/search", .status = 500, .times = 1});
+        const auto before = searchRequests();
+        if (attempt == 0) {
+            ASSERT_TRUE(pump([&] { return bar.maximum() > 0; }));
+            bar.setValue(bar.maximum());
+        } else {
+            indicator.button().click();
+            EXPECT_TRUE(indicator.progressContainer().isVisible()) << "the retry loads again";
+            EXPECT_FALSE(indicator.failureContainer().isVisible());
+        }
+        ASSERT_TRUE(pump([&] { return indicator.showsError(); })) << "attempt " << attempt;
+        EXPECT_EQ(searchRequests(), before + 1);
+        EXPECT_TRUE(indicator.failureContainer().isVisible());
+        EXPECT_FALSE(indicator.progressContainer().isVisible());
+        EXPECT_EQ(find<QLabel>(indicator, "SearchScrollRefreshIndicator-Label").text(), "Failed to load results");
+        EXPECT_EQ(indicator.button().text(), "Try again");
+        EXPECT_TRUE(contains(view.refreshingSides(), RefreshableSide::bottom)) << "the failure stays in sight";
+        EXPECT_EQ(rows(), 20) << "the list keeps what it had";
+    }
+    indicator.button().click();
+    ASSERT_TRUE(pump([&] { return rows() == 40; }));
+    ASSERT_TRUE(pump([&] { return view.refreshingSides() == RefreshableSide::none; }));
+    EXPECT_FALSE(indicator.showsError());
+    EXPECT_FALSE(indicator.progressContainer().isVisible());
+
+    m_cloud->addFault({.path = "/rest/public/1.0/search", .status = 500, .times = 1});
+    ASSERT_TRUE(pump([&] { return bar.maximum() > 0; }));
+    bar.setValue(bar.maximum());
+    ASSERT_TRUE(pump([&] { return indicator.showsError(); }));
+    search("plan-1");
+    EXPECT_EQ(view.refreshingSides(), RefreshableSide::none);
+    EXPECT_FALSE(indicator.failureContainer().isVisible());
+    EXPECT_EQ(view.visibleTop(), 0) << "a new search starts at the top";
 }
 
 TEST_F(SearchWindow, ClickingAHitOpensTheFileThroughTheMountAndStrayRowsAreIgnored)
@@ -378,7 +464,9 @@ TEST_F(SearchWindow, ClickingAHitOpensTheFileThroughTheMountAndStrayRowsAreIgnor
     EXPECT_EQ(m_opened[0].second, "contents of plan-105.txt");
 }
 
-TEST(SearchWindowFromHome, TheHomeSearchFieldOpensTheWindowWithItsText)
+// The home tab's field searches into the results child in the tab's own container (no window of its
+// own), the search button with its spinner in the field; leaving search mode brings the recents back.
+TEST(SearchWindowFromHome, TheHomeSearchFieldShowsTheResultsInTheTabsContainerUntilSearchEnds)
 {
     application();
     auto drive = Drive::make("Team", "drive-2", "/tmp/none", "", "ann", "team.example.com", "", "dev", "/Team", 7);
@@ -397,18 +485,175 @@ TEST(SearchWindowFromHome, TheHomeSearchFieldOpensTheWindowWithItsText)
         return std::make_unique<SearchResultsViewController>(SearchResultsViewModel::create(dependencies), provider);
     });
     HomeViewController home;
+    home.resize(455, 500);
+    home.show();
     presenter.attach(home);
+    presenter.attach(home);
+    auto* window = presenter.window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(made, 1) << "one results child per tab";
+    EXPECT_TRUE(home.isAncestorOf(window));
+    EXPECT_FALSE(window->isWindow());
+    auto* idle = home.currentController();
+    EXPECT_NE(idle, window);
+    EXPECT_FALSE(window->isVisible());
+
+    // Typed while idle, the text searches nothing: the field is the search mode's.
     home.searchField().setText("PLAN");
     QMetaObject::invokeMethod(&home.searchField(), "returnPressed");
-    ASSERT_NE(presenter.window(), nullptr);
-    ASSERT_TRUE(pump([&] { return presenter.window()->displayState() == SearchResultsViewController::DisplayState::results; }));
-    EXPECT_TRUE(presenter.window()->isVisible());
-    EXPECT_EQ(presenter.window()->table().model()->rowCount(), 1);
-    home.searchField().setText("notes");
+    pump([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_EQ(window->displayState(), SearchResultsViewController::DisplayState::initialHint);
+
+    home.activateSearch();
+    EXPECT_EQ(home.currentController(), window);
+    home.searchField().setText("PLAN");
     QMetaObject::invokeMethod(&home.searchField(), "returnPressed");
-    ASSERT_TRUE(pump([&] { return presenter.window()->table().model()->rowCount() == 1 &&
-                                  presenter.window()->entryAt(0)->path() == "/Team/Notes.txt"; }));
-    EXPECT_EQ(made, 1) << "one window, kept between searches";
+    ASSERT_TRUE(pump([&] { return window->displayState() == SearchResultsViewController::DisplayState::results; }));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->findChild<QLineEdit*>("Search-Field")->isVisibleTo(window)) << "the tab's field is the query's";
+    EXPECT_EQ(window->table().model()->rowCount(), 1);
+    ASSERT_TRUE(pump([&] { return home.searchInput().button().isVisible(); })) << "the spinner gives the button back";
+    home.searchField().setText("  notes ");
+    home.searchInput().button().click();
+    ASSERT_TRUE(pump([&] { return window->table().model()->rowCount() == 1 && window->entryAt(0)->path() == "/Team/Notes.txt"; }));
+    EXPECT_EQ(window->viewModel()->queryBuilder().text, "notes");
+
+    home.closeSearch();
+    EXPECT_EQ(home.currentController(), idle);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(home.searchField().text(), "");
+}
+
+// Search asked for in a location (a folder's "Search"): the same location as the results' keeps the
+// query and its results; another one clears both, then searches there.
+TEST(SearchWindowFromHome, AnotherLocationStartsFromAClearedSearchAndTheSameOneKeepsTheQuery)
+{
+    application();
+    auto drive = Drive::make("Team", "drive-3", "/tmp/none", "", "ann", "team.example.com", "", "dev", "/Team", 7);
+    drive->mountStatus = true;
+    std::vector<SearchResult> found = {{"/Team/Plans/Launch plan.docx", std::chrono::system_clock::now(), "e1",
+                                        SearchResult::Kind::file, std::nullopt}};
+    auto provider = std::make_shared<FixedSearchResultsProvider>(found);
+    SearchResultsViewModel::Dependencies dependencies;
+    dependencies.updater = provider;
+    dependencies.drives = [drive] { return std::vector<std::shared_ptr<Drive>>{drive}; };
+    HomeViewController home;
+    home.resize(455, 500);
+    home.show();
+    auto* results = new SearchResultsViewController(SearchResultsViewModel::create(dependencies), provider);
+    home.setResultsViewController(results);
+    home.activateSearch();
+    home.searchField().setText("plan");
+    QMetaObject::invokeMethod(&home.searchField(), "returnPressed");
+    ASSERT_TRUE(pump([&] { return results->displayState() == SearchResultsViewController::DisplayState::results; }));
+    ASSERT_TRUE(results->viewModel()->queryBuilder().location);
+    EXPECT_EQ(results->viewModel()->queryBuilder().location->path, "/Team");
+
+    home.activateSearch(SearchLocation::withinDrive(drive));
+    EXPECT_EQ(home.searchField().text(), "plan");
+    EXPECT_EQ(results->viewModel()->queryBuilder().text, "plan");
+    EXPECT_EQ(results->displayState(), SearchResultsViewController::DisplayState::results);
+
+    home.activateSearch(SearchLocation(drive, "/Team/Plans"));
+    EXPECT_TRUE(home.isSearchActive());
+    EXPECT_EQ(home.currentController(), results);
+    EXPECT_EQ(home.searchField().text(), "");
+    EXPECT_EQ(results->viewModel()->queryBuilder().text, "");
+    EXPECT_EQ(results->viewModel()->queryBuilder().location->path, "/Team/Plans");
+    ASSERT_TRUE(results->locationDropdown().chosenItem());
+    EXPECT_EQ(results->locationDropdown().chosenItem()->path, "/Team/Plans");
+    EXPECT_EQ(results->displayState(), SearchResultsViewController::DisplayState::initialHint);
+    home.searchField().setText("launch");
+    QMetaObject::invokeMethod(&home.searchField(), "returnPressed");
+    ASSERT_TRUE(pump([&] { return results->displayState() == SearchResultsViewController::DisplayState::results; }));
+    EXPECT_EQ(results->viewModel()->queryBuilder().location->path, "/Team/Plans");
+}
+
+// While the first page is on its way the table area shows the table's skeleton: three header bars over
+// one animated row of seven skeletons for every 55 points of the area, and one more; the answer replaces it.
+TEST_F(SearchWindow, TheFirstPageOnItsWayShowsTheTablesSkeletonUntilTheResultsCome)
+{
+    m_cloud->addFault({.path = "/rest/public/1.0/search", .times = 1, .hold = true});
+    search("plan");
+    ASSERT_TRUE(pump([&] { return m_window->displayState() == SearchResultsViewController::DisplayState::searching; }));
+    auto* skeleton = m_window->findChild<SearchInProgressPlaceholderView*>("Search-SearchProgress");
+    ASSERT_TRUE(skeleton);
+    EXPECT_TRUE(skeleton->isVisible());
+    EXPECT_TRUE(skeleton->isAnimating());
+    EXPECT_EQ(skeleton->headerSkeletons().size(), 3u);
+    const int area = skeleton->parentWidget()->height();  // the table area, where the table shows later
+    EXPECT_EQ(static_cast<int>(skeleton->rows().size()), area / 55 + 1);
+    for (auto* row : skeleton->rows()) {
+        EXPECT_EQ(row->skeletons().size(), 7u);
+        EXPECT_EQ(row->width(), skeleton->width());
+        for (auto* bar : row->skeletons())
+            EXPECT_TRUE(bar->isAnimating());
+    }
+    EXPECT_FALSE(m_window->findChild<QLabel*>("Search-SearchProgress")) << "no text stands for the skeleton";
+
+    m_cloud->releaseHeldRequests();
+    ASSERT_TRUE(pump([&] { return m_window->displayState() == SearchResultsViewController::DisplayState::results; }));
+    EXPECT_FALSE(m_window->findChild<SearchInProgressPlaceholderView*>("Search-SearchProgress"));
+}
+
+// Searched from the home tab while the service holds the answer: the field's spinner stands in for its
+// search button and the tab's container shows the table's skeleton; the answer brings the rows and the
+// button back.
+TEST_F(SearchWindow, FromTheHomeTabASearchOnItsWaySpinsInTheFieldOverTheSkeletonInTheTab)
+{
+    HomeViewController home;
+    home.resize(455, 560);
+    home.show();
+    auto* results = m_window.get();
+    home.setResultsViewController(m_window.release());
+    home.activateSearch();
+    m_cloud->addFault({.path = "/rest/public/1.0/search", .times = 1, .hold = true});
+    home.searchField().setText("plan");
+    QMetaObject::invokeMethod(&home.searchField(), "returnPressed");
+    ASSERT_TRUE(pump([&] { return results->displayState() == SearchResultsViewController::DisplayState::searching; }));
+    auto* spinner = home.searchInput().progressIndicator();
+    ASSERT_TRUE(spinner);
+    EXPECT_TRUE(spinner->isVisible());
+    EXPECT_FALSE(home.searchInput().button().isVisible());
+    auto* skeleton = home.findChild<SearchInProgressPlaceholderView*>("Search-SearchProgress");
+    ASSERT_TRUE(skeleton);
+    EXPECT_TRUE(skeleton->isVisible()) << "the skeleton is in the tab";
+
+    m_cloud->releaseHeldRequests();
+    ASSERT_TRUE(pump([&] { return results->displayState() == SearchResultsViewController::DisplayState::results; }));
+    ASSERT_TRUE(pump([&] { return home.searchInput().button().isVisible(); }));
+    EXPECT_FALSE(spinner->isVisible());
+    EXPECT_TRUE(results->table().isVisible());
+}
+
+// The home tab's search ends the results' paging: a failed page's "Try again" goes with the new search,
+// whose first page starts at the top.
+TEST_F(SearchWindow, ASearchFromTheHomeTabEndsTheResultsFailedPage)
+{
+    HomeViewController home;
+    home.resize(455, 560);
+    home.show();
+    auto* results = m_window.get();
+    home.setResultsViewController(m_window.release());
+    home.activateSearch();
+    home.searchField().setText("plan-");
+    QMetaObject::invokeMethod(&home.searchField(), "returnPressed");
+    ASSERT_TRUE(pump([&] { return results->table().model()->rowCount() == 20; }));
+    m_cloud->addFault({.path = "/rest/public/1.0/search", .status = 500, .times = 1});
+    auto& bar = *results->scrollView().verticalScrollBar();
+    ASSERT_TRUE(pump([&] { return bar.maximum() > 0; }));
+    bar.setValue(bar.maximum());
+    ASSERT_TRUE(pump([&] { return results->pagingIndicator().showsError(); }));
+    EXPECT_TRUE(results->pagingIndicator().button().isVisible()) << "the failure is in the tab";
+
+    home.searchField().setText("plan-10");
+    QMetaObject::invokeMethod(&home.searchField(), "returnPressed");
+    EXPECT_EQ(results->scrollView().refreshingSides(), RefreshableSide::none);
+    EXPECT_FALSE(results->pagingIndicator().showsError());
+    EXPECT_FALSE(results->pagingIndicator().failureContainer().isVisible());
+    ASSERT_TRUE(pump([&] { return results->displayState() == SearchResultsViewController::DisplayState::results &&
+                                  results->table().model()->rowCount() == 10; }));
+    EXPECT_EQ(results->scrollView().visibleTop(), 0);
 }
 
 TEST_F(SearchWindow, AnUnmountedDriveShowsDisconnectedAndAFailedSearchTheGenericText)
@@ -549,6 +794,26 @@ TEST_F(SearchWindow, TheRowsNameOpensItsFolderLineRevealsAndItsShareButtonShares
     ASSERT_TRUE(pump([&] { return !m_addresses.empty(); }));
     EXPECT_EQ(m_interactor->shared, (std::vector<std::string>{entry->path()}));
     EXPECT_EQ(m_addresses, (std::vector<std::string>{"https://team.example.com/share/abc"}));
+}
+
+// A name wider than its column is shortened with "…" to the cell's width, its match still shaded where
+// it shows; widened again, the whole name comes back.
+TEST(SearchWindowCells, ANameWiderThanItsColumnEndsInAnEllipsisKeepingTheShownMatch)
+{
+    application();
+    SearchFileCell cell("Budget plan 2027 for the whole team.xlsx", SearchMatchRange{7, 4}, "/Team/Plans", Thumbnail::mimeIcon("xlsx", 0));
+    cell.resize(150, 55);
+    cell.show();
+    QApplication::processEvents();
+    auto markup = cell.nameLabel().text();
+    EXPECT_TRUE(markup.startsWith("Budget <span")) << markup.toStdString();
+    EXPECT_TRUE(markup.endsWith(QChar(0x2026))) << markup.toStdString();
+    EXPECT_FALSE(markup.contains("team.xlsx")) << markup.toStdString();
+    EXPECT_LE(cell.nameLabel().sizeHint().width(), cell.nameButton().width() + 2) << markup.toStdString();
+
+    cell.resize(600, 55);
+    QApplication::processEvents();
+    EXPECT_EQ(cell.nameLabel().text(), SearchFileCell::nameMarkup("Budget plan 2027 for the whole team.xlsx", SearchMatchRange{7, 4}));
 }
 
 TEST(SearchWindowCells, AHitWithoutAnOwnerShowsThePlaceholderAndAnUpdatedByTooltipWithoutTheAuthorLine)

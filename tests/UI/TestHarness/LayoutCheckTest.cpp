@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QListWidget>
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QStandardItemModel>
@@ -88,6 +89,22 @@ void placeLabelBy(QWidget& window, int labelTop, bool floats = false)
         label->setProperty(LayoutCheck::kOverlayProperty, true);
 }
 
+// A scroll area over a list that does not scroll itself (as tall as its rows): one label near the top,
+// as wide as given, and one far down, out of the area's sight.
+void placeNestedList(QWidget& window, int nearWidth)
+{
+    auto* area = new QScrollArea(&window);
+    area->setGeometry(0, 0, 300, 200);
+    auto* list = new QListWidget;
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setFixedSize(280, 900);
+    area->setWidget(list);
+    auto* near = new QLabel(QStringLiteral("Near the top"), list->viewport());
+    near->setObjectName("Near");
+    near->setGeometry(0, 10, nearWidth, 24);
+    (new QLabel(QStringLiteral("Far down"), list->viewport()))->setGeometry(0, 800, 20, 24);
+}
+
 const Case kCases[] = {
     {"LabelBelowAList", [](QWidget& window) { placeLabelBy(window, 120); }, nullptr},
     {"LabelOverAList", [](QWidget& window) { placeLabelBy(window, 40); }, "Recents-List: overlaps Recents-Loading (120x24 px shared)"},
@@ -157,6 +174,10 @@ const Case kCases[] = {
          (new QLabel(QStringLiteral("Far down"), content))->setGeometry(0, 800, 200, 24);
      },
      nullptr},
+    // A list as tall as its rows inside a scroll area (the search results): a row the outer area scrolled
+    // out of sight is not cut off; one in sight that is too narrow is.
+    {"NestedListScrolledOutOfSight", [](QWidget& window) { placeNestedList(window, 200); }, nullptr},
+    {"NestedListNarrowInSight", [](QWidget& window) { placeNestedList(window, 40); }, "Near: text \"Near the top\" is cut off"},
     {"MacKeyInAPlaceholder",
      [](QWidget& window) {
          auto* field = new QLineEdit(&window);

@@ -100,6 +100,27 @@ TEST(MainTabBar, TabsSwitchTheContainerAndTheStatusLineShowsTheSyncStatusOnly)
     EXPECT_TRUE(view.findChild<QLabel*>("HomeView-EmptyLabel")->isVisibleTo(&view));
 }
 
+// The tabs and the more-options button are 30 by 30 images of the application's own; the text a user
+// reads is the tooltip, never a title on the button.
+TEST(MainTabBar, TabAndMoreButtonsAreImagesWhoseTitlesAreTheirTooltips)
+{
+    application();
+    MainTabBarViewController view(std::make_shared<MainTabBarViewModel>(std::make_shared<StaticDrives>(std::vector<MainTabBarDrive>{}), nullptr));
+    const struct {
+        const char* identifier;
+        const char* tooltip;
+    } buttons[] = {{"MainTabBar-Tab-0", "Home"}, {"MainTabBar-Tab-1", "Settings"}, {"MainTabBar-MoreButton", "More options"}};
+    for (const auto& expected : buttons) {
+        SCOPED_TRACE(expected.identifier);
+        auto* button = view.findChild<MainTabBarButton*>(expected.identifier);
+        ASSERT_TRUE(button);
+        EXPECT_EQ(button->text(), "");
+        EXPECT_EQ(button->toolTip(), expected.tooltip);
+        EXPECT_EQ(button->size(), QSize(30, 30));
+        EXPECT_FALSE(button->icon().pixmap(button->iconSize()).isNull());
+    }
+}
+
 namespace {
 
 // A main tab bar with its flow over a URL opener that records what it opens (on the main queue).

@@ -53,3 +53,44 @@ TEST(RefreshableScrollView, APullPastTheThresholdStartsTheTopOnceAndTheBottomSta
 }
 
 }  // namespace
+
+// A side's area is there only while the user may reach it: refreshable and wanted, or refreshing. A list
+// that pages at its bottom only has no top area (its document's top is the view's top), and its bottom
+// area goes once the owner wants no more, though not before the refresh that runs ended.
+TEST(RefreshableScrollView, ASidesAreaIsThereOnlyWhileTheSideMayStartOrRefreshes)
+{
+    offscreenApplication();
+    RefreshableScrollView view;
+    auto* document = new QWidget;
+    document->setFixedHeight(300);
+    view.setDocument(document);
+    view.resize(200, 100);
+    view.show();
+    bool more = true;
+    view.setRefreshableSides(RefreshableSide::bottom);
+    view.setShouldRefresh([&](RefreshableSide sides) { return contains(sides, RefreshableSide::bottom) && more; });
+    QApplication::processEvents();
+    EXPECT_TRUE(view.topIndicatorView().isHidden());
+    EXPECT_FALSE(view.bottomIndicatorArea().isHidden());
+    auto& bar = *view.verticalScrollBar();
+    EXPECT_EQ(bar.value(), 0);
+    EXPECT_EQ(view.visibleTop(), 0);
+    bar.setValue(0);
+    EXPECT_EQ(view.refreshingSides(), RefreshableSide::none) << "no top to pull";
+
+    bar.setValue(bar.maximum());
+    EXPECT_EQ(view.refreshingSides(), RefreshableSide::bottom);
+    more = false;
+    view.updateIndicatorAreas();
+    EXPECT_FALSE(view.bottomIndicatorArea().isHidden()) << "the refresh that runs keeps its area";
+    view.endRefreshing(RefreshableSide::bottom);
+    EXPECT_TRUE(view.bottomIndicatorArea().isHidden());
+    QApplication::processEvents();
+    bar.setValue(bar.maximum());
+    EXPECT_EQ(view.visibleTop() + view.viewport()->height(), 300) << "the document's end is the view's end";
+    EXPECT_EQ(view.refreshingSides(), RefreshableSide::none);
+
+    more = true;
+    view.updateIndicatorAreas();
+    EXPECT_FALSE(view.bottomIndicatorArea().isHidden());
+}
