@@ -196,6 +196,9 @@ protected:
             nullptr, nullptr, nullptr, {}, nullptr, nullptr, {}, m_handles, m_syncTimes, m_refresher};
         if (m_missingNameLifetime)
             collaborators.missingNameLifetime = *m_missingNameLifetime;
+        // As the daemon has it, with retries a few milliseconds apart.
+        if (m_checkVersionsOnOpen)
+            collaborators.requesterFactory = std::make_shared<OVRequesterFactory>(m_backend, std::chrono::milliseconds(5));
         m_fuse = std::make_shared<OrvaneFuse>(std::move(collaborators));
         m_fuseForCache = m_fuse.get();
     }
@@ -247,6 +250,9 @@ protected:
     std::shared_ptr<RecordingUploading> m_uploading;
     // How long the file system remembers a name found missing; none: its own default.
     std::optional<std::chrono::milliseconds> m_missingNameLifetime;
+    // Whether the first open of a file closed for a while asks the cloud for its version (set by a derived
+    // fixture's constructor).
+    bool m_checkVersionsOnOpen = false;
     std::shared_ptr<OrvaneFuse> m_fuse;
     std::atomic<OrvaneFuse*> m_fuseForCache{nullptr};
     std::mutex m_alertsMutex;
