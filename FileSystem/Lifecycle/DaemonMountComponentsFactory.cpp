@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <condition_variable>
 
 #include "Common/CloudPath/CloudPath.h"
 #include "Common/Database/OrvaneDriveDb.h"
@@ -24,6 +25,7 @@
 #include "FileSystem/ReadPath/Cache/DKLocalCacheFolderManager.h"
 #include "FileSystem/Volume/OrvaneFuse/OrvaneFuseUnwantedItemValidator.h"
 #include "Common/FileManager/DKFileManager.h"
+#include "Common/FileManager/PathPredicates.h"
 #include "FileSystem/Transfers/DaemonTransfers/DaemonTransfers.h"
 #include "FileSystem/Volume/DesktopSync/DesktopSyncFileSystemFactory.h"
 #include "FileSystem/Volume/Deletes/DKOrvaneDeleteManager.h"
@@ -51,11 +53,13 @@
 #include "FileSystem/Transfers/DaemonConnectionMonitor.h"
 #include "FileSystem/Transfers/DKOpenFileStrategyDispatcherFactory.h"
 #include "FileSystem/Transfers/DKThumbnailsLoaderFactory.h"
+#include "FileSystem/Transfers/OVFileLockRequester.h"
 #include "Platform/Network/URLParts.h"
 #include "FileSystem/Transfers/Upload/DKUploadDataProvider.h"
 #include "Modules/Networking/APIClient/BackendProvider/DKBackendProvider.h"
 #include "Modules/Networking/APIClient/BackendService/Dispatcher/BackendDispatcher.h"
 #include "Platform/Dispatch/Mutex.h"
+#include "Platform/FUSE/GMUserFileSystem.h"
 #include "Platform/FileSystem/PosixError.h"
 #include "Platform/Paths/ApplicationSupportPaths.h"
 
@@ -83,6 +87,51 @@ public:
 private:
     mutable Mutex m_mutex;
     std::weak_ptr<OrvaneFuse> m_fuse GUARDED_BY(m_mutex);
+};
+
+// The mounted volume, through which the cloud file system drops what the kernel caches of a file whose
+// newer version an open found: set at mount, cleared before the volume goes (clearing waits for a drop
+// in progress). Nothing is dropped while no volume is mounted.
+class VolumeLink {
+public:
+    explicit VolumeLink(std::string cloudStartPath) : m_cloudStartPath(std::move(cloudStartPath)) {}
+    void set(GMUserFileSystem* volume)
+    {
+        MutexLock lock(m_mutex);
+        m_volume = volume;
+        while (m_dropsInProgress != 0)
+            m_dropsEnded.wait(lock);
+    }
+    void dropKernelCache(const std::string& cloudPath)
+    {
+        GMUserFileSystem* volume = nullptr;
+        {
+            MutexLock lock(m_mutex);
+            if (!m_volume)
+                return;
+            volume = m_volume;
+            ++m_dropsInProgress;
+        }
+        const std::string volumePath = m_cloudStartPath.empty() || m_cloudStartPath == "/"
+                                           ? cloudPath
+                                           : pathByReplacingPrefixPath(cloudPath, m_cloudStartPath, "/");
+        auto dropped = volume->invalidateItemAtPath(volumePath);
+        {
+            MutexLock lock(m_mutex);
+            --m_dropsInProgress;
+        }
+        m_dropsEnded.notify_all();
+        if (!dropped)
+            Logger::sharedLogger()->warning("Dropping the kernel's cache of a file failed",
+                                            {{"path", cloudPath}, {"error", dropped.error().message}});
+    }
+
+private:
+    const std::string m_cloudStartPath;
+    Mutex m_mutex;
+    std::condition_variable_any m_dropsEnded;
+    GMUserFileSystem* m_volume GUARDED_BY(m_mutex) = nullptr;
+    int m_dropsInProgress GUARDED_BY(m_mutex) = 0;
 };
 
 // What the batched deletes need of the daemon. Folders are redrawn through the drive's Finder updater;
@@ -251,6 +300,7 @@ struct DaemonMountComponentsFactory::Parts {
     std::shared_ptr<DKHierarchyPathDeleteContainer> pathDeleteContainer = std::make_shared<DKHierarchyPathDeleteContainer>();
     std::shared_ptr<InMemoryDownloadedFilesDataProvider> downloadedFiles = std::make_shared<InMemoryDownloadedFilesDataProvider>();
     std::shared_ptr<FuseLink> fuseLink = std::make_shared<FuseLink>();
+    std::shared_ptr<VolumeLink> volumeLink;  // made with the configuration's start path
     std::shared_ptr<OpenFilesLink> openFilesLink = std::make_shared<OpenFilesLink>();
     // Fed by the offline events of the daemon's notification handlers; the delete manager, the desktop-sync
     // and the cloud file systems read its lists.
@@ -306,6 +356,7 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
     auto& c = parts->configuration;
     if (c.cloudStartPath.empty())
         c.cloudStartPath = "/";
+    parts->volumeLink = std::make_shared<VolumeLink>(c.cloudStartPath);
 
     // The cache folder, and each folder made on the way to it, is private to the user: the copies of
     // cloud files live there.
@@ -567,7 +618,7 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
             return item ? std::optional<FileSystemItem>(*item) : std::nullopt;
         },
         c.connectionMonitor, Logger::sharedLogger());
-    parts->orvaneFuse = std::make_shared<OrvaneFuse>(OrvaneFuse::Collaborators{
+    OrvaneFuse::Collaborators fuseCollaborators{
         *parts->listing, *parts->attributes, *parts->metadataDb, *parts->fileSystemManager, *parts->downloadedFiles,
         c.cacheFolder, c.userName, c.cloudStartPath, parts->pathDeleteContainer.get(), parts->permissionDataProvider.get(),
         parts->transfers->uploading(), parts->transfers->locking(), nullptr,
@@ -595,7 +646,12 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
                 OVAlertsFactory().moveItemAlertFileLockedWithPath(path, rename, owner, collaborationActive));
         },
         // On the file system of the local copies, as the drive's databases are.
-        std::make_shared<DKSampleAttributeFiles>(c.databaseFolder / kSampleAttributeFilesFolder)});
+        std::make_shared<DKSampleAttributeFiles>(c.databaseFolder / kSampleAttributeFilesFolder)};
+    // The first open of a file closed for a while asks the cloud for its version through the dispatcher,
+    // with the metadata requester's retries.
+    fuseCollaborators.requesterFactory = std::make_shared<OVRequesterFactory>(c.backendDispatcher);
+    fuseCollaborators.dropKernelCache = [volume = parts->volumeLink](const std::string& path) { volume->dropKernelCache(path); };
+    parts->orvaneFuse = std::make_shared<OrvaneFuse>(std::move(fuseCollaborators));
     parts->fuseLink->set(parts->orvaneFuse);
 
     return std::unique_ptr<DaemonMountComponentsFactory>(new DaemonMountComponentsFactory(std::move(parts)));
@@ -760,8 +816,14 @@ DKMountFileSystems DaemonMountComponentsFactory::makeFileSystems(const OrvaneDri
     systems.desktopSyncVFS = parts.desktopSync.vfs;
     systems.cloudVFS = parts.cloudVFS;
     systems.applicationProvider = parts.applicationProvider;
+    std::function<void(GMUserFileSystem*)> eventsLink;
     if (parts.cloudEvents)
-        systems.setUserFileSystem = parts.cloudEvents->userFileSystemLink();
+        eventsLink = parts.cloudEvents->userFileSystemLink();
+    systems.setUserFileSystem = [volume = parts.volumeLink, eventsLink](GMUserFileSystem* userFileSystem) {
+        volume->set(userFileSystem);
+        if (eventsLink)
+            eventsLink(userFileSystem);
+    };
     return systems;
 }
 

@@ -36,9 +36,13 @@ unsigned OVFileLockRequester::retryNumber() const
     return m_retryNumber;
 }
 
-void OVFileLockRequester::requestMetadata(const std::string& path, Completion completion)
+void OVFileLockRequester::requestMetadata(const std::string& path, Completion completion,
+                                          std::optional<std::chrono::duration<double>> timeout)
 {
-    sendRequest(std::make_shared<FileMetadataRequest>(path, ItemType::file), std::move(completion));
+    auto request = std::make_shared<FileMetadataRequest>(path, ItemType::file);
+    if (timeout)
+        request->setTimeout(*timeout);
+    sendRequest(std::move(request), std::move(completion));
 }
 
 void OVFileLockRequester::sendRequest(RequestPtr request, Completion completion)

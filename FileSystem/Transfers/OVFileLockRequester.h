@@ -34,7 +34,9 @@ public:
     static std::shared_ptr<OVFileLockRequester> create(std::shared_ptr<OVBackendService> backend,
                                                        std::chrono::milliseconds retryDelayUnit = std::chrono::seconds(1));
 
-    void requestMetadata(const std::string& path, Completion completion);
+    // `timeout`: how long each attempt waits for the service (the request's own time-out when none).
+    void requestMetadata(const std::string& path, Completion completion,
+                         std::optional<std::chrono::duration<double>> timeout = std::nullopt);
     void sendRequest(RequestPtr request, Completion completion);
 
     static bool isRequestRetryRequired(int statusCode);
@@ -53,16 +55,21 @@ private:
     unsigned m_retryNumber GUARDED_BY(m_mutex) = 0;
 };
 
-// Hands out a new requester over the daemon's dispatcher for each lookup.
+// Hands out a new requester over the daemon's dispatcher for each lookup. Thread-safe.
 class OVRequesterFactory {
 public:
-    explicit OVRequesterFactory(std::shared_ptr<OVBackendService> backendsDispatcher)
-        : m_backendsDispatcher(std::move(backendsDispatcher))
+    explicit OVRequesterFactory(std::shared_ptr<OVBackendService> backendsDispatcher,
+                                std::chrono::milliseconds retryDelayUnit = std::chrono::seconds(1))
+        : m_backendsDispatcher(std::move(backendsDispatcher)), m_retryDelayUnit(retryDelayUnit)
     {
     }
-    std::shared_ptr<OVFileLockRequester> fileLockRequester() const { return OVFileLockRequester::create(m_backendsDispatcher); }
+    std::shared_ptr<OVFileLockRequester> fileLockRequester() const
+    {
+        return OVFileLockRequester::create(m_backendsDispatcher, m_retryDelayUnit);
+    }
 
 private:
     // Set once in the constructor.
     const std::shared_ptr<OVBackendService> m_backendsDispatcher;
+    const std::chrono::milliseconds m_retryDelayUnit;
 };

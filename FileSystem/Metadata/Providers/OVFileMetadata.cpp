@@ -2,33 +2,50 @@
 
 #include <future>
 
-#include "Common/Unicode/Unicode.h"
-#include "Modules/Networking/APIClient/BackendService/Requests/FileSystemRequests.h"
+#include <nlohmann/json.hpp>
 
-OVFileMetadata::OVFileMetadata(std::shared_ptr<OVBackendService> backend) : m_backend(std::move(backend)) {}
+#include "Common/Unicode/Unicode.h"
+
+OVFileMetadata::OVFileMetadata(std::shared_ptr<const OVRequesterFactory> requesterFactory)
+    : m_requesterFactory(std::move(requesterFactory))
+{
+}
 
 std::optional<OrvaneDriveFile> OVFileMetadata::fileFromMetadataForPath(const std::string& path)
 {
-    struct Answer {
-        int status = 0;
-        std::string body;
-    };
-    auto promise = std::make_shared<std::promise<Answer>>();
-    auto answered = promise->get_future();
-    auto task = m_backend->metadata(
-        std::make_shared<FileMetadataRequest>(path, ItemType::file),
-        [promise](Bytes data, ResponsePtr response) {
-            promise->set_value({response && response->isHTTP ? response->statusCode : 0, std::string(data.begin(), data.end())});
-        },
-        [promise](BackendError, ResponsePtr response) {
-            promise->set_value({response && response->isHTTP ? response->statusCode : 0, {}});
-        });
-    if (!task)
-        return std::nullopt;
-    auto answer = answered.get();
-    if (answer.status != 200)
-        return std::nullopt;
-    return serverResponseMetadataCallbackForFile(path, answer.body);
+    return lookUp(path, std::nullopt).file;
+}
+
+OVFileMetadata::Lookup OVFileMetadata::fileFromMetadataForPath(const std::string& path, std::chrono::duration<double> limit)
+{
+    return lookUp(path, limit);
+}
+
+OVFileMetadata::Lookup OVFileMetadata::lookUp(const std::string& path, std::optional<std::chrono::duration<double>> limit)
+{
+    if (!m_requesterFactory)
+        return {};
+    auto requester = m_requesterFactory->fileLockRequester();
+    // The completion may come after this call gave up waiting (or on this very thread, before the wait):
+    // the promise is shared with it and set once.
+    auto answer = std::make_shared<std::promise<OVResponseObject>>();
+    auto answered = answer->get_future();
+    requester->requestMetadata(
+        path, [answer](const OVResponseObject& response) { answer->set_value(response); }, limit);
+    if (limit) {
+        if (answered.wait_for(*limit) != std::future_status::ready)
+            return {};  // the requester goes with this scope: a retry it scheduled is not made
+    }
+    auto response = answered.get();
+    if (response.statusCode != 200)
+        return {true, std::nullopt};
+    return {true, serverResponseMetadataCallbackForFile(path, response)};
+}
+
+std::optional<OrvaneDriveFile> OVFileMetadata::serverResponseMetadataCallbackForFile(const std::string& path,
+                                                                                     const OVResponseObject& response)
+{
+    return serverResponseMetadataCallbackForFile(path, std::string(response.data.begin(), response.data.end()));
 }
 
 std::optional<OrvaneDriveFile> OVFileMetadata::serverResponseMetadataCallbackForFile(const std::string& path,
@@ -42,7 +59,7 @@ std::optional<OrvaneDriveFile> OVFileMetadata::serverResponseMetadataCallbackFor
     OrvaneDriveFile file;
     auto text = [&](const char* key) -> std::optional<std::string> {
         auto found = object.find(key);
-        if (found == object.end())
+        if (found == object.end() || found->is_null())
             return std::nullopt;
         return found->is_string() ? found->get<std::string>() : found->dump();
     };

@@ -42,6 +42,7 @@
 #include "FileSystem/Metadata/Providers/DKListingDataProvider.h"
 #include "FileSystem/Metadata/Providers/DKPermissionDataProvider.h"
 #include "FileSystem/Transfers/DKOpenFileStrategyThumbnail.h"
+#include "FileSystem/Transfers/OVFileLockRequester.h"
 #include "FileSystem/Transfers/Locking/DKLockingAlertsManager.h"
 #include "FileSystem/Volume/Applications/DKApplicationPolicies.h"
 #include "FileSystem/Volume/VFS/DKApplicationProviderProtocol.h"
@@ -145,6 +146,15 @@ public:
         // How long a name found nowhere is remembered for the same program's next look-ups of it and its
         // create (a stat and the exclusive open that follows come within microseconds).
         std::chrono::milliseconds missingNameLifetime{10};
+        // The first open of a downloaded file that was closed for a while asks the cloud, through the
+        // retrying file-metadata requesters it hands out, whether a newer version exists; a newer one is
+        // stored and the local copy dropped, so that the open reads the new bytes. Optional: without it
+        // the downloaded copy serves as long as the metadata store names its version.
+        std::shared_ptr<const OVRequesterFactory> requesterFactory = nullptr;
+        // Drops at once what the kernel caches of a cloud path (attributes and pages): an open that found a
+        // newer version reads it in its own size. Optional: the kernel's pages of the file are dropped all
+        // the same, its attributes after their time-out.
+        std::function<void(const std::string& path)> dropKernelCache = nullptr;
     };
 
     explicit OrvaneFuse(Collaborators collaborators);
@@ -328,6 +338,15 @@ private:
     // current version is there already.
     Status materializeLocalCopy(const std::string& path, const FileSystemItem& item, std::optional<std::uint64_t> keep);
     bool hasCurrentLocalCopy(const std::string& path, const FileSystemItem& item);
+    // The version check of a first open of a known file closed for a while (nothing else has it open or
+    // in use): the downloaded copy's entry id against the cloud's, asked within what is left of the call's
+    // request time-out. A newer version in the cloud is stored (with its size and date), the downloaded
+    // copy and its record are dropped and the open's ids are the new ones; the answer is then the updated
+    // item. None, and the local copy serves, when the ids agree, nothing was downloaded, the copy was taken
+    // meanwhile (an open for writing, an upload), or the cloud did not tell (an error, no answer in time:
+    // the folder then counts as stalled, like any request of the call).
+    std::optional<FileSystemItem> newerCloudVersion(const std::string& path, const FileSystemItem& item,
+                                                    DKVFSUserData& record);
     void handOverToUpload(const std::string& path, const std::optional<std::string>& replacedEntryId);
     Status moveCloudItem(const std::string& source, const std::string& destination, const FileSystemItem& item,
                          FuseMoveOptions options);

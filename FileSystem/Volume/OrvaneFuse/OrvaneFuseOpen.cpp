@@ -13,6 +13,7 @@
 #include "Common/CloudPath/CloudPath.h"
 #include "Common/Logger/DKLogger.h"
 #include "Common/Unicode/Unicode.h"
+#include "FileSystem/Metadata/Providers/OVFileMetadata.h"
 #include "FileSystem/ReadPath/Cache/CachePaths.h"
 #include "FileSystem/Volume/OrvaneFuse/DKOpenFileStrategyUserData.h"
 #include "FileSystem/Volume/OrvaneFuse/OrvaneFuse.h"
@@ -79,6 +80,82 @@ bool OrvaneFuse::hasCurrentLocalCopy(const std::string& path, const FileSystemIt
         return true;
     auto downloaded = m_c.downloadedFilesDataProvider.downloadedFileAtPath(path);
     return downloaded && !downloaded->entryId.empty() && downloaded->entryId == item.entryID();
+}
+
+std::optional<FileSystemItem> OrvaneFuse::newerCloudVersion(const std::string& path, const FileSystemItem& item,
+                                                           DKVFSUserData& record)
+{
+    if (!m_c.requesterFactory || item.type() != FileSystemItemType::file || item.entryID().empty())
+        return std::nullopt;
+    const auto downloaded = m_c.downloadedFilesDataProvider.downloadedFileAtPath(path);
+    DKLogDebug("Checking for the new version",
+               (nlohmann::json{{"path", path}, {"entryID", downloaded ? downloaded->entryId : std::string()}}));
+    // Nothing downloaded: the reads fetch the version the metadata store names.
+    if (!downloaded || downloaded->entryId.empty())
+        return std::nullopt;
+    // The kernel waits for the open: the question waits no longer than what is left of the call's request
+    // time-out, and is not asked while the file's folder left a request of an earlier call unanswered.
+    const auto folder = CloudPath::parent(path);
+    if (StorageCallDeadline::isInCall() && m_c.filesystemManager.isStalledFolder(folder))
+        return std::nullopt;
+    const auto limit = StorageCallDeadline::timeoutForNextRequest(m_c.filesystemManager.requestTimeout());
+    if (!limit)
+        return std::nullopt;
+    const auto lookup = OVFileMetadata(m_c.requesterFactory).fileFromMetadataForPath(path, *limit);
+    if (!lookup.answered) {
+        DKLogWarning("The cloud did not tell the file's version in time; opening the local copy", (nlohmann::json{{"path", path}}));
+        if (StorageCallDeadline::isInCall()) {
+            StorageCallDeadline::requestWentUnanswered();
+            m_c.filesystemManager.noteStalledFolder(folder);
+        }
+        return std::nullopt;
+    }
+    if (!lookup.file || !lookup.file->m_entryID || lookup.file->m_entryID->empty())
+        return std::nullopt;  // the cloud refused or does not have the file: the local copy serves
+    const std::string& cloudEntryId = *lookup.file->m_entryID;
+    DKLogDebug("Checking versions", (nlohmann::json{{"path", path},
+                                                    {"cfsEntryID", cloudEntryId},
+                                                    {"dbEntryID", item.entryID()},
+                                                    {"downloadEntryID", downloaded->entryId}}));
+    if (cloudEntryId == downloaded->entryId)
+        return std::nullopt;
+    // The copy may have become the newest content while the cloud was asked (an open for writing, a
+    // created file, an upload): it stays, and so does the version the store names for it. Otherwise it
+    // goes, before an open for writing can take it (it counts as a writer under the same lock).
+    if (m_uploading->isUploadInProgressAtPath(path))
+        return std::nullopt;
+    {
+        MutexLock lock(m_mutex);
+        const auto key = Unicode::lowercased(path);
+        if (m_writers.contains(key) || m_filesToBeCreated.contains(key))
+            return std::nullopt;
+        m_c.downloadedFilesDataProvider.removeDownloadedFileWithPath(path);
+        std::error_code missing;
+        if (auto local = localCacheFolderPathFor(path);
+            local && std::filesystem::exists(std::filesystem::symlink_status(*local, missing)))
+            if (auto removed = m_localCache->removeItemAtPath(path); !removed)
+                DKLogWarning("Removing the local copy of the old version failed",
+                             (nlohmann::json{{"path", path}, {"error", removed.error().message}}));
+    }
+    auto updated = item.updatingWithNewEntryId(cloudEntryId, lookup.file->m_groupID ? lookup.file->m_groupID : item.groupID());
+    if (lookup.file->m_modifiedDate)
+        updated.setModificationDate(*lookup.file->m_modifiedDate);
+    if (lookup.file->m_size && *lookup.file->m_size >= 0)
+        updated.setSize(static_cast<std::uint64_t>(*lookup.file->m_size));
+    if (auto stored = m_c.metadataDb.insertItem(updated, true, MetadataUsageContext::opening); !stored)
+        DKLogError("Storing the file's new version failed", (nlohmann::json{{"path", path}, {"error", stored.error().message}}));
+    // The folder's listing in memory, when it is there, shows the new version too.
+    m_c.listingDataProvider.insertFileSystemItem(updated, folder);
+    m_c.attributesDataProvider.clearComposedAttributesForPath(path);
+    record.setGroupId(updated.groupID());
+    record.setEntryId(cloudEntryId);
+    // What the kernel keeps of the old version (pages, size) goes as well.
+    record.setKeepsKernelCache(false);
+    if (m_c.dropKernelCache)
+        m_c.dropKernelCache(path);
+    DKLogInfo("Opening the cloud's newer version of the file",
+              (nlohmann::json{{"path", path}, {"entryId", cloudEntryId}, {"previousEntryId", downloaded->entryId}}));
+    return updated;
 }
 
 Status OrvaneFuse::materializeLocalCopy(const std::string& path, const FileSystemItem& item,
@@ -297,14 +374,25 @@ Expected<DKFuseDelegateProtocol::UserData> OrvaneFuse::openFileAtPath(const std:
     DKLogDebug("Opening file", (nlohmann::json{{"path", filePath}, {"mode", mode}}));
 
     std::error_code code;
-    const bool localExists = std::filesystem::is_regular_file(*local, code);
+    bool localExists = std::filesystem::is_regular_file(*local, code);
     if (!item && !localExists)
         return fail(ENOENT, "No file at " + path);
-    // The first open of a file that was closed for a while may tell again that the file is locked.
-    if (!unwanted && m_c.lockingAlertsManager &&
-        !(m_c.fileHandleProvider && m_c.fileHandleProvider->isFileOpenedWithPath(filePath)) &&
-        (!m_c.fileSynchronizationTimeProvider || m_c.fileSynchronizationTimeProvider->isFileClosedAtPath(filePath)))
-        m_c.lockingAlertsManager->enableAlert(filePath);
+    // The first open of a file that was closed for a while may tell again that the file is locked, and
+    // reads the cloud's newer version when there is one.
+    if (!unwanted && !(m_c.fileHandleProvider && m_c.fileHandleProvider->isFileOpenedWithPath(filePath))) {
+        const bool closed =
+            !m_c.fileSynchronizationTimeProvider || m_c.fileSynchronizationTimeProvider->isFileClosedAtPath(filePath);
+        DKLogDebug("Checking if the file is closed longer than file synchronization period",
+                   (nlohmann::json{{"path", filePath}, {"isFileClosed", closed}}));
+        if (closed && m_c.lockingAlertsManager)
+            m_c.lockingAlertsManager->enableAlert(filePath);
+        if (closed && item && !isCacheCopyInUse(filePath)) {
+            if (auto newer = newerCloudVersion(filePath, *item, *record)) {
+                item = std::move(newer);
+                localExists = false;
+            }
+        }
+    }
 
     if (access == O_RDONLY) {
         // A local-only file, and a cloud file whose local copy is the current version, are read from the

@@ -1,8 +1,9 @@
 // Reads through a real mount of the daemon over the fake cloud: a file whose bytes changed in the cloud is
 // read in its new version once the listing shows it (no cache copy, chunk or kernel page of the old one
-// answers), a file larger than the disk of the application-support folder leaves that disk with room once
-// it is read, cloud names with control characters are read as any other and keep the general-actions log
-// one action a line, and a file never read shows the attributes of its type's sample.
+// answers), or at its next open after it was closed a while, a file larger than the disk of the
+// application-support folder leaves that disk with room once it is read, cloud names with control
+// characters are read as any other and keep the general-actions log one action a line, and a file never
+// read shows the attributes of its type's sample.
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/statvfs.h>
@@ -167,6 +168,50 @@ TEST_F(MountReadsProcessTest, AFileNeverReadShowsTheAttributesOfItsTypesSample)
     for (const auto& sample : filesBelow(m_base / "data"))
         kept = kept || (sample.string().ends_with("/Samples/check.psd") && sample.string().find(kDriveId) != std::string::npos);
     EXPECT_TRUE(kept) << "no sample in the drive's data folder";
+}
+
+// A file written through the mount and uploaded, then changed in the cloud, where no event tells of it and
+// its folder is not listed again: once it has been closed a while, its next open asks the cloud for its
+// version and reads the new bytes, in their own size. A file whose change still waits for its upload keeps
+// the local bytes whatever the cloud has.
+TEST_F(MountReadsProcessTest, AFileWrittenThroughTheMountIsReadInTheCloudsNewerVersionAtItsNextOpen)
+{
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    const auto written = mountPath() / "Docs/written.txt";
+    const auto pending = mountPath() / "Docs/b.txt";
+    ASSERT_EQ(readFile(pending), "second");
+    { std::ofstream(written, std::ios::binary) << "written through the mount"; }
+    ASSERT_TRUE(eventually([&] { return readFile(m_base / "cloud/Docs/written.txt") == "written through the mount"; }))
+        << lastLines(allLogs(), 40);
+    ASSERT_TRUE(eventually([&] { return handOffJournal().empty(); })) << lastLines(allLogs(), 40);
+    ASSERT_EQ(readFile(written), "written through the mount");
+    // The other file's change waits for its upload, which the service holds.
+    fakecloud::Fault held;
+    held.method = "POST";
+    held.path = "/api/v1/fs-content/Docs/b.txt";
+    held.hold = true;
+    m_cloud->addFault(held);
+    { std::ofstream(pending, std::ios::binary) << "local change"; }
+    ASSERT_TRUE(m_cloud->waitForHeldRequests(1, kWait)) << lastLines(allLogs(), 40);
+
+    std::this_thread::sleep_for(DKFileSynchronizationTimeProvider::kClosedAfter + 1s);
+    writeCloudFile("Docs/written.txt", "changed in the cloud, and longer than before");
+    writeCloudFile("Docs/b.txt", "changed in the cloud");
+    m_cloud->rescan();
+    const auto listings = requestsTo("GET", "/api/v1/fs/Docs").size();
+    const auto asked = requestsTo("POST", "/rest/public/1.0/fsi").size();
+    const auto read = readFile(written);
+    EXPECT_EQ(read.size(), std::string("changed in the cloud, and longer than before").size());
+    EXPECT_EQ(read, "changed in the cloud, and longer than before") << linesOf(allLogs(), "written.txt");
+    EXPECT_EQ(readFile(pending), "local change");
+    EXPECT_EQ(requestsTo("GET", "/api/v1/fs/Docs").size(), listings);
+    EXPECT_GT(requestsTo("POST", "/rest/public/1.0/fsi").size(), asked);
+
+    m_cloud->clearFaults();
+    m_cloud->releaseHeldRequests();
+    signalChild(SIGTERM);
+    EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
 }
 
 TEST_F(MountReadsProcessTest, CloudNamesWithControlCharactersAreReadAndKeepTheGeneralActionsLogOneActionALine)

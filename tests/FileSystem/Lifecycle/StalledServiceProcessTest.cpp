@@ -80,8 +80,19 @@ std::string nameOf(std::string name)
     return name;
 }
 
+// Opens and reads a file; its error number (0: done).
+int cat(const fs::path& file)
+{
+    int fd = ::open(file.c_str(), O_RDONLY);
+    if (fd < 0)
+        return errno;
+    char bytes[4096];
+    const int error = ::read(fd, bytes, sizeof bytes) >= 0 ? 0 : errno;
+    return ::close(fd) == 0 ? error : errno;
+}
+
 // A user's commands in the one folder: a listing with each name's attributes, a copy into it, a
-// move, a removal and a new folder in it, a missing name and a file never read before.
+// move, a removal and a new folder in it, a missing name, a file never read before and one read before.
 const std::vector<Command>& commands()
 {
     static const std::string twoMiB(2 << 20, 'x');
@@ -118,15 +129,9 @@ const std::vector<Command>& commands()
              struct stat status {};
              return errorOf(::stat((docs / "missing").c_str(), &status));
          }},
-        {"cat of a file never read",
-         [](const fs::path& docs) {
-             int fd = ::open((docs / "read.txt").c_str(), O_RDONLY);
-             if (fd < 0)
-                 return errno;
-             char bytes[4096];
-             const int error = ::read(fd, bytes, sizeof bytes) >= 0 ? 0 : errno;
-             return ::close(fd) == 0 ? error : errno;
-         }},
+        {"cat of a file never read", [](const fs::path& docs) { return cat(docs / "read.txt"); }},
+        // Its copy is there; once it was closed a while, its open asks the service for a newer version.
+        {"cat of a file read before", [](const fs::path& docs) { return cat(docs / "read-before.txt"); }},
     };
     return all;
 }
@@ -175,16 +180,19 @@ protected:
         else
             m_relay->stop();
     }
-    // The drive in use (Docs listed, with a file whose bytes are the service's only), then the whole
-    // service stalls: at once, or once what the drive keeps of the folder is old, as when the user worked
-    // in it a while before (the next look-up asks the service for the folder's listing and rights).
+    // The drive in use (Docs listed, with a file whose bytes are the service's only and one read through
+    // the mount), then the whole service stalls: at once, or once what the drive keeps of the folder is
+    // old, as when the user worked in it a while before (the next look-up asks the service for the
+    // folder's listing and rights, the next open of the file read for its version).
     void useDocsThenStall(Stall how, Folder folder)
     {
         writeCloudFile("Docs/read.txt", "never read before");
+        writeCloudFile("Docs/read-before.txt", "read before");
         m_cloud->rescan();
         startAndWaitForMount();
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(list(mountPath() / "Docs").contains("read.txt"));
+        ASSERT_EQ(readFile(mountPath() / "Docs/read-before.txt"), "read before");
         if (folder == Folder::listedAWhileAgo)
             std::this_thread::sleep_for(std::max(DKListingDataProvider::kListingLifetime, DKPermissionDataProvider::kFolderExpiry) + 1s);
         stall(how);

@@ -198,6 +198,9 @@ protected:
             collaborators.missingNameLifetime = *m_missingNameLifetime;
         m_sampleAttributeFiles = std::make_shared<DKSampleAttributeFiles>(m_dir / "Samples");
         collaborators.sampleAttributeFiles = m_sampleAttributeFiles;
+        // As the daemon has it, with retries a few milliseconds apart.
+        if (m_checkVersionsOnOpen)
+            collaborators.requesterFactory = std::make_shared<OVRequesterFactory>(m_backend, std::chrono::milliseconds(5));
         m_fuse = std::make_shared<OrvaneFuse>(std::move(collaborators));
         m_fuseForCache = m_fuse.get();
     }
@@ -251,6 +254,9 @@ protected:
     std::optional<std::chrono::milliseconds> m_missingNameLifetime;
     // Kept in the test's folder, beside the cache folder, as the daemon keeps them on the local copies' disk.
     std::shared_ptr<DKSampleAttributeFiles> m_sampleAttributeFiles;
+    // Whether the first open of a file closed for a while asks the cloud for its version (set by a derived
+    // fixture's constructor).
+    bool m_checkVersionsOnOpen = false;
     std::shared_ptr<OrvaneFuse> m_fuse;
     std::atomic<OrvaneFuse*> m_fuseForCache{nullptr};
     std::mutex m_alertsMutex;

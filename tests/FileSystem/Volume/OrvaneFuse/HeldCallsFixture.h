@@ -1,6 +1,6 @@
 // The cloud file system as the daemon builds it, over the fake cloud, for a service that stalls: the
 // file-system calls wait kRequestTimeout for the service, removals go to the batched deletes (a short
-// wait), and the user's rights are asked of the service. The fake cloud holds chosen requests for
+// wait), and the user's rights and the version of a file opened again are asked of the service. The fake cloud holds chosen requests for
 // kHeldFor, longer than any call may wait.
 #pragma once
 
@@ -102,6 +102,7 @@ protected:
                                                 m_cachePath, "owner", "/", m_container.get(), m_permissions.get(),
                                                 m_uploading};
         collaborators.scheduleDelete = [this](const FileSystemItem& item) { m_deletes->scheduleDeleteFileSystemItem(item); };
+        collaborators.requesterFactory = std::make_shared<OVRequesterFactory>(m_backend);
         m_fuse = std::make_shared<OrvaneFuse>(std::move(collaborators));
         // The drive in use: the folder was listed and its items are known.
         ASSERT_TRUE(m_fuse->contentsOfDirectoryAtPath("/"));

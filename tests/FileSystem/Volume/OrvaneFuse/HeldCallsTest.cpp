@@ -25,6 +25,7 @@ struct HeldCall {
     std::function<int(OrvaneFuse&)> call;  // the error number it answers (0: done)
     std::chrono::milliseconds bound;
     const char* gone = nullptr;  // a name the folder no longer lists meanwhile
+    const char* readBefore = nullptr;  // a file read whole (its copy downloaded) before the service holds
 };
 
 void PrintTo(const HeldCall& held, std::ostream* out) { *out << held.name; }
@@ -59,6 +60,15 @@ std::vector<HeldCall> heldCalls()
          kRequestBound},
         {"mkdir", "POST", "/rest/public/1.0/fsi/contents", true, false,
          [](OrvaneFuse& fuse) { return errorOf(fuse.createDirectoryAtPath("/Docs/New", {})); }, kRequestBound},
+        // A file read before is opened again: the service is asked whether a newer version exists.
+        {"open of a file read before", "POST", "/rest/public/1.0/fsi", true, false,
+         [](OrvaneFuse& fuse) {
+             auto open = fuse.openFileAtPath("/Docs/a.txt", O_RDONLY);
+             if (open)
+                 fuse.releaseFileAtPath("/Docs/a.txt", *open);
+             return errorOf(open);
+         },
+         kRequestBound, nullptr, "/Docs/a.txt"},
         // A name the folder does not have, once its listing is old.
         {"lookup of a missing name", "GET", "/api/v1/fs/Docs", true, true,
          [](OrvaneFuse& fuse) { return errorOf(fuse.attributesOfItemAtPath("/Docs/missing", nullptr)); }, kRequestBound},
@@ -161,6 +171,14 @@ protected:
 TEST_P(HeldCallsTest, ReturnsWithinItsBoundWhileTheFolderAnswersAtOnce)
 {
     const auto& held = GetParam();
+    if (held.readBefore) {
+        auto open = m_fuse->openFileAtPath(held.readBefore, O_RDONLY);
+        ASSERT_TRUE(open) << open.error().message;
+        char bytes[64];
+        ASSERT_TRUE(m_fuse->readFileAtPath(held.readBefore, *open, bytes, sizeof bytes, 0));
+        m_fuse->releaseFileAtPath(held.readBefore, *open);
+        ASSERT_TRUE(waitFor([&] { return m_downloaded->downloadedFileAtPath(held.readBefore).has_value(); }, std::chrono::seconds(20)));
+    }
     if (held.relist)
         m_listing->clearCacheForPath("/Docs");
     hold(held.method, held.path, held.once);

@@ -721,3 +721,104 @@ TEST_F(OrvaneFuseTest, ALookUpOfANameKnownNowhereAsksTheStorageOnce)
     ASSERT_TRUE(later) << later.error().message;
     EXPECT_EQ(later->size, 5u);
 }
+
+namespace {
+
+// The file system as the daemon builds it: the first open of a file closed for a while asks the cloud for
+// the file's version.
+class VersionCheckTest : public OrvaneFuseTest {
+protected:
+    VersionCheckTest() { m_checkVersionsOnOpen = true; }
+    // The open's bytes from the start (up to 64).
+    std::string readOpen(const std::string& path, const DKFuseDelegateProtocol::UserData& open)
+    {
+        std::string buffer(64, '\0');
+        auto count = m_fuse->readFileAtPath(path, open, buffer.data(), buffer.size(), 0);
+        EXPECT_TRUE(count) << (count ? "" : count.error().message);
+        buffer.resize(count ? *count : 0);
+        return buffer;
+    }
+    std::size_t metadataRequests() { return m_cloud->requestsTo("/rest/public/1.0/fsi", "POST").size(); }
+};
+
+}  // namespace
+
+// A file read before, its copy downloaded, and the cloud's version changed since (no listing tells of it):
+// the first open after the file was closed a while reads the new version, which the store then names,
+// unless the local copy holds a change still on its way to the cloud. An open soon after the last release
+// asks nothing; an unchanged version keeps its copy.
+TEST_F(VersionCheckTest, TheFirstOpenOfAFileClosedAWhileReadsTheCloudsNewerVersion)
+{
+    struct Case {
+        const char* name;
+        bool changedInCloud;
+        bool closedAWhile;
+        bool pendingUpload;  // written and released before: the copy waits for its upload
+        int mode;
+        std::string expected;
+        bool asksTheCloud;
+    };
+    const std::string before = "old bytes";
+    const std::string after = "new and longer bytes";
+    const std::string local = "local change";
+    const std::vector<Case> cases{
+        {"changed", true, true, false, O_RDONLY, after, true},
+        {"changed-written", true, true, false, O_RDWR, after, true},
+        {"unchanged", false, true, false, O_RDONLY, before, true},
+        {"just-closed", true, false, false, O_RDONLY, before, false},
+        {"pending-upload", true, true, true, O_RDONLY, local, false},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const std::string path = std::string("/Docs/") + test.name + ".txt";
+        writeCloudFile(path.substr(1), before);
+        m_cloud->rescan();
+        m_listing->clearCacheForPath("/Docs");
+        ASSERT_TRUE(m_fuse->contentsOfDirectoryAtPath("/Docs"));
+        ASSERT_EQ(read(path, 64, 0), before);
+        ASSERT_TRUE(waitFor([&] { return m_downloaded.downloadedFileAtPath(path).has_value(); }, std::chrono::seconds(20)));
+        if (test.pendingUpload) {
+            auto writing = m_fuse->openFileAtPath(path, O_WRONLY | O_TRUNC);
+            ASSERT_TRUE(writing) << writing.error().message;
+            ASSERT_TRUE(m_fuse->writeFileAtPath(path, *writing, local.data(), local.size(), 0));
+            m_fuse->releaseFileAtPath(path, *writing);
+            ASSERT_TRUE(m_uploading->isUploadInProgressAtPath(path));
+        }
+        if (test.closedAWhile)
+            m_syncClockSkewSeconds += 60;
+        if (test.changedInCloud) {
+            writeCloudFile(path.substr(1), after);
+            m_cloud->rescan();
+        }
+        const auto cloudEntryId = m_cloud->entryIdOf(path).value_or("");
+        const auto storedEntryId = m_storage->itemAtPath(path, MetadataUsageContext::other)->entryID();
+        const auto asked = metadataRequests();
+        const auto listings = m_cloud->requestsTo("/api/v1/fs/Docs", "GET").size();
+
+        auto open = m_fuse->openFileAtPath(path, test.mode);
+        ASSERT_TRUE(open) << open.error().message;
+        EXPECT_EQ(readOpen(path, *open), test.expected);
+        const auto record = std::dynamic_pointer_cast<DKVFSUserData>(*open);
+        ASSERT_TRUE(record);
+        m_fuse->releaseFileAtPath(path, *open);
+        EXPECT_EQ(metadataRequests() - asked, test.asksTheCloud ? 1u : 0u);
+        EXPECT_EQ(m_cloud->requestsTo("/api/v1/fs/Docs", "GET").size(), listings);
+
+        auto stored = m_storage->itemAtPath(path, MetadataUsageContext::other);
+        ASSERT_TRUE(stored);
+        if (test.expected == after) {
+            // The store and the open name the new version, in its size.
+            EXPECT_EQ(stored->entryID(), cloudEntryId);
+            EXPECT_EQ(stored->size(), std::optional<std::uint64_t>(after.size()));
+            EXPECT_EQ(record->entryId(), std::optional<std::string>(cloudEntryId));
+        } else {
+            EXPECT_EQ(stored->entryID(), storedEntryId);
+        }
+        if (test.pendingUpload) {
+            EXPECT_EQ(localFile(path.substr(1)), local);
+            ASSERT_FALSE(m_uploading->uploads().empty());
+            EXPECT_EQ(m_uploading->uploads().back().contents, local);
+            m_uploading->finish(path);
+        }
+    }
+}
