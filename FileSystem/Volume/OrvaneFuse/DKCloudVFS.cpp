@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <memory>
+#include <optional>
+
 #include "Common/CloudPath/CloudPath.h"
 #include "Common/Logger/DKLogger.h"
 #include "FileSystem/Metadata/Providers/StorageCallDeadline.h"
@@ -14,6 +17,16 @@ namespace {
 constexpr int kForbiddenStatus = 403;  // the service refuses to list the folder
 
 bool offlineFor(const DKCloudVFS::ConnectionStatus& status) { return !(status.hasAnyConnection && status.isSyncEnabled); }
+
+// The kernel waits for a rename as one call: its block check (whose lock questions may wait for the
+// service) and its move share one time-out. The check that lets a move through leaves the call's scope
+// open on its thread for that move, which comes next on the same thread and closes it.
+struct MoveCall {
+    std::string source;
+    std::string destination;
+    std::unique_ptr<StorageCallDeadline> scope;
+};
+thread_local std::optional<MoveCall> t_moveCall;
 
 }  // namespace
 
@@ -65,9 +78,14 @@ auto DKCloudVFS::unlessOffline(const char* callbackName, const std::string& path
 
 std::optional<Error> DKCloudVFS::blockMoveItemAtPath(const std::string& source, const std::string& destination)
 {
+    t_moveCall.reset();  // a check whose move never came
     if (refuseOffline("moveItemAtPath", source, destination))
         return networkUnreachableError();
-    return m_forwarded->blockMoveItemAtPath(source, destination);
+    auto scope = std::make_unique<StorageCallDeadline>();
+    auto blocked = m_forwarded->blockMoveItemAtPath(source, destination);
+    if (!blocked)
+        t_moveCall = MoveCall{source, destination, std::move(scope)};
+    return blocked;
 }
 
 std::optional<bool> DKCloudVFS::isDirectoryAtPath(const std::string& path)
@@ -78,6 +96,11 @@ std::optional<bool> DKCloudVFS::isDirectoryAtPath(const std::string& path)
 
 Status DKCloudVFS::moveItemAtPath(const std::string& source, const std::string& destination, FuseMoveOptions options)
 {
+    // The scope its block check opened, when the check was of this move.
+    std::optional<MoveCall> checked;
+    checked.swap(t_moveCall);
+    if (checked && (checked->source != source || checked->destination != destination))
+        checked.reset();
     StorageCallDeadline call;  // the kernel waits for this call: its requests share one time-out
     if (refuseOffline("moveItemAtPath", source, destination))
         return makeUnexpected(networkUnreachableError());

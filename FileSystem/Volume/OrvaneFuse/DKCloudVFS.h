@@ -41,6 +41,9 @@ public:
 
     bool executableForPath(const std::string&) override { return true; }
     bool executableForSource(const std::string&, const std::string&) override { return true; }
+    // Refused offline (ENETUNREACH), else the cloud file system's move checks. A check that lets the move
+    // through opens the call's one time-out for the service, which the move of the same paths takes over
+    // and ends: that move must come next on the same thread (as the routing delegate calls them).
     std::optional<Error> blockMoveItemAtPath(const std::string& source, const std::string& destination) override;
     std::optional<bool> isDirectoryAtPath(const std::string& path) override;
     std::optional<Status> moveCachedItemAtPath(const std::string&, const std::string&) override { return std::nullopt; }

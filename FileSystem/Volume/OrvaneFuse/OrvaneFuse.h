@@ -90,7 +90,7 @@ public:
         DKPathDeleteContainerProtocol* pathDeleteContainer = nullptr;    // optional
         // Optional: no checks without it. Creating asks the write right (2) in the parent folder, removing a
         // file the delete right (4) in its folder and removing a folder the delete right in the folder
-        // itself; moves ask what movePermitted() says. Folders the cloud does not have are not asked.
+        // itself; moves ask what the move validators say. Folders the cloud does not have are not asked.
         DKPermissionDataProvider* permissionDataProvider = nullptr;
         std::shared_ptr<OrvaneFuseUploading> uploading;            // null: uploads are never made
         std::shared_ptr<OrvaneFuseLocking> locking;                // null: nothing is locked
@@ -171,6 +171,9 @@ public:
     // unwanted-items folder when there is one).
     std::optional<std::filesystem::path> localCacheFolderPathFor(const std::string& path) const;
 
+    // Whether the move is refused, with the error the kernel gets: the move validators of one factory
+    // built for the call (invalid destination, name, rights, locks), each refusal with its alert.
+    std::optional<Error> blockMoveItemAtPath(const std::string& source, const std::string& destination) override;
     Status moveItemAtPath(const std::string& source, const std::string& destination, FuseMoveOptions options) override;
     Status removeDirectoryAtPath(const std::string& path) override;
     Status removeItemAtPath(const std::string& path) override;
@@ -324,13 +327,6 @@ private:
     // The same with the folder's stored item at hand (none: the cloud does not have the folder).
     bool hasPermissionInFolder(int permission, const std::string& folderPath,
                                const std::optional<FileSystemItem>& folderItem, std::string& description);
-    // The permission check of a move of a stored (`sourceItem`) or local item; refuses with the alert.
-    Status movePermitted(const std::string& source, const std::string& destination,
-                         const std::optional<FileSystemItem>& sourceItem);
-    // The lock check of a move: a cloud file at the source or the destination edited together, or locked
-    // by another user where locking applies, refuses the move with the locked-file alert.
-    Status moveAllowedByLocks(const std::string& source, const std::string& destination,
-                              const std::optional<FileSystemItem>& sourceItem, const std::optional<FileSystemItem>& destinationItem);
     // The attributes as the user sees them: owned by the daemon's user, with the provider's mode.
     FuseItemAttributes withPermissions(FuseItemAttributes attributes, const std::string& path);
     void showAlert(Alert alert, const std::string& path, const std::string& description = {});

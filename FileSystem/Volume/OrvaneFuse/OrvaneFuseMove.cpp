@@ -1,7 +1,7 @@
-// Moves, renames and deletes of the cloud file system, links and extended attributes. A move of a cloud
-// item is asked of the cloud first and then carried out locally with one rename(2) of the local copy; a
-// local file that takes the place of a cloud file is uploaded over it and the cloud file is never deleted
-// for it.
+// Moves, renames and deletes of the cloud file system, links and extended attributes. A move passes the
+// move validators first (the block check); a move of a cloud item is then asked of the cloud and carried
+// out locally with one rename(2) of the local copy; a local file that takes the place of a cloud file is
+// uploaded over it and the cloud file is never deleted for it.
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -15,6 +15,8 @@
 #include "FileSystem/Volume/Applications/ApplicationChecker.h"
 #include "FileSystem/Volume/OrvaneFuse/OrvaneFuse.h"
 #include "FileSystem/Volume/OrvaneFuse/OrvaneFusePaths.h"
+#include "FileSystem/Volume/OrvaneFuse/OrvaneFuseUnwantedItemValidator.h"
+#include "FileSystem/Volume/Validation/DKMoveItemFactory.h"
 #include "Platform/FileSystem/ExtendedAttributes.h"
 #include "Platform/FileSystem/SymbolicLink.h"
 
@@ -76,108 +78,176 @@ Status OrvaneFuse::renameLocalCopy(const std::string& source, const std::string&
     return {};
 }
 
-Status OrvaneFuse::movePermitted(const std::string& source, const std::string& destination,
-                                 const std::optional<FileSystemItem>& sourceItem)
+std::optional<Error> OrvaneFuse::blockMoveItemAtPath(const std::string& givenSource, const std::string& givenDestination)
 {
-    const bool sourceWanted = !isUnwantedItem(source);
-    const bool destinationWanted = !isUnwantedItem(destination);
-    // Items kept only locally on both sides never reach the cloud.
-    if (!sourceWanted && !destinationWanted)
-        return {};
-    // A folder's own rights decide what happens to it; a file's are those of its folder.
-    const std::string folder =
-        sourceItem && sourceItem->type() == FileSystemItemType::folder ? sourceItem->path() : CloudPath::parent(source);
-    const std::string destinationFolder = CloudPath::parent(destination);
-    // A rename: the names differ and the parent folders are the same (ignoring letter case).
-    const bool rename = CloudPath::lastComponent(source) != CloudPath::lastComponent(destination) &&
-        Unicode::equalIgnoringCase(CloudPath::parent(source), destinationFolder);
-    std::string description;
-    auto takenOut = [&] {
-        return hasPermission(kTakeOutItemPermission, folder, description) || m_uploading->isUploadInProgressAtPath(source);
-    };
-    bool allowed = false;
-    if (rename)
-        allowed = hasPermission(kWritePermission, folder, description);
-    else if (sourceWanted && destinationWanted)
-        allowed = takenOut() && hasPermission(kAddItemPermission, destinationFolder, description);
-    else if (sourceWanted)
-        allowed = takenOut();
-    else
-        allowed = hasPermission(kAddItemPermission, destinationFolder, description);
-    if (allowed)
-        return {};
-    if (m_c.pathDeleteContainer) {
-        m_c.pathDeleteContainer->unmarkPathDeleted(destination);
-        m_c.pathDeleteContainer->unmarkPathDeleted(source);
-    }
-    DKLogInfo("Moving item at path with permission error",
-              (nlohmann::json{{"sourcePath", source}, {"destinationPath", destination}, {"error", description}}));
-    if (sourceItem)
-        showAlert(rename ? Alert::lackOfPermissionsToRename : Alert::lackOfPermissionsToMove, source, description);
-    else
-        showAlert(Alert::lackOfPermissionsToMove, destination, description);
-    return fail(EACCES, "No permission to move the item");
-}
+    // The paths as the move will have them: the source's known spelling, the destination under its
+    // parent's.
+    const std::string source = knownSpelling(givenSource);
+    std::string destination = givenDestination;
+    if (auto parent = knownSpelling(CloudPath::parent(givenDestination)); parent != CloudPath::parent(givenDestination))
+        destination = CloudPath::join(parent, CloudPath::lastComponent(givenDestination));
+    // The FUSE library's rename of a file removed while open is its removal, checked as one by the move.
+    if (source == destination || isHiddenRemovedName(CloudPath::lastComponent(destination)))
+        return std::nullopt;
 
-Status OrvaneFuse::moveAllowedByLocks(const std::string& source, const std::string& destination,
-                                      const std::optional<FileSystemItem>& sourceItem,
-                                      const std::optional<FileSystemItem>& destinationItem)
-{
-    struct Check {
-        const std::string& path;
-        const std::optional<FileSystemItem>& item;
-        bool collaboration;
-    };
-    for (const Check& check : {Check{source, sourceItem, true}, Check{destination, destinationItem, true},
-                               Check{source, sourceItem, false}, Check{destination, destinationItem, false}}) {
-        // Only the cloud's files are locked or edited together.
-        if (!check.item || check.item->type() != FileSystemItemType::file || isUnwantedItem(check.path))
-            continue;
-        // What the engine has answers at once. The lock's owner it does not know yet is asked of the
-        // service: the move waits for it no longer than its time for the service. Unanswered, the move goes
-        // on and the cloud's own move (which the call's spent time then keeps from being sent) decides.
-        struct LockState {
-            bool applies = false;
-            std::optional<OVFileLockOwner> owner;
-        };
-        std::optional<LockState> state;
-        if (auto known = m_locking->knownLockStateWithPath(check.path)) {
-            state.emplace();
-            state->applies = check.collaboration ? known->collaborationActive : m_locking->isLockingEnabledForPath(check.path);
-            if (state->applies)
-                state->owner = std::move(known->owner);
-        } else {
-            state = askLockingWithinCall<LockState>(check.path,
-                [path = check.path, collaboration = check.collaboration](OrvaneFuseLocking& locking) {
-                    LockState asked;
-                    asked.applies = collaboration ? locking.isFileCollaborationActiveWithPath(path)
-                                                  : locking.isLockingEnabledForPath(path);
-                    if (asked.applies)
-                        asked.owner = locking.remoteFileLockOwnerWithPath(path);
-                    return asked;
-                });
-        }
-        if (!state || !state->applies)
-            continue;
-        auto owner = std::move(state->owner);
-        if (!check.collaboration) {
-            if (!owner)
-                continue;
-            if (m_c.pathDeleteContainer) {
-                m_c.pathDeleteContainer->unmarkPathDeleted(destination);
-                m_c.pathDeleteContainer->unmarkPathDeleted(source);
+    // What the validators read of the drive; stored items are read once per path (a removed item whose
+    // batched delete waits is still the cloud's: a file saved over it is uploaded over it).
+    class Context final : public DKMoveValidationContext {
+    public:
+        explicit Context(OrvaneFuse& fuse) : m_fuse(fuse) {}
+        std::optional<int> itemType(const std::string& path) override
+        {
+            auto found = m_types.find(path);
+            if (found == m_types.end()) {
+                std::optional<int> type;
+                if (auto item = m_fuse.storedItem(path, MetadataUsageContext::validatingMove))
+                    type = item->type() == FileSystemItemType::folder ? 1 : 0;
+                found = m_types.emplace(path, type).first;
             }
+            return found->second;
         }
-        const bool rename = CloudPath::lastComponent(source) != CloudPath::lastComponent(destination) &&
-            Unicode::equalIgnoringCase(CloudPath::parent(source), CloudPath::parent(destination));
-        DKLogInfo("Moving item at path refused by the file's lock",
-                  (nlohmann::json{{"sourcePath", source}, {"destinationPath", destination}, {"lockedPath", check.path},
-                                  {"collaborationActive", check.collaboration}}));
-        if (m_c.lockedMoveAlertHandler)
-            m_c.lockedMoveAlertHandler(check.path, rename, owner, check.collaboration);
-        return fail(EPERM, "The file is locked");
-    }
-    return {};
+        bool hasPermission(const std::string& folder, int bits, std::string& errorMessage) override
+        {
+            return m_fuse.hasPermission(bits, folder, errorMessage);
+        }
+        bool isUploadInProgress(const std::string& path) override { return m_fuse.m_uploading->isUploadInProgressAtPath(path); }
+        void withdrawPendingDeletion(const std::string& path) override
+        {
+            if (m_fuse.m_c.pathDeleteContainer)
+                m_fuse.m_c.pathDeleteContainer->unmarkPathDeleted(path);
+        }
+        bool isLockingEnabled(const std::string& path) override { return m_fuse.m_locking->isLockingEnabledForPath(path); }
+        bool isMSApplication(const std::optional<std::string>& bundleId) override
+        {
+            return bundleId && ApplicationChecker().isMSApplicationWithBundleID(*bundleId);
+        }
+
+    private:
+        OrvaneFuse& m_fuse;
+        std::map<std::string, std::optional<int>> m_types;
+    };
+
+    // The locking engine's answers. A state the engine has answers on this thread; one it must ask the
+    // service for is waited for no longer than what is left of the call's time for the service, and
+    // unanswered counts as unlocked: the cloud's own move (which the spent time then keeps from being
+    // sent) decides. Each question is asked once per path.
+    class Locks final : public DKMoveLockQueries {
+    public:
+        explicit Locks(OrvaneFuse& fuse) : m_fuse(fuse) {}
+        bool isCollaborationActive(const std::string& path) override
+        {
+            auto& answer = m_collaboration[path];
+            if (!answer) {
+                if (auto known = knownState(path))
+                    answer = known->collaborationActive;
+                else
+                    answer = m_fuse.askLockingWithinCall<bool>(path, [path](OrvaneFuseLocking& locking) {
+                                       return locking.isFileCollaborationActiveWithPath(path);
+                                   }).value_or(false);
+            }
+            return *answer;
+        }
+        bool isLockedByOtherUser(const std::string& path) override { return owner(path).has_value(); }
+        std::optional<DKMoveLockOwner> remoteLockOwner(const std::string& path) override
+        {
+            auto found = owner(path);
+            if (!found)
+                return std::nullopt;
+            return DKMoveLockOwner{found->id, found->firstName, found->lastName};
+        }
+        // The other user who holds the file's lock, as the engine names them.
+        std::optional<OVFileLockOwner> owner(const std::string& path)
+        {
+            auto& answer = m_owners[path];
+            if (!answer) {
+                if (auto known = knownState(path))
+                    answer = known->owner;
+                else
+                    answer = m_fuse.askLockingWithinCall<std::optional<OVFileLockOwner>>(path, [path](OrvaneFuseLocking& locking) {
+                                       return locking.remoteFileLockOwnerWithPath(path);
+                                   }).value_or(std::nullopt);
+            }
+            return *answer;
+        }
+
+    private:
+        std::optional<OrvaneFuseLockState> knownState(const std::string& path)
+        {
+            auto found = m_known.find(path);
+            if (found == m_known.end())
+                found = m_known.emplace(path, m_fuse.m_locking->knownLockStateWithPath(path)).first;
+            return found->second;
+        }
+        OrvaneFuse& m_fuse;
+        std::map<std::string, std::optional<OrvaneFuseLockState>> m_known;
+        std::map<std::string, std::optional<bool>> m_collaboration;
+        std::map<std::string, std::optional<std::optional<OVFileLockOwner>>> m_owners;
+    };
+
+    // The validators' alerts as the drive shows them; each refusal also decides the error the kernel
+    // gets: EPERM for a name the service cannot store and for a file in other hands, EACCES where the
+    // user's rights refuse it (the Office programs' silent refusal included).
+    class Alerts final : public DKMoveAlerts {
+    public:
+        Alerts(OrvaneFuse& fuse, Locks& locks, const std::string& source, const std::string& destination)
+            : m_fuse(fuse), m_locks(locks), m_source(source), m_destination(destination)
+        {
+        }
+        void invalidMove(const std::string& destination) override
+        {
+            // Only the cloud's own items go directly into the top folders, as only they may be there.
+            m_fuse.showAlert(Alert::lackOfPermissionsToMove, destination);
+            m_code = EACCES;
+        }
+        void itemNameCannotContain(const std::string& source, bool rename) override
+        {
+            m_fuse.showAlert(rename ? Alert::itemNameCannotContainToRename : Alert::itemNameCannotContainToMove, source);
+            DKLogError("Moving item at path failed because name cannot contain special characters.",
+                       (nlohmann::json{{"sourcePath", m_source}, {"destinationPath", m_destination}}));
+            m_code = EPERM;
+        }
+        void lackOfPermission(const std::string& path, std::optional<bool> rename) override
+        {
+            m_fuse.showAlert(rename.value_or(false) ? Alert::lackOfPermissionsToRename : Alert::lackOfPermissionsToMove, path);
+            m_code = EACCES;
+        }
+        void fileLocked(const std::string& path, bool rename, const std::optional<DKMoveLockOwner>& owner,
+                        bool collaborationActive) override
+        {
+            DKLogInfo("Moving item at path refused by the file's lock",
+                      (nlohmann::json{{"sourcePath", m_source}, {"destinationPath", m_destination}, {"lockedPath", path},
+                                      {"collaborationActive", collaborationActive}}));
+            if (m_fuse.m_c.lockedMoveAlertHandler)
+                m_fuse.m_c.lockedMoveAlertHandler(path, rename, owner ? m_locks.owner(path) : std::nullopt, collaborationActive);
+            m_code = EPERM;
+        }
+        int code() const { return m_code; }
+
+    private:
+        OrvaneFuse& m_fuse;
+        Locks& m_locks;
+        const std::string& m_source;
+        const std::string& m_destination;
+        int m_code = EACCES;
+    };
+
+    Context context(*this);
+    Locks locks(*this);
+    Alerts alerts(*this, locks, source, destination);
+    // A new factory for every move, over a fresh item validator: the file system's own rule of what
+    // stays local, and InDesign's temporary files for InDesign.
+    DKMoveItemFactory factory(context, alerts, locks,
+                              std::make_shared<DKFileSystemItemValidator>(
+                                  std::make_shared<OrvaneFuseUnwantedItemValidator>(m_validation),
+                                  DKFileSystemItemValidator::CustomValidators{
+                                      {DKFileSystemItemValidator::kInDesignBundleId, DKFilesystemUnwantedItemValidator::inDesignChain()}}),
+                              Logger::sharedLogger());
+    Error refusal;
+    if (factory.moveItemHandler().canMoveItem(source, destination, &refusal, callerInformation().value_or(DKApplicationInformation{})))
+        return std::nullopt;
+    if (m_c.pathDeleteContainer)
+        m_c.pathDeleteContainer->unmarkPathDeleted(destination);
+    return posixError(alerts.code(), "The move was refused: " + refusal.message);
 }
 
 Status OrvaneFuse::moveItemAtPath(const std::string& givenSource, const std::string& givenDestination, FuseMoveOptions options)
@@ -218,15 +288,6 @@ Status OrvaneFuse::moveItemAtPath(const std::string& givenSource, const std::str
         if (!local || !std::filesystem::exists(std::filesystem::symlink_status(*local, code)))
             return fail(ENOENT, "No item at " + source);
     }
-    // The service keeps no item under a name it refuses: neither the cloud nor the drive changes, and
-    // nothing is left that could never be uploaded. Temporary names stay local and are not its business.
-    if (!isUnwantedItem(destination) && !m_validation->isValidName(CloudPath::lastComponent(destination))) {
-        const bool rename = Unicode::equalIgnoringCase(CloudPath::parent(source), CloudPath::parent(destination));
-        showAlert(rename ? Alert::itemNameCannotContainToRename : Alert::itemNameCannotContainToMove, source);
-        DKLogError("Moving item at path failed because name cannot contain special characters.",
-                   (nlohmann::json{{"sourcePath", source}, {"destinationPath", destination}}));
-        return fail(EPERM, "The service does not accept the name");
-    }
     auto destinationLocal = localCacheFolderPathFor(destination);
     if (!destinationLocal)
         return fail(EINVAL, "Refused a path that is not plain");
@@ -237,10 +298,6 @@ Status OrvaneFuse::moveItemAtPath(const std::string& givenSource, const std::str
         return fail(EEXIST, "The destination exists");
     if (isHiddenRemovedName(CloudPath::lastComponent(destination)) && !hasOption(options, FuseMoveOptions::swap))
         return hideRemovedOpenFile(source, destination, sourceItem);
-    if (auto permitted = movePermitted(source, destination, sourceItem); !permitted)
-        return permitted;
-    if (auto unlocked = moveAllowedByLocks(source, destination, sourceItem, destinationItem); !unlocked)
-        return unlocked;
     if (hasOption(options, FuseMoveOptions::swap)) {
         // The cloud cannot exchange two items in one step; local items can.
         if (sourceItem || destinationItem)

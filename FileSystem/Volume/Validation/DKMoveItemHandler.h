@@ -4,9 +4,10 @@
 // was under way, and the operation fails with a POSIX-domain error of code -1. The origin validator
 // (DKMoveOriginValidator) keeps items on their side of the offline folders' boundary.
 //
-// Wiring for the cloud file system: for each rename build a DKMoveItemFactory(context, alerts, locks,
-// itemValidator, logger) and call moveItemHandler().canMoveItem(source, destination, &error, application);
-// when it allows, ask DKMoveOriginValidator::validate(source, destination) and show the origin alert on no.
+// The cloud file system's block check (OrvaneFuse::blockMoveItemAtPath) builds a DKMoveItemFactory(context,
+// alerts, locks, itemValidator, logger) for each rename and calls moveItemHandler().canMoveItem(source,
+// destination, &error, application); the desktop-sync side, which serves the offline folders, asks
+// DKMoveOriginValidator::validate(source, destination) and shows the origin alert on no.
 #pragma once
 
 #include <memory>

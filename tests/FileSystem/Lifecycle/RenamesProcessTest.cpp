@@ -1,14 +1,21 @@
 // Renames through the real daemon's mount over the fake cloud: a file renamed at once after its close (an
 // editor's save, then rename) reaches the cloud under its new name only, once; a rename to a name the
-// service cannot store is refused with the rename alert and changes nothing in the cloud.
+// service cannot store is refused with the rename alert and changes nothing in the cloud; and each move
+// check (the name, the user's rights, another user's lock) refuses with its own alert while a move it
+// allows goes through.
 #include <fcntl.h>
 #include <stdio.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
+#include <map>
+#include <thread>
 
 #include <gtest/gtest.h>
 
+#include "Components/Alerts/OVAlertsFactory.h"
+#include "Components/Alerts/PresentationHandler.h"
 #include "Components/Strings/MoveAlertStrings.h"
 #include "Components/Strings/PermissionStrings.h"
 #include "tests/FileSystem/Lifecycle/DaemonProcessFixture.h"
@@ -47,6 +54,23 @@ protected:
         return shown;
     }
 };
+
+// Every file and folder below the folder with its contents ("" for a folder): what the cloud has.
+std::map<std::string, std::string> treeOf(const fs::path& folder)
+{
+    std::map<std::string, std::string> tree;
+    std::error_code code;
+    for (auto it = fs::recursive_directory_iterator(folder, code); !code && it != fs::recursive_directory_iterator();
+         it.increment(code)) {
+        std::string contents;
+        if (it->is_regular_file()) {
+            std::ifstream file(it->path(), std::ios::binary);
+            contents.assign(std::istreambuf_iterator<char>(file), {});
+        }
+        tree[fs::relative(it->path(), folder).string()] = contents;
+    }
+    return tree;
+}
 
 struct RenameAtCloseCase {
     const char* label;
@@ -184,6 +208,91 @@ TEST_F(RenamesProcessTest, RenamesToNamesTheServiceCannotStoreAreRefusedWithTheA
     for (const auto& test : cases)
         for (const auto& request : requestsTo("POST", "/api/v1/fs/Docs/" + test.source))
             EXPECT_EQ(request.body.find("\"move\""), std::string::npos) << "the cloud was asked to move " << test.source;
+    signalChild(SIGTERM);
+    EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
+}
+
+// Each check of a move refuses through the real mount with its own alert, and the refused move leaves the
+// item where it was in the mount and the cloud as it was: a name the service cannot store (EPERM), a
+// rename the user's rights in the folder do not allow (EACCES), a rename of a file another user holds
+// (EPERM, the alert names the holder). A move the checks allow goes through to the cloud.
+TEST_F(RenamesProcessTest, EachMoveCheckRefusesWithItsAlertAndAnAllowedMoveGoesThrough)
+{
+    fs::create_directories(m_base / "cloud/Docs/ReadOnly");
+    writeCloudFile("Docs/ReadOnly/kept.txt", "read only");
+    writeCloudFile("Docs/held.txt", "held by Ann");
+    m_cloud->rescan();
+    m_cloud->setFolderPermission("/Docs/ReadOnly", "READ");
+    m_cloud->setUserProfile("ann", {"Ann", "Lee", std::nullopt});
+    ASSERT_TRUE(m_cloud->setLock("/Docs/held.txt", "ann"));
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    const fs::path docs = mountPath() / "Docs";
+    ASSERT_TRUE(fs::exists(docs / "ReadOnly/kept.txt"));
+    ASSERT_TRUE(fs::exists(docs / "held.txt"));
+
+    const OVAlertsFactory factory;
+    struct Case {
+        std::string label;
+        std::string source;  // relative to Docs
+        std::string destination;
+        int error;  // 0: the move goes through
+        MessageProvider alert;
+    };
+    const std::vector<Case> cases = {
+        {"a name the service cannot store", "a.txt", "tab\tname.txt", EPERM,
+         factory.moveItemAlertItemNameCannotContainAtPath("/Docs/a.txt", true)},
+        {"a folder under such a name", "Sub", "dir\ttab", EPERM, factory.moveItemAlertItemNameCannotContainAtPath("/Docs/Sub", true)},
+        {"a rename without the right to write", "ReadOnly/kept.txt", "ReadOnly/renamed.txt", EACCES,
+         factory.moveItemAlertLackOfPermissionAtPath("/Docs/ReadOnly/kept.txt", true)},
+        {"a rename of a file another user holds", "held.txt", "held 2.txt", EPERM,
+         factory.moveItemAlertFileLockedWithPath("/Docs/held.txt", true, OVFileLockOwner{"", "Ann", "Lee", std::nullopt}, false)},
+        {"a move the checks allow", "b.txt", "Sub/b.txt", 0, {}},
+    };
+    auto alertsShown = [&] {
+        std::vector<std::pair<std::string, std::string>> shown;
+        for (const auto& call : m_application->callsOf("filesystem_alert")) {
+            auto alert = call.params.value("DKAlert", nlohmann::json::object());
+            shown.emplace_back(alert.value("msgText", ""), alert.value("informText", ""));
+        }
+        return shown;
+    };
+    for (size_t index = 0; index < cases.size(); ++index) {
+        const auto& test = cases[index];
+        SCOPED_TRACE(test.label);
+        // The daemon sends one alert per burst of refusals: each refusal comes after the last one's burst.
+        if (index > 0 && cases[index - 1].error != 0)
+            std::this_thread::sleep_for(PresentationHandler::kDefaultThrottleTimeInterval + 500ms);
+        const auto cloudBefore = treeOf(m_base / "cloud/Docs");
+        const auto alertsBefore = alertsShown().size();
+        m_cloud->clearRequests();
+        errno = 0;
+        const int result = ::rename((docs / test.source).c_str(), (docs / test.destination).c_str());
+        if (test.error == 0) {
+            EXPECT_EQ(result, 0) << std::strerror(errno);
+            EXPECT_FALSE(fs::exists(docs / test.source));
+            EXPECT_TRUE(fs::exists(docs / test.destination));
+            EXPECT_TRUE(eventually([&] {
+                return fs::exists(m_base / "cloud/Docs" / test.destination) && !fs::exists(m_base / "cloud/Docs" / test.source);
+            })) << testing::PrintToString(treeOf(m_base / "cloud/Docs"));
+            EXPECT_EQ(alertsShown().size(), alertsBefore);
+            continue;
+        }
+        EXPECT_EQ(result, -1);
+        EXPECT_EQ(errno, test.error) << std::strerror(errno);
+        EXPECT_TRUE(fs::exists(docs / test.source));
+        EXPECT_FALSE(fs::exists(docs / test.destination));
+        EXPECT_EQ(treeOf(m_base / "cloud/Docs"), cloudBefore);
+        for (const auto& request : m_cloud->requests())
+            EXPECT_TRUE(request.method == "GET" || request.path == "/rest/public/1.0/fsi")
+                << "the cloud was asked to change: " << request.method << " " << request.path;
+        const std::pair<std::string, std::string> expected{test.alert.messageText, test.alert.informativeText};
+        EXPECT_TRUE(eventually([&] {
+            auto shown = alertsShown();
+            return std::find(shown.begin() + static_cast<std::ptrdiff_t>(std::min(alertsBefore, shown.size())), shown.end(),
+                             expected) != shown.end();
+        })) << testing::PrintToString(expected) << " not in " << testing::PrintToString(alertsShown());
+    }
     signalChild(SIGTERM);
     EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
 }

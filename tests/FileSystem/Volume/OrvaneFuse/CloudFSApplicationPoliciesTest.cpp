@@ -138,6 +138,14 @@ public:
     std::map<pid_t, std::string> bundles = {{20, "com.autodesk.AutoCAD.2024"}, {21, "com.microsoft.Excel"}, {22, "com.microsoft.Word"}};
 };
 
+// A move as the routing delegate makes it: the move's checks, then the move when they let it through.
+Status moveAsTheHost(OrvaneFuse& fuse, const std::string& source, const std::string& destination)
+{
+    if (auto blocked = fuse.blockMoveItemAtPath(source, destination))
+        return makeUnexpected(*blocked);
+    return fuse.moveItemAtPath(source, destination, FuseMoveOptions::none);
+}
+
 constexpr pid_t kEditor = 10, kBrowser = 11, kAutoCAD = 20, kExcel = 21, kWord = 22, kLibreOffice = 23, kThumbnailer = 30,
                 kFileManager = 31;
 
@@ -462,7 +470,7 @@ TEST_F(CloudFSApplicationPolicies, AKnownLockStateIsAnsweredOnTheCallingThreadWh
     }
     {
         StorageCallDeadline call;
-        auto moved = fuse->moveItemAtPath("/Docs/a.txt", "/Docs/a2.txt", FuseMoveOptions::none);
+        auto moved = moveAsTheHost(*fuse, "/Docs/a.txt", "/Docs/a2.txt");
         ASSERT_FALSE(moved);
         EXPECT_EQ(moved.error().code, EPERM);
     }
@@ -493,7 +501,7 @@ TEST_F(CloudFSApplicationPolicies, MovesOfAFileInOtherHandsAreRefusedWithTheLock
                                 Case{"/Docs/Sub/deep.txt", "/Docs/a.txt", "/Docs/a.txt move by Ann"}}) {
         SCOPED_TRACE(refused.source + " -> " + refused.destination);
         shown.clear();
-        auto moved = fuse->moveItemAtPath(refused.source, refused.destination, FuseMoveOptions::none);
+        auto moved = moveAsTheHost(*fuse, refused.source, refused.destination);
         ASSERT_FALSE(moved);
         EXPECT_EQ(moved.error().code, EPERM);
         EXPECT_EQ(shown, (std::vector<std::string>{refused.alert}));
@@ -501,7 +509,7 @@ TEST_F(CloudFSApplicationPolicies, MovesOfAFileInOtherHandsAreRefusedWithTheLock
     }
     shown.clear();
     m_locking->setOwner("/Docs/a.txt", std::nullopt);
-    EXPECT_TRUE(fuse->moveItemAtPath("/Docs/a.txt", "/Docs/a2.txt", FuseMoveOptions::none)) << "the lock is gone";
+    EXPECT_TRUE(moveAsTheHost(*fuse, "/Docs/a.txt", "/Docs/a2.txt")) << "the lock is gone";
     EXPECT_TRUE(shown.empty());
 }
 

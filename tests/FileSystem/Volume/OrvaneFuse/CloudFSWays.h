@@ -84,6 +84,9 @@ public:
         auto options = flags == RENAME_EXCHANGE    ? FuseMoveOptions::swap
                        : flags == RENAME_NOREPLACE ? FuseMoveOptions::exclusive
                                                    : FuseMoveOptions::none;
+        // As the routing delegate does: the move's checks first.
+        if (auto blocked = m_fuse.blockMoveItemAtPath(drivePath(from), drivePath(to)))
+            return blocked->code;
         if (int error = errorOf(m_fuse.moveItemAtPath(drivePath(from), drivePath(to), options)))
             return error;
         for (auto& [handle, entry] : m_opens)

@@ -353,6 +353,56 @@ TEST_F(OrvaneFuseTest, RenamesGoToTheCloudAndMoveTheLocalCopyInOneStep)
     EXPECT_FALSE(m_storage->itemExistsAtPath("/Docs/Sub"));
 }
 
+// The block check of a move asks the move validators: a refusal answers the error the kernel gets with
+// the refusing validator's alert, and withdraws the destination's pending-delete mark (the mark of a save
+// that removed the name first); a move they allow is left to the move.
+TEST_F(OrvaneFuseTest, ARefusedMoveShowsItsValidatorsAlertAndWithdrawsTheDestinationsPendingDelete)
+{
+    ASSERT_TRUE(m_fuse->contentsOfDirectoryAtPath("/Docs"));
+    auto draft = m_fuse->createFileAtPath("/Docs/draft.tmp", {}, O_CREAT | O_RDWR);  // stays local
+    ASSERT_TRUE(draft);
+    m_fuse->releaseFileAtPath("/Docs/draft.tmp", *draft);
+    using Alert = OrvaneFuse::Alert;
+    struct Case {
+        const char* label;
+        std::string source, destination;
+        int error;  // 0: allowed
+        std::vector<std::pair<Alert, std::string>> alerts;
+    };
+    const std::vector<Case> cases = {
+        {"a rename to a name the service refuses", "/Docs/a.txt", "/Docs/a?.txt", EPERM,
+         {{Alert::itemNameCannotContainToRename, "/Docs/a.txt"}}},
+        {"a move under such a name", "/Docs/a.txt", "/Docs/Sub/a:b.txt", EPERM, {{Alert::itemNameCannotContainToMove, "/Docs/a.txt"}}},
+        {"a folder renamed with a tab", "/Docs/Sub", "/Docs/dir\ttab", EPERM, {{Alert::itemNameCannotContainToRename, "/Docs/Sub"}}},
+        {"a local file moved directly into the drive's root", "/Docs/draft.tmp", "/draft.txt", EACCES,
+         {{Alert::lackOfPermissionsToMove, "/draft.txt"}}},
+        {"an ordinary rename", "/Docs/b.txt", "/Docs/b2.txt", 0, {}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.label);
+        m_container.markDeletedAtPath(test.destination, std::nullopt);
+        {
+            std::lock_guard lock(m_alertsMutex);
+            m_alerts.clear();
+        }
+        auto blocked = m_fuse->blockMoveItemAtPath(test.source, test.destination);
+        {
+            std::lock_guard lock(m_alertsMutex);
+            EXPECT_EQ(m_alerts, test.alerts);
+        }
+        if (test.error == 0) {
+            EXPECT_FALSE(blocked) << blocked->message;
+            continue;
+        }
+        ASSERT_TRUE(blocked);
+        EXPECT_EQ(blocked->domain, kPOSIXErrorDomain);
+        EXPECT_EQ(blocked->code, test.error);
+        EXPECT_FALSE(m_container.isPathMarkedDeleted(test.destination));
+    }
+    EXPECT_TRUE(std::filesystem::exists(m_dir / "root/Docs/a.txt"));
+    EXPECT_TRUE(std::filesystem::exists(m_dir / "root/Docs/Sub"));
+}
+
 TEST_F(OrvaneFuseTest, ASafeSaveUploadsOverTheCloudFileWithoutDeletingIt)
 {
     ASSERT_TRUE(m_fuse->contentsOfDirectoryAtPath("/Docs"));
