@@ -45,8 +45,6 @@ class CrashReportInstance : public std::enable_shared_from_this<CrashReportInsta
 public:
     using Clock = std::function<std::chrono::system_clock::time_point()>;
 
-    static constexpr const char* kLastSentCrashKey = "CrashReportLastSentCrash";
-    static constexpr const char* kLastSentLogKey = "CrashReportLastSentLog";
     static constexpr const char* kReportingEndpointKey = "CrashReportEndpoint";
     static constexpr auto kMinimumInterval = std::chrono::seconds(600);
 
