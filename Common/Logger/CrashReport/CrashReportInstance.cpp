@@ -174,12 +174,14 @@ void CrashReportInstance::subscribe()
 
 void CrashReportInstance::apply(const CrashReportConfiguration& configuration)
 {
-    {
-        MutexLock lock(m_mutex);
-        if (configuration == m_configuration)
-            return;
-        m_configuration = configuration;
-    }
+    bool changed = m_configuration.mutate([&](CrashReportConfiguration& current) {
+        if (current == configuration)
+            return false;
+        current = configuration;
+        return true;
+    });
+    if (!changed)
+        return;
     if (!m_isStarted) {
         m_isStarted = true;
         std::weak_ptr<CrashReportInstance> weak = weak_from_this();
@@ -236,8 +238,7 @@ void CrashReportInstance::configureScope()
 
 CrashReportConfiguration CrashReportInstance::configuration() const
 {
-    MutexLock lock(m_mutex);
-    return m_configuration;
+    return m_configuration.value();
 }
 
 std::optional<CrashReportEvent> CrashReportInstance::beforeSend(CrashReportEvent event)
