@@ -12,6 +12,7 @@
 #include "App/Drives/DriveOperationsComposer.h"
 #include "App/Drives/DrivesServiceComposer.h"
 #include "App/QuitConfirmationDisplay.h"
+#include "Common/Constants/OVUserDefaultsKeys.h"
 #include "Components/DriveOperationCoordinators/DKApplicationLifecycleHandler.h"
 #include "App/StatusBar/AppUserInterface.h"
 #include "App/StatusBar/UnmountedDriveConnectionQuality.h"
@@ -409,7 +410,7 @@ bool AppDelegate::loadClientId()
             logger()->error("Cannot open the standard user defaults", {{"error", defaults.error().message}});
     }
     if (m_standardDefaults)
-        (void)m_standardDefaults->setObject(kClientIdKey, clientId.id);
+        (void)m_standardDefaults->setObject(OVUserDefaultsKeys::clientId, clientId.id);
     return clientId.freshStart;
 }
 
@@ -598,7 +599,7 @@ void AppDelegate::setupDesktopSyncManager()
     // The same two endpoints reach the engine on its command line and the manager's transport.
     auto api = configuration->desktopSyncAPIEndpoint();
     auto notifications = configuration->desktopSyncNotificationsEndpoint();
-    std::string clientId = m_standardDefaults ? m_standardDefaults->stringForKey(kClientIdKey).value_or("") : "";
+    std::string clientId = m_standardDefaults ? m_standardDefaults->stringForKey(OVUserDefaultsKeys::clientId).value_or("") : "";
     auto lifecycle = DKDesktopSyncLifecycleManagerConfiguration::configuration(
         api, notifications, HttpHeader().httpHeaderWithDSSupport(true), clientId,
         [preferences = m_userPreferences] { return preferences && preferences->isDebugLoggingEnabled(); });
@@ -662,7 +663,7 @@ std::shared_ptr<DKBackendProvider> AppDelegate::backendProvider()
         DKBackendProvider::Dependencies dependencies;
         dependencies.launchContext = std::make_shared<LaunchContextAdapter>(m_launchContext);
         dependencies.additionalTrustedCertificates = AppSignInFactory::trustedCertificatesFromEnvironment();
-        std::string clientId = m_standardDefaults ? m_standardDefaults->stringForKey(kClientIdKey).value_or("") : "";
+        std::string clientId = m_standardDefaults ? m_standardDefaults->stringForKey(OVUserDefaultsKeys::clientId).value_or("") : "";
         m_backendProvider = std::make_shared<DKBackendProvider>(AppSignInFactory::productHeaders(clientId),
                                                                 m_userPreferences, [] {}, std::move(dependencies));
     }
@@ -763,7 +764,7 @@ void AppDelegate::setupRemoteManagement()
         parts.cloudConfigurationPollingInterval = m_launchContext->cloudConfigurationPollingInterval();
         parts.remoteActionPollingInterval = m_launchContext->remoteActionPollingInterval();
     }
-    parts.deviceID = m_standardDefaults ? m_standardDefaults->stringForKey(kClientIdKey).value_or("") : "";
+    parts.deviceID = m_standardDefaults ? m_standardDefaults->stringForKey(OVUserDefaultsKeys::clientId).value_or("") : "";
     parts.gitRevision = BuildInfo::gitRevision();
     parts.appVersion = m_versionStr;
     auto management = AppRemoteManagement::create(std::move(parts));
@@ -785,7 +786,7 @@ void AppDelegate::setupLoginSessionsSupervisor()
     parts.proxyProvider = m_userPreferences;
     parts.launchContext = m_launchContext;
     if (m_standardDefaults)
-        parts.clientId = m_standardDefaults->stringForKey(kClientIdKey).value_or("");
+        parts.clientId = m_standardDefaults->stringForKey(OVUserDefaultsKeys::clientId).value_or("");
     parts.trustedCertificates = AppSignInFactory::trustedCertificatesFromEnvironment();
     auto supervisor = AppSignInFactory::loginSessionsSupervisor(parts);
     std::lock_guard lock(m_mutex);

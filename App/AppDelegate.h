@@ -95,7 +95,6 @@ class AppDelegate : public OrvaneApplicationDelegate, public std::enable_shared_
 public:
     // The standard user defaults suite of the application.
     static constexpr const char* kStandardDefaultsSuite = "com.orvane.Orvane-Drive";
-    static constexpr const char* kClientIdKey = "ClientId";
     static constexpr const char* kClientIdFileName = "clientid.plist";
     static constexpr const char* kOlderClientIdFileName = "clientid.plist.plist";
     static constexpr const char* kConnectionStatusChange = "connection_status_change";

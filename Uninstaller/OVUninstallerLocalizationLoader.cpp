@@ -1,16 +1,14 @@
 #include "Uninstaller/OVUninstallerLocalizationLoader.h"
 
-#include "Platform/PropertyList/PropertyList.h"
+#include "Common/DataStorage/PListManager.h"
 
 OVUninstallerLocalizationLoader::OVUninstallerLocalizationLoader(std::filesystem::path path) : m_path(std::move(path)) {}
 
 nlohmann::json OVUninstallerLocalizationLoader::loadLanguagePack() const
 {
-    auto read = PropertyList::readFile(m_path);
+    const auto stored = PListManager::readPlistWithUrl(m_path);
     nlohmann::json pack = nlohmann::json::object();
-    if (!read || !read->is_object())
-        return pack;
-    for (const auto& [key, value] : read->items())
+    for (const auto& [key, value] : stored.items())
         if (value.is_string())
             pack[key] = value;
     return pack;

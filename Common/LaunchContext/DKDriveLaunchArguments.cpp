@@ -1,11 +1,13 @@
 // Writing and reading the daemon's "-key value" pairs.
 #include "Common/LaunchContext/DKDriveLaunchArguments.h"
 
+#include "Common/Constants/OVApplicationLaunchKeys.h"
+
 std::vector<std::string> DKDriveLaunchArguments::arrayRepresentation() const
 {
     auto key = [](const char* name) { return std::string("-") + name; };
     return {key(kApiEndpointKey), serverAPIEndpoint, key(kNotificationsEndpointKey), serverNotificationsEndpoint,
-            key(kDriveIdKey), driveId, key(kNotificationsEnabledKey), uiNotificationsEnabled ? "1" : "0"};
+            key(kDriveIdKey), driveId, key(OVApplicationLaunchKeys::uiNotificationsEnabled), uiNotificationsEnabled ? "1" : "0"};
 }
 
 std::optional<std::string> DKDriveLaunchArguments::valueForKey(const std::vector<std::string>& arguments,

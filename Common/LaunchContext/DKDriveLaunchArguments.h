@@ -12,7 +12,6 @@ struct DKDriveLaunchArguments {
     static constexpr const char* kApiEndpointKey = "apiEndpoint";
     static constexpr const char* kNotificationsEndpointKey = "notificationsEndpoint";
     static constexpr const char* kDriveIdKey = "driveId";
-    static constexpr const char* kNotificationsEnabledKey = "notificationsEnabled";
     static constexpr const char* kLanguagesArgument = "-AppleLanguages";
 
     std::string serverAPIEndpoint;

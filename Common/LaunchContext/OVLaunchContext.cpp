@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "Common/BuildInfo/BuildType.h"
+#include "Common/Constants/OVApplicationLaunchKeys.h"
 #include "Common/Logger/DKLogger.h"
 #include "Platform/Paths/ApplicationSupportPaths.h"
 #include "Platform/PropertyList/PropertyList.h"
@@ -231,7 +232,7 @@ bool OVLaunchContext::testModeEnabled() const { return environmentValueForKey("u
 
 bool OVLaunchContext::isSilent() const
 {
-    auto value = userDefaultsValue("silent");
+    auto value = userDefaultsValue(OVApplicationLaunchKeys::silent);
     if (!value)
         return false;
     if (value->is_string())
@@ -245,7 +246,7 @@ bool OVLaunchContext::areUINotificationsEnabled() const
         return true;
     if (isRelease())
         return false;
-    auto value = userDefaultsValue("notificationsEnabled");
+    auto value = userDefaultsValue(OVApplicationLaunchKeys::uiNotificationsEnabled);
     if (!value)
         return false;
     if (value->is_string())

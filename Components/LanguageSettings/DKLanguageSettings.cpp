@@ -1,11 +1,11 @@
 // The language choice and the texts handed to the other processes.
 #include "Components/LanguageSettings/DKLanguageSettings.h"
 
+#include "Common/DataStorage/PListManager.h"
 #include "Common/IPCNames/OVGeneralEvent.h"
 #include "Common/Logger/DKLogger.h"
 #include "Components/LanguageSettings/UninstallerStrings.h"
 #include "Platform/Localization/LocalizedStrings.h"
-#include "Platform/PropertyList/PropertyList.h"
 #include "Platform/UserDefaults/UserDefaults.h"
 
 namespace {
@@ -52,7 +52,7 @@ OVUninstallerLocalizationSaver::OVUninstallerLocalizationSaver(std::filesystem::
 
 void OVUninstallerLocalizationSaver::saveLanguagePack()
 {
-    auto saved = PropertyList::writeFile(m_path, m_pack(), PropertyList::Format::xml);
+    auto saved = PListManager::savePListWithUrl(m_path, m_pack());
     if (!saved)
         DKLogError("Cannot save the uninstaller's texts", (nlohmann::json{{"error", saved.error().message}}));
 }

@@ -42,7 +42,8 @@ public:
     // path: "uninstallerLocalization.plist" in the support folder; pack: the texts (the uninstaller pack
     // when not given).
     explicit OVUninstallerLocalizationSaver(std::filesystem::path path, std::function<nlohmann::json()> pack = {});
-    // Replaces the file atomically with the pack; a failure leaves the earlier file (or none) and is logged.
+    // Replaces the file atomically with the pack (an XML property list, through PListManager); a failure
+    // leaves the earlier file (or none) and is logged.
     void saveLanguagePack();
 
 private:

@@ -1,6 +1,5 @@
 // Whether the cloud configuration lets the user choose the interface language: true only when every
-// loaded drive's configuration allows it. The cloud-configuration service implements it; the harness and
-// tests give a fixed answer.
+// loaded drive's configuration allows it. The cloud-configuration service implements it.
 #pragma once
 
 #include <functional>
@@ -15,20 +14,4 @@ public:
     virtual bool isLocalizationEnabled() const = 0;
     // Calls the observer once at once and after every change, for as long as the returned token lives.
     [[nodiscard]] virtual std::shared_ptr<void> registerObserver(Observer observer) = 0;
-};
-
-// A fixed answer (the harness, a run without a cloud-configuration service): never changes.
-class FixedLocalizationAvailability final : public LocalizationAvailability {
-public:
-    explicit FixedLocalizationAvailability(bool enabled) : m_enabled(enabled) {}
-    bool isLocalizationEnabled() const override { return m_enabled; }
-    std::shared_ptr<void> registerObserver(Observer observer) override
-    {
-        observer();
-        return std::make_shared<int>(0);
-    }
-
-private:
-    // Set once in the constructor.
-    const bool m_enabled;
 };

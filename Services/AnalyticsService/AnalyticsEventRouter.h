@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 
+#include "Common/Constants/OVAnalyticsEventTimeInterval.h"
 #include "Components/SupportLogs/Token/OVDrivesProvider.h"
 #include "Modules/Networking/APIClient/BackendProvider/OVBackendProvider.h"
 #include "Services/AnalyticsService/AnalyticsEventPipeline.h"
@@ -19,8 +20,8 @@
 struct AnalyticsRouterSettings {
     std::filesystem::path eventsFolder;  // "<application support>/data/events"
     DispatchQueuePtr timerQueue;         // where the timer triggers fire (the main queue)
-    std::chrono::duration<double> bigQueryPeriod{900.0};
-    std::chrono::duration<double> localReadDefaultPeriod{600.0};
+    std::chrono::duration<double> bigQueryPeriod{OVAnalyticsEventTimeInterval::bigQueryEventsPeriod};
+    std::chrono::duration<double> localReadDefaultPeriod{OVAnalyticsEventTimeInterval::localReadEventsPeriod};
     std::chrono::steady_clock::duration limitPause = std::chrono::seconds(60);
     std::size_t limit = 100;           // events at which a per-drive bucket is sent
     std::size_t maxBuckets = 64;       // per pipeline

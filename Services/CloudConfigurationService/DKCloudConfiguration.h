@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Common/Constants/OVAnalyticsEventTimeInterval.h"
 #include "Common/Models/Drive.h"
 #include "Services/CloudConfigurationService/DKCloudConfigurationItem.h"
 
@@ -18,7 +19,7 @@
 class DKCloudConfiguration {
 public:
     // The default of "localReadEventPeriod": the local-read events period of the analytics table.
-    static constexpr double kDefaultLocalReadEventPeriod = 600;
+    static constexpr double kDefaultLocalReadEventPeriod = OVAnalyticsEventTimeInterval::localReadEventsPeriod.count();
 
     // domain: the actual domain URL text of the account's drives; userID: their user id.
     DKCloudConfiguration(std::string domain, std::int64_t userID);

@@ -1,5 +1,6 @@
 #include "Services/CloudConfigurationService/DKCloudConfigurationUpdatesNotifier.h"
 
+#include "Common/Constants/OVCloudConfigurationSyncPolicy.h"
 #include "Common/EventBus/OVEventType.h"
 #include "Services/CloudConfigurationService/CloudConfigurationUpdatedEvent.h"
 #include "Services/DrivesService/DrivesServiceEvents.h"
@@ -101,9 +102,9 @@ std::optional<double> DKCloudConfigurationUpdatesNotifier::syncSizeLimitForDrive
 DKCloudConfigurationSyncSizePolicy DKCloudConfigurationUpdatesNotifier::syncSizePolicyForDrive(const Drive& drive)
 {
     auto policy = m_service->syncSizePolicyForDrive(drive);
-    if (policy == "ask")
+    if (policy == OVCloudConfigurationSyncPolicy::ask)
         return DKCloudConfigurationSyncSizePolicy::ask;
-    if (policy == "deny")
+    if (policy == OVCloudConfigurationSyncPolicy::deny)
         return DKCloudConfigurationSyncSizePolicy::deny;
     return DKCloudConfigurationSyncSizePolicy::allow;
 }

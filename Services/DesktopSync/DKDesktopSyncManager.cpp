@@ -26,6 +26,7 @@
 #include "Services/DesktopSync/Actions/DKDesktopSyncPrepareLogsAction.h"
 #include "Services/DesktopSync/Actions/DKDesktopSyncRemoveDriveAction.h"
 #include "Services/DesktopSync/Actions/DKDesktopSyncResendStatusesForPathAction.h"
+#include "Services/DesktopSync/Actions/DKDesktopSyncStatsAction.h"
 #include "Services/DesktopSync/Actions/DKDesktopSyncTerminateAction.h"
 #include "Services/DesktopSync/Actions/DKDesktopSyncTriggerSyncAction.h"
 #include "Services/DesktopSync/Actions/DKDesktopSyncUnmountDriveAction.h"
@@ -517,8 +518,7 @@ void DKDesktopSyncManager::fetchBatchStatusForDriveId(const std::string& driveId
 
 void DKDesktopSyncManager::fetchStatsForDrive(const Drive& drive, Success success, Failure failure)
 {
-    callAction(std::make_shared<DKDesktopSyncRequestAction>("stats", nlohmann::json{{"drive_id", drive.driveID()}}),
-               std::move(success), std::move(failure));
+    callAction(std::make_shared<DKDesktopSyncStatsAction>(drive), std::move(success), std::move(failure));
 }
 
 void DKDesktopSyncManager::updateSettingsWithParameters(const DKDesktopSyncUpdateSettingsRequestObject& parameters,

@@ -30,6 +30,7 @@
 #include "bench/Common/RatioReporter.h"
 #include "tests/Modules/Networking/SparseFileChunkEngine.h"
 #include "tests/support/FakeCloud/FakeCloud.h"
+#include "tests/support/NoWholeFileDownloads.h"
 
 namespace {
 constexpr std::int64_t kFileSize = 256ll << 20;

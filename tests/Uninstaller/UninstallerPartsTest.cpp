@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sys/stat.h>
 
+#include "Components/LanguageSettings/DKLanguageSettings.h"
 #include "Components/LanguageSettings/UninstallerStrings.h"
 #include "Platform/PropertyList/PropertyList.h"
 #include "Platform/FileSystem/MimeAppsListCleaner.h"
@@ -126,6 +127,13 @@ TEST(UninstallerTexts, ComeFromTheLocalizationFileElseEmpty)
     EXPECT_EQ(OVUninstallerLocalizationLoader::text(pack, OVUninstallerLanguageKey::ok), "Gut");
     EXPECT_EQ(OVUninstallerLocalizationLoader::text(pack, "number"), "");
     EXPECT_EQ(OVUninstallerLocalizationLoader::text(pack, OVUninstallerLanguageKey::failureReason), "");
+
+    // What the application saves replaces the file and reads back the same.
+    OVUninstallerLocalizationSaver(file, [] {
+        return nlohmann::json{{OVUninstallerLanguageKey::ok, "D'accord"}, {OVUninstallerLanguageKey::failureReason, "Raison"}};
+    }).saveLanguagePack();
+    pack = OVUninstallerLocalizationLoader(file).loadLanguagePack();
+    EXPECT_EQ(pack, (nlohmann::json{{OVUninstallerLanguageKey::ok, "D'accord"}, {OVUninstallerLanguageKey::failureReason, "Raison"}}));
 }
 
 TEST(UninstallerStrings, WithoutATableEveryTextIsItsDefault)

@@ -1,6 +1,6 @@
 // Who and what is running, for crash reports: the installation's device id, one entry per account with
 // its sample rate, and the build's source revision. The application publishes it in the app-group
-// user defaults under "crashReportConfiguration"; every process reads it from there.
+// user defaults under OVUserDefaultsKeys::crashReportConfigurationKey; every process reads it from there.
 #pragma once
 
 #include <optional>
@@ -18,8 +18,6 @@ struct CrashReportAccount {
 };
 
 struct CrashReportConfiguration {
-    static constexpr const char* kDefaultsKey = "crashReportConfiguration";
-
     std::string deviceID;
     std::vector<CrashReportAccount> accounts;
     std::string gitRevision;

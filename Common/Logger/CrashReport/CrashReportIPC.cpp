@@ -1,5 +1,7 @@
 #include "Common/Logger/CrashReport/CrashReportIPC.h"
 
+#include "Common/Constants/OVUserDefaultsKeys.h"
+
 bool CrashReportIPC::acceptsSimulatedCrash()
 {
 #if defined(ORVANE_RELEASE_BUILD)
@@ -25,7 +27,7 @@ CrashReportIPC::CrashReportIPC(std::shared_ptr<CrashReportDefaults> defaults) : 
 
 std::optional<CrashReportConfiguration> CrashReportIPC::configuration() const
 {
-    auto stored = m_defaults->objectForKey(CrashReportConfiguration::kDefaultsKey);
+    auto stored = m_defaults->objectForKey(OVUserDefaultsKeys::crashReportConfigurationKey);
     if (!stored || !stored->is_object())
         return std::nullopt;
     return CrashReportConfiguration::fromDictionary(*stored);
@@ -34,9 +36,9 @@ std::optional<CrashReportConfiguration> CrashReportIPC::configuration() const
 void CrashReportIPC::setConfiguration(const std::optional<CrashReportConfiguration>& configuration)
 {
     if (!configuration)
-        m_defaults->removeObjectForKey(CrashReportConfiguration::kDefaultsKey);
+        m_defaults->removeObjectForKey(OVUserDefaultsKeys::crashReportConfigurationKey);
     else
-        m_defaults->setObject(CrashReportConfiguration::kDefaultsKey, configuration->toDictionary());
+        m_defaults->setObject(OVUserDefaultsKeys::crashReportConfigurationKey, configuration->toDictionary());
 }
 
 void CrashReportIPC::setCrashObserver(std::function<void()> observer)

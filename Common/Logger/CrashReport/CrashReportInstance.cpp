@@ -1,4 +1,6 @@
 #include "Common/Logger/CrashReport/CrashReportInstance.h"
+
+#include "Common/Constants/OVUserDefaultsKeys.h"
 #include "Common/Logger/Logger.h"
 #include "Platform/Dispatch/Mutex.h"
 
@@ -144,7 +146,7 @@ void CrashReportInstance::subscribe()
 {
     std::weak_ptr<CrashReportInstance> weak = weak_from_this();
     m_cancellable = m_environment.appGroupDefaults->observe(
-        CrashReportConfiguration::kDefaultsKey, [weak](const std::optional<json>& value) {
+        OVUserDefaultsKeys::crashReportConfigurationKey, [weak](const std::optional<json>& value) {
             if (!value)
                 return;
             auto configuration = CrashReportConfiguration::fromDictionary(*value);
@@ -172,12 +174,14 @@ void CrashReportInstance::subscribe()
 
 void CrashReportInstance::apply(const CrashReportConfiguration& configuration)
 {
-    {
-        MutexLock lock(m_mutex);
-        if (configuration == m_configuration)
-            return;
-        m_configuration = configuration;
-    }
+    bool changed = m_configuration.mutate([&](CrashReportConfiguration& current) {
+        if (current == configuration)
+            return false;
+        current = configuration;
+        return true;
+    });
+    if (!changed)
+        return;
     if (!m_isStarted) {
         m_isStarted = true;
         std::weak_ptr<CrashReportInstance> weak = weak_from_this();
@@ -234,14 +238,13 @@ void CrashReportInstance::configureScope()
 
 CrashReportConfiguration CrashReportInstance::configuration() const
 {
-    MutexLock lock(m_mutex);
-    return m_configuration;
+    return m_configuration.value();
 }
 
 std::optional<CrashReportEvent> CrashReportInstance::beforeSend(CrashReportEvent event)
 {
     bool isLog = crashReportEventIsFromLogging(event);
-    const char* key = isLog ? kLastSentLogKey : kLastSentCrashKey;
+    const char* key = isLog ? OVUserDefaultsKeys::crashReportLastSentLogKey : OVUserDefaultsKeys::crashReportLastSentCrashKey;
     auto now = m_clock();
     auto lastSent = storedDate(*m_environment.standardDefaults, key);
     if (lastSent && now - *lastSent < kMinimumInterval)

@@ -15,7 +15,7 @@
 #include "Common/Logger/CrashReport/CrashReportEvent.h"
 #include "Common/Logger/CrashReport/CrashReportIPC.h"
 #include "Common/Logger/CrashReport/CrashReporter.h"
-#include "Platform/Dispatch/Mutex.h"
+#include "Common/Models/Atomic.h"
 #include "Platform/Notifications/DistributedNotificationCenter.h"
 
 // What a process gives its crash-report client.
@@ -45,8 +45,6 @@ class CrashReportInstance : public std::enable_shared_from_this<CrashReportInsta
 public:
     using Clock = std::function<std::chrono::system_clock::time_point()>;
 
-    static constexpr const char* kLastSentCrashKey = "CrashReportLastSentCrash";
-    static constexpr const char* kLastSentLogKey = "CrashReportLastSentLog";
     static constexpr const char* kReportingEndpointKey = "CrashReportEndpoint";
     static constexpr auto kMinimumInterval = std::chrono::seconds(600);
 
@@ -86,8 +84,7 @@ private:
     const CrashReportEnvironment m_environment;
     const Clock m_clock;
     CrashReportIPC m_crashReportIPC;
-    mutable Mutex m_mutex;
-    CrashReportConfiguration m_configuration GUARDED_BY(m_mutex);
+    Atomic<CrashReportConfiguration> m_configuration{CrashReportConfiguration()};
     // Touched only on the crash-report queue (and in the destructor).
     std::shared_ptr<void> m_cancellable;
     std::optional<DistributedNotificationCenter::ObserverId> m_simulateCrashObserver;

@@ -8,6 +8,7 @@
 
 #include "Common/Unicode/Unicode.h"
 #include "FileSystem/ReadPath/Cache/CachePaths.h"
+#include "FileSystem/Volume/VFS/FileHandle.h"
 #include "Platform/FileSystem/PositionalIO.h"
 #include "Platform/FileSystem/PosixError.h"
 
@@ -15,8 +16,6 @@ using download::ChunkRange;
 using download::ChunkedDownloadInfo;
 
 namespace {
-
-constexpr const char* kDomain = "com.orvane.orvanedrivefs.cache";
 
 class Descriptor {
 public:
@@ -123,10 +122,10 @@ Status FileSystemMergingChunkStorageEngine::appendChunksOnce(const std::string& 
 {
     auto found = m_files.find(to.lower);
     if (found == m_files.end())
-        return std::unexpected(Error::make(kDomain, ENOENT, "Unable to open handle for path " + info.cloudPath));
+        return std::unexpected(FileHandleError::unableToOpenHandle(info.cloudPath));
     Descriptor file(found->second, O_WRONLY | O_APPEND);
     if (!file)
-        return std::unexpected(Error::make(kDomain, errno, "Unable to open handle for path " + info.cloudPath));
+        return std::unexpected(FileHandleError::unableToOpenHandle(info.cloudPath));
     const off_t before = ::lseek(file.get(), 0, SEEK_END);
     if (before < 0)
         return std::unexpected(posixError(errno, "Cannot append to a chunk file"));

@@ -74,27 +74,6 @@ public:
     void update(const ChunkedDownloadInfo&, const ChunkedDownloadInfo&) override {}
 };
 
-// Keeps no whole files, for hosts that only read ranges: every range read goes through chunks.
-class NoDownloadedFilesStorage : public DownloadedFilesStorage {
-public:
-    Status prepareStorage(const DownloadInfo&) override { return makeUnexpected(noWholeFiles()); }
-    Status save(const std::string&, const DownloadInfo&) override { return makeUnexpected(noWholeFiles()); }
-    Status updateStorage(const DownloadInfo&) override { return {}; }
-    std::optional<std::string> readData(const DownloadInfo&, std::int64_t, std::int64_t) override { return std::nullopt; }
-    static Error noWholeFiles() { return Error::make("com.orvane.download", 1, "This host keeps no whole files"); }
-};
-
-// Downloads no whole files: every request fails at once.
-class NoFileDownloader : public FileDownloader {
-public:
-    std::shared_ptr<TransferTask> download(const std::string&, const std::string&, std::function<void(const std::string&)>,
-                                           std::function<void(Status)> completion) override
-    {
-        completion(makeUnexpected(NoDownloadedFilesStorage::noWholeFiles()));
-        return nullptr;
-    }
-};
-
 // One timed step of the engine.
 struct DownloadAction {
     enum class Kind {

@@ -1,5 +1,5 @@
-// A file row's icon over its table cell (the cell's texts stay visible beside it, drawn by an
-// InsetCellDelegate): the thumbnail's picture, else the kind's icon. Clicks go through to the row.
+// A file row's icon over its table cell: the thumbnail's picture, else the kind's icon. Clicks go
+// through to the row.
 #pragma once
 
 #include <memory>

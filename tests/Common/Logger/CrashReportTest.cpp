@@ -7,6 +7,7 @@
 #include <httplib.h>
 #include <sys/mman.h>
 
+#include "Common/Constants/OVUserDefaultsKeys.h"
 #include "Common/Logger/CrashReport/CrashReportConfigurator.h"
 #include "Common/Logger/CrashReport/CrashReportInstance.h"
 #include "Common/Logger/CrashReport/CrashReportLoggerBackend.h"
@@ -243,14 +244,14 @@ TEST_F(InstanceFixture, TimeLimitIsPerKindAndOnlyLeavingEventsMoveIt)
     EXPECT_FALSE(instance->beforeSend(crashEvent()));
     now += 1s;
     EXPECT_TRUE(instance->beforeSend(crashEvent()));  // 600 s after the first
-    standard->setObject(CrashReportInstance::kLastSentCrashKey, "not a date");
+    standard->setObject(OVUserDefaultsKeys::crashReportLastSentCrashKey, "not a date");
     EXPECT_TRUE(instance->beforeSend(crashEvent()));
 
     applyOnQueue({"dev", {{"u", "d", 0}}, "abc"});  // a sample rate of 0 keeps nothing
     now += 1h;
-    auto before = standard->objectForKey(CrashReportInstance::kLastSentCrashKey);
+    auto before = standard->objectForKey(OVUserDefaultsKeys::crashReportLastSentCrashKey);
     EXPECT_FALSE(instance->beforeSend(crashEvent()));
-    EXPECT_EQ(standard->objectForKey(CrashReportInstance::kLastSentCrashKey), before);
+    EXPECT_EQ(standard->objectForKey(OVUserDefaultsKeys::crashReportLastSentCrashKey), before);
 }
 
 TEST_F(InstanceFixture, FingerprintsCrashesAndTrimsLogEvents)
@@ -297,7 +298,7 @@ TEST_F(InstanceFixture, StartsOnTheFirstPublishedConfigurationAndSetsScope)
     CrashReportConfigurator configurator(std::make_shared<Accounts>(), writer, "device-9", "rev1");
     configurator.listenersDispatcherDidFireEvent(CrashReportConfiguratorEvent::driveAdded);  // before start: ignored
     CrashReportIPC::crashReportQueue()->sync([] {});
-    EXPECT_FALSE(writer->objectForKey(CrashReportConfiguration::kDefaultsKey));
+    EXPECT_FALSE(writer->objectForKey(OVUserDefaultsKeys::crashReportConfigurationKey));
     configurator.start();
 
     ASSERT_TRUE(waitFor([&] {
@@ -388,7 +389,7 @@ TEST(CrashReportConfigurator, PublishesADictionaryInTheSharedSuite)
     auto reader = UserDefaults::create("group.com.orvane.Orvane-Drive", folder.path());
     ASSERT_TRUE(reader.has_value());
     EXPECT_EQ((*reader)->filePath(), folder.path() / "group.com.orvane.Orvane-Drive.plist");
-    auto stored = (*reader)->dictionaryForKey(CrashReportConfiguration::kDefaultsKey);
+    auto stored = (*reader)->dictionaryForKey(OVUserDefaultsKeys::crashReportConfigurationKey);
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ(*stored, (nlohmann::json{{"deviceID", "device-1"},
                                        {"accounts", {{{"username", "ann"}, {"domain", "corp"}, {"sampleRate", 1.0}}}},
@@ -398,10 +399,10 @@ TEST(CrashReportConfigurator, PublishesADictionaryInTheSharedSuite)
     // Writing no configuration removes the key; a dictionary that lacks a key reads as none.
     CrashReportIPC ipc(UserDefaultsCrashReportDefaults::create(*reader));
     ASSERT_TRUE(ipc.configuration().has_value());
-    ASSERT_TRUE((*reader)->setObject(CrashReportConfiguration::kDefaultsKey, {{"deviceID", "d"}, {"accounts", nlohmann::json::array()}}));
+    ASSERT_TRUE((*reader)->setObject(OVUserDefaultsKeys::crashReportConfigurationKey, {{"deviceID", "d"}, {"accounts", nlohmann::json::array()}}));
     EXPECT_FALSE(ipc.configuration().has_value());
     ipc.setConfiguration(std::nullopt);
-    EXPECT_TRUE((*suite)->objectForKey(CrashReportConfiguration::kDefaultsKey).is_null());
+    EXPECT_TRUE((*suite)->objectForKey(OVUserDefaultsKeys::crashReportConfigurationKey).is_null());
 }
 
 TEST(CrashReportInstance, SimulateCrashNotificationCrashesTheProcess)

@@ -15,6 +15,7 @@
 #include "tests/Services/DrivesService/AcceptingSyncManager.h"
 #include "tests/Services/DrivesService/DrivesIPCTestSupport.h"
 #include "tests/Services/DrivesService/DrivesTestSupport.h"
+#include "tests/support/InMemoryDriveReconnectPreferences.h"
 
 namespace connectortest {
 using namespace std::chrono_literals;

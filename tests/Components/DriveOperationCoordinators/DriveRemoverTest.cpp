@@ -9,6 +9,7 @@
 
 #include "Components/DriveOperationCoordinators/DKDriveRemover.h"
 #include "tests/Services/DrivesService/DrivesTestSupport.h"
+#include "tests/support/InMemoryDriveReconnectPreferences.h"
 
 using namespace std::chrono_literals;
 

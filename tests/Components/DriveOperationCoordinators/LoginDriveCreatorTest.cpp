@@ -8,6 +8,7 @@
 
 #include "Components/DriveOperationCoordinators/DKUserDrivesPreferences.h"
 #include "Components/DriveOperationCoordinators/LoginDriveCreator.h"
+#include "tests/support/InMemoryDriveReconnectPreferences.h"
 
 static_assert(std::is_base_of_v<OVDriveCreator, LoginDriveCreator>);
 static_assert(std::is_base_of_v<OVDriveReauthenticator, LoginDriveReauthenticator>);

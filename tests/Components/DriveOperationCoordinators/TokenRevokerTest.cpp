@@ -17,6 +17,7 @@
 #include "tests/Services/DrivesService/DrivesTestSupport.h"
 #include "tests/support/FakeCloud/FakeCloud.h"
 #include "tests/support/FakeCloud/TestCertificate.h"
+#include "tests/support/InMemoryDriveReconnectPreferences.h"
 #include "tests/support/RecordingLogBackend.h"
 #include "tests/support/WaitFor.h"
 

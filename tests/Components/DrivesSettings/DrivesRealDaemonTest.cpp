@@ -29,6 +29,7 @@
 #include "tests/Services/DrivesService/DrivesTestSupport.h"
 #include "tests/support/FakeCloud/FakeCloud.h"
 #include "tests/support/FakeCloud/TestCertificate.h"
+#include "tests/support/InMemoryDriveReconnectPreferences.h"
 #include "tests/support/TemporaryFolder.h"
 
 using namespace drivessettings_test;

@@ -599,6 +599,79 @@ TEST_F(DesktopSyncManagerTest, UpdateDriveAddsADriveTheEngineDoesNotListAndTheDr
     EXPECT_EQ(methods, (std::vector<std::string>{"ping", "ping", "add_drive"}));
 }
 
+TEST_F(DesktopSyncManagerTest, TheDrivesAdapterHandsOnTheEngineStatisticsAsTheyAreAndKeepsNoneWhileItIsDown)
+{
+    ASSERT_TRUE(writeControl(m_appData, {{"stats", {{"UUID-A", {{"file_count", 3}, {"memory_used", 42}}},
+                                                   {"UUID-L", nlohmann::json::array({1, 2})}}},
+                                         {"unanswered", {"UUID-H"}}}));
+    makeManager(1s);
+    // With a 1 s time-out the first ping can go unanswered while a loaded machine starts the engine.
+    ASSERT_TRUE(waitFor([&] { return m_manager->run().has_value(); }, 30s)) << m_log->text();
+    DKDesktopSyncDrivesAdapter adapter(m_manager);
+    struct Outcome {
+        std::optional<nlohmann::json> statistics;
+        std::optional<Error> error;
+    };
+    auto fetch = [&](const std::string& driveId) {
+        auto drive = Drive::make("Work", driveId, "/m/" + driveId, "/o/" + driveId, "ann", "a.example.com", "a.example.com",
+                                 "DEVICE-1", "", 1);
+        struct Seen {
+            std::mutex mutex;
+            std::vector<Outcome> outcomes;
+            void add(Outcome outcome)
+            {
+                std::lock_guard lock(mutex);
+                outcomes.push_back(std::move(outcome));
+            }
+            std::vector<Outcome> all()
+            {
+                std::lock_guard lock(mutex);
+                return outcomes;
+            }
+        };
+        auto seen = std::make_shared<Seen>();
+        adapter.fetchStatsForDrive(
+            *drive, [seen](const nlohmann::json& statistics) { seen->add({statistics, std::nullopt}); },
+            [seen](const Error& error) { seen->add({std::nullopt, error}); });
+        EXPECT_TRUE(waitFor([&] { return !seen->all().empty(); }));
+        m_manager->callbacksQueue()->sync([] {});  // a second answer would be queued behind the first by now
+        auto outcomes = seen->all();
+        EXPECT_EQ(outcomes.size(), 1u);
+        return outcomes.empty() ? Outcome{} : outcomes.front();
+    };
+
+    EXPECT_EQ(fetch("UUID-A").statistics, (nlohmann::json{{"file_count", 3}, {"memory_used", 42}}));
+    // A hung engine fails the call at the time-out; the next call is answered again.
+    auto hung = fetch("UUID-H");
+    ASSERT_TRUE(hung.error);
+    EXPECT_FALSE(hung.statistics);
+    // Answers that are not statistics reach the caller unchanged (an unknown drive's refusal, a list).
+    EXPECT_EQ(fetch("UUID-Z").statistics, (nlohmann::json{{"error", {{"message", "Unknown drive"}}}}));
+    EXPECT_EQ(fetch("UUID-L").statistics, nlohmann::json::array({1, 2}));
+    auto statsSent = [&] {
+        std::vector<nlohmann::json> sent;
+        for (const auto& request : journal(m_appData))
+            if (request["method"] == "stats")
+                sent.push_back(request["params"]);
+        return sent;
+    };
+    EXPECT_EQ(statsSent(), (std::vector<nlohmann::json>{{{"drive_id", "UUID-A"}}, {{"drive_id", "UUID-H"}},
+                                                        {{"drive_id", "UUID-Z"}}, {{"drive_id", "UUID-L"}}}));
+
+    // While the engine is down a statistics request fails at once and is not sent to its successor.
+    auto pid = m_manager->lifecycleManager()->enginePid();
+    ASSERT_TRUE(pid);
+    ASSERT_EQ(::kill(*pid, SIGKILL), 0);
+    ASSERT_TRUE(waitFor([&] { return !m_manager->lifecycleManager()->isUpAndRunning(); }));
+    auto down = fetch("UUID-A");
+    ASSERT_TRUE(down.error);
+    EXPECT_EQ(down.error->code, DKDesktopSyncManager::kNotRunningCode);
+    Outcomes after;
+    m_manager->triggerSync("DRIVE-1", after.success(), after.failure());
+    ASSERT_TRUE(waitFor([&] { return !after.all().empty() && after.all().back().starts_with("success"); }, 30s));
+    EXPECT_EQ(statsSent().size(), 4u);
+}
+
 namespace {
 
 // The command-line service's switch as the application has it: the monitor's state, recorded.

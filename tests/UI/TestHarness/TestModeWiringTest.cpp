@@ -24,7 +24,6 @@
 
 #include "App/Settings/AppSettingsPages.h"
 #include "App/TestHarness/CloudConfigurationUpdatesNotifierMock.h"
-#include "Components/Preferences/InMemoryLanguageSettings.h"
 #include "Services/CloudConfigurationService/DKCloudConfigurationUpdatesObserver.h"
 #include "App/TestHarness/ConnectionMonitorMock.h"
 #include "App/TestHarness/IntegrationsProviderMock.h"
@@ -57,6 +56,7 @@
 #include "UI/Search/SearchResultsViewController.h"
 #include "UI/Search/SearchWindowsForTesting.h"
 #include "tests/Components/OpenFileManager/OpenFileFakes.h"
+#include "tests/support/InMemoryLanguageSettings.h"
 #include "tests/support/QtWidgetTests.h"
 #include "tests/UI/TestHarness/ScenarioWith.h"
 

@@ -36,6 +36,7 @@
 #include "UI/Settings/SettingsPageItem.h"
 #include "UI/Settings/SettingsWindow.h"
 #include "tests/Components/Preferences/PreferencesTestSupport.h"
+#include "tests/support/FixedLocalizationAvailability.h"
 #include "tests/support/QtWidgetTests.h"
 
 using namespace std::chrono_literals;

@@ -9,7 +9,10 @@
 //                   {"hold_replies": true} or {"hold_replies": ["<method>", ...]} holds those replies until
 //                   the file says otherwise; {"add_skips": [{"drive_id", "path", "skip_code"}]} lists those
 //                   skips of the drive from the next batch on; {"disk_full": true} ends every batch short
-//                   of disk space ("insufficient_disk_space") before it downloads anything.
+//                   of disk space ("insufficient_disk_space") before it downloads anything. Read at its
+//                   start only: {"stats": {"<drive id>": <answer>}} answers "stats" for those drives with
+//                   the answer as it is; {"unanswered": ["<drive id>", ...]} never answers requests about
+//                   those drives (as a hung engine does).
 // Each started drive ("start_sync") is kept in step with the cloud (FakeSyncCloudMirror, the drive's
 // "domain" and token): at every request that changes what it syncs, and every second; nothing moves while
 // sync is disabled. $ORVANE_TRUSTED_CERTIFICATES, when set, names a certificate the cloud client trusts.
@@ -157,6 +160,16 @@ int main(int argc, char** argv)
         return FakeSyncCloudMirror::runBatch(driveId, drive, subscriptions, connected, mirror, readControl(folder));
     };
     auto engine = FakeSyncEngine::start(options);
+    if (engine) {
+        auto control = readControl(folder);
+        if (auto stats = control.find("stats"); stats != control.end() && stats->is_object())
+            for (const auto& [driveId, answer] : stats->items())
+                engine->setStats(driveId, answer);
+        if (auto unanswered = control.find("unanswered"); unanswered != control.end() && unanswered->is_array())
+            for (const auto& driveId : *unanswered)
+                if (driveId.is_string())
+                    engine->setUnanswered(driveId.get<std::string>());
+    }
     if (!engine) {
         // A SIGTERM that arrives while the sockets are being bound interrupts the bind (EINTR): that is
         // the ordinary stop, and like every stop it leaves no socket file behind.

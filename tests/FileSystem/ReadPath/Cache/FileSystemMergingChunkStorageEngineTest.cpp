@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "FileSystem/ReadPath/Cache/FileSystemMergingChunkStorageEngine.h"
+#include "FileSystem/Volume/VFS/FileHandle.h"
 
 namespace {
 
@@ -54,7 +55,9 @@ TEST_F(ChunkEngineTest, NeighbouringRangesEndUpInOneFile)
 
     auto missing = engine.appendChunks("x", {9, 9}, {8, 8}, info());
     ASSERT_FALSE(missing);
-    EXPECT_EQ(missing.error().message, "Unable to open handle for path /Docs/Big.bin");
+    EXPECT_EQ(missing.error().domain, FileHandleError::kDomain);
+    EXPECT_EQ(missing.error().code, static_cast<int>(FileHandleError::Code::unableToOpenHandle));
+    EXPECT_EQ(missing.error().localizedDescription(), "Unable to open handle for path /Docs/Big.bin");
 
     // A later run (another engine, another run id) finds the stored range.
     auto later = info();

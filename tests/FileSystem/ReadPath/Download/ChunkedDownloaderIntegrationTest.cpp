@@ -14,6 +14,7 @@
 #include "Modules/Networking/APIClient/BackendService/BackendFactory.h"
 #include "tests/Modules/Networking/SparseFileChunkEngine.h"
 #include "tests/support/FakeCloud/FakeCloud.h"
+#include "tests/support/NoWholeFileDownloads.h"
 
 using namespace std::chrono_literals;
 

@@ -1,20 +1,19 @@
-// The device-tracking agent against the fake cloud and the fake sync engine: what it sends on mount, on
+// The device-tracking agent against the fake cloud and the stand-in sync engine: what it sends on mount, on
 // backend changes and on a tick, the one timer while drives are mounted, the engine's statistics summed per
-// account, and nothing while offline. The statistics come over the engine's real request channel.
+// account, and nothing while offline. The statistics come the way the application asks for them: through
+// the sync-engine manager (its drives adapter) from the engine it started.
 #include <gtest/gtest.h>
-
-#include <future>
 
 #include "Common/Logger/Logger.h"
 #include "Modules/Networking/APIClient/BackendProvider/OVBackendProvider.h"
 #include "Modules/Networking/APIClient/BackendService/BackendFactory.h"
 #include "Modules/Networking/APIClient/ConnectionMonitor/ConnectionMonitor.h"
-#include "Services/DrivesService/DeviceTracking/DKDesktopSyncStatsAction.h"
-#include "Services/DrivesService/DeviceTracking/DKDesktopSyncStatsProvider.h"
+#include "Services/DesktopSync/DKDesktopSyncDrivesAdapter.h"
+#include "Services/DesktopSync/DKDesktopSyncManager.h"
 #include "Services/DrivesService/DeviceTracking/DKDeviceTrackingAgent.h"
 #include "Services/DrivesService/DeviceTracking/Metrics.h"
+#include "tests/Services/DesktopSync/support/SyncEngineTestSupport.h"
 #include "tests/support/FakeCloud/FakeCloud.h"
-#include "tests/support/FakeSyncEngine/FakeSyncEngine.h"
 #include "tests/support/RecordingLogBackend.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -35,14 +34,6 @@ private:
     std::string m_baseURL;
 };
 
-// A client of the engine whose calls give up after `timeout`.
-std::shared_ptr<DKDesktopSyncStatsProvider> statsProvider(const FakeSyncEngine& engine, std::chrono::milliseconds timeout = 5s)
-{
-    auto configuration = engine.clientConfiguration();
-    configuration.receiveTimeout = timeout;
-    return DKDesktopSyncStatsProvider::providerWithConfiguration(configuration);
-}
-
 std::shared_ptr<Drive> drive(const std::string& uuid, const std::string& user, const std::string& domain, std::uint64_t userId)
 {
     return Drive::make("D-" + uuid, uuid, "/m/" + uuid, "/o/" + uuid, user, domain, domain, "device-" + uuid, "", userId);
@@ -51,7 +42,7 @@ std::shared_ptr<Drive> drive(const std::string& uuid, const std::string& user, c
 struct TrackingWorld {
     TemporaryFolder folder{"orvane-tracking"};
     std::unique_ptr<fakecloud::FakeCloud> cloud;
-    std::unique_ptr<FakeSyncEngine> engine = FakeSyncEngine::start(folder.path());
+    std::shared_ptr<DKDesktopSyncManager> syncManager;
     std::shared_ptr<ConnectionMonitor> monitor = ConnectionMonitor::create(DispatchQueue::createSerial("test.monitor"));
     DispatchQueuePtr workQueue = DispatchQueue::createSerial("test.tracking.work");
     std::shared_ptr<DKDeviceTrackingAgent> agent;
@@ -60,7 +51,23 @@ struct TrackingWorld {
     TrackingWorld()
     {
         auto started = fakecloud::FakeCloud::start({.root = folder / "cloud", .keepAliveTimeout = 1s});
-        if (!started || !engine)
+        if (!started)
+            return;
+        // Every drive's statistics; "FAILS" goes unanswered (its request times out).
+        auto engine = sync_engine_test::standInConfiguration(folder.path());
+        nlohmann::json stats = {{"file_count", 10}, {"folder_count", 2}, {"disk_total", 1000}, {"ignored", 5}};
+        if (!sync_engine_test::writeControl(engine.appDataPath, {{"stats", {{"UUID-A", stats}, {"UUID-B", stats}, {"UUID-C", stats}}},
+                                                                  {"unanswered", {"FAILS"}}}))
+            return;
+        auto transport = DKIPCTransportConfiguration::configuration(*engine.apiEndpoint, *engine.notifyEndpoint,
+                                                                    DKIPCTransportConfiguration::client);
+        transport.receiveTimeout = 1s;
+        syncManager = DKDesktopSyncManagerFactory::managerWithTransportConfiguration(transport, engine);
+        // With a 1 s time-out the first ping can go unanswered while a loaded machine starts the engine.
+        auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (!syncManager->run() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(100ms);
+        if (!syncManager->lifecycleManager()->isUpAndRunning())
             return;
         cloud = std::move(*started);
         Logger::sharedLogger()->updateBackends({log});
@@ -68,11 +75,7 @@ struct TrackingWorld {
         monitor->setInterfaceAvailabilityWithState(true);
         DKDeviceTrackingAgent::Collaborators parts;
         parts.backendProvider = std::make_shared<FakeCloudBackends>(cloud->baseURL());
-        // Every drive's statistics; "FAILS" goes unanswered (its request times out).
-        for (const auto* uuid : {"UUID-A", "UUID-B", "UUID-C"})
-            engine->setStats(uuid, {{"file_count", 10}, {"folder_count", 2}, {"disk_total", 1000}, {"ignored", 5}});
-        engine->setUnanswered("FAILS");
-        parts.desktopSyncManager = statsProvider(*engine, 1s);
+        parts.desktopSyncManager = std::make_shared<DKDesktopSyncDrivesAdapter>(syncManager);
         parts.connectionMonitor = monitor;
         parts.clientVersion = "3.2.1-456";
         parts.computerName = [] { return std::string("Ann's Laptop"); };
@@ -85,6 +88,8 @@ struct TrackingWorld {
     {
         Logger::sharedLogger()->flush();
         Logger::sharedLogger()->updateBackends({});
+        if (syncManager)
+            syncManager->shutDown();
     }
     void online(const Drive& drive) { monitor->setConnectionState(ConnectionState::connected, drive.driveID()); }
     // The requests to the path, once `count` requests in all have arrived (bounded).
@@ -242,46 +247,12 @@ TEST(DeviceTrackingAgent, NothingIsSentWhileOffline)
     EXPECT_TRUE(world.agent->isTracking());
 }
 
-TEST(DesktopSyncStats, StatsRequestsReachTheEngineAndItsAnswersComeBackAsTheyAre)
+TEST(DeviceTrackingMetrics, AnAnswerWithoutAnyMetricNameIsNotSent)
 {
-    TemporaryFolder folder{"orvane-stats"};
-    auto engine = FakeSyncEngine::start(folder.path());
-    ASSERT_TRUE(engine);
-    engine->setStats("UUID-A", {{"file_count", 3}, {"memory_used", 42}});
-    engine->setStats("UUID-L", nlohmann::json::array({1, 2}));
-    engine->setUnanswered("UUID-H");
-    auto provider = statsProvider(*engine, 500ms);
-    EXPECT_EQ(DKDesktopSyncStatsAction(*drive("UUID-A", "ann", "a.example.com", 1)).params(), (nlohmann::json{{"drive_id", "UUID-A"}}));
-
-    struct Outcome {
-        std::optional<nlohmann::json> statistics;
-        std::optional<Error> error;
-    };
-    auto fetch = [&](const std::string& uuid) {
-        auto done = std::make_shared<std::promise<Outcome>>();
-        provider->fetchStatsForDrive(
-            *drive(uuid, "ann", "a.example.com", 1), [done](const nlohmann::json& statistics) { done->set_value({statistics, std::nullopt}); },
-            [done](const Error& error) { done->set_value({std::nullopt, error}); });
-        auto future = done->get_future();
-        EXPECT_EQ(future.wait_for(15s), std::future_status::ready);
-        return future.get();
-    };
-
-    auto answered = fetch("UUID-A");
-    EXPECT_EQ(answered.statistics, (nlohmann::json{{"file_count", 3}, {"memory_used", 42}}));
-    // A hung engine fails the call at the time-out; the next call is answered again.
-    auto hung = fetch("UUID-H");
-    ASSERT_TRUE(hung.error);
-    EXPECT_FALSE(hung.statistics);
-    // Answers that are not statistics reach the caller unchanged (an unknown drive's refusal, a list).
-    EXPECT_EQ(fetch("UUID-Z").statistics, (nlohmann::json{{"error", {{"message", "Unknown drive"}}}}));
-    EXPECT_EQ(fetch("UUID-L").statistics, nlohmann::json::array({1, 2}));
-    auto stats = engine->callsOf("stats");
-    ASSERT_EQ(stats.size(), 4u);
-    EXPECT_EQ(stats[0].params, (nlohmann::json{{"drive_id", "UUID-A"}}));
-    EXPECT_EQ(stats[1].params, (nlohmann::json{{"drive_id", "UUID-H"}}));
-
-    // Metrics from an answer without any of the six metric names are not valid, so nothing is sent.
-    auto unknown = Metrics(*drive("UUID-Z", "ann", "a.example.com", 1), std::chrono::system_clock::now(), *fetch("UUID-Z").statistics);
-    EXPECT_FALSE(unknown.isValid());
+    auto mounted = drive("UUID-Z", "ann", "a.example.com", 1);
+    auto now = std::chrono::system_clock::now();
+    // An unknown drive's refusal and statistics under other names only.
+    EXPECT_FALSE(Metrics(*mounted, now, {{"error", {{"message", "Unknown drive"}}}}).isValid());
+    EXPECT_FALSE(Metrics(*mounted, now, {{"ignored", 5}, {"files", 3}}).isValid());
+    EXPECT_TRUE(Metrics(*mounted, now, {{"file_count", 3}, {"memory_used", 42}}).isValid());
 }

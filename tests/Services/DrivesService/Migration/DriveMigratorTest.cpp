@@ -27,6 +27,7 @@
 #include "Services/DrivesService/Migration/OrvaneDriveSettingsStorage.h"
 #include "tests/Services/DrivesService/DrivesTestSupport.h"
 #include "tests/support/FakeCloud/FakeCloud.h"
+#include "tests/support/InMemoryDriveReconnectPreferences.h"
 #include "tests/support/RecordingLogBackend.h"
 #include "tests/support/TemporaryFolder.h"
 

@@ -1,5 +1,5 @@
-// A language choice kept in memory: the test harness's stand-in for the application's language settings,
-// so that a screenshot walk never rewrites the user's defaults.
+// A language choice kept in memory, for tests: a stand-in for the application's language settings that
+// never rewrites the user's defaults.
 #pragma once
 
 #include <mutex>
