@@ -7,6 +7,7 @@
 #include "Common/Logger/Logger.h"
 #include "Common/WorkingDirectory/OrvaneDriveWorkingDirectory.h"
 #include "Components/DriveOperationCoordinators/OVMountPoint.h"
+#include "Components/SettingsStorage/OVUserDefaults.h"
 #include "Components/SimpleDataCipher/OVSimpleDataCipher.h"
 #include "Modules/Networking/APIClient/BackendProvider/DKBackendProvider.h"
 #include "Modules/Networking/APIClient/ConnectionMonitor/ConnectionMonitor.h"
@@ -60,9 +61,12 @@ std::optional<DrivesServiceComposer::Composed> DrivesServiceComposer::compose(co
     tracking.desktopSyncManager = syncEngine;
     auto deviceTracking = DKDeviceTrackingAgent::agentWithBackendProvider(std::move(tracking));
     service.deviceTracking = deviceTracking;
-    auto favouriteItemsIds = UserDefaults::create(DKDriveShortcutsManager::kFavouriteItemsSuiteName);
-    service.shortcutsManager = std::make_shared<DKDriveShortcutsManager>(
-        OVMountPoint().mountDirectory().string(), favouriteItemsIds ? *favouriteItemsIds : nullptr);
+    std::shared_ptr<OVUserDefaults> favouriteItemsIds = OVFavouriteItemsIds::userDefaults();
+    // The ids of shortcuts made by earlier versions, so that their unmount still takes them away.
+    if (auto earlier = UserDefaults::create(OVFavouriteItemsIds::kEarlierSuiteName))
+        OVFavouriteItemsIds::moveIdsFromSuite(**earlier, *favouriteItemsIds);
+    service.shortcutsManager =
+        std::make_shared<DKDriveShortcutsManager>(OVMountPoint().mountDirectory().string(), favouriteItemsIds);
     auto drivesService = DKDrivesService::create(std::move(service));
     registerDrivesServiceHandlers(drivesService, std::make_shared<AppBroadcastPreferences>(parts.userPreferences));
     auto hosts = std::make_shared<DKDriveHosts>(DKDriveHosts::Collaborators{

@@ -2,6 +2,7 @@
 #include "Components/SettingsStorage/OVUserDefaults.h"
 
 #include "Platform/Paths/ApplicationSupportPaths.h"
+#include "Platform/UserDefaults/UserDefaults.h"
 
 namespace {
 std::filesystem::path dataFolder(std::filesystem::path folder)
@@ -37,21 +38,35 @@ std::optional<std::string> OVUserDefaults::objectForKey(const std::string& key) 
     return found != m_object.end() ? std::optional(found->second) : std::nullopt;
 }
 
-void OVUserDefaults::setWithObject(const std::string& value, const std::string& key)
+bool OVUserDefaults::setWithObject(const std::string& value, const std::string& key)
 {
     MutexLock lock(m_mutex);
     m_object[key] = value;
-    m_store->save(m_object, m_suitename);
+    return m_store->save(m_object, m_suitename);
 }
 
-void OVUserDefaults::removeObjectForKey(const std::string& key)
+bool OVUserDefaults::removeObjectForKey(const std::string& key)
 {
     MutexLock lock(m_mutex);
     m_object.erase(key);
-    m_store->save(m_object, m_suitename);
+    return m_store->save(m_object, m_suitename);
 }
 
 std::unique_ptr<OVUserDefaults> OVFavouriteItemsIds::userDefaults(std::filesystem::path folder)
 {
     return std::make_unique<OVUserDefaults>("favourite.items.id", std::move(folder));
+}
+
+void OVFavouriteItemsIds::moveIdsFromSuite(UserDefaults& suite, OVUserDefaults& store)
+{
+    auto entries = suite.dictionaryRepresentation();
+    if (!entries.is_object())
+        return;
+    for (const auto& [mountPoint, id] : entries.items()) {
+        if (!id.is_string())
+            continue;
+        bool kept = store.objectForKey(mountPoint).has_value() || store.setWithObject(id.get<std::string>(), mountPoint);
+        if (kept)
+            (void)suite.removeObject(mountPoint);  // a failure leaves an entry the next launch finds in the store
+    }
 }

@@ -13,6 +13,8 @@
 #include "Components/SettingsStorage/OVStorage.h"
 #include "Platform/Dispatch/Mutex.h"
 
+class UserDefaults;
+
 // Thread-safe: all methods (m_mutex guards the map and orders the writes, so the file always holds the
 // map of the last change; the storage's queue is entered under it and calls nothing back).
 class OVUserDefaults {
@@ -22,9 +24,11 @@ public:
     explicit OVUserDefaults(const std::string& name, std::filesystem::path folder = {});
 
     std::optional<std::string> objectForKey(const std::string& key) const;
-    void setWithObject(const std::string& value, const std::string& key);
+    // Both change the map and write it whole; they answer whether the file was written (a failed write is
+    // logged, and the change then lives only in memory).
+    bool setWithObject(const std::string& value, const std::string& key);
     // Writes the map also when the key was not there.
-    void removeObjectForKey(const std::string& key);
+    bool removeObjectForKey(const std::string& key);
 
     const std::string& suitename() const { return m_suitename; }
 
@@ -40,6 +44,15 @@ private:
 class OVFavouriteItemsIds {
 public:
     OVFavouriteItemsIds() = delete;
+    // Earlier versions kept the ids in the user-defaults suite of this name.
+    static constexpr const char* kEarlierSuiteName = "com.orvane.favourite.items.id";
+
     // A new store named "favourite.items.id" each call, each with its own fresh read of the file.
     static std::unique_ptr<OVUserDefaults> userDefaults(std::filesystem::path folder = {});
+
+    // Carries the ids of the earlier suite into `store`, so that the shortcuts made before can still be
+    // taken away: each id the store has none for is written to it, and is removed from the suite only once
+    // the store's file holds it; an id the store already has wins, and the suite's entry just goes. An id
+    // that cannot be written stays in the suite for the next try. Entries that are not texts are left.
+    static void moveIdsFromSuite(UserDefaults& suite, OVUserDefaults& store);
 };

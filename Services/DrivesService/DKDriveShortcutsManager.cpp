@@ -67,7 +67,7 @@ bool makeFolders(const std::filesystem::path& folder)
 
 }  // namespace
 
-DKDriveShortcutsManager::DKDriveShortcutsManager(std::string mountDirectory, std::shared_ptr<UserDefaults> userDefaults,
+DKDriveShortcutsManager::DKDriveShortcutsManager(std::string mountDirectory, std::shared_ptr<OVUserDefaults> userDefaults,
                                                  std::filesystem::path bookmarksFile)
     : m_mountDirectory(std::move(mountDirectory)), m_userDefaults(std::move(userDefaults)),
       m_bookmarksFile(std::move(bookmarksFile))
@@ -132,7 +132,7 @@ void DKDriveShortcutsManager::addDriveShortcutForMountPoint(const std::string& m
         if (!writeBookmarksLocked(line + "\n" + *contents))
             return;
     }
-    (void)m_userDefaults->setObject(mountPoint, itemIdForLine(line));
+    m_userDefaults->setWithObject(itemIdForLine(line), mountPoint);
 }
 
 void DKDriveShortcutsManager::removeDriveShortcutForMountPoint(const std::string& mountPoint)
@@ -149,7 +149,7 @@ void DKDriveShortcutsManager::removeShortcut(const std::string& mountPoint)
 {
     if (!isUnderMountDirectory(mountPoint) || !m_userDefaults)
         return;
-    auto stored = m_userDefaults->stringForKey(mountPoint);
+    auto stored = m_userDefaults->objectForKey(mountPoint);
     if (!stored)
         return;
     {
@@ -171,7 +171,7 @@ void DKDriveShortcutsManager::removeShortcut(const std::string& mountPoint)
         if (!removed)
             return;
     }
-    (void)m_userDefaults->removeObject(mountPoint);
+    m_userDefaults->removeObjectForKey(mountPoint);
 }
 
 void DKDriveShortcutsManager::addDelayedUpdateShortcutForMountPoint(const std::string& mountPoint)

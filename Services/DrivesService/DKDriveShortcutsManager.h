@@ -14,7 +14,7 @@
 #include <set>
 #include <string>
 
-#include "Platform/UserDefaults/UserDefaults.h"
+#include "Components/SettingsStorage/OVUserDefaults.h"
 #include "Services/DrivesService/DrivesCollaborators.h"
 #include "Platform/Dispatch/Mutex.h"
 
@@ -24,13 +24,11 @@
 // m_bookmarksMutex. The id store serializes its own writes.
 class DKDriveShortcutsManager final : public DKDriveShortcutsManaging {
 public:
-    static constexpr const char* kFavouriteItemsSuiteName = "com.orvane.favourite.items.id";
-
     // mountDirectory: the folder under which drives are mounted; paths outside it (a plain text prefix
-    // test) get no shortcut. userDefaults: the id store (mount point path -> item id as decimal text);
-    // without one no shortcut is made.
+    // test) get no shortcut. userDefaults: the id store (mount point path -> item id as decimal text; the
+    // application gives OVFavouriteItemsIds::userDefaults()); without one no shortcut is made.
     // bookmarksFile: the sidebar's list; its folder is created 0700 and the file 0600 when missing.
-    DKDriveShortcutsManager(std::string mountDirectory, std::shared_ptr<UserDefaults> userDefaults,
+    DKDriveShortcutsManager(std::string mountDirectory, std::shared_ptr<OVUserDefaults> userDefaults,
                             std::filesystem::path bookmarksFile = defaultBookmarksFile());
 
     // "$XDG_CONFIG_HOME/gtk-3.0/bookmarks", or "$HOME/.config/gtk-3.0/bookmarks" when the variable is unset
@@ -69,7 +67,7 @@ private:
 
     // Set once in the constructor.
     const std::string m_mountDirectory;
-    const std::shared_ptr<UserDefaults> m_userDefaults;
+    const std::shared_ptr<OVUserDefaults> m_userDefaults;
     const std::filesystem::path m_bookmarksFile;
     Mutex m_delayedMutex;
     std::set<std::string> m_delayedUpdateShortcut GUARDED_BY(m_delayedMutex);

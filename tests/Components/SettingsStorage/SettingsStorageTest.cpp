@@ -11,6 +11,7 @@
 #include "Common/Logger/DKLogger.h"
 #include "Components/SettingsStorage/OVSettings.h"
 #include "Components/SettingsStorage/OVUserDefaults.h"
+#include "Platform/UserDefaults/UserDefaults.h"
 #include "tests/support/ChildProcesses.h"
 #include "tests/support/RecordingLogBackend.h"
 
@@ -127,6 +128,64 @@ TEST_F(SettingsStorageTest, NamedStoresRoundTripAndTheLastWriterWins)
     { std::ofstream(file, std::ios::trunc) << R"({"a": 1})"; }
     EXPECT_EQ(OVFavouriteItemsIds::userDefaults(m_data)->objectForKey("a"), std::nullopt);
     EXPECT_EQ(messages(), std::vector<std::string>{"Cannot decode application settings"});
+}
+
+TEST_F(SettingsStorageTest, IdsOfTheEarlierSuiteAreCarriedOverOnceAndTheStoresOwnWin)
+{
+    const std::filesystem::path defaults = m_folder.path / "defaults";
+    auto earlier = [&] { return *UserDefaults::create(OVFavouriteItemsIds::kEarlierSuiteName, defaults); };
+    auto storeFile = m_data / "com.orvane.favourite.items.id.json";
+    struct Case {
+        const char* name;
+        nlohmann::json suite;     // what the earlier suite holds
+        nlohmann::json store;     // what the store's file holds before (null: no file)
+        nlohmann::json expected;  // the store's file afterwards
+        nlohmann::json left;      // what stays in the suite
+    };
+    const Case cases[] = {
+        {"only the suite", {{"/h/Orvane/Work", "11"}, {"/h/Orvane/Team", "12"}}, nullptr,
+         {{"/h/Orvane/Work", "11"}, {"/h/Orvane/Team", "12"}}, nlohmann::json::object()},
+        {"both: the store's id wins, the others join it", {{"/h/Orvane/Work", "11"}, {"/h/Orvane/Team", "12"}},
+         {{"/h/Orvane/Work", "21"}, {"/h/Orvane/Solo", "23"}},
+         {{"/h/Orvane/Work", "21"}, {"/h/Orvane/Team", "12"}, {"/h/Orvane/Solo", "23"}}, nlohmann::json::object()},
+        {"an entry that is no id stays where it is", {{"/h/Orvane/Work", "11"}, {"/h/Orvane/Odd", 5}}, nullptr,
+         {{"/h/Orvane/Work", "11"}}, {{"/h/Orvane/Odd", 5}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(defaults);
+        std::filesystem::remove(storeFile);
+        for (const auto& [key, value] : c.suite.items())
+            ASSERT_TRUE(earlier()->setObject(key, value));
+        if (!c.store.is_null())
+            std::ofstream(storeFile, std::ios::trunc) << c.store.dump();
+        auto store = OVFavouriteItemsIds::userDefaults(m_data);
+        OVFavouriteItemsIds::moveIdsFromSuite(*earlier(), *store);
+        EXPECT_EQ(nlohmann::json::parse(fileText(storeFile)), c.expected);
+        EXPECT_EQ(earlier()->dictionaryRepresentation(), c.left);
+        // Once over, a later launch finds nothing more to carry: a shortcut removed since stays removed.
+        store->removeObjectForKey("/h/Orvane/Work");
+        OVFavouriteItemsIds::moveIdsFromSuite(*earlier(), *OVFavouriteItemsIds::userDefaults(m_data));
+        EXPECT_EQ(OVFavouriteItemsIds::userDefaults(m_data)->objectForKey("/h/Orvane/Work"), std::nullopt);
+    }
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(SettingsStorageTest, IdsStayInTheEarlierSuiteUntilTheStoreHoldsThem)
+{
+    auto suite = *UserDefaults::create(OVFavouriteItemsIds::kEarlierSuiteName, m_folder.path / "defaults");
+    ASSERT_TRUE(suite->setObject("/h/Orvane/Work", "11"));
+    // A folder where the store's file should be: no write can land (whoever runs the test).
+    auto storeFile = m_data / "com.orvane.favourite.items.id.json";
+    std::filesystem::create_directories(storeFile / "in-the-way");
+    OVFavouriteItemsIds::moveIdsFromSuite(*suite, *OVFavouriteItemsIds::userDefaults(m_data));
+    EXPECT_EQ(messages(), std::vector<std::string>{"Cannot read application settings"});
+    EXPECT_EQ(suite->stringForKey("/h/Orvane/Work"), "11");
+
+    std::filesystem::remove_all(storeFile);
+    OVFavouriteItemsIds::moveIdsFromSuite(*suite, *OVFavouriteItemsIds::userDefaults(m_data));
+    EXPECT_EQ(OVFavouriteItemsIds::userDefaults(m_data)->objectForKey("/h/Orvane/Work"), "11");
+    EXPECT_EQ(suite->objectForKey("/h/Orvane/Work"), nullptr);
 }
 
 TEST_F(SettingsStorageTest, WritersInTwoThreadsAndTwoProcessesLeaveWholeFiles)

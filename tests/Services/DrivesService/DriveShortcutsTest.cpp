@@ -1,13 +1,16 @@
 // Sidebar shortcuts of mounted drives in a real bookmarks file under a temporary home, with the id store
-// as a real user-defaults file: one line per mounted drive at the top, other lines never touched, the
-// delayed re-creation, and the drives service calling the manager on mount, unmount and
-// "drives_observedPathsUpdated".
+// as the real favourite-items file of a data folder (every check reads the file afresh): one line per
+// mounted drive at the top, other lines never touched, the delayed re-creation, and the drives service
+// calling the manager on mount, unmount and "drives_observedPathsUpdated".
 #include <gtest/gtest.h>
 
 #include <future>
 
 #include <sys/stat.h>
 
+#include <nlohmann/json.hpp>
+
+#include "Components/SettingsStorage/OVUserDefaults.h"
 #include "Platform/FileSystem/AtomicFile.h"
 #include "Services/DrivesService/DKDriveShortcutsManager.h"
 #include "Services/DrivesService/DKDrivesService.h"
@@ -21,7 +24,8 @@ struct ShortcutsWorld {
     TemporaryFolder home{"orvane-shortcuts"};
     std::filesystem::path mountDirectory = home / "Orvane";
     std::filesystem::path bookmarks = DKDriveShortcutsManager::bookmarksFileFor(home.path().string(), std::nullopt);
-    std::shared_ptr<UserDefaults> ids = *UserDefaults::create(DKDriveShortcutsManager::kFavouriteItemsSuiteName, home / "defaults");
+    std::filesystem::path data = home / "data";
+    std::shared_ptr<OVUserDefaults> ids = OVFavouriteItemsIds::userDefaults(data);
     std::shared_ptr<DKDriveShortcutsManager> manager =
         std::make_shared<DKDriveShortcutsManager>(mountDirectory.string(), ids, bookmarks);
 
@@ -33,7 +37,10 @@ struct ShortcutsWorld {
         std::filesystem::create_directories(bookmarks.parent_path());
         ASSERT_TRUE(writeFileAtomically(bookmarks, text, 0644));
     }
-    std::optional<std::string> storedId(const std::string& label) const { return ids->stringForKey(mountPoint(label)); }
+    std::optional<std::string> storedId(const std::string& label) const
+    {
+        return OVFavouriteItemsIds::userDefaults(data)->objectForKey(mountPoint(label));
+    }
 };
 
 mode_t modeOf(const std::filesystem::path& path)
@@ -161,6 +168,9 @@ TEST(DriveShortcuts, DrivesServiceAddsOnMountRecreatesOnObservedPathsAndRemovesO
     service->mountDrive(team, nullptr, nullptr);
     service->waitForOperations();
     EXPECT_EQ(world.contents(), world.line("Team") + "\n" + world.line("Work") + "\n");
+    EXPECT_EQ(nlohmann::json::parse(readWholeFile(world.data / "com.orvane.favourite.items.id.json").value_or("null")),
+              (nlohmann::json{{world.mountPoint("Work"), DKDriveShortcutsManager::itemIdForLine(world.line("Work"))},
+                              {world.mountPoint("Team"), DKDriveShortcutsManager::itemIdForLine(world.line("Team"))}}));
 
     // The user puts a line on top; the extension's report brings both shortcuts back to the top, once.
     world.write("file:///home/ann/Music\n" + world.contents());
