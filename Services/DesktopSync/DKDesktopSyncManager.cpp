@@ -458,7 +458,8 @@ void DKDesktopSyncManager::unsubscribeAllPathsDriveId(const std::string& driveId
 
 void DKDesktopSyncManager::subscribedPathsDriveId(const std::string& driveId, Success success, Failure failure)
 {
-    callAction(std::make_shared<DKDesktopSyncRequestAction>("get_subscribed_paths", nlohmann::json{{"drive_id", driveId}}),
+    callAction(std::make_shared<DKDesktopSyncPathSubscriptionAction>(
+                   DKDesktopSyncPathSubscriptionAction::subscribedPathsActionWithDriveID(driveId)),
                std::move(success), std::move(failure));
 }
 

@@ -51,6 +51,7 @@ DKOfflineService::DKOfflineService(Collaborators collaborators)
     , m_fireAnalyticsEvent(std::move(collaborators.fireAnalyticsEvent))
     , m_queue(DispatchQueue::createSerial(kQueueLabel))
     , m_eventsQueue(DispatchQueue::createSerial(std::string(kQueueLabel) + ".events"))
+    , m_notificationsDispatcher(DKNamedEventsAsyncHandlersDispatcher::dispatcherWithCallbacksQueue(m_queue, true))
 {
 }
 
@@ -64,7 +65,7 @@ std::shared_ptr<Logger> DKOfflineService::logger() const
 Status DKOfflineService::start()
 {
     {
-        MutexLock lock(m_handlersMutex);
+        MutexLock lock(m_startMutex);
         if (m_started)
             return {};
         m_started = true;
@@ -96,34 +97,11 @@ int DKOfflineService::status() const
     return lifecycle && lifecycle->isUpAndRunning() ? 0 : 1;
 }
 
-void DKOfflineService::registerNotificationHandler(std::string name, NotificationHandler handler)
-{
-    MutexLock lock(m_handlersMutex);
-    m_notificationHandlers.emplace_back(std::move(name), std::move(handler));
-}
-
 std::optional<nlohmann::json> DKOfflineService::didReceiveCall(const std::string& method, const nlohmann::json& params,
                                                                std::optional<Error>&)
 {
     logger()->debug("Handling call", {{"eventName", method}, {"params", params.is_null() ? nlohmann::json::object() : params}});
     return m_callsDispatcher->dispatchEventWithName(method, params.is_object() ? params : nlohmann::json::object());
-}
-
-Status DKOfflineService::handleNotification(const std::string& method, const nlohmann::json& params)
-{
-    NotificationHandler handler;
-    {
-        MutexLock lock(m_handlersMutex);
-        for (const auto& [name, candidate] : m_notificationHandlers)
-            if (name == method) {
-                handler = candidate;
-                break;
-            }
-    }
-    if (!handler)
-        return makeUnexpected(Error::make("com.orvane.namedEvents", -1, "No handler for notification " + method));
-    logger()->debug("Handling notification", {{"eventName", method}, {"params", params}});
-    return handler(params);
 }
 
 void DKOfflineService::desktopSyncManagerDidRecievedNotification(DKDesktopSyncManager&,
@@ -133,17 +111,14 @@ void DKOfflineService::desktopSyncManagerDidRecievedNotification(DKDesktopSyncMa
     auto params = notification->params().is_object() ? notification->params() : nlohmann::json::object();
     logger()->debug("Offline Service did get notification", {{"params", params}, {"method", method}});
     std::weak_ptr<DKOfflineService> weak = weak_from_this();
-    m_queue->async([weak, method, params] {
+    m_notificationsDispatcher->dispatchEventWithName(method, params, nullptr, [weak, method, params](const Error& error) {
         auto self = weak.lock();
         if (!self)
             return;
-        auto handled = self->handleNotification(method, params);
-        if (handled)
-            return;
-        nlohmann::json details = {{"params", params}, {"method", method}, {"error", handled.error().message}};
+        nlohmann::json details = {{"params", params}, {"method", method}, {"error", error.message}};
         if (isIgnoredEngineNotification(method))
             self->logger()->info("Notification ignored.", details);
-        else if (handled.error().domain == "com.orvane.remoteAction.request.taskCompleted.confirmation")
+        else if (error.domain == "com.orvane.remoteAction.request.taskCompleted.confirmation")
             self->logger()->warning("Notification handling error", details);
         else
             self->logger()->error("Notification handling error", details);

@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Common/EventBus/OVEventListener.h"
+#include "Common/IPC/NamedEvents/DKNamedEventsAsyncHandlersDispatcher.h"
 #include "Common/IPC/NamedEvents/DKNamedEventsSyncHandlersDispatcher.h"
 #include "Common/IPC/OrvaneDriveServer/OrvaneDriveServerDelegate.h"
 #include "Common/Models/ConnectedFolder.h"
@@ -42,7 +43,8 @@ class OfflineServiceSyncStatusPayload;
 
 // Owner: the application (std::shared_ptr, made by DKOfflineServiceFactory). Thread-safe: all methods.
 // Engine answers arrive on the manager's callbacks queue; engine notifications are handled one at a time
-// on the service's queue "com.orvane.services.subscribed-paths"; drive events on a serial queue of its own.
+// by the notification dispatcher, whose callbacks run on the service's queue
+// "com.orvane.services.subscribed-paths"; drive events on a serial queue of its own.
 class DKOfflineService : public DKDesktopSyncManagerDelegate,
                          public OrvaneDriveServerDelegate,
                          public OVEventListener,
@@ -58,8 +60,6 @@ public:
 
     // The answer of a command: empty on success (the local marks are applied by then), or the error.
     using Completion = std::function<void(const Status& result)>;
-    // A sync-engine notification: fails with an error, or succeeds.
-    using NotificationHandler = std::function<Status(const nlohmann::json& params)>;
 
     struct Collaborators {
         std::shared_ptr<DKDesktopSyncManager> desktopSyncManager;  // required
@@ -83,8 +83,13 @@ public:
     // The "offline_" calls' handlers, registered once by the factory before start, in the order they are
     // asked (the first that accepts a name answers).
     const std::shared_ptr<DKNamedEventsSyncHandlersDispatcher>& callsDispatcher() const { return m_callsDispatcher; }
-    // The notifications' handler table, filled once by the factory before start (the first of a name answers).
-    void registerNotificationHandler(std::string name, NotificationHandler handler);
+    // The sync engine's notifications' handlers, registered once by the factory before start, in the order
+    // they are asked (the first that accepts a name handles it). It runs them one at a time and delivers
+    // their outcome on the service's queue.
+    const std::shared_ptr<DKNamedEventsAsyncHandlersDispatcher>& notificationsDispatcher() const
+    {
+        return m_notificationsDispatcher;
+    }
 
     // ---- Loading and merging ----
     void fetchSubscribedPathsForDriveID(const std::string& driveId);
@@ -155,8 +160,6 @@ public:
     void desktopSyncManagerDidRecievedNotification(DKDesktopSyncManager& manager,
                                                    const std::shared_ptr<DKDesktopSyncNotification>& notification) override;
     void listenersDispatcherDidFireEvent(const std::shared_ptr<const OVEvent>& event) override;
-    // The engine notification itself, on the calling thread (the manager's path hops to the service's queue).
-    Status handleNotification(const std::string& method, const nlohmann::json& params);
 
     void publish(const std::string& name, nlohmann::json params);
 
@@ -180,14 +183,15 @@ private:
     const std::shared_ptr<Logger> m_logger;
     const std::function<void(std::shared_ptr<AnalyticsEvent>)> m_fireAnalyticsEvent;
     const std::shared_ptr<DKOfflinePathsContainer> m_container = std::make_shared<DKOfflinePathsContainer>();
-    const DispatchQueuePtr m_queue;        // engine notifications, publications, connected-folder updates
+    const DispatchQueuePtr m_queue;        // notification outcomes, publications, connected-folder updates
     const DispatchQueuePtr m_eventsQueue;  // drive events, one at a time
     const std::shared_ptr<DKNamedEventsSyncHandlersDispatcher> m_callsDispatcher =
         std::make_shared<DKNamedEventsSyncHandlersDispatcher>();
+    // Serial; its callbacks run on m_queue (declared before it).
+    const std::shared_ptr<DKNamedEventsAsyncHandlersDispatcher> m_notificationsDispatcher;
 
-    mutable Mutex m_handlersMutex;
-    std::vector<std::pair<std::string, NotificationHandler>> m_notificationHandlers GUARDED_BY(m_handlersMutex);
-    bool m_started GUARDED_BY(m_handlersMutex) = false;
+    mutable Mutex m_startMutex;
+    bool m_started GUARDED_BY(m_startMutex) = false;
 
     mutable Mutex m_driveLocksMutex;
     std::map<std::string, std::shared_ptr<Mutex>> m_driveLocks GUARDED_BY(m_driveLocksMutex);

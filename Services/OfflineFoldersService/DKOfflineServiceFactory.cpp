@@ -47,7 +47,7 @@ void registerCallHandlers(const std::shared_ptr<DKOfflineService>& service,
         service->callsDispatcher()->registerHandler(std::move(handler));
 }
 
-// The sync engine's notifications, one handler per kind, each under every name it takes.
+// The sync engine's notifications, one handler per kind, in the order they are asked.
 void registerNotificationHandlers(const std::shared_ptr<DKOfflineService>& service,
                                   const std::shared_ptr<DKDrivesService>& drivesService,
                                   const std::shared_ptr<OVBackendProvider>& backendProvider)
@@ -65,12 +65,7 @@ void registerNotificationHandlers(const std::shared_ptr<DKOfflineService>& servi
         std::make_shared<DKOfflineServicePathDeletedNotificationHandler>(weak),
     };
     for (auto& handler : handlers)
-        for (const auto& name : handler->notificationNames())
-            service->registerNotificationHandler(name, [handler, name](const nlohmann::json& params) -> Status {
-                Status result;
-                handler->handleEventWithName(name, params, nullptr, [&result](const Error& error) { result = makeUnexpected(error); });
-                return result;
-            });
+        service->notificationsDispatcher()->registerHandler(std::move(handler));
 }
 }
 

@@ -96,9 +96,11 @@ void HandleFrameInTheService(benchmark::State& state)
     parts.logToOwnFile = false;
     auto service = DKOfflineServiceFactory::offlineService(std::move(parts));
     service->updateSubscribedPaths({SubscribedPath("/Documents", SubscribedPathStatus::synced, {})}, "D-1");
+    // The handler the service's notification dispatcher gives the frame to, called on this thread.
+    DKOfflineServicePathStatusUpdateNotificationHandler handler(service);
     for (auto _ : state) {
         auto frame = nlohmann::json::parse(text);
-        auto handled = service->handleNotification(frame.at("method").get<std::string>(), frame.at("params"));
+        auto handled = handler.handle(frame.at("method").get<std::string>(), frame.at("params"));
         benchmark::DoNotOptimize(handled);
     }
     state.SetItemsProcessed(state.iterations());

@@ -7,6 +7,7 @@
 #include "Common/Logger/DKLogger.h"
 #include "FileSystem/ReadPath/Cache/CachePaths.h"
 #include "FileSystem/Volume/Deletes/DeletedFoldersContainer.h"
+#include "FileSystem/Volume/VFS/PathComparator.h"
 
 namespace {
 
@@ -119,9 +120,8 @@ void DKOrvaneDeleteManager::performDelete(Batch batch)
     std::vector<const std::string*> parents;
     for (const auto& [parent, entry] : batch)
         parents.push_back(&parent);
-    std::stable_sort(parents.begin(), parents.end(), [](const std::string* a, const std::string* b) {
-        return CloudPath::depth(*a) < CloudPath::depth(*b);
-    });
+    std::stable_sort(parents.begin(), parents.end(),
+                     [](const std::string* a, const std::string* b) { return pathComparator(*a, *b) < 0; });
 
     DeletedFoldersContainer deletedFolders;
     bool failed = false;

@@ -21,18 +21,3 @@ public:
     // transport's time-out): the response, none when no reply frame came, or the transport's error.
     Expected<std::shared_ptr<DKIPCTransportResponseProtocol>> executeWithTransport(DKIPCTransportProtocol& transport) const;
 };
-
-// A request given by its method and parameters.
-class DKDesktopSyncRequestAction final : public DKDesktopSyncAction {
-public:
-    DKDesktopSyncRequestAction(std::string method, nlohmann::json params)
-        : m_method(std::move(method)), m_params(std::move(params))
-    {
-    }
-    std::string method() const override { return m_method; }
-    nlohmann::json params() const override { return m_params; }
-
-private:
-    const std::string m_method;
-    const nlohmann::json m_params;
-};

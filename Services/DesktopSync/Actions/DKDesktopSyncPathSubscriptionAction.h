@@ -1,6 +1,7 @@
 // The path requests of a drive: "subscribe_path" (with "restore": true only when asked), "unsubscribe_path",
-// "include_path", "exclude_path", each with its paths as an array under the singular key "path", and
-// "unsubscribe_all", whose "path" is the empty text.
+// "include_path", "exclude_path", each with its paths as an array under the singular key "path",
+// "unsubscribe_all", whose "path" is the empty text, and "get_subscribed_paths", which sends the drive id
+// alone.
 #pragma once
 
 #include <optional>
@@ -35,12 +36,17 @@ public:
     {
         return {"unsubscribe_all", std::nullopt, std::move(driveID), false};
     }
+    static DKDesktopSyncPathSubscriptionAction subscribedPathsActionWithDriveID(std::string driveID)
+    {
+        return {"get_subscribed_paths", std::nullopt, std::move(driveID), false, false};
+    }
 
     std::string method() const override { return m_method; }
     nlohmann::json params() const override
     {
         nlohmann::json params{{"drive_id", m_driveID}};
-        params["path"] = m_paths ? nlohmann::json(*m_paths) : nlohmann::json("");
+        if (m_sendsPath)
+            params["path"] = m_paths ? nlohmann::json(*m_paths) : nlohmann::json("");
         if (m_restore)
             params["restore"] = true;
         return params;
@@ -50,14 +56,16 @@ public:
 
 private:
     DKDesktopSyncPathSubscriptionAction(std::string method, std::optional<std::vector<std::string>> paths,
-                                        std::string driveID, bool restore)
-        : m_method(std::move(method)), m_paths(std::move(paths)), m_driveID(std::move(driveID)), m_restore(restore)
+                                        std::string driveID, bool restore, bool sendsPath = true)
+        : m_method(std::move(method)), m_paths(std::move(paths)), m_driveID(std::move(driveID)), m_restore(restore),
+          m_sendsPath(sendsPath)
     {
     }
 
     // Set once in the constructor.
     const std::string m_method;
-    const std::optional<std::vector<std::string>> m_paths;  // none: "unsubscribe_all"
+    const std::optional<std::vector<std::string>> m_paths;  // none: "unsubscribe_all", "get_subscribed_paths"
     const std::string m_driveID;
     const bool m_restore;
+    const bool m_sendsPath;  // false: "get_subscribed_paths"
 };

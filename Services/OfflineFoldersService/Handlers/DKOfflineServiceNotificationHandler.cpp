@@ -3,6 +3,9 @@
 
 #include <algorithm>
 
+#include "Common/Logger/Logger.h"
+#include "Platform/Dispatch/DispatchQueue.h"
+
 bool DKOfflineServiceNotificationHandler::canHandleEventWithName(const std::string& name)
 {
     auto names = notificationNames();
@@ -14,17 +17,29 @@ Status DKOfflineServiceNotificationHandler::handle(const std::string& name, cons
     auto service = m_service.lock();
     if (!service)
         return {};
-    return handleWithService(*service, name, params);
+    auto result = handleWithService(*service, name, params);
+    // The service must not end on its notification dispatcher's thread: the dispatcher would wait there
+    // for this very operation. When this was its last owner, it ends on another thread.
+    if (service.use_count() == 1)
+        DispatchQueue::global()->async([service = std::move(service)] {});
+    return result;
 }
 
 void DKOfflineServiceNotificationHandler::handleEventWithName(const std::string& name, const nlohmann::json& params,
                                                               Success success, Failure failure)
 {
+    logHandling(name, params);
     auto result = handle(name, params);
     if (result && success)
         success({{"result", "ok"}});
     else if (!result && failure)
         failure(result.error());
+}
+
+void DKOfflineServiceNotificationHandler::logHandling(const std::string& name, const nlohmann::json& params)
+{
+    Logger::sharedLogger()->debug("Handling notification",
+                                  {{"eventName", name}, {"params", params.is_null() ? nlohmann::json::object() : params}});
 }
 
 std::string DKOfflineServiceNotificationHandler::textOf(const nlohmann::json& params, const char* key)

@@ -12,8 +12,9 @@
 #include "Common/IPC/NamedEvents/DKNamedEventsAsyncHandlersProtocol.h"
 #include "Services/OfflineFoldersService/DKOfflineService.h"
 
-// Runs on the service's queue, one notification at a time; holds the service weakly (the service owns its
-// handlers through its notification table). The callbacks are called before handleEventWithName returns.
+// Runs on the service's notification dispatcher, one notification at a time; holds the service weakly (the
+// service owns its handlers through that dispatcher). The callbacks are called before handleEventWithName
+// returns.
 class DKOfflineServiceNotificationHandler : public DKNamedEventsAsyncHandlersProtocol {
 public:
     explicit DKOfflineServiceNotificationHandler(std::weak_ptr<DKOfflineService> service) : m_service(std::move(service)) {}
@@ -21,8 +22,8 @@ public:
     // The notification names this kind takes (letter case counts); none for the base.
     virtual std::vector<std::string> notificationNames() const { return {}; }
     bool canHandleEventWithName(const std::string& name) override;
-    // The work, then success with {"result": "ok"} or failure with its error; a gone service is a success.
-    // Either callback may be empty.
+    // Logs the notification, does the work, then success with {"result": "ok"} or failure with its error;
+    // a gone service is a success. Either callback may be empty.
     void handleEventWithName(const std::string& name, const nlohmann::json& params, Success success, Failure failure) override;
     // The same, as the result alone.
     Status handle(const std::string& name, const nlohmann::json& params);
@@ -35,6 +36,8 @@ public:
     static std::optional<std::string> optionalPath(const nlohmann::json& params, const char* key);
 
 protected:
+    // "Handling notification" with the name and the params, before the work.
+    static void logHandling(const std::string& name, const nlohmann::json& params);
     virtual Status handleWithService(DKOfflineService&, const std::string& /*name*/, const nlohmann::json& /*params*/)
     {
         return {};

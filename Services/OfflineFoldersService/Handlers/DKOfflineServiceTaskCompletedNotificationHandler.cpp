@@ -19,9 +19,10 @@ DKOfflineServiceTaskCompletedNotificationHandler::DKOfflineServiceTaskCompletedN
 {
 }
 
-void DKOfflineServiceTaskCompletedNotificationHandler::handleEventWithName(const std::string&, const nlohmann::json& params,
+void DKOfflineServiceTaskCompletedNotificationHandler::handleEventWithName(const std::string& name, const nlohmann::json& params,
                                                                            Success success, Failure failure)
 {
+    logHandling(name, params);
     auto result = handle(params);
     if (result && success)
         success({{"result", "ok"}});

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <atomic>
 #include <mutex>
 #include <set>
+#include <thread>
 
 #include "Common/EventBus/OVListenersDispatcher.h"
 #include "Common/Logger/Logger.h"
@@ -17,6 +19,7 @@
 #include "Services/CommandLineService/CommandLineOfflineOperationsAdapter.h"
 #include "Services/CommandLineService/DKCommandLineServiceFactory.h"
 #include "Services/DesktopSync/DKDesktopSyncManager.h"
+#include "Services/DesktopSync/DKDesktopSyncNotification.h"
 #include "Services/DrivesService/DrivesServiceEvents.h"
 #include "Services/OfflineFoldersService/DKCommandLineParamPathProvider.h"
 #include "Services/OfflineFoldersService/DKOfflineServiceEvents.h"
@@ -113,6 +116,41 @@ private:
         std::lock_guard lock(m_mutex);
         m_seen.push_back(std::move(text));
     }
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_seen;
+};
+
+// Takes "probe" and "subscription_changed" (which a handler of the service takes first). Records each call
+// and whether two calls ever ran at once; an odd "n" fails.
+class ProbeHandler final : public DKNamedEventsAsyncHandlersProtocol {
+public:
+    bool canHandleEventWithName(const std::string& name) override { return name == "probe" || name == "subscription_changed"; }
+    void handleEventWithName(const std::string& name, const nlohmann::json& params, Success success, Failure failure) override
+    {
+        if (m_running.fetch_add(1) != 0)
+            m_overlapped = true;
+        std::this_thread::sleep_for(1ms);  // room for a second call to overlap, were it let in
+        auto n = params.value("n", -1);
+        {
+            std::lock_guard lock(m_mutex);
+            m_seen.push_back(name + " " + std::to_string(n));
+        }
+        m_running.fetch_sub(1);
+        if (n % 2)
+            failure(Error::make("probe", 1, "odd " + std::to_string(n)));
+        else
+            success({{"result", "ok"}});
+    }
+    std::vector<std::string> seen() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_seen;
+    }
+    bool overlapped() const { return m_overlapped; }
+
+private:
+    std::atomic<int> m_running{0};
+    std::atomic<bool> m_overlapped{false};
     mutable std::mutex m_mutex;
     std::vector<std::string> m_seen;
 };
@@ -383,4 +421,43 @@ TEST_F(OfflineServiceEngineTest, OfflineCallsAnswerOkAndTellTheUserWithoutReachi
     reply = m_service->didReceiveCall("offline_loadSubscribedPaths", {{"driveId", "DRIVE-1"}}, error);
     EXPECT_EQ(*reply, (nlohmann::json{{"driveId", "DRIVE-1"}, {"subscribedPaths", nlohmann::json::array()}}));
     EXPECT_FALSE(m_service->didReceiveCall("offline_unknown", {}, error));
+}
+
+TEST_F(OfflineServiceEngineTest, EngineNotificationsAreHandledOneAtATimeInArrivalOrderAndFailuresAreLogged)
+{
+    auto probe = std::make_shared<ProbeHandler>();
+    m_service->notificationsDispatcher()->registerHandler(probe);
+    auto notify = [&](const std::string& method, nlohmann::json params) {
+        m_service->desktopSyncManagerDidRecievedNotification(
+            *m_manager, std::make_shared<DKDesktopSyncNotification>(method, std::move(params)));
+    };
+    notify("subscription_changed", nlohmann::json::object());
+    notify("path_content_update", {{"drive_id", "DRIVE-1"}});
+    notify("no_such_notification", nlohmann::json::object());
+    std::vector<std::string> expected;
+    for (int n = 0; n < 20; ++n) {
+        notify("probe", {{"n", n}});
+        expected.push_back("probe " + std::to_string(n));
+    }
+
+    ASSERT_TRUE(waitFor([&] { return probe->seen().size() >= expected.size(); }));
+    EXPECT_EQ(probe->seen(), expected) << "the first handler that takes a name handles it, in arrival order";
+    EXPECT_FALSE(probe->overlapped());
+
+    auto failures = [&] {
+        std::vector<std::string> found;
+        for (const auto& record : m_log->records())
+            if (record.message == "Notification ignored." || record.message == "Notification handling error")
+                found.push_back(record.message + " " + std::to_string(record.level) + " " +
+                                record.params.value("method", "") + ": " + record.params.value("error", ""));
+        return found;
+    };
+    std::vector<std::string> expectedFailures = {
+        "Notification ignored. 400 path_content_update: Cannot find handler for event: 'path_content_update'",
+        "Notification handling error 200 no_such_notification: Cannot find handler for event: 'no_such_notification'",
+    };
+    for (int n = 1; n < 20; n += 2)
+        expectedFailures.push_back("Notification handling error 200 probe: odd " + std::to_string(n));
+    ASSERT_TRUE(waitFor([&] { return failures().size() >= expectedFailures.size(); })) << m_log->text();
+    EXPECT_EQ(failures(), expectedFailures);
 }

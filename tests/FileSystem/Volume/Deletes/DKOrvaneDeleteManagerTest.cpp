@@ -220,6 +220,22 @@ TEST_F(DeleteManagerTest, NotFoundCountsAsDoneAndRecreatedItemsAreLeftAlone)
     EXPECT_TRUE(m_container->isPathMarkedDeleted("/Gone.txt"));
 }
 
+TEST_F(DeleteManagerTest, ParentsRunByDepthNotByName)
+{
+    // By name "/Docs/Sub" comes before "/Other" and "/Other/Plain"; by depth the folder "/Other/Plain"
+    // (parent "/Other") goes first, and its child then needs no request of its own.
+    m_manager->scheduleDeleteFileSystemItem(item("/Docs/Sub/x.txt", FileSystemItemType::file));
+    m_manager->scheduleDeleteFileSystemItem(item("/Other/Plain/p.txt", FileSystemItemType::file));
+    m_manager->scheduleDeleteFileSystemItem(item("/Other/Plain", FileSystemItemType::folder));
+    m_manager->scheduleDeleteFileSystemItem(item("/Top.txt", FileSystemItemType::file));
+    m_manager->flush();
+
+    EXPECT_EQ(deleteRequests(),
+              (std::vector<std::string>{"/api/v1/fs/Top.txt", "/api/v1/fs/Other/Plain", "/api/v1/fs/Docs/Sub/x.txt"}));
+    EXPECT_EQ(m_events->waitFor(4),
+              (std::vector<std::string>{"/Docs/Sub/x.txt", "/Other/Plain", "/Other/Plain/p.txt", "/Top.txt"}));
+}
+
 TEST_F(DeleteManagerTest, AnExcludedFolderTriggersSyncWhateverIsDeletedAfterIt)
 {
     m_subscribed->updateSubscribedPaths({"/Docs"}, {"/Docs/Sub"});
