@@ -21,6 +21,7 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 #include "tests/EndToEnd/support/RealDaemonWorld.h"
 #include "tests/EndToEnd/support/WindowScreenshots.h"
@@ -227,11 +228,11 @@ TEST_F(MainWindowEndToEnd, DebugLogsSwitchedOnInTheWindowReachTheDaemonAndTheSyn
     ASSERT_EQ(daemonDebugLines(), 0u);
     ASSERT_TRUE(xdotoolSucceeds({"windowfocus", "--sync", m_window}));
     // The Settings tab beside Home, the Help page last in its page bar, the "Enable debug logging" switch.
-    ASSERT_TRUE(xdotoolSucceeds({"mousemove", "--window", m_window, "357", "28", "click", "1"}));
+    ASSERT_TRUE(xdotoolSucceeds({"mousemove", "--window", m_window, "394", "27", "click", "1"}));
     grabWindow(m_window, "MainWindow-settings");
     ASSERT_TRUE(xdotoolSucceeds({"mousemove", "--window", m_window, "315", "80", "click", "1"}));
     grabWindow(m_window, "MainWindow-settings-help");
-    ASSERT_TRUE(xdotoolSucceeds({"mousemove", "--window", m_window, "27", "314", "click", "1"}));
+    ASSERT_TRUE(xdotoolSucceeds({"mousemove", "--window", m_window, "27", "319", "click", "1"}));
     EXPECT_TRUE(eventually([&] {
         for (const auto& request : engineRequestList())
             if (request.value("method", "") == "update_settings" && request["params"].is_object() && request["params"].value("debug", false))
@@ -252,10 +253,10 @@ TEST_F(MainWindowEndToEnd, AnUploadLimitSavedInThePreferencesPageReachesTheSyncE
     ASSERT_TRUE(eventually([&] { return statusLineShown("Sync completed", "synced_ic"); })) << "the status line did not settle";
     ASSERT_TRUE(xdotoolSucceeds({"windowfocus", "--sync", m_window}));
     // The Settings tab, the Preferences page, its "Upload speed, max:" field, then "Save Changes".
-    ASSERT_TRUE(xdotoolSucceeds({"mousemove", "--window", m_window, "357", "28", "click", "1"}));
+    ASSERT_TRUE(xdotoolSucceeds({"mousemove", "--window", m_window, "394", "27", "click", "1"}));
     ASSERT_TRUE(xdotoolSucceeds({"mousemove", "--window", m_window, "232", "80", "click", "1"}));
     grabWindow(m_window, "MainWindow-preferences");
-    ASSERT_TRUE(xdotoolSucceeds({"mousemove", "--window", m_window, "210", "236", "click", "1"}));
+    ASSERT_TRUE(xdotoolSucceeds({"mousemove", "--window", m_window, "200", "248", "click", "1"}));
     ASSERT_TRUE(xdotoolSucceeds({"type", "--delay", "50", "250"}));
     grabWindow(m_window, "MainWindow-preferences-typed");
     ASSERT_TRUE(xdotoolSucceeds({"mousemove", "--window", m_window, "371", "513", "click", "1"}));
@@ -361,14 +362,15 @@ TEST_F(MainWindowEndToEnd, GoOfflineAndGoOnlineReachTheUsageReport)
 }
 
 // Search from the home tab over the mounted drive, as a user searches: a click on the idle field, the
-// text, Return; the search window opens and the cloud is asked for the text in the drive.
+// text, Return; the cloud is asked for the text in the drive, and the results show in the home tab itself
+// (no window of their own opens).
 TEST_F(MainWindowEndToEnd, SearchFromTheHomeTabAsksTheCloudOverTheMountedDrive)
 {
     ASSERT_TRUE(writeFile(world.cloudFolder() / "Documents" / "Quarterly report.txt", "figures"));
     world.cloud().rescan();
     ASSERT_TRUE(xdotoolSucceeds({"windowfocus", "--sync", m_window}));
     // The search field under the window's title row.
-    ASSERT_TRUE(xdotoolSucceeds({"mousemove", "--window", m_window, "200", "86", "click", "1"}));
+    ASSERT_TRUE(xdotoolSucceeds({"mousemove", "--window", m_window, "200", "82", "click", "1"}));
     ASSERT_TRUE(xdotoolSucceeds({"type", "--delay", "50", "report"}));
     ASSERT_TRUE(xdotoolSucceeds({"key", "Return"}));
     EXPECT_TRUE(eventually([&] {
@@ -378,13 +380,8 @@ TEST_F(MainWindowEndToEnd, SearchFromTheHomeTabAsksTheCloudOverTheMountedDrive)
                     return true;
         return false;
     })) << "the cloud was not asked for the text\n" << world.logs().substr(world.logs().size() > 20000 ? world.logs().size() - 20000 : 0);
-    std::string search;
-    EXPECT_TRUE(eventually([&] {
-        auto windows = xdotool({"search", "--onlyvisible", "--name", "^Search$"});
-        if (!windows.empty())
-            search = windows.front();
-        return !search.empty();
-    })) << "no search window";
-    if (!search.empty())
-        grabWindow(search, "SearchFromHome");
+    // The answer's rows are drawn in the main window a moment later.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_TRUE(xdotool({"search", "--onlyvisible", "--name", "^Search$"}).empty()) << "a search window of its own opened";
+    grabWindow(m_window, "SearchFromHome");
 }

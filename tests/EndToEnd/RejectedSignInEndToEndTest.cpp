@@ -96,8 +96,13 @@ TEST_P(RejectedSignInEndToEnd, APendingWipeOfTheAccountRunsInsteadOfTheSignIn)
 
     if (test.signsIn) {
         EXPECT_TRUE(eventually([&] { return signInWindowShown(); })) << m_world.logs();
-        EXPECT_TRUE(logged("Signing in again after the authentication was rejected"));
-        EXPECT_EQ(logged("Error while fetching action"), test.listFails);
+        // The application's log reaches its file a moment after the line was logged, which may be after
+        // the window shows.
+        EXPECT_TRUE(eventually([&] { return logged("Signing in again after the authentication was rejected"); }));
+        if (test.listFails)
+            EXPECT_TRUE(eventually([&] { return logged("Error while fetching action"); }));
+        else
+            EXPECT_FALSE(logged("Error while fetching action"));
         EXPECT_EQ(wipeConfirmations(), 0u);
         EXPECT_FALSE(m_world.listedDrive(kLabel).empty());
         return;
