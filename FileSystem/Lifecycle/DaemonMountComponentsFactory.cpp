@@ -651,6 +651,12 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
     // with the metadata requester's retries.
     fuseCollaborators.requesterFactory = std::make_shared<OVRequesterFactory>(c.backendDispatcher);
     fuseCollaborators.dropKernelCache = [volume = parts->volumeLink](const std::string& path) { volume->dropKernelCache(path); };
+    fuseCollaborators.subscribedPaths = parts->subscribedPathsProvider->subscribedPaths();
+    fuseCollaborators.refreshFolder = [owner = parts.get()](const std::string& folder, std::chrono::milliseconds delay) {
+        // The parts outlive the cloud file system; the cloud events are set once, before the mount.
+        if (auto events = owner->cloudEvents)
+            events->finderUpdater()->updateFinderAtPath(folder, delay);
+    };
     parts->orvaneFuse = std::make_shared<OrvaneFuse>(std::move(fuseCollaborators));
     parts->fuseLink->set(parts->orvaneFuse);
 

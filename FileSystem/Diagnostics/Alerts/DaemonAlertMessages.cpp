@@ -41,6 +41,10 @@ MessageProvider messageForCloudAlert(const OVAlertsFactory& factory, OrvaneFuse:
         return factory.moveItemAlertItemNameCannotContainAtPath(path, true);
     case OrvaneFuse::Alert::itemNameCannotContainToMove:
         return factory.moveItemAlertItemNameCannotContainAtPath(path, false);
+    case OrvaneFuse::Alert::offlineCannotMoveBetweenFolders:
+        return factory.offlineCannotMoveBetweenFolders();
+    case OrvaneFuse::Alert::offlineExcludeCannotMoveBetweenFolders:
+        return factory.offlineExcludeCannotMoveBetweenFolders();
     }
     return factory.alertWithMessage(description, {});
 }

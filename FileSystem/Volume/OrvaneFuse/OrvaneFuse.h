@@ -34,6 +34,7 @@
 #include "FileSystem/ReadPath/Cache/InMemoryDownloadedFilesDataProvider.h"
 #include "FileSystem/ReadPath/Manager/OrvaneFSManager.h"
 #include "FileSystem/Metadata/DKPathDeleteContainerProtocol.h"
+#include "FileSystem/Metadata/DKSubscribedPaths.h"
 #include "FileSystem/Metadata/MetadataStorage.h"
 #include "FileSystem/Volume/OrvaneFuse/DKSampleAttributeFiles.h"
 #include "FileSystem/Volume/OrvaneFuse/OrvaneFuseTransfers.h"
@@ -74,6 +75,10 @@ public:
         // the source's.
         itemNameCannotContainToRename,
         itemNameCannotContainToMove,
+        // A move between an offline (synchronized) folder and an online one; the path is the source's.
+        // The second when the source is itself a folder excluded from its offline folder.
+        offlineCannotMoveBetweenFolders,
+        offlineExcludeCannotMoveBetweenFolders,
     };
     using AlertHandler = std::function<void(Alert alert, const std::string& path, const std::string& description)>;
 
@@ -155,6 +160,12 @@ public:
         // newer version reads it in its own size. Optional: the kernel's pages of the file are dropped all
         // the same, its attributes after their time-out.
         std::function<void(const std::string& path)> dropKernelCache = nullptr;
+        // The drive's offline folders and the folders excluded in them, as the application last sent
+        // them: a move between an offline folder and an online one is refused (temporary files cross
+        // freely). Optional: without it no folder is offline.
+        std::shared_ptr<const DKSubscribedPaths> subscribedPaths = nullptr;
+        // Refreshes what the file manager shows of a cloud folder once the delay has passed; optional.
+        std::function<void(const std::string& folder, std::chrono::milliseconds delay)> refreshFolder = nullptr;
     };
 
     explicit OrvaneFuse(Collaborators collaborators);
@@ -172,7 +183,8 @@ public:
     std::optional<std::filesystem::path> localCacheFolderPathFor(const std::string& path) const;
 
     // Whether the move is refused, with the error the kernel gets: the move validators of one factory
-    // built for the call (invalid destination, name, rights, locks), each refusal with its alert.
+    // built for the call (invalid destination, name, rights, locks), each refusal with its alert, then
+    // the offline folders' boundary (EPERM and its alert for a move across it, temporary files aside).
     std::optional<Error> blockMoveItemAtPath(const std::string& source, const std::string& destination) override;
     Status moveItemAtPath(const std::string& source, const std::string& destination, FuseMoveOptions options) override;
     Status removeDirectoryAtPath(const std::string& path) override;
@@ -344,6 +356,9 @@ private:
     std::optional<FileSystemItem> newerCloudVersion(const std::string& path, const FileSystemItem& item,
                                                     DKVFSUserData& record);
     void handOverToUpload(const std::string& path, const std::optional<std::string>& replacedEntryId);
+    // The block check's last step, for a move the validators allow: refused (with its alert) when it takes
+    // a wanted item between an offline folder and an online one.
+    std::optional<Error> blockMoveAcrossOfflineBoundary(const std::string& source, const std::string& destination);
     Status moveCloudItem(const std::string& source, const std::string& destination, const FileSystemItem& item,
                          FuseMoveOptions options);
     Status moveLocalItem(const std::string& source, const std::string& destination, FuseMoveOptions options);

@@ -1,7 +1,7 @@
 // Moves, renames and deletes of the cloud file system, links and extended attributes. A move passes the
-// move validators first (the block check); a move of a cloud item is then asked of the cloud and carried
-// out locally with one rename(2) of the local copy; a local file that takes the place of a cloud file is
-// uploaded over it and the cloud file is never deleted for it.
+// move validators and the offline folders' boundary first (the block check); a move of a cloud item is
+// then asked of the cloud and carried out locally with one rename(2) of the local copy; a local file that
+// takes the place of a cloud file is uploaded over it and the cloud file is never deleted for it.
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -17,6 +17,7 @@
 #include "FileSystem/Volume/OrvaneFuse/OrvaneFusePaths.h"
 #include "FileSystem/Volume/OrvaneFuse/OrvaneFuseUnwantedItemValidator.h"
 #include "FileSystem/Volume/Validation/DKMoveItemFactory.h"
+#include "FileSystem/Volume/Validation/DKMoveOriginValidator.h"
 #include "Platform/FileSystem/ExtendedAttributes.h"
 #include "Platform/FileSystem/SymbolicLink.h"
 
@@ -243,11 +244,35 @@ std::optional<Error> OrvaneFuse::blockMoveItemAtPath(const std::string& givenSou
                                       {DKFileSystemItemValidator::kInDesignBundleId, DKFilesystemUnwantedItemValidator::inDesignChain()}}),
                               Logger::sharedLogger());
     Error refusal;
-    if (factory.moveItemHandler().canMoveItem(source, destination, &refusal, callerInformation().value_or(DKApplicationInformation{})))
+    if (!factory.moveItemHandler().canMoveItem(source, destination, &refusal, callerInformation().value_or(DKApplicationInformation{}))) {
+        if (m_c.pathDeleteContainer)
+            m_c.pathDeleteContainer->unmarkPathDeleted(destination);
+        return posixError(alerts.code(), "The move was refused: " + refusal.message);
+    }
+    return blockMoveAcrossOfflineBoundary(source, destination);
+}
+
+std::optional<Error> OrvaneFuse::blockMoveAcrossOfflineBoundary(const std::string& source, const std::string& destination)
+{
+    if (!m_c.subscribedPaths)
         return std::nullopt;
-    if (m_c.pathDeleteContainer)
+    const auto& offline = *m_c.subscribedPaths;
+    const DKMoveOriginValidator origin([&offline](const std::string& folder) { return offline.isSubscribedPath(folder); });
+    // Temporary files are the programs' own and never reach the cloud: they cross the boundary freely.
+    if (origin.validate(source, destination) || isUnwantedItem(source) || isUnwantedItem(destination))
+        return std::nullopt;
+    // The sync engine keeps the offline folders' items: the cloud moves none out from under it, nor an
+    // online item into them.
+    showAlert(offline.isExcludedPath(source) ? Alert::offlineExcludeCannotMoveBetweenFolders
+                                             : Alert::offlineCannotMoveBetweenFolders,
+              source);
+    // A save that removed the destination first shows it again, once the file manager has taken the refusal.
+    if (m_c.pathDeleteContainer && m_c.pathDeleteContainer->isPathMarkedDeleted(destination)) {
         m_c.pathDeleteContainer->unmarkPathDeleted(destination);
-    return posixError(alerts.code(), "The move was refused: " + refusal.message);
+        if (m_c.refreshFolder)
+            m_c.refreshFolder(CloudPath::parent(destination), std::chrono::seconds(1));
+    }
+    return posixError(EPERM, "The move was refused: items cannot be moved between offline and online folders");
 }
 
 Status OrvaneFuse::moveItemAtPath(const std::string& givenSource, const std::string& givenDestination, FuseMoveOptions options)

@@ -6,8 +6,10 @@
 //
 // The cloud file system's block check (OrvaneFuse::blockMoveItemAtPath) builds a DKMoveItemFactory(context,
 // alerts, locks, itemValidator, logger) for each rename and calls moveItemHandler().canMoveItem(source,
-// destination, &error, application); the desktop-sync side, which serves the offline folders, asks
-// DKMoveOriginValidator::validate(source, destination) and shows the origin alert on no.
+// destination, &error, application), then, for a move the handler allows, asks
+// DKMoveOriginValidator::validate(source, destination) and refuses a wanted item's move across the boundary
+// with the origin alert; the desktop-sync side, which serves the offline folders, asks the origin validator
+// for the moves it takes and shows the same alert on no.
 #pragma once
 
 #include <memory>

@@ -1,8 +1,8 @@
 // Renames through the real daemon's mount over the fake cloud: a file renamed at once after its close (an
 // editor's save, then rename) reaches the cloud under its new name only, once; a rename to a name the
 // service cannot store is refused with the rename alert and changes nothing in the cloud; and each move
-// check (the name, the user's rights, another user's lock) refuses with its own alert while a move it
-// allows goes through.
+// check (the name, the user's rights, another user's lock, the offline folders' boundary) refuses with
+// its own alert while a move it allows goes through.
 #include <fcntl.h>
 #include <stdio.h>
 #include <unistd.h>
@@ -19,6 +19,7 @@
 #include "Components/Strings/MoveAlertStrings.h"
 #include "Components/Strings/PermissionStrings.h"
 #include "tests/FileSystem/Lifecycle/DaemonProcessFixture.h"
+#include "tests/support/FilesBelow.h"
 
 namespace {
 
@@ -293,6 +294,105 @@ TEST_F(RenamesProcessTest, EachMoveCheckRefusesWithItsAlertAndAnAllowedMoveGoesT
                              expected) != shown.end();
         })) << testing::PrintToString(expected) << " not in " << testing::PrintToString(alertsShown());
     }
+    signalChild(SIGTERM);
+    EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
+}
+
+// The offline folders' boundary through the real mount: with "/Docs/Offline" offline (and its folder
+// "Left" excluded from it), a move from the offline folder to an online one, from an online folder into
+// the offline one, and of the excluded folder out to an online folder are each refused (EPERM) with the
+// boundary's alert (the excluded folder's own for it), the item in place and the cloud asked to change
+// nothing. Moves that keep to one side go through: in the cloud between online folders, in the sync
+// engine's folder between offline ones.
+TEST_F(RenamesProcessTest, AMoveAcrossTheOfflineBoundaryIsRefusedWithItsAlertAndMovesOnOneSideGoThrough)
+{
+    fs::create_directories(m_base / "cloud/Docs/Offline/Inner");
+    fs::create_directories(m_base / "cloud/Docs/Offline/Left");
+    writeCloudFile("Docs/Offline/kept.txt", "kept offline");
+    writeCloudFile("Docs/Offline/Left/left.txt", "left out");
+    m_cloud->rescan();
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    const fs::path docs = mountPath() / "Docs";
+    // The cloud's items are known before the folder goes offline.
+    ASSERT_EQ(list(docs / "Offline"), (std::set<std::string>{"Inner", "Left", "kept.txt"}));
+    ASSERT_EQ(list(docs / "Offline/Left"), (std::set<std::string>{"left.txt"}));
+    fs::path syncRoot;
+    for (const auto& entry : entriesBelow(m_base / "data")) {
+        std::error_code code;
+        if (entry.is_directory(code) && entry.path().filename() == kDriveId && entry.path().parent_path().filename() == ".Sync")
+            syncRoot = entry.path();
+    }
+    ASSERT_FALSE(syncRoot.empty()) << "no .Sync folder for the drive";
+    // The sync engine's copy of the offline folder.
+    fs::create_directories(syncRoot / "Docs/Offline/Inner");
+    { std::ofstream(syncRoot / "Docs/Offline/kept.txt") << "kept offline"; }
+    { std::ofstream(syncRoot / "Docs/Offline/synced.txt") << "synced"; }
+    m_application->publish("offline_subscribedPathsUpdated",
+                           {{"driveId", kDriveId},
+                            {"subscribedPaths", nlohmann::json::array({nlohmann::json{{"path", "/Docs/Offline"}, {"status", 1}},
+                                                                       nlohmann::json{{"path", "/Docs/Offline/Left"}, {"status", 8}}})}});
+    ASSERT_TRUE(eventually([&] { return list(docs / "Offline").count("synced.txt") == 1; }))
+        << testing::PrintToString(list(docs / "Offline")) << lastLines(allLogs(), 40);
+
+    const OVAlertsFactory factory;
+    struct Case {
+        std::string label;
+        std::string source;  // relative to Docs
+        std::string destination;
+        int error;  // 0: the move goes through
+        MessageProvider alert;
+        bool offlineSide = false;  // inside the offline folder: the sync engine's folder changes, not the cloud
+    };
+    const std::vector<Case> cases = {
+        {"an offline file into an online folder", "Offline/kept.txt", "Sub/kept.txt", EPERM, factory.offlineCannotMoveBetweenFolders()},
+        {"an online file into the offline folder", "a.txt", "Offline/a.txt", EPERM, factory.offlineCannotMoveBetweenFolders()},
+        {"the excluded folder out to an online folder", "Offline/Left", "Sub/Left", EPERM,
+         factory.offlineExcludeCannotMoveBetweenFolders()},
+        {"a move between online folders", "b.txt", "Sub/b.txt", 0, {}},
+        {"a move between offline folders", "Offline/kept.txt", "Offline/Inner/kept.txt", 0, {}, true},
+    };
+    for (size_t index = 0; index < cases.size(); ++index) {
+        const auto& test = cases[index];
+        SCOPED_TRACE(test.label);
+        // The daemon sends one alert per burst of refusals: each refusal comes after the last one's burst.
+        if (index > 0 && cases[index - 1].error != 0)
+            std::this_thread::sleep_for(PresentationHandler::kDefaultThrottleTimeInterval + 500ms);
+        const auto cloudBefore = treeOf(m_base / "cloud/Docs");
+        const auto alertsBefore = alerts().size();
+        m_cloud->clearRequests();
+        errno = 0;
+        const int result = ::rename((docs / test.source).c_str(), (docs / test.destination).c_str());
+        if (test.error == 0) {
+            EXPECT_EQ(result, 0) << std::strerror(errno);
+            EXPECT_FALSE(fs::exists(docs / test.source));
+            EXPECT_TRUE(fs::exists(docs / test.destination));
+            if (test.offlineSide) {
+                EXPECT_EQ(treeOf(m_base / "cloud/Docs"), cloudBefore);
+            } else {
+                EXPECT_TRUE(eventually([&] {
+                    return fs::exists(m_base / "cloud/Docs" / test.destination) && !fs::exists(m_base / "cloud/Docs" / test.source);
+                })) << testing::PrintToString(treeOf(m_base / "cloud/Docs"));
+            }
+            EXPECT_EQ(alerts().size(), alertsBefore);
+            continue;
+        }
+        EXPECT_EQ(result, -1);
+        EXPECT_EQ(errno, test.error) << std::strerror(errno);
+        EXPECT_TRUE(fs::exists(docs / test.source));
+        EXPECT_FALSE(fs::exists(docs / test.destination));
+        EXPECT_EQ(treeOf(m_base / "cloud/Docs"), cloudBefore);
+        for (const auto& request : m_cloud->requests())
+            EXPECT_TRUE(request.method == "GET" || request.path == "/rest/public/1.0/fsi")
+                << "the cloud was asked to change: " << request.method << " " << request.path;
+        const std::pair<std::string, std::string> expected{test.alert.messageText, test.alert.informativeText};
+        EXPECT_TRUE(eventually([&] {
+            auto shown = alerts();
+            return std::find(shown.begin() + static_cast<std::ptrdiff_t>(std::min(alertsBefore, shown.size())), shown.end(),
+                             expected) != shown.end();
+        })) << testing::PrintToString(expected) << " not in " << testing::PrintToString(alerts());
+    }
+    EXPECT_EQ(readFile(syncRoot / "Docs/Offline/Inner/kept.txt"), "kept offline");
     signalChild(SIGTERM);
     EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
 }

@@ -91,6 +91,16 @@ TEST(DaemonAlerts, TheCloudFileSystemsRefusalsShowTheirTexts)
          "Cannot rename file 'a.txt'.", kNameCannotContain},
         {"move under a refused name", messageForCloudAlert(factory, Alert::itemNameCannotContainToMove, "/Docs/a.txt", ""),
          "Cannot move file 'a.txt'.", kNameCannotContain},
+        {"move between offline and online folders",
+         messageForCloudAlert(factory, Alert::offlineCannotMoveBetweenFolders, "/Off/a.txt", ""),
+         "You can\u2019t move content between these folders",
+         "Files can only be moved between folders synced for offline access and between online folders. Copy the files "
+         "instead."},
+        {"excluded folder moved out of its offline folder",
+         messageForCloudAlert(factory, Alert::offlineExcludeCannotMoveBetweenFolders, "/Off/Left", ""),
+         "You can't move this folder",
+         "This folder can only be moved to an offline folder in the Desktop App because it was excluded from sync. Use "
+         "the Web UI to move the folder instead."},
         {"listing refused", factory.contentsOfDirectoryAlertUnableToList("/Docs/Secret", "Access denied."),
          "Unable to list contents in 'Secret'.", "Access denied."},
         {"new file closed in /Shared", factory.releaseFileAlertUnableToCreateAtPath("/Shared/n.txt"),

@@ -198,6 +198,11 @@ protected:
             collaborators.missingNameLifetime = *m_missingNameLifetime;
         m_sampleAttributeFiles = std::make_shared<DKSampleAttributeFiles>(m_dir / "Samples");
         collaborators.sampleAttributeFiles = m_sampleAttributeFiles;
+        collaborators.subscribedPaths = m_subscribedPaths;
+        collaborators.refreshFolder = [this](const std::string& folder, std::chrono::milliseconds delay) {
+            std::lock_guard lock(m_alertsMutex);
+            m_refreshedFolders.emplace_back(folder, delay);
+        };
         // As the daemon has it, with retries a few milliseconds apart.
         if (m_checkVersionsOnOpen)
             collaborators.requesterFactory = std::make_shared<OVRequesterFactory>(m_backend, std::chrono::milliseconds(5));
@@ -261,4 +266,8 @@ protected:
     std::atomic<OrvaneFuse*> m_fuseForCache{nullptr};
     std::mutex m_alertsMutex;
     std::vector<std::pair<OrvaneFuse::Alert, std::string>> m_alerts;
+    // The drive's offline folders (none until a test updates them) and the folders the file system asked
+    // to refresh, with the delay (under m_alertsMutex).
+    std::shared_ptr<DKSubscribedPaths> m_subscribedPaths = std::make_shared<DKSubscribedPaths>();
+    std::vector<std::pair<std::string, std::chrono::milliseconds>> m_refreshedFolders;
 };

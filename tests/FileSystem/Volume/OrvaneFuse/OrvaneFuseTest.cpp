@@ -403,6 +403,71 @@ TEST_F(OrvaneFuseTest, ARefusedMoveShowsItsValidatorsAlertAndWithdrawsTheDestina
     EXPECT_TRUE(std::filesystem::exists(m_dir / "root/Docs/Sub"));
 }
 
+// After the validators, the block check keeps wanted items on their side of the offline folders'
+// boundary: a move between an offline folder and an online one is refused with EPERM and the boundary's
+// alert (the excluded folder's own when the source is excluded from its offline folder); a destination
+// marked deleted by a save is shown again and its folder refreshed a second later. Moves within one
+// side, and temporary files across it, are left to the move.
+TEST_F(OrvaneFuseTest, AMoveAcrossTheOfflineBoundaryIsRefusedWithItsAlert)
+{
+    // Listed before: a listing drops the marks of what the user removed.
+    ASSERT_TRUE(m_fuse->contentsOfDirectoryAtPath("/Docs"));
+    ASSERT_TRUE(m_fuse->contentsOfDirectoryAtPath("/Docs/Sub"));
+    m_subscribedPaths->updateSubscribedPaths({"/Docs/Sub"}, {"/Docs/Sub/Left"});
+    using Alert = OrvaneFuse::Alert;
+    struct Case {
+        const char* label;
+        std::string source, destination;
+        bool markedDeleted;  // the destination was removed by a save just before
+        int error;           // 0: allowed
+        std::vector<std::pair<Alert, std::string>> alerts;
+        std::vector<std::pair<std::string, std::chrono::milliseconds>> refreshed;
+    };
+    const std::vector<Case> cases = {
+        {"an online file into the offline folder over a removed name", "/Docs/a.txt", "/Docs/Sub/a.txt", true, EPERM,
+         {{Alert::offlineCannotMoveBetweenFolders, "/Docs/a.txt"}}, {{"/Docs/Sub", std::chrono::seconds(1)}}},
+        {"an offline file out to an online folder", "/Docs/Sub/deep.txt", "/Docs/deep.txt", false, EPERM,
+         {{Alert::offlineCannotMoveBetweenFolders, "/Docs/Sub/deep.txt"}}, {}},
+        {"the excluded folder out to an online folder", "/Docs/Sub/Left", "/Docs/Left", false, EPERM,
+         {{Alert::offlineExcludeCannotMoveBetweenFolders, "/Docs/Sub/Left"}}, {}},
+        {"a file into the excluded folder", "/Docs/Sub/deep.txt", "/Docs/Sub/Left/deep.txt", false, EPERM,
+         {{Alert::offlineCannotMoveBetweenFolders, "/Docs/Sub/deep.txt"}}, {}},
+        {"a move within the offline folder", "/Docs/Sub/deep.txt", "/Docs/Sub/Inner/deep.txt", false, 0, {}, {}},
+        {"a move between online folders", "/Docs/a.txt", "/Docs/Other/a.txt", false, 0, {}, {}},
+        {"a temporary file into the offline folder", "/Docs/draft.tmp", "/Docs/Sub/draft.tmp", true, 0, {}, {}},
+        {"a file out to a temporary name online", "/Docs/Sub/deep.txt", "/Docs/deep.txt.tmp", false, 0, {}, {}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.label);
+        if (test.markedDeleted) {
+            m_container.markDeletedAtPath(test.destination, 4102444800.0);
+            ASSERT_TRUE(m_container.isPathMarkedDeleted(test.destination));
+        }
+        {
+            std::lock_guard lock(m_alertsMutex);
+            m_alerts.clear();
+            m_refreshedFolders.clear();
+        }
+        auto blocked = m_fuse->blockMoveItemAtPath(test.source, test.destination);
+        {
+            std::lock_guard lock(m_alertsMutex);
+            EXPECT_EQ(m_alerts, test.alerts);
+            EXPECT_EQ(m_refreshedFolders, test.refreshed);
+        }
+        if (test.error == 0) {
+            EXPECT_FALSE(blocked) << blocked->message;
+            continue;
+        }
+        ASSERT_TRUE(blocked);
+        EXPECT_EQ(blocked->domain, kPOSIXErrorDomain);
+        EXPECT_EQ(blocked->code, test.error);
+        EXPECT_FALSE(m_container.isPathMarkedDeleted(test.destination));
+    }
+    // Without offline folders nothing is across a boundary.
+    m_subscribedPaths->updateSubscribedPaths({}, {});
+    EXPECT_FALSE(m_fuse->blockMoveItemAtPath("/Docs/a.txt", "/Docs/Sub/a.txt"));
+}
+
 TEST_F(OrvaneFuseTest, ASafeSaveUploadsOverTheCloudFileWithoutDeletingIt)
 {
     ASSERT_TRUE(m_fuse->contentsOfDirectoryAtPath("/Docs"));
