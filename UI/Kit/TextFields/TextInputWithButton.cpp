@@ -1,7 +1,6 @@
 #include "UI/Kit/TextFields/TextInputWithButton.h"
 
 #include <QIcon>
-#include <QToolButton>
 
 #include "UI/Kit/TextFields/CopyableTextField.h"
 #include "UI/Kit/Views/ProgressIndicators.h"
@@ -11,7 +10,7 @@ TextInputWithButton::TextInputWithButton(QWidget* parent)
     : QWidget(parent),
       m_textField(new CopyableTextField(CopyableTextField::Kind::plain, this)),
       m_buttonContainer(new QWidget(this)),
-      m_button(new QToolButton(m_buttonContainer))
+      m_button(new CursorAwareButton(QString(), m_buttonContainer))
 {
     setObjectName("TextInputWithButton");
     m_textField->setObjectName("TextInputWithButton-TextField");
@@ -19,10 +18,9 @@ TextInputWithButton::TextInputWithButton(QWidget* parent)
     m_textField->setStyleSheet("QLineEdit { background: #ffffff; border: 1px solid #cccccc; padding: 2px 30px 2px 8px; color: #333333; }");
     m_button->setIcon(QIcon(QStringLiteral(":/images/search_ic.svg")));
     m_button->setIconSize(QSize(kButtonSize, kButtonSize));
-    m_button->setAutoRaise(true);
+    m_button->setFlat(true);
     m_button->setFocusPolicy(Qt::NoFocus);
-    m_button->setStyleSheet("QToolButton { border: none; padding: 0; }");
-    m_button->setCursor(Qt::PointingHandCursor);
+    m_button->setStyleSheet("QPushButton { border: none; padding: 0; }");
     m_buttonContainer->setFixedSize(kButtonSize, kButtonSize);
     m_buttonContainer->setProperty(LayoutCheck::kOverlayProperty, true);  // in the field's trailing padding
     m_button->setGeometry(0, 0, kButtonSize, kButtonSize);

@@ -4,8 +4,9 @@
 
 #include <QWidget>
 
+#include "UI/Kit/Buttons/HoverableButton.h"
+
 class CopyableTextField;
-class QToolButton;
 class SpinnerView;
 
 // Main queue only.
@@ -20,7 +21,7 @@ public:
     void hideProgress();
 
     CopyableTextField& textField() const { return *m_textField; }
-    QToolButton& button() const { return *m_button; }
+    CursorAwareButton& button() const { return *m_button; }
     // The spinner, made on first use; null before.
     SpinnerView* progressIndicator() const { return m_progressIndicator; }
 
@@ -31,7 +32,8 @@ private:
     // Set once in the constructor; children.
     CopyableTextField* m_textField;
     QWidget* m_buttonContainer;
-    QToolButton* m_button;
+    // The arrow cursor over it, not the field's I-beam.
+    CursorAwareButton* m_button;
     // Main queue only; a child once made.
     SpinnerView* m_progressIndicator = nullptr;
 };

@@ -70,7 +70,7 @@ HomeViewController::HomeViewController(QWidget* parent)
     // reach the input around it).
     m_searchInput->installEventFilter(this);
     QObject::connect(&searchField(), &QLineEdit::returnPressed, this, [this] { searchAction(); });
-    QObject::connect(&m_searchInput->button(), &QToolButton::clicked, this, [this] { searchAction(); });
+    QObject::connect(&m_searchInput->button(), &QAbstractButton::clicked, this, [this] { searchAction(); });
     QObject::connect(&searchField(), &QLineEdit::textChanged, this, [this](const QString& text) {
         if (auto* results = this->results())
             results->updateQuery(text.trimmed().toStdString());

@@ -5,20 +5,19 @@
 // click opens the hit through the mount. The pointer over the rows: one row highlighted at a time with
 // its share button, the file cell's tooltips (where the hit lives over its folder line, who updated it
 // elsewhere), and the row's name, folder line and share button acting on their own row.
+#include <gtest/gtest.h>
+
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <set>
+#include <thread>
 
 #include <QApplication>
-
-#include "UI/Kit/Dropdown/Dropdown.h"
-#include "UI/Search/SearchFilterDropdownFace.h"
-#include "UI/Search/SearchFilterDropdownListViewController.h"
-#include "UI/Search/SearchLocationDropdownFace.h"
-#include "UI/Search/SearchLocationDropdownListViewController.h"
+#include <QEnterEvent>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -28,37 +27,38 @@
 #include <QTableView>
 #include <QToolButton>
 
-#include <gtest/gtest.h>
-
-#include "Components/Search/FixedSearchResultsProvider.h"
 #include "Components/Search/MountedSearchFileSystemInteractor.h"
 #include "Components/Search/SearchResultsProvider.h"
-#include "Modules/Networking/APIClient/BackendProvider/DKBackendProvider.h"
-#include "Platform/Dispatch/MainQueue.h"
-#include "UI/Kit/Buttons/GenericActionButton.h"
-#include "UI/Kit/Tables/MimeTypeIconView.h"
 #include "Components/UIKit/DataSource/Provider.h"
 #include "Components/UIKit/Theme/ThemeProvider.h"
 #include "Components/UIKit/Thumbnails/Thumbnail.h"
+#include "Modules/Networking/APIClient/BackendProvider/DKBackendProvider.h"
+#include "Platform/Dispatch/MainQueue.h"
+#include "UI/Kit/Buttons/GenericActionButton.h"
+#include "UI/Kit/Dropdown/Dropdown.h"
 #include "UI/Kit/FolderPicker/FolderPicker.h"
-#include "UI/Kit/Tooltips/TooltipCenter.h"
-#include "UI/Kit/Views/HighlightableView.h"
-#include "UI/Main/Flows/DropdownWireframe.h"
-#include <QFileDialog>
-#include <QEnterEvent>
-#include <thread>
-#include "UI/Main/Home/HomeViewController.h"
+#include "UI/Kit/Refresh/RefreshableScrollView.h"
+#include "UI/Kit/Tables/MimeTypeIconView.h"
 #include "UI/Kit/Tables/SkeletonView.h"
 #include "UI/Kit/TextFields/TextInputWithButton.h"
+#include "UI/Kit/Tooltips/TooltipCenter.h"
+#include "UI/Kit/Views/HighlightableView.h"
 #include "UI/Kit/Views/ProgressIndicators.h"
+#include "UI/Main/Flows/DropdownWireframe.h"
+#include "UI/Main/Home/HomeViewController.h"
+#include "UI/Search/SearchFilterDropdownFace.h"
+#include "UI/Search/SearchFilterDropdownListViewController.h"
 #include "UI/Search/SearchFiltersViewController.h"
 #include "UI/Search/SearchInProgressPlaceholderView.h"
-#include "UI/Kit/Refresh/RefreshableScrollView.h"
+#include "UI/Search/SearchLocationDropdownFace.h"
+#include "UI/Search/SearchLocationDropdownListViewController.h"
 #include "UI/Search/SearchResultCells.h"
 #include "UI/Search/SearchResultsViewController.h"
 #include "UI/Search/SearchScrollRefreshIndicator.h"
 #include "UI/Search/SearchTooltips.h"
 #include "UI/Search/SearchWindowPresenter.h"
+
+#include "tests/UI/Search/FixedSearchResultsProvider.h"
 #include "tests/support/FakeCloud/FakeCloud.h"
 
 using namespace std::chrono_literals;

@@ -1,4 +1,4 @@
-#include "Components/Search/FixedSearchResultsProvider.h"
+#include "tests/UI/Search/FixedSearchResultsProvider.h"
 
 #include "Common/Unicode/Unicode.h"
 #include "Components/Search/SearchError.h"

@@ -1,4 +1,4 @@
-// A results provider over a fixed list of hits, for the test harness's windows: a search keeps the hits
+// A results provider over a fixed list of hits, for the search window tests: a search keeps the hits
 // of the query's drive whose names hold the text (case folded) and that meet the query's kind, category
 // and user; pages of a set size; everything answers at once on the main queue, without the network.
 #pragma once
