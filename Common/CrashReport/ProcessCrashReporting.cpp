@@ -1,30 +1,16 @@
 #include "Common/CrashReport/ProcessCrashReporting.h"
 
-#include <cstdlib>
-
 #include "Common/BuildInfo/BuildInfo.h"
 #include "Common/DataStorage/AppGroupDefaults.h"
 #include "Common/Logger/CrashReport/UserDefaultsCrashReportDefaults.h"
 #include "Common/Logger/Logger.h"
+#include "Platform/Network/TrustedCertificates.h"
 #include "Platform/Notifications/DistributedNotificationCenter.h"
 #include "Platform/Paths/ApplicationSupportPaths.h"
 
 namespace {
 
 constexpr const char* kReportsFolderName = "CrashReports";
-
-// The same rule as the networking's: an absolute path to a file, else none.
-std::filesystem::path trustedCertificatesFromEnvironment()
-{
-    const char* value = std::getenv(ProcessCrashReporting::kTrustedCertificatesVariable);
-    if (!value || !*value)
-        return {};
-    std::filesystem::path file(value);
-    std::error_code error;
-    if (!file.is_absolute() || !std::filesystem::is_regular_file(file, error))
-        return {};
-    return file;
-}
 
 }  // namespace
 
@@ -62,7 +48,7 @@ CrashReportEnvironment ProcessCrashReporting::environment(Program program)
     environment.appVersion = BuildInfo::appVersion();
     environment.appBuildNumber = BuildInfo::appBuildNumber();
     environment.reportsFolder = reportsFolder(program);
-    environment.trustedCertificates = trustedCertificatesFromEnvironment();
+    environment.trustedCertificates = trustedcertificates::fromEnvironment();
     // Stops the process with "Cannot get app group defaults" when the shared suite cannot be opened.
     environment.appGroupDefaults = UserDefaultsCrashReportDefaults::create(AppGroupDefaults::fuseAppGroupDefaults());
     if (auto standard = UserDefaultsCrashReportDefaults::open(standardSuiteName(program)))

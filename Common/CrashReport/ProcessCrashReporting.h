@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Common/Logger/CrashReport/CrashReportInstance.h"
+#include "Platform/Network/TrustedCertificates.h"
 
 // Thread-safe: all methods.
 class ProcessCrashReporting {
@@ -23,7 +24,7 @@ public:
     };
 
     // The variable naming the certificates an https destination is checked against (tests, the demo).
-    static constexpr const char* kTrustedCertificatesVariable = "ORVANE_TRUSTED_CERTIFICATES";
+    static constexpr const char* kTrustedCertificatesVariable = trustedcertificates::kVariable;
 
     // Starts the process's client once (CrashReportInstance::start); the reporter itself starts with the
     // first configuration the application published.

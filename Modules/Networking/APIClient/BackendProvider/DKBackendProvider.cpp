@@ -178,14 +178,4 @@ void DKBackendProvider::listenersDispatcherDidFireEvent(const std::shared_ptr<co
     m_cloudConfigurationBackends.erase(driveId);
 }
 
-std::filesystem::path DKBackendProvider::trustedCertificatesFromEnvironment()
-{
-    const char* value = std::getenv(kTrustedCertificatesVariable);
-    if (!value || !*value)
-        return {};
-    std::filesystem::path file(value);
-    std::error_code error;
-    if (!file.is_absolute() || !std::filesystem::is_regular_file(file, error))
-        return {};
-    return file;
-}
+std::filesystem::path DKBackendProvider::trustedCertificatesFromEnvironment() { return trustedcertificates::fromEnvironment(); }

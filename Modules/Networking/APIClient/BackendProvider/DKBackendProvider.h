@@ -21,6 +21,7 @@
 #include "Modules/Networking/APIClient/BackendService/Backend.h"
 #include "Modules/Networking/APIClient/BackendService/Middleware/LaunchContextProtocol.h"
 #include "Platform/Dispatch/Mutex.h"
+#include "Platform/Network/TrustedCertificates.h"
 
 // Owned by the application for its whole life (one instance, registered on the event bus for saved
 // drives). Thread-safe: the per-drive operations and the saved-drive handling run under one recursive
@@ -35,7 +36,7 @@ public:
     static constexpr const char* kNetworkingLogFileName = "networking.log";
     // A PEM file trusted besides the system's certificates (never instead of checks), named by this
     // variable: the application and its file-system daemons read the same one.
-    static constexpr const char* kTrustedCertificatesVariable = "ORVANE_TRUSTED_CERTIFICATES";
+    static constexpr const char* kTrustedCertificatesVariable = trustedcertificates::kVariable;
     // The file the variable names; empty when it is unset, not absolute or not a regular file.
     static std::filesystem::path trustedCertificatesFromEnvironment();
     static constexpr const char* kCurlLogFileName = "curl.log";
