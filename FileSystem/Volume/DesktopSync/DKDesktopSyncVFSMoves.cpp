@@ -1,7 +1,9 @@
 // How the desktop-sync file system takes part in moves and renames: whether it takes a move, which moves it
 // refuses (telling the user), how it moves local files (renaming in the cloud first when an offline folder
-// has excluded subfolders that exist only there), and what it does after any successful move on the drive:
-// the local copies of offline and excluded folders follow, and renames of excluded paths are reported.
+// has excluded subfolders that exist only there; a temporary item's local copy between the sync folder and
+// the unwanted-items folder when it crosses the offline folders' boundary), and what it does after any
+// successful move on the drive: the local copies of offline and excluded folders follow, and renames of
+// excluded paths are reported.
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -44,6 +46,11 @@ bool DKDesktopSyncVFS::executableForSource(const std::string& source, const std:
     if (sourceSide && !destinationSide &&
         DKSubscribedPaths::pathsEqual(CloudPath::parent(source), CloudPath::parent(destination)))
         destinationSide = true;
+    // A temporary item that crosses the offline folders' boundary (it stays temporary) is taken too: only
+    // this side knows both folders its local copy moves between, the sync folder on the offline side and
+    // the unwanted-items folder on the online one, so it reads back whole at its new name.
+    if (sourceSide != destinationSide && isUnwantedItem(source) && isUnwantedItem(destination))
+        return true;
     return sourceSide && destinationSide;
 }
 

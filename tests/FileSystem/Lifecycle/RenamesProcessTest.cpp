@@ -2,7 +2,8 @@
 // editor's save, then rename) reaches the cloud under its new name only, once; a rename to a name the
 // service cannot store is refused with the rename alert and changes nothing in the cloud; and each move
 // check (the name, the user's rights, another user's lock, the offline folders' boundary) refuses with
-// its own alert while a move it allows goes through.
+// its own alert while a move it allows goes through; a program's temporary file moved across the offline
+// folders' boundary reads back at its new name.
 #include <fcntl.h>
 #include <stdio.h>
 #include <unistd.h>
@@ -43,6 +44,32 @@ protected:
             names.push_back(it->path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
+    }
+    // The drive's ".Sync" folder gets the sync engine's copy of "/Docs/Offline" (with "Inner" and the
+    // files "kept.txt" and "synced.txt"), and the application subscribes the folder, with "Left" in it
+    // excluded; answers the ".Sync" folder once the mount lists the sync engine's copy.
+    fs::path takeDocsOfflineOffline()
+    {
+        const fs::path docs = mountPath() / "Docs";
+        fs::path syncRoot;
+        for (const auto& entry : entriesBelow(m_base / "data")) {
+            std::error_code code;
+            if (entry.is_directory(code) && entry.path().filename() == kDriveId && entry.path().parent_path().filename() == ".Sync")
+                syncRoot = entry.path();
+        }
+        EXPECT_FALSE(syncRoot.empty()) << "no .Sync folder for the drive";
+        if (syncRoot.empty())
+            return syncRoot;
+        fs::create_directories(syncRoot / "Docs/Offline/Inner");
+        { std::ofstream(syncRoot / "Docs/Offline/kept.txt") << "kept offline"; }
+        { std::ofstream(syncRoot / "Docs/Offline/synced.txt") << "synced"; }
+        m_application->publish("offline_subscribedPathsUpdated",
+                               {{"driveId", kDriveId},
+                                {"subscribedPaths", nlohmann::json::array({nlohmann::json{{"path", "/Docs/Offline"}, {"status", 1}},
+                                                                           nlohmann::json{{"path", "/Docs/Offline/Left"}, {"status", 8}}})}});
+        EXPECT_TRUE(eventually([&] { return list(docs / "Offline").count("synced.txt") == 1; }))
+            << testing::PrintToString(list(docs / "Offline")) << lastLines(allLogs(), 40);
+        return syncRoot;
     }
     // The alerts the application was sent: (message, informative text).
     std::vector<std::pair<std::string, std::string>> alerts() const
@@ -317,23 +344,8 @@ TEST_F(RenamesProcessTest, AMoveAcrossTheOfflineBoundaryIsRefusedWithItsAlertAnd
     // The cloud's items are known before the folder goes offline.
     ASSERT_EQ(list(docs / "Offline"), (std::set<std::string>{"Inner", "Left", "kept.txt"}));
     ASSERT_EQ(list(docs / "Offline/Left"), (std::set<std::string>{"left.txt"}));
-    fs::path syncRoot;
-    for (const auto& entry : entriesBelow(m_base / "data")) {
-        std::error_code code;
-        if (entry.is_directory(code) && entry.path().filename() == kDriveId && entry.path().parent_path().filename() == ".Sync")
-            syncRoot = entry.path();
-    }
-    ASSERT_FALSE(syncRoot.empty()) << "no .Sync folder for the drive";
-    // The sync engine's copy of the offline folder.
-    fs::create_directories(syncRoot / "Docs/Offline/Inner");
-    { std::ofstream(syncRoot / "Docs/Offline/kept.txt") << "kept offline"; }
-    { std::ofstream(syncRoot / "Docs/Offline/synced.txt") << "synced"; }
-    m_application->publish("offline_subscribedPathsUpdated",
-                           {{"driveId", kDriveId},
-                            {"subscribedPaths", nlohmann::json::array({nlohmann::json{{"path", "/Docs/Offline"}, {"status", 1}},
-                                                                       nlohmann::json{{"path", "/Docs/Offline/Left"}, {"status", 8}}})}});
-    ASSERT_TRUE(eventually([&] { return list(docs / "Offline").count("synced.txt") == 1; }))
-        << testing::PrintToString(list(docs / "Offline")) << lastLines(allLogs(), 40);
+    const fs::path syncRoot = takeDocsOfflineOffline();
+    ASSERT_FALSE(HasFatalFailure());
 
     const OVAlertsFactory factory;
     struct Case {
@@ -393,6 +405,80 @@ TEST_F(RenamesProcessTest, AMoveAcrossTheOfflineBoundaryIsRefusedWithItsAlertAnd
         })) << testing::PrintToString(expected) << " not in " << testing::PrintToString(alerts());
     }
     EXPECT_EQ(readFile(syncRoot / "Docs/Offline/Inner/kept.txt"), "kept offline");
+    signalChild(SIGTERM);
+    EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
+}
+
+// A program's temporary file moved across the offline folders' boundary, by rename(2) as an editor does
+// and by mv, reads back whole at its new name and is gone at its old one, both ways, and never reaches
+// the cloud. Before, a temporary file moved from an online folder into the offline one stayed in the
+// drive's unwanted-items folder, where the offline side does not look: it showed at neither name.
+TEST_F(RenamesProcessTest, ATemporaryFileMovedAcrossTheOfflineBoundaryReadsBackAtItsNewName)
+{
+    fs::create_directories(m_base / "cloud/Docs/Offline/Inner");
+    writeCloudFile("Docs/Offline/kept.txt", "kept offline");
+    m_cloud->rescan();
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    const fs::path docs = mountPath() / "Docs";
+    ASSERT_EQ(list(docs / "Offline").count("kept.txt"), 1u);
+    const fs::path syncRoot = takeDocsOfflineOffline();
+    ASSERT_FALSE(HasFatalFailure());
+
+    struct Case {
+        std::string label;
+        std::string source;  // relative to Docs
+        std::string destination;
+        bool withMv;  // false: one rename(2)
+        bool keptOpen = false;  // written on both sides of a rename(2) through one open
+    };
+    const std::vector<Case> cases = {
+        {"online into offline by rename", "Sub/draft.tmp", "Offline/draft.tmp", false},
+        {"online into offline by mv", "Sub/copy.tmp", "Offline/copy.tmp", true},
+        {"offline into online by rename", "Offline/back.tmp", "Sub/back.tmp", false},
+        {"offline into online by mv", "Offline/again.tmp", "Sub/again.tmp", true},
+        {"online into an offline subfolder by rename", "draft 2.tmp", "Offline/Inner/draft 2.tmp", false},
+        {"online into offline while open", "Sub/open.tmp", "Offline/open.tmp", false, true},
+        {"offline into online while open", "Offline/open back.tmp", "Sub/open back.tmp", false, true},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.label);
+        const std::string contents = "the bytes of " + test.label;
+        if (test.keptOpen) {
+            const std::string half = contents.substr(0, contents.size() / 2);
+            const std::string rest = contents.substr(half.size());
+            const int fd = ::open((docs / test.source).c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+            ASSERT_GE(fd, 0) << std::strerror(errno);
+            EXPECT_EQ(::write(fd, half.data(), half.size()), static_cast<ssize_t>(half.size())) << std::strerror(errno);
+            EXPECT_EQ(::rename((docs / test.source).c_str(), (docs / test.destination).c_str()), 0) << std::strerror(errno);
+            EXPECT_EQ(::write(fd, rest.data(), rest.size()), static_cast<ssize_t>(rest.size())) << std::strerror(errno);
+            EXPECT_EQ(::close(fd), 0) << std::strerror(errno);
+            EXPECT_EQ(readFile(docs / test.destination), contents);
+            EXPECT_FALSE(fs::exists(docs / test.source));
+            continue;
+        }
+        ASSERT_TRUE(write(docs / test.source, contents)) << std::strerror(errno);
+        ASSERT_EQ(readFile(docs / test.source), contents);
+        const auto cloudBefore = treeOf(m_base / "cloud/Docs");
+        if (test.withMv) {
+            const std::string command = "mv '" + (docs / test.source).string() + "' '" + (docs / test.destination).string() + "'";
+            EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        } else {
+            errno = 0;
+            EXPECT_EQ(::rename((docs / test.source).c_str(), (docs / test.destination).c_str()), 0) << std::strerror(errno);
+        }
+        EXPECT_EQ(readFile(docs / test.destination), contents);
+        // An online folder lists its temporary files; an offline folder's listing leaves them out.
+        if (!test.destination.starts_with("Offline/")) {
+            EXPECT_EQ(list((docs / test.destination).parent_path()).count(fs::path(test.destination).filename().string()), 1u);
+        }
+        EXPECT_FALSE(fs::exists(docs / test.source));
+        EXPECT_EQ(treeOf(m_base / "cloud/Docs"), cloudBefore);
+    }
+    // The sync engine's copy of the offline folder holds the files moved into it.
+    EXPECT_EQ(readFile(syncRoot / "Docs/Offline/draft.tmp"), "the bytes of online into offline by rename");
+    EXPECT_EQ(readFile(syncRoot / "Docs/Offline/Inner/draft 2.tmp"), "the bytes of online into an offline subfolder by rename");
+    EXPECT_FALSE(fs::exists(syncRoot / "Docs/Offline/back.tmp"));
     signalChild(SIGTERM);
     EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
 }

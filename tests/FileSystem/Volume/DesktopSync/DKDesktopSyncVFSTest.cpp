@@ -311,6 +311,11 @@ TEST_F(DKDesktopSyncVFSTest, TakesMovesInsideServedFoldersAndRefusesThoseThatCro
         {"/Shared/Cloud/a.txt", "/Shared/Cloud/b.txt", false},
         {"/Shared/Cloud/~$a.docx", "/Shared/Cloud/a.docx", false},    // judged by its cloud folder
         {"/Shared/Offline/a.txt", "/Shared/Cloud/a.txt", false},
+        // A temporary item crossing the boundary as a temporary item: its copy moves between our folders.
+        {"/Shared/Cloud/draft.tmp", "/Shared/Offline/draft.tmp", true},
+        {"/Shared/Offline/draft.tmp", "/Shared/Cloud/Sub/draft.tmp", true},
+        {"/Shared/Cloud/draft.tmp", "/Shared/Offline/draft.txt", false},
+        {"/Shared/Cloud/draft.tmp", "/Shared/Cloud/Sub/draft.tmp", false},  // both online: the cloud side's
     };
     for (const auto& c : takes) {
         SCOPED_TRACE(c.source + " -> " + c.destination);
