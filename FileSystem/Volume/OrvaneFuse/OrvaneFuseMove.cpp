@@ -258,9 +258,19 @@ std::optional<Error> OrvaneFuse::blockMoveAcrossOfflineBoundary(const std::strin
         return std::nullopt;
     const auto& offline = *m_c.subscribedPaths;
     const DKMoveOriginValidator origin([&offline](const std::string& folder) { return offline.isSubscribedPath(folder); });
-    // Temporary files are the programs' own and never reach the cloud: they cross the boundary freely.
-    if (origin.validate(source, destination) || isUnwantedItem(source) || isUnwantedItem(destination))
+    if (origin.validate(source, destination))
         return std::nullopt;
+    // Temporary files are the programs' own and never reach the cloud: they cross the boundary freely.
+    const bool temporarySource = isUnwantedItem(source);
+    const bool temporaryDestination = isUnwantedItem(destination);
+    if (temporarySource && temporaryDestination)
+        return std::nullopt;
+    // A temporary file that takes a real name on the other side, or a file that takes a temporary name
+    // there, changes keeper: the sync engine's folder keeps one side's local copies, this file system the
+    // other's, and neither can move a copy into the other's. Answered as a move between devices, the
+    // program copies the file and removes the old one instead (each side then does its own half).
+    if (temporarySource || temporaryDestination)
+        return posixError(EXDEV, "A temporary item cannot change its name's kind across the offline folders' boundary");
     // The sync engine keeps the offline folders' items: the cloud moves none out from under it, nor an
     // online item into them.
     showAlert(offline.isExcludedPath(source) ? Alert::offlineExcludeCannotMoveBetweenFolders

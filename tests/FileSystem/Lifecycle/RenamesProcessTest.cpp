@@ -482,3 +482,57 @@ TEST_F(RenamesProcessTest, ATemporaryFileMovedAcrossTheOfflineBoundaryReadsBackA
     signalChild(SIGTERM);
     EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
 }
+
+// A temporary file that takes a real name on the other side of the offline boundary (a program's save
+// into another folder), or a file that takes a temporary name there: whatever a rename answers, the bytes
+// are at one of the two names, and mv moves them whole.
+TEST_F(RenamesProcessTest, AFileTakingOrLosingATemporaryNameAcrossTheOfflineBoundaryIsNeverLost)
+{
+    fs::create_directories(m_base / "cloud/Docs/Offline");
+    writeCloudFile("Docs/Offline/kept.txt", "kept offline");
+    m_cloud->rescan();
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    const fs::path docs = mountPath() / "Docs";
+    ASSERT_EQ(list(docs / "Offline").count("kept.txt"), 1u);
+    takeDocsOfflineOffline();
+    ASSERT_FALSE(HasFatalFailure());
+
+    struct Case {
+        std::string label;
+        std::string source;  // relative to Docs
+        std::string destination;
+        bool withMv;
+    };
+    const std::vector<Case> cases = {
+        {"a temporary online file saved under a real offline name", "Sub/report.tmp", "Offline/report.txt", false},
+        {"the same by mv", "Sub/report 2.tmp", "Offline/report 2.txt", true},
+        {"a temporary offline file saved under a real online name", "Offline/notes.tmp", "Sub/notes.txt", false},
+        {"the same by mv", "Offline/notes 2.tmp", "Sub/notes 2.txt", true},
+        {"an online file given a temporary offline name", "Sub/plain.txt", "Offline/plain.tmp", false},
+        {"an offline file given a temporary online name", "Offline/local.txt", "Sub/local.tmp", false},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.label);
+        const std::string contents = "the bytes of " + test.label + " " + test.source;
+        ASSERT_TRUE(write(docs / test.source, contents)) << std::strerror(errno);
+        ASSERT_EQ(readFile(docs / test.source), contents);
+        if (test.withMv) {
+            const std::string command = "mv '" + (docs / test.source).string() + "' '" + (docs / test.destination).string() + "'";
+            EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        } else {
+            errno = 0;
+            if (::rename((docs / test.source).c_str(), (docs / test.destination).c_str()) != 0) {
+                // Refused as a move between the two keepers of local copies: the program copies instead.
+                EXPECT_EQ(errno, EXDEV) << std::strerror(errno);
+                EXPECT_EQ(readFile(docs / test.source), contents);
+                EXPECT_FALSE(fs::exists(docs / test.destination));
+                continue;
+            }
+        }
+        EXPECT_EQ(readFile(docs / test.destination), contents) << lastLines(allLogs(), 30);
+        EXPECT_FALSE(fs::exists(docs / test.source));
+    }
+    signalChild(SIGTERM);
+    EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
+}

@@ -407,7 +407,8 @@ TEST_F(OrvaneFuseTest, ARefusedMoveShowsItsValidatorsAlertAndWithdrawsTheDestina
 // boundary: a move between an offline folder and an online one is refused with EPERM and the boundary's
 // alert (the excluded folder's own when the source is excluded from its offline folder); a destination
 // marked deleted by a save is shown again and its folder refreshed a second later. Moves within one
-// side, and temporary files across it, are left to the move.
+// side, and temporary files across it, are left to the move; a file that takes or loses a temporary name
+// across it is answered as a move between devices (EXDEV), which programs carry out as a copy.
 TEST_F(OrvaneFuseTest, AMoveAcrossTheOfflineBoundaryIsRefusedWithItsAlert)
 {
     // Listed before: a listing drops the marks of what the user removed.
@@ -435,7 +436,8 @@ TEST_F(OrvaneFuseTest, AMoveAcrossTheOfflineBoundaryIsRefusedWithItsAlert)
         {"a move within the offline folder", "/Docs/Sub/deep.txt", "/Docs/Sub/Inner/deep.txt", false, 0, {}, {}},
         {"a move between online folders", "/Docs/a.txt", "/Docs/Other/a.txt", false, 0, {}, {}},
         {"a temporary file into the offline folder", "/Docs/draft.tmp", "/Docs/Sub/draft.tmp", true, 0, {}, {}},
-        {"a file out to a temporary name online", "/Docs/Sub/deep.txt", "/Docs/deep.txt.tmp", false, 0, {}, {}},
+        {"a file out to a temporary name online", "/Docs/Sub/deep.txt", "/Docs/deep.txt.tmp", false, EXDEV, {}, {}},
+        {"a temporary file into the offline folder under a real name", "/Docs/draft.tmp", "/Docs/Sub/draft.txt", false, EXDEV, {}, {}},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.label);
