@@ -26,6 +26,23 @@ namespace {
 
 using namespace daemonprocess;
 
+// Every file and folder below the folder with its contents ("" for a folder): what the cloud has.
+std::map<std::string, std::string> treeOf(const fs::path& folder)
+{
+    std::map<std::string, std::string> tree;
+    std::error_code code;
+    for (auto it = fs::recursive_directory_iterator(folder, code); !code && it != fs::recursive_directory_iterator();
+         it.increment(code)) {
+        std::string contents;
+        if (it->is_regular_file()) {
+            std::ifstream file(it->path(), std::ios::binary);
+            contents.assign(std::istreambuf_iterator<char>(file), {});
+        }
+        tree[fs::relative(it->path(), folder).string()] = contents;
+    }
+    return tree;
+}
+
 class RenamesProcessTest : public DaemonProcessFixture {
 protected:
     static bool write(const fs::path& path, const std::string& contents)
@@ -81,24 +98,30 @@ protected:
         }
         return shown;
     }
+    // A move refused as `error`: the item in place, the cloud as it was (`cloudBefore`) and asked to change
+    // nothing since its requests were cleared, and `alert` sent to the application after the first
+    // `alertsBefore` alerts.
+    void expectRefused(int result, const fs::path& docs, const std::string& source, const std::string& destination, int error,
+                       const MessageProvider& alert, const std::map<std::string, std::string>& cloudBefore,
+                       std::size_t alertsBefore)
+    {
+        EXPECT_EQ(result, -1);
+        EXPECT_EQ(errno, error) << std::strerror(errno);
+        EXPECT_TRUE(fs::exists(docs / source));
+        EXPECT_FALSE(fs::exists(docs / destination));
+        EXPECT_EQ(treeOf(m_base / "cloud/Docs"), cloudBefore);
+        for (const auto& request : m_cloud->requests())
+            EXPECT_TRUE(request.method == "GET" || request.path == "/rest/public/1.0/fsi")
+                << "the cloud was asked to change: " << request.method << " " << request.path;
+        const std::pair<std::string, std::string> expected{alert.messageText, alert.informativeText};
+        EXPECT_TRUE(eventually([&] {
+            auto shown = alerts();
+            return std::find(shown.begin() + static_cast<std::ptrdiff_t>(std::min(alertsBefore, shown.size())), shown.end(),
+                             expected) != shown.end();
+        })) << testing::PrintToString(expected) << " not in " << testing::PrintToString(alerts());
+    }
 };
 
-// Every file and folder below the folder with its contents ("" for a folder): what the cloud has.
-std::map<std::string, std::string> treeOf(const fs::path& folder)
-{
-    std::map<std::string, std::string> tree;
-    std::error_code code;
-    for (auto it = fs::recursive_directory_iterator(folder, code); !code && it != fs::recursive_directory_iterator();
-         it.increment(code)) {
-        std::string contents;
-        if (it->is_regular_file()) {
-            std::ifstream file(it->path(), std::ios::binary);
-            contents.assign(std::istreambuf_iterator<char>(file), {});
-        }
-        tree[fs::relative(it->path(), folder).string()] = contents;
-    }
-    return tree;
-}
 
 struct RenameAtCloseCase {
     const char* label;
@@ -277,14 +300,6 @@ TEST_F(RenamesProcessTest, EachMoveCheckRefusesWithItsAlertAndAnAllowedMoveGoesT
          factory.moveItemAlertFileLockedWithPath("/Docs/held.txt", true, OVFileLockOwner{"", "Ann", "Lee", std::nullopt}, false)},
         {"a move the checks allow", "b.txt", "Sub/b.txt", 0, {}},
     };
-    auto alertsShown = [&] {
-        std::vector<std::pair<std::string, std::string>> shown;
-        for (const auto& call : m_application->callsOf("filesystem_alert")) {
-            auto alert = call.params.value("DKAlert", nlohmann::json::object());
-            shown.emplace_back(alert.value("msgText", ""), alert.value("informText", ""));
-        }
-        return shown;
-    };
     for (size_t index = 0; index < cases.size(); ++index) {
         const auto& test = cases[index];
         SCOPED_TRACE(test.label);
@@ -292,7 +307,7 @@ TEST_F(RenamesProcessTest, EachMoveCheckRefusesWithItsAlertAndAnAllowedMoveGoesT
         if (index > 0 && cases[index - 1].error != 0)
             std::this_thread::sleep_for(PresentationHandler::kDefaultThrottleTimeInterval + 500ms);
         const auto cloudBefore = treeOf(m_base / "cloud/Docs");
-        const auto alertsBefore = alertsShown().size();
+        const auto alertsBefore = alerts().size();
         m_cloud->clearRequests();
         errno = 0;
         const int result = ::rename((docs / test.source).c_str(), (docs / test.destination).c_str());
@@ -303,23 +318,10 @@ TEST_F(RenamesProcessTest, EachMoveCheckRefusesWithItsAlertAndAnAllowedMoveGoesT
             EXPECT_TRUE(eventually([&] {
                 return fs::exists(m_base / "cloud/Docs" / test.destination) && !fs::exists(m_base / "cloud/Docs" / test.source);
             })) << testing::PrintToString(treeOf(m_base / "cloud/Docs"));
-            EXPECT_EQ(alertsShown().size(), alertsBefore);
+            EXPECT_EQ(alerts().size(), alertsBefore);
             continue;
         }
-        EXPECT_EQ(result, -1);
-        EXPECT_EQ(errno, test.error) << std::strerror(errno);
-        EXPECT_TRUE(fs::exists(docs / test.source));
-        EXPECT_FALSE(fs::exists(docs / test.destination));
-        EXPECT_EQ(treeOf(m_base / "cloud/Docs"), cloudBefore);
-        for (const auto& request : m_cloud->requests())
-            EXPECT_TRUE(request.method == "GET" || request.path == "/rest/public/1.0/fsi")
-                << "the cloud was asked to change: " << request.method << " " << request.path;
-        const std::pair<std::string, std::string> expected{test.alert.messageText, test.alert.informativeText};
-        EXPECT_TRUE(eventually([&] {
-            auto shown = alertsShown();
-            return std::find(shown.begin() + static_cast<std::ptrdiff_t>(std::min(alertsBefore, shown.size())), shown.end(),
-                             expected) != shown.end();
-        })) << testing::PrintToString(expected) << " not in " << testing::PrintToString(alertsShown());
+        expectRefused(result, docs, test.source, test.destination, test.error, test.alert, cloudBefore, alertsBefore);
     }
     signalChild(SIGTERM);
     EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
@@ -389,20 +391,7 @@ TEST_F(RenamesProcessTest, AMoveAcrossTheOfflineBoundaryIsRefusedWithItsAlertAnd
             EXPECT_EQ(alerts().size(), alertsBefore);
             continue;
         }
-        EXPECT_EQ(result, -1);
-        EXPECT_EQ(errno, test.error) << std::strerror(errno);
-        EXPECT_TRUE(fs::exists(docs / test.source));
-        EXPECT_FALSE(fs::exists(docs / test.destination));
-        EXPECT_EQ(treeOf(m_base / "cloud/Docs"), cloudBefore);
-        for (const auto& request : m_cloud->requests())
-            EXPECT_TRUE(request.method == "GET" || request.path == "/rest/public/1.0/fsi")
-                << "the cloud was asked to change: " << request.method << " " << request.path;
-        const std::pair<std::string, std::string> expected{test.alert.messageText, test.alert.informativeText};
-        EXPECT_TRUE(eventually([&] {
-            auto shown = alerts();
-            return std::find(shown.begin() + static_cast<std::ptrdiff_t>(std::min(alertsBefore, shown.size())), shown.end(),
-                             expected) != shown.end();
-        })) << testing::PrintToString(expected) << " not in " << testing::PrintToString(alerts());
+        expectRefused(result, docs, test.source, test.destination, test.error, test.alert, cloudBefore, alertsBefore);
     }
     EXPECT_EQ(readFile(syncRoot / "Docs/Offline/Inner/kept.txt"), "kept offline");
     signalChild(SIGTERM);
