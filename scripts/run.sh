@@ -304,7 +304,10 @@ if [ "$file_manager" = 1 ] && [ -z "${DISPLAY:-}" ]; then
   # Xvfb keeps its screen as an XWD file in -fbdir: the screenshot reads it, no X client needed.
   mkdir -p "$RUN/xvfb"
   rm -f "$RUN/xvfb/display"
-  Xvfb -displayfd 1 -screen 0 1280x800x24 -fbdir "$RUN/xvfb" -nolisten tcp > "$RUN/xvfb/display" 2> "$RUN/xvfb.out" &
+  # Xvfb and trayer run in sessions of their own (setsid): a Ctrl-C in the terminal reaches the whole
+  # foreground process group, and a display gone at once would end the application before it could stop
+  # its daemons. The cleanup ends them after the application.
+  setsid Xvfb -displayfd 1 -screen 0 1280x800x24 -fbdir "$RUN/xvfb" -nolisten tcp > "$RUN/xvfb/display" 2> "$RUN/xvfb.out" &
   pids+=($!)
   for _ in $(seq 1 300); do [ -s "$RUN/xvfb/display" ] && break; sleep 0.1; done
   [ -s "$RUN/xvfb/display" ] || { echo "Xvfb did not start within 30 s:" >&2; cat "$RUN/xvfb.out" >&2; exit 1; }
@@ -312,7 +315,7 @@ if [ "$file_manager" = 1 ] && [ -z "${DISPLAY:-}" ]; then
   SCREENSHOT=1
   echo "Xvfb on $DISPLAY"
   if command -v trayer > /dev/null; then
-    trayer --edge bottom --align right --widthtype request --height 24 > "$RUN/trayer.out" 2>&1 &
+    setsid trayer --edge bottom --align right --widthtype request --height 24 > "$RUN/trayer.out" 2>&1 &
     pids+=($!)
     # The tray must be there when the application looks for it.
     if command -v xdotool > /dev/null; then
