@@ -88,6 +88,19 @@ protected:
             << testing::PrintToString(list(docs / "Offline")) << lastLines(allLogs(), 40);
         return syncRoot;
     }
+    // The daemon started over a cloud whose "/Docs/Offline" holds kept.txt, then that folder taken offline
+    // (as takeDocsOfflineOffline): the sync engine's folder of the drive, or empty after a failure.
+    fs::path mountWithDocsOfflineOffline()
+    {
+        fs::create_directories(m_base / "cloud/Docs/Offline/Inner");
+        writeCloudFile("Docs/Offline/kept.txt", "kept offline");
+        m_cloud->rescan();
+        startAndWaitForMount();
+        if (HasFatalFailure())
+            return {};
+        EXPECT_EQ(list(mountPath() / "Docs/Offline").count("kept.txt"), 1u);
+        return takeDocsOfflineOffline();
+    }
     // The alerts the application was sent: (message, informative text).
     std::vector<std::pair<std::string, std::string>> alerts() const
     {
@@ -404,15 +417,9 @@ TEST_F(RenamesProcessTest, AMoveAcrossTheOfflineBoundaryIsRefusedWithItsAlertAnd
 // drive's unwanted-items folder, where the offline side does not look: it showed at neither name.
 TEST_F(RenamesProcessTest, ATemporaryFileMovedAcrossTheOfflineBoundaryReadsBackAtItsNewName)
 {
-    fs::create_directories(m_base / "cloud/Docs/Offline/Inner");
-    writeCloudFile("Docs/Offline/kept.txt", "kept offline");
-    m_cloud->rescan();
-    startAndWaitForMount();
+    const fs::path syncRoot = mountWithDocsOfflineOffline();
     ASSERT_FALSE(HasFatalFailure());
     const fs::path docs = mountPath() / "Docs";
-    ASSERT_EQ(list(docs / "Offline").count("kept.txt"), 1u);
-    const fs::path syncRoot = takeDocsOfflineOffline();
-    ASSERT_FALSE(HasFatalFailure());
 
     struct Case {
         std::string label;
@@ -477,15 +484,9 @@ TEST_F(RenamesProcessTest, ATemporaryFileMovedAcrossTheOfflineBoundaryReadsBackA
 // are at one of the two names, and mv moves them whole.
 TEST_F(RenamesProcessTest, AFileTakingOrLosingATemporaryNameAcrossTheOfflineBoundaryIsNeverLost)
 {
-    fs::create_directories(m_base / "cloud/Docs/Offline");
-    writeCloudFile("Docs/Offline/kept.txt", "kept offline");
-    m_cloud->rescan();
-    startAndWaitForMount();
+    mountWithDocsOfflineOffline();
     ASSERT_FALSE(HasFatalFailure());
     const fs::path docs = mountPath() / "Docs";
-    ASSERT_EQ(list(docs / "Offline").count("kept.txt"), 1u);
-    takeDocsOfflineOffline();
-    ASSERT_FALSE(HasFatalFailure());
 
     struct Case {
         std::string label;
