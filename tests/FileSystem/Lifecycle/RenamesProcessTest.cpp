@@ -111,6 +111,46 @@ protected:
         }
         return shown;
     }
+    struct MoveCase {
+        std::string label;
+        std::string source;  // relative to Docs
+        std::string destination;
+        int error;  // 0: the move goes through
+        MessageProvider alert;
+        bool offlineSide = false;  // inside the offline folder: the sync engine's folder changes, not the cloud
+    };
+    // Each case's rename(2) in turn: a move let through reaches the cloud (or, on the offline side, leaves
+    // it as it was) with no alert; a refused one is checked by expectRefused.
+    void runMoves(const fs::path& docs, const std::vector<MoveCase>& cases)
+    {
+        for (size_t index = 0; index < cases.size(); ++index) {
+            const auto& test = cases[index];
+            SCOPED_TRACE(test.label);
+            // The daemon sends one alert per burst of refusals: each refusal comes after the last one's burst.
+            if (index > 0 && cases[index - 1].error != 0)
+                std::this_thread::sleep_for(PresentationHandler::kDefaultThrottleTimeInterval + 500ms);
+            const auto cloudBefore = treeOf(m_base / "cloud/Docs");
+            const auto alertsBefore = alerts().size();
+            m_cloud->clearRequests();
+            errno = 0;
+            const int result = ::rename((docs / test.source).c_str(), (docs / test.destination).c_str());
+            if (test.error != 0) {
+                expectRefused(result, docs, test.source, test.destination, test.error, test.alert, cloudBefore, alertsBefore);
+                continue;
+            }
+            EXPECT_EQ(result, 0) << std::strerror(errno);
+            EXPECT_FALSE(fs::exists(docs / test.source));
+            EXPECT_TRUE(fs::exists(docs / test.destination));
+            if (test.offlineSide) {
+                EXPECT_EQ(treeOf(m_base / "cloud/Docs"), cloudBefore);
+            } else {
+                EXPECT_TRUE(eventually([&] {
+                    return fs::exists(m_base / "cloud/Docs" / test.destination) && !fs::exists(m_base / "cloud/Docs" / test.source);
+                })) << testing::PrintToString(treeOf(m_base / "cloud/Docs"));
+            }
+            EXPECT_EQ(alerts().size(), alertsBefore);
+        }
+    }
     // A move refused as `error`: the item in place, the cloud as it was (`cloudBefore`) and asked to change
     // nothing since its requests were cleared, and `alert` sent to the application after the first
     // `alertsBefore` alerts.
@@ -296,14 +336,7 @@ TEST_F(RenamesProcessTest, EachMoveCheckRefusesWithItsAlertAndAnAllowedMoveGoesT
     ASSERT_TRUE(fs::exists(docs / "held.txt"));
 
     const OVAlertsFactory factory;
-    struct Case {
-        std::string label;
-        std::string source;  // relative to Docs
-        std::string destination;
-        int error;  // 0: the move goes through
-        MessageProvider alert;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<MoveCase> cases = {
         {"a name the service cannot store", "a.txt", "tab\tname.txt", EPERM,
          factory.moveItemAlertItemNameCannotContainAtPath("/Docs/a.txt", true)},
         {"a folder under such a name", "Sub", "dir\ttab", EPERM, factory.moveItemAlertItemNameCannotContainAtPath("/Docs/Sub", true)},
@@ -313,29 +346,7 @@ TEST_F(RenamesProcessTest, EachMoveCheckRefusesWithItsAlertAndAnAllowedMoveGoesT
          factory.moveItemAlertFileLockedWithPath("/Docs/held.txt", true, OVFileLockOwner{"", "Ann", "Lee", std::nullopt}, false)},
         {"a move the checks allow", "b.txt", "Sub/b.txt", 0, {}},
     };
-    for (size_t index = 0; index < cases.size(); ++index) {
-        const auto& test = cases[index];
-        SCOPED_TRACE(test.label);
-        // The daemon sends one alert per burst of refusals: each refusal comes after the last one's burst.
-        if (index > 0 && cases[index - 1].error != 0)
-            std::this_thread::sleep_for(PresentationHandler::kDefaultThrottleTimeInterval + 500ms);
-        const auto cloudBefore = treeOf(m_base / "cloud/Docs");
-        const auto alertsBefore = alerts().size();
-        m_cloud->clearRequests();
-        errno = 0;
-        const int result = ::rename((docs / test.source).c_str(), (docs / test.destination).c_str());
-        if (test.error == 0) {
-            EXPECT_EQ(result, 0) << std::strerror(errno);
-            EXPECT_FALSE(fs::exists(docs / test.source));
-            EXPECT_TRUE(fs::exists(docs / test.destination));
-            EXPECT_TRUE(eventually([&] {
-                return fs::exists(m_base / "cloud/Docs" / test.destination) && !fs::exists(m_base / "cloud/Docs" / test.source);
-            })) << testing::PrintToString(treeOf(m_base / "cloud/Docs"));
-            EXPECT_EQ(alerts().size(), alertsBefore);
-            continue;
-        }
-        expectRefused(result, docs, test.source, test.destination, test.error, test.alert, cloudBefore, alertsBefore);
-    }
+    runMoves(docs, cases);
     signalChild(SIGTERM);
     EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
 }
@@ -363,15 +374,7 @@ TEST_F(RenamesProcessTest, AMoveAcrossTheOfflineBoundaryIsRefusedWithItsAlertAnd
     ASSERT_FALSE(HasFatalFailure());
 
     const OVAlertsFactory factory;
-    struct Case {
-        std::string label;
-        std::string source;  // relative to Docs
-        std::string destination;
-        int error;  // 0: the move goes through
-        MessageProvider alert;
-        bool offlineSide = false;  // inside the offline folder: the sync engine's folder changes, not the cloud
-    };
-    const std::vector<Case> cases = {
+    const std::vector<MoveCase> cases = {
         {"an offline file into an online folder", "Offline/kept.txt", "Sub/kept.txt", EPERM, factory.offlineCannotMoveBetweenFolders()},
         {"an online file into the offline folder", "a.txt", "Offline/a.txt", EPERM, factory.offlineCannotMoveBetweenFolders()},
         {"the excluded folder out to an online folder", "Offline/Left", "Sub/Left", EPERM,
@@ -379,33 +382,7 @@ TEST_F(RenamesProcessTest, AMoveAcrossTheOfflineBoundaryIsRefusedWithItsAlertAnd
         {"a move between online folders", "b.txt", "Sub/b.txt", 0, {}},
         {"a move between offline folders", "Offline/kept.txt", "Offline/Inner/kept.txt", 0, {}, true},
     };
-    for (size_t index = 0; index < cases.size(); ++index) {
-        const auto& test = cases[index];
-        SCOPED_TRACE(test.label);
-        // The daemon sends one alert per burst of refusals: each refusal comes after the last one's burst.
-        if (index > 0 && cases[index - 1].error != 0)
-            std::this_thread::sleep_for(PresentationHandler::kDefaultThrottleTimeInterval + 500ms);
-        const auto cloudBefore = treeOf(m_base / "cloud/Docs");
-        const auto alertsBefore = alerts().size();
-        m_cloud->clearRequests();
-        errno = 0;
-        const int result = ::rename((docs / test.source).c_str(), (docs / test.destination).c_str());
-        if (test.error == 0) {
-            EXPECT_EQ(result, 0) << std::strerror(errno);
-            EXPECT_FALSE(fs::exists(docs / test.source));
-            EXPECT_TRUE(fs::exists(docs / test.destination));
-            if (test.offlineSide) {
-                EXPECT_EQ(treeOf(m_base / "cloud/Docs"), cloudBefore);
-            } else {
-                EXPECT_TRUE(eventually([&] {
-                    return fs::exists(m_base / "cloud/Docs" / test.destination) && !fs::exists(m_base / "cloud/Docs" / test.source);
-                })) << testing::PrintToString(treeOf(m_base / "cloud/Docs"));
-            }
-            EXPECT_EQ(alerts().size(), alertsBefore);
-            continue;
-        }
-        expectRefused(result, docs, test.source, test.destination, test.error, test.alert, cloudBefore, alertsBefore);
-    }
+    runMoves(docs, cases);
     EXPECT_EQ(readFile(syncRoot / "Docs/Offline/Inner/kept.txt"), "kept offline");
     signalChild(SIGTERM);
     EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
