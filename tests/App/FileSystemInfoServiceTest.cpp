@@ -169,8 +169,8 @@ TEST(UserNotificationFactories, TitlesBodiesAndUserInformation)
          {"File is locked", "plan.xlsx is currently locked for editing. Any changes made must be saved to a different location.", none}},
         {UserNotification::lockExpiredWithPath("/home/jo/Orvane/Team/plan.xlsx"),
          {"Lock expired", "Your lock on plan.xlsx was released due to a loss in connection to the cloud.", none}},
-        // The built-in message has no place for the name: a translation's "%@" takes it.
-        {UserNotification::deviceNotAllowedWithDriveName("Work"), {"Unable to connect.", "Device isn’t authorized to connect to X.", none}},
+        // The built-in message's "X" takes the drive's name (a translation's "%@" does).
+        {UserNotification::deviceNotAllowedWithDriveName("Work"), {"Unable to connect.", "Device isn’t authorized to connect to Work.", none}},
         {UserNotification::noAccessTokenFoundDriveUnmounted(), {"Unable to connect drive.", "No access token found in Keychain.", none}},
     };
     for (const auto& [made, expected] : cases) {

@@ -13,8 +13,10 @@ std::string CloudConfigurationStrings::deviceNotAuthorizedAlertMessageWithDomain
 {
     std::string format = localizedString("Services", "com.orvane.services.cloudConfiguration.alert.message",
                                          "Device isn’t authorized to connect to X.");
-    // A translation carries one "%@" where the name goes; the built-in text has none.
+    // A translation carries one "%@" where the name goes; the built-in text has its "X" there.
     if (auto place = format.find("%@"); place != std::string::npos)
         format.replace(place, 2, domain);
+    else if (auto letter = format.rfind('X'); letter != std::string::npos)
+        format.replace(letter, 1, domain);
     return format;
 }
