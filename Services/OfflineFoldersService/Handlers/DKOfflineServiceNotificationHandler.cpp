@@ -19,9 +19,9 @@ Status DKOfflineServiceNotificationHandler::handle(const std::string& name, cons
         return {};
     auto result = handleWithService(*service, name, params);
     // The service must not end on its notification dispatcher's thread: the dispatcher would wait there
-    // for this very operation. When this was its last owner, it ends on another thread.
-    if (service.use_count() == 1)
-        DispatchQueue::global()->async([service = std::move(service)] {});
+    // for this very operation. This reference is let go on another thread, so that it may be the last one
+    // whatever the other owners do meanwhile.
+    DispatchQueue::global()->async([service = std::move(service)] {});
     return result;
 }
 
