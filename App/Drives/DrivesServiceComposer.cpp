@@ -62,9 +62,14 @@ std::optional<DrivesServiceComposer::Composed> DrivesServiceComposer::compose(co
     auto deviceTracking = DKDeviceTrackingAgent::agentWithBackendProvider(std::move(tracking));
     service.deviceTracking = deviceTracking;
     std::shared_ptr<OVUserDefaults> favouriteItemsIds = OVFavouriteItemsIds::userDefaults();
-    // The ids of shortcuts made by earlier versions, so that their unmount still takes them away.
-    if (auto earlier = UserDefaults::create(OVFavouriteItemsIds::kEarlierSuiteName))
-        OVFavouriteItemsIds::moveIdsFromSuite(**earlier, *favouriteItemsIds);
+    // The ids of shortcuts made by earlier versions, so that their unmount still takes them away (only
+    // where an earlier version left its suite's file: a start does not make one to find it empty).
+    std::error_code noFile;
+    const auto earlierFile =
+        UserDefaults::defaultFolder() / (std::string(OVFavouriteItemsIds::kEarlierSuiteName) + ".plist");
+    if (std::filesystem::exists(earlierFile, noFile))
+        if (auto earlier = UserDefaults::create(OVFavouriteItemsIds::kEarlierSuiteName))
+            OVFavouriteItemsIds::moveIdsFromSuite(**earlier, *favouriteItemsIds);
     service.shortcutsManager =
         std::make_shared<DKDriveShortcutsManager>(OVMountPoint().mountDirectory().string(), favouriteItemsIds);
     auto drivesService = DKDrivesService::create(std::move(service));
