@@ -8,7 +8,6 @@
 #include <string>
 
 #include "Common/Logger/CrashReport/CrashReportInstance.h"
-#include "Platform/Network/TrustedCertificates.h"
 
 // Thread-safe: all methods.
 class ProcessCrashReporting {
@@ -22,9 +21,6 @@ public:
         // its loggers' error lines only.
         fileManagerModule,
     };
-
-    // The variable naming the certificates an https destination is checked against (tests, the demo).
-    static constexpr const char* kTrustedCertificatesVariable = trustedcertificates::kVariable;
 
     // Starts the process's client once (CrashReportInstance::start); the reporter itself starts with the
     // first configuration the application published.

@@ -22,10 +22,7 @@ std::string filled(const std::string& format, std::int64_t count)
 
 std::string MainStrings::skipped(std::int64_t count)
 {
-    std::string text = localizedString(kTable, kSkippedKey, kSkippedDefault, {count});
-    // The built-in text names both forms for the translators; shown as it is it would read
-    // "X items / item skipped".
-    if (text == kSkippedDefault)
-        return std::to_string(count) + (count == 1 ? " item skipped" : " items skipped");
-    return filled(text, count);
+    // Without a translation the English counted text answers ("%ld {1:item|items} skipped"), never the
+    // translators' default itself.
+    return filled(localizedString(kTable, kSkippedKey, kSkippedDefault, {count}), count);
 }
