@@ -355,6 +355,11 @@ private:
     // the folder then counts as stalled, like any request of the call).
     std::optional<FileSystemItem> newerCloudVersion(const std::string& path, const FileSystemItem& item,
                                                     DKVFSUserData& record);
+    // newerCloudVersion asked once for opens of one file at the same moment: an open that finds another's
+    // question under way waits for it (within what is left of its call's request time-out) and then takes
+    // the version the store names, so that none of them goes on with the old one.
+    std::optional<FileSystemItem> newerCloudVersionOnce(const std::string& path, const FileSystemItem& item,
+                                                        DKVFSUserData& record);
     void handOverToUpload(const std::string& path, const std::optional<std::string>& replacedEntryId);
     // The block check's last step, for a move the validators allow: refused (with its alert) when it takes
     // a wanted item between an offline folder and an online one.
@@ -433,6 +438,7 @@ private:
     std::map<std::string, std::string> m_writerHandles GUARDED_BY(m_mutex);  // handle id -> path of an open for writing
     std::map<std::string, int> m_handingOver GUARDED_BY(m_mutex);  // paths whose release is handing them over
     std::map<std::string, int> m_renaming GUARDED_BY(m_mutex);     // sources of local renames under way
+    std::map<std::string, std::shared_future<void>> m_versionChecks GUARDED_BY(m_mutex);  // questions under way
     std::condition_variable_any m_renamesAndHandOvers;             // either of the two above emptied a path
     std::map<std::string, std::string> m_lockingHandles GUARDED_BY(m_mutex);  // handle id -> lower-cased locked path
     // Lower-cased hidden name of a file removed while open -> the cloud file it was, and lower-cased path

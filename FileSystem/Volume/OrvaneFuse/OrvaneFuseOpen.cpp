@@ -82,6 +82,47 @@ bool OrvaneFuse::hasCurrentLocalCopy(const std::string& path, const FileSystemIt
     return downloaded && !downloaded->entryId.empty() && downloaded->entryId == item.entryID();
 }
 
+std::optional<FileSystemItem> OrvaneFuse::newerCloudVersionOnce(const std::string& path, const FileSystemItem& item,
+                                                               DKVFSUserData& record)
+{
+    const auto key = Unicode::lowercased(path);
+    std::promise<void> asked;
+    std::optional<std::shared_future<void>> underWay;
+    {
+        MutexLock lock(m_mutex);
+        if (auto found = m_versionChecks.find(key); found != m_versionChecks.end())
+            underWay = found->second;
+        else
+            m_versionChecks.emplace(key, asked.get_future().share());
+    }
+    if (underWay) {
+        const auto limit = StorageCallDeadline::timeoutForNextRequest(m_c.filesystemManager.requestTimeout());
+        if (limit)
+            underWay->wait_for(*limit);
+        auto stored = storedItem(path, MetadataUsageContext::opening);
+        if (!stored || stored->entryID() == item.entryID())
+            return std::nullopt;
+        record.setGroupId(stored->groupID());
+        record.setEntryId(stored->entryID());
+        record.setKeepsKernelCache(false);
+        return stored;
+    }
+    struct Done {
+        OrvaneFuse& fuse;
+        const std::string& key;
+        std::promise<void>& asked;
+        ~Done()
+        {
+            {
+                MutexLock lock(fuse.m_mutex);
+                fuse.m_versionChecks.erase(key);
+            }
+            asked.set_value();
+        }
+    } done{*this, key, asked};
+    return newerCloudVersion(path, item, record);
+}
+
 std::optional<FileSystemItem> OrvaneFuse::newerCloudVersion(const std::string& path, const FileSystemItem& item,
                                                            DKVFSUserData& record)
 {
@@ -387,7 +428,7 @@ Expected<DKFuseDelegateProtocol::UserData> OrvaneFuse::openFileAtPath(const std:
         if (closed && m_c.lockingAlertsManager)
             m_c.lockingAlertsManager->enableAlert(filePath);
         if (closed && item && !isCacheCopyInUse(filePath)) {
-            if (auto newer = newerCloudVersion(filePath, *item, *record)) {
+            if (auto newer = newerCloudVersionOnce(filePath, *item, *record)) {
                 item = std::move(newer);
                 localExists = false;
             }

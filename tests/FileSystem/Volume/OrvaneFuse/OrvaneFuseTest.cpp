@@ -4,6 +4,7 @@
 #include <fcntl.h>
 
 #include <fstream>
+#include <future>
 
 #include "tests/FileSystem/Volume/OrvaneFuse/CloudFSFixture.h"
 #include "tests/support/RecordingLogBackend.h"
@@ -859,6 +860,49 @@ protected:
 };
 
 }  // namespace
+
+// Two first opens of one changed file at the same moment, one for reading and one for writing: the cloud is
+// asked once, and the open that came second waits for that answer instead of going on with the old
+// version (which a writer would have changed and uploaded over the cloud's newer one).
+TEST_F(VersionCheckTest, OpensAtTheSameMomentAskOnceAndEachTakesTheNewVersion)
+{
+    const std::string path = "/Docs/together.txt";
+    const std::string after = "new and longer bytes";
+    writeCloudFile(path.substr(1), "old bytes");
+    m_cloud->rescan();
+    ASSERT_TRUE(m_fuse->contentsOfDirectoryAtPath("/Docs"));
+    ASSERT_EQ(read(path, 64, 0), "old bytes");
+    ASSERT_TRUE(waitFor([&] { return m_downloaded.downloadedFileAtPath(path).has_value(); }, std::chrono::seconds(20)));
+    m_syncClockSkewSeconds += 60;
+    writeCloudFile(path.substr(1), after);
+    m_cloud->rescan();
+    const auto asked = metadataRequests();
+    m_cloud->addFault({.method = "POST", .path = "/rest/public/1.0/fsi", .hold = true});
+
+    auto reading = std::async(std::launch::async, [&] { return m_fuse->openFileAtPath(path, O_RDONLY); });
+    ASSERT_TRUE(m_cloud->waitForHeldRequests(1, std::chrono::seconds(20)));
+    auto writing = std::async(std::launch::async, [&] { return m_fuse->openFileAtPath(path, O_RDWR); });
+    // Before, the second open asked too (and its question was held as well).
+    EXPECT_FALSE(m_cloud->waitForHeldRequests(2, std::chrono::seconds(2)));
+    m_cloud->clearFaults();
+    m_cloud->releaseHeldRequests();
+    auto forReading = reading.get();
+    auto forWriting = writing.get();
+    ASSERT_TRUE(forReading) << forReading.error().message;
+    ASSERT_TRUE(forWriting) << forWriting.error().message;
+    EXPECT_EQ(readOpen(path, *forReading), after);
+    EXPECT_EQ(readOpen(path, *forWriting), after);
+    const auto cloudEntryId = m_cloud->entryIdOf(path);
+    ASSERT_TRUE(cloudEntryId);
+    for (const auto& open : {*forReading, *forWriting}) {
+        const auto record = std::dynamic_pointer_cast<DKVFSUserData>(open);
+        ASSERT_TRUE(record);
+        EXPECT_EQ(record->entryId(), cloudEntryId);
+    }
+    m_fuse->releaseFileAtPath(path, *forWriting);
+    m_fuse->releaseFileAtPath(path, *forReading);
+    EXPECT_EQ(metadataRequests() - asked, 1u);
+}
 
 // A file read before, its copy downloaded, and the cloud's version changed since (no listing tells of it):
 // the first open after the file was closed a while reads the new version, which the store then names,
