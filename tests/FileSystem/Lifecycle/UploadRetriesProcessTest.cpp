@@ -1,6 +1,8 @@
 // Uploads that failed and are tried again, through a real mount of the daemon over the fake cloud: a file
 // whose upload failed and that is then removed is no longer reported as skipped, so the application's
-// retry timer has nothing left to ask for.
+// retry timer has nothing left to ask for; and files saved, rewritten and renamed while the upload cache's
+// disk is full reach the cloud once each, at their newest contents and under their newest names, once the
+// disk has room again.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -14,8 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include "Platform/Paths/ApplicationSupportPaths.h"
 #include "tests/FileSystem/Lifecycle/DaemonProcessFixture.h"
 #include "tests/support/FilesBelow.h"
+#include "tests/support/SmallDisk.h"
 
 namespace {
 
@@ -127,6 +131,113 @@ TEST_F(UploadRetriesProcessTest, ARemovedFileWhoseUploadFailedIsNoLongerRetried)
     EXPECT_TRUE(eventually([&] { return cloudFile("Documents/after.txt") == "after"; }));
     EXPECT_EQ(uploadErrors().find("No version to upload found for " + victim), std::string::npos) << uploadErrors();
     EXPECT_EQ(uploadsOf(victim).size(), uploadsBefore);
+    signalChild(SIGTERM);
+    EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
+}
+
+namespace {
+
+// The upload cache on a small disk of its own, filled by the test while the rest of the daemon's folder
+// keeps its room: a file's writes succeed, its preparation for upload finds no room.
+class FullUploadCacheProcessTest : public UploadRetriesProcessTest {
+protected:
+    static constexpr std::uint64_t kDisk = 8 << 20;
+
+    void SetUp() override
+    {
+        UploadRetriesProcessTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        writeCloudFile("Documents/a.txt", "a: in the cloud");
+        m_cloud->rescan();
+        const auto uploadCache = m_base / "data" / ApplicationSupportPaths::kFolderName / ApplicationSupportPaths::kSupportFolderName /
+                                 ".UploadCache";
+        fs::create_directories(uploadCache);
+        m_disk = SmallDisk::mountOn(uploadCache, kDisk);
+        if (!m_disk)
+            GTEST_SKIP() << "needs a tmpfs mount (root)";
+    }
+    void TearDown() override
+    {
+        stopChild();
+        (void)StaleMountRepair::repair(mountPath());
+        m_disk.reset();
+        UploadRetriesProcessTest::TearDown();
+    }
+
+    // Writes the whole of `contents` into the file of the mount (created or cut short first), as an
+    // editor's save does.
+    bool save(const std::string& relative, const std::string& contents) const
+    {
+        int fd = ::open((mountPath() / relative).c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+        if (fd < 0)
+            return false;
+        bool written = ::write(fd, contents.data(), contents.size()) == static_cast<ssize_t>(contents.size());
+        return ::close(fd) == 0 && written;
+    }
+    // Waits until the engine has logged `count` failed preparations in all.
+    bool preparationsFailed(std::size_t count) const
+    {
+        return eventually([&] { return loggedEvents("UploadPreparationFailedEvent").size() >= count; });
+    }
+
+    std::unique_ptr<SmallDisk> m_disk;
+};
+
+}  // namespace
+
+// The user's cases on a full upload cache: a new file saved, then rewritten (which cancels the upload of the
+// first save) and saved again; a cloud file (its entry X) saved, renamed, and a new file made under its old
+// name. Once the disk has room, each file reaches the cloud once, with its newest contents, under its
+// newest name: no cancelled or replaced preparation is sent, and the old name's new file does not take
+// the entry the renamed file has.
+TEST_F(FullUploadCacheProcessTest, FilesSavedWhileTheUploadCacheIsFullReachTheCloudOnceAtTheirNewestOnceItHasRoom)
+{
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(readFile(mountPath() / "Documents/a.txt"), "a: in the cloud");
+    ASSERT_TRUE(m_disk->fill());
+
+    ASSERT_TRUE(save("Documents/one.txt", "one: first save"));
+    ASSERT_TRUE(preparationsFailed(1)) << uploadLogs();
+    ASSERT_TRUE(save("Documents/one.txt", "one: second save"));
+    ASSERT_TRUE(preparationsFailed(2)) << uploadLogs();
+
+    ASSERT_TRUE(save("Documents/a.txt", "a: edited, then renamed"));
+    ASSERT_TRUE(preparationsFailed(3)) << uploadLogs();
+    ASSERT_EQ(std::rename((mountPath() / "Documents/a.txt").c_str(), (mountPath() / "Documents/b.txt").c_str()), 0);
+    ASSERT_TRUE(eventually([&] { return cloudFile("Documents/b.txt") == "a: in the cloud"; })) << "the rename reaches the cloud";
+    ASSERT_TRUE(preparationsFailed(4)) << "prepared again under the new name\n" << uploadLogs();
+    ASSERT_TRUE(save("Documents/a.txt", "a: a new file"));
+    ASSERT_TRUE(preparationsFailed(5)) << uploadLogs();
+    EXPECT_TRUE(uploadsOf("/Documents/one.txt").empty());
+
+    m_disk->free();
+    const std::map<std::string, std::string> expected{
+        {"Documents/one.txt", "one: second save"},
+        {"Documents/b.txt", "a: edited, then renamed"},
+        {"Documents/a.txt", "a: a new file"},
+    };
+    // Settled: every file is in the cloud as it is on the drive, and every preparation made since the room
+    // came back has finished (a second one of a file would be prepared beside the first).
+    const auto settled = [&] {
+        for (const auto& [file, contents] : expected)
+            if (cloudFile(file) != contents)
+                return false;
+        auto prepared = loggedEvents("UploadPreparedEvent");
+        auto finished = loggedEvents("UploadFinishedEvent");
+        std::set<std::string> ended(finished.begin(), finished.end());
+        for (const auto& id : prepared)
+            if (!ended.contains(id))
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(eventually(settled, 90s)) << uploadLogs();
+    for (const auto& [file, contents] : expected) {
+        EXPECT_EQ(cloudFile(file), contents) << file;
+        EXPECT_EQ(uploadsOf("/" + file).size(), 1u) << file << " uploaded more than once";
+    }
+    EXPECT_EQ(loggedEvents("UploadPreparedEvent").size(), expected.size());
     signalChild(SIGTERM);
     EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
 }
