@@ -152,6 +152,11 @@ Status UploadPreparationAggregate::handle(const cqrs::CommandPtr& command, const
         e.id = c->id, e.delay = c->delay;
         return publisher(event(std::move(e)));
     }
+    if (auto c = command->as<ReportUploadCacheRoomCommand>()) {
+        UploadCacheRoomEvent e;
+        e.id = c->id, e.cloudPath = c->cloudPath;
+        return publisher(event(std::move(e)));
+    }
     return makeUnexpected(unhandledCommandError(*command));
 }
 

@@ -70,6 +70,11 @@ UPLOAD_COMMAND(ReportDelayedUploadReadyCommand)
     UPLOAD_COMMAND_ID
     double delay = 0;
 };
+// A preparation that found no room in the upload cache: its disk has room for the file again.
+UPLOAD_COMMAND(ReportUploadCacheRoomCommand)
+    UPLOAD_COMMAND_ID
+    std::string cloudPath;  // the path that preparation read
+};
 UPLOAD_COMMAND(ReportUploadPreinvalidatedCommand)
     UPLOAD_COMMAND_ID
     std::string cloudPath;

@@ -73,6 +73,13 @@ UPLOAD_EVENT(DelayedUploadReadyEvent)
 };
 UPLOAD_EVENT_JSON(DelayedUploadReadyEvent, delay)
 
+// The upload cache has room again for a preparation that found none (the preparation's entity id and
+// the path it read); the versioning policy decides whether the file is prepared again.
+UPLOAD_EVENT(UploadCacheRoomEvent)
+    std::string cloudPath;
+};
+UPLOAD_EVENT_JSON(UploadCacheRoomEvent, cloudPath)
+
 // Validation.
 UPLOAD_EVENT(UploadValidatedEvent)
     std::string cloudPath;

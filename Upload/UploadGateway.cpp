@@ -214,7 +214,8 @@ void UploadGateway::assembleDomain(std::shared_ptr<OVUploadConnectionStateMonito
         .forEvent<UploadReadyEvent>()
         .forEvent<DelayedUploadReadyEvent>()
         .forEvent<FileMigratedEvent>()
-        .forEvent<UploadCancelledEvent>();
+        .forEvent<UploadCancelledEvent>()
+        .forEvent<UploadCacheRoomEvent>();
     auto preparationQueue = queue("com.orvane.uploadPreparationQueue");
     domain
         .registerWorkerPool(workerPool([fileManager = m_fileManager, cachePath = m_cachePath,
@@ -231,7 +232,8 @@ void UploadGateway::assembleDomain(std::shared_ptr<OVUploadConnectionStateMonito
         .forCommand<ReportUploadPreparationSuccessCommand>()
         .forCommand<ReportUploadPreparationFailureCommand>()
         .forCommand<ReportUploadReadyCommand>()
-        .forCommand<ReportDelayedUploadReadyCommand>();
+        .forCommand<ReportDelayedUploadReadyCommand>()
+        .forCommand<ReportUploadCacheRoomCommand>();
     domain.registerAggregateFactory<UploadQueueAggregate>([](const std::string&) { return std::make_shared<UploadQueueAggregate>(); })
         .forCommand<PauseUploadsCommand>()
         .forCommand<ResumeUploadsCommand>();

@@ -56,29 +56,31 @@ std::uint64_t availableBytes(std::string path)
 }
 
 // A preparation whose copy found no room on the upload cache's disk: once that disk has room for the file
-// again, the same upload is prepared afresh (its failure was reported as any other meanwhile). It waits
-// as long as the source file is there; a file removed meanwhile has nothing left to upload.
+// again, that is reported for the failed preparation (its failure was reported as any other meanwhile).
+// Whether and how the file is prepared again is the versioning policy's to say: it knows whether the
+// upload was cancelled, replaced by a newer preparation or moved since. The wait lasts as long as the
+// source file is there; a file moved or removed meanwhile is followed by the policy, not here.
 struct RoomWait {
     std::shared_ptr<OVUploadFileManagerProtocol> fileManager;
     std::string uploadCachePath;
     std::string sourcePath;
     std::uint64_t needed = 0;
-    PrepareUploadCommand prepare;
+    ReportUploadCacheRoomCommand report;
     cqrs::Worker::Publisher publisher;
     DispatchQueuePtr queue;
     std::chrono::milliseconds interval;
 };
 
-void prepareAgainWhenRoom(std::shared_ptr<const RoomWait> wait)
+void reportWhenRoom(std::shared_ptr<const RoomWait> wait)
 {
     wait->queue->after(wait->interval, [wait] {
         if (!wait->fileManager->fileExists(wait->sourcePath))
             return;
         if (availableBytes(wait->uploadCachePath) < wait->needed) {
-            prepareAgainWhenRoom(wait);
+            reportWhenRoom(wait);
             return;
         }
-        (void)wait->publisher(upload::command(wait->prepare));
+        (void)wait->publisher(upload::command(wait->report));
     });
 }
 
@@ -122,14 +124,18 @@ void UploadPreparationWorker::handle(const cqrs::CommandPtr& command, Publisher 
         }
         auto attributes = *read;
         UploadInfo info{prepare->cloudPath, paths->versionPath, attributes, false};
-        // A file step that failed is reported; one that failed for lack of space is tried again later.
+        // A file step that failed is reported; for one that failed for lack of space, the room that
+        // comes back is reported too.
         const auto failed = [&](Reason reason, const Error& error) {
             reportFailure(publisher, *prepare, reason, error, attributes);
-            if (isLackOfSpace(error))
-                prepareAgainWhenRoom(std::make_shared<const RoomWait>(RoomWait{
+            if (isLackOfSpace(error)) {
+                ReportUploadCacheRoomCommand room;
+                room.id = prepare->id, room.cloudPath = prepare->cloudPath;
+                reportWhenRoom(std::make_shared<const RoomWait>(RoomWait{
                     m_fileManager, m_uploadCachePath, paths->sourcePath,
-                    static_cast<std::uint64_t>(std::max<std::int64_t>(attributes.fileSize, 0)) + kRoomToSpare, *prepare, publisher,
-                    m_queue, m_roomCheckInterval}));
+                    static_cast<std::uint64_t>(std::max<std::int64_t>(attributes.fileSize, 0)) + kRoomToSpare, std::move(room),
+                    publisher, m_queue, m_roomCheckInterval}));
+            }
             completion({});
         };
         if (auto reason = m_prevalidator->validate(info)) {

@@ -2,8 +2,9 @@
 // ("<upload cache>/<cloud parent>/<entity id>/<name>"), after the parent and contents pre-checks, and
 // reports the outcome; a while later it settles the modification date the upload carries, asks the
 // throttlers for a delay and reports the upload ready. It also waits out the delays the versioning
-// policy asks for. A copy that failed for lack of space is reported, and the upload prepared again once
-// the upload cache's disk has room for it.
+// policy asks for. A copy that failed for lack of space is reported, and so is the room once the upload
+// cache's disk has it again (ReportUploadCacheRoomCommand): the versioning policy, which knows what became
+// of the upload meanwhile, prepares the file again.
 #pragma once
 
 #include <chrono>

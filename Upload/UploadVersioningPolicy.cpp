@@ -285,6 +285,20 @@ Expected<std::vector<cqrs::CommandPtr>> UploadVersioningPolicy::run(const cqrs::
         m_unpreparedUploads.set(e->cloudPath, UnpreparedUpload{e->id, e->groupId, e->entryId});
         return settleRepreparation(e->id, e->cloudPath, false);
     }
+    if (auto e = event->as<UploadCacheRoomEvent>()) {
+        // The file is prepared again (its newest contents, under its name and for its cloud entry as they
+        // are now) only while the preparation that found no room is still the one its file waits for: one
+        // cancelled, replaced by a newer preparation, moved (prepared again at the move) or removed since
+        // has nothing left to prepare, and room reported twice prepares nothing twice.
+        for (const auto& path : m_unpreparedUploads.keys()) {
+            auto unprepared = *m_unpreparedUploads.find(path);
+            if (unprepared.id != e->id)
+                continue;
+            m_unpreparedUploads.erase(path);
+            return List{prepareAgain(unprepared, path)};
+        }
+        return List{};
+    }
     if (auto e = event->as<UploadValidatedEvent>()) {
         auto list = m_uploadVersions.find(e->cloudPath);
         if (list)
@@ -401,6 +415,11 @@ Expected<std::vector<cqrs::CommandPtr>> UploadVersioningPolicy::run(const cqrs::
                     c.id = version.id, c.newGroupId = payload.groupId, c.newEntryId = payload.entryId;
                     commands.push_back(command(std::move(c)));
                 }
+            }
+            // A later preparation of the path that failed goes to the same cloud entry once it is made again.
+            if (auto unprepared = m_unpreparedUploads.find(path)) {
+                unprepared->groupId = e->result.payload->groupId;
+                unprepared->entryId = e->result.payload->entryId;
             }
         } else if (list && list->size() > 1) {
             m_cloudPathMap.erase(e->id);

@@ -9,6 +9,10 @@
 // name before the preparation reads it. Such a preparation is kept, and when the move of its file comes
 // (always after the failure) the file is prepared again under its new name, once. A file that moves on
 // while that second preparation runs is followed: its outcome is moved after it.
+//
+// A preparation can also find no room in the upload cache. It is kept the same way, and when the room
+// comes back for it (UploadCacheRoomEvent) the file is prepared again, once, under its current name and
+// for its current cloud entry, unless it was cancelled, moved, removed or prepared anew meanwhile.
 #pragma once
 
 #include <map>
@@ -58,8 +62,9 @@ private:
     // Clears the path's busy mark when its version is no longer listed.
     void releaseBusyMarkIfGone(const std::string& path);
     List moveVersions(const std::string& source, const std::string& target);
-    // A preparation that could not read its file, kept until the file moves (it is then prepared again),
-    // is removed or cancelled, or a newer preparation of the path takes its place.
+    // A preparation that failed (its file gone, or no room for its copy), kept until the file moves or the
+    // room it lacked comes back (it is then prepared again), is removed or cancelled, or a newer
+    // preparation of the path takes its place.
     struct UnpreparedUpload {
         std::string id;
         std::optional<std::string> groupId;

@@ -181,7 +181,7 @@ public:
     void removeUploadWithPath(const std::string& path) override
     {
         if (m_uploading)
-            m_uploading->cancelUploadWithPath(path);
+            m_uploading->removeUploadWithPath(path);
     }
     void triggerSync(std::function<void(std::optional<Error>)> completion) override
     {

@@ -677,15 +677,16 @@ private:
 };
 
 // The upload cache on a disk that is full while the upload is prepared: a copy that found no room is
-// reported, and the same upload is prepared again once the disk has room; a copy refused for another
-// reason, or a source removed while the disk was full, is not tried again.
-TEST(UploadPreparationWorker, PreparesAgainOnceTheDiskHasRoomAfterACopyFoundNone)
+// reported, and so is the room once the disk has it again (the versioning policy decides what is prepared
+// then); the worker itself never sends the old preparation again. A copy refused for another reason, or a
+// source removed while the disk was full, has no room to wait for.
+TEST(UploadPreparationWorker, ReportsTheRoomOnceTheDiskHasItAfterACopyFoundNone)
 {
     struct Case {
         const char* name;
         bool refused;        // the copy fails for another reason than space
         bool removedSource;  // the source goes while the disk is full
-        bool preparedAgain;
+        bool roomReported;
     };
     const std::vector<Case> cases{
         {"no room", false, false, true},
@@ -716,23 +717,24 @@ TEST(UploadPreparationWorker, PreparesAgainOnceTheDiskHasRoomAfterACopyFoundNone
         ASSERT_TRUE(failure) << c.name;
         EXPECT_EQ(failure->reason.base, UploadPreparationFailureReason::Case::unableToCopyFile) << c.name;
         EXPECT_EQ(failure->reason.details.code, c.refused ? EACCES : ENOSPC) << c.name;
-        // While the disk stays full, the room is looked at again and again, and nothing is prepared.
+        // While the disk stays full, the room is looked at again and again, and none is reported.
         for (int round = 0; round < 10; ++round) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             queue->sync([] {});
         }
-        EXPECT_FALSE(recorder.last<PrepareUploadCommand>()) << c.name;
+        EXPECT_FALSE(recorder.last<ReportUploadCacheRoomCommand>()) << c.name;
         if (c.removedSource)
             fs::remove(source);
         disk->free();
-        const bool again = waitFor([&] { return recorder.last<PrepareUploadCommand>() != nullptr; }, std::chrono::seconds(c.preparedAgain ? 10 : 1));
-        EXPECT_EQ(again, c.preparedAgain) << c.name;
-        if (auto next = recorder.last<PrepareUploadCommand>()) {
-            EXPECT_EQ(next->id, "E1") << c.name;
-            EXPECT_EQ(next->cloudPath, "/Docs/a.bin") << c.name;
-            EXPECT_EQ(next->entryId, std::optional<std::string>("entry")) << c.name;
+        const bool again = waitFor([&] { return recorder.last<ReportUploadCacheRoomCommand>() != nullptr; },
+                                   std::chrono::seconds(c.roomReported ? 10 : 1));
+        EXPECT_EQ(again, c.roomReported) << c.name;
+        if (auto room = recorder.last<ReportUploadCacheRoomCommand>()) {
+            EXPECT_EQ(room->id, "E1") << c.name;
+            EXPECT_EQ(room->cloudPath, "/Docs/a.bin") << c.name;
         }
         queue->sync([] {});
+        EXPECT_FALSE(recorder.last<PrepareUploadCommand>()) << c.name;
     }
 }
 

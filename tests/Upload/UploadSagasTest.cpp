@@ -1,6 +1,7 @@
 // The sagas and aggregates fed event and command sequences: what each answers, in order.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <set>
 
 #include "Upload/ChunkedUploadPolicy.h"
@@ -702,6 +703,106 @@ TEST(UploadVersioningPolicy, APreparationThatMissedItsMovedFileIsMadeAgainUnderT
     run(policy, preparationFailed("G", "/k/y.txt"));
     run(policy, prepared("H", "/k/y.txt"));
     EXPECT_EQ(describe(run(policy, fileMoved("/k/y.txt", "/k/z.txt"))), std::vector<std::string>{"MoveUploadVersionCommand:H"});
+}
+
+// Preparations that found no room in the upload cache: when the room comes back for each of them, the
+// file is prepared again only for the one its file still waits for, under the file's name and cloud entry
+// as they are now; a preparation cancelled by a rewrite, replaced by a newer one or moved away is not sent
+// again, and room reported twice prepares nothing twice.
+TEST(UploadVersioningPolicy, RoomForAFullUploadCachePreparesEachFileOnceAsItIsNow)
+{
+    auto noRoom = [](const std::string& id, const std::string& path, std::optional<std::string> entryId) {
+        UploadPreparationFailedEvent e;
+        e.id = id, e.cloudPath = path, e.reason.base = UploadPreparationFailureReason::Case::unableToCopyFile;
+        e.reason.details.code = ENOSPC;
+        e.entryId = std::move(entryId);
+        return event(e);
+    };
+    auto room = [](const std::string& id, const std::string& path) {
+        UploadCacheRoomEvent e;
+        e.id = id, e.cloudPath = path;
+        return event(e);
+    };
+    auto cancelled = [](const std::string& path) {
+        UploadCancelledEvent e;
+        e.id = path, e.cloudPath = path, e.options = CancelUploadOptions::all();
+        return event(e);
+    };
+    auto fileMoved = [](const std::string& from, const std::string& to) {
+        FileMovedEvent e;
+        e.id = from, e.sourcePath = from, e.targetPath = to;
+        return event(e);
+    };
+    auto preparations = [](const Commands& commands) {
+        std::vector<PrepareUploadCommand> found;
+        for (const auto& c : commands)
+            if (auto prepare = c->as<PrepareUploadCommand>())
+                found.push_back(*prepare);
+        return found;
+    };
+    UploadVersioningPolicy policy;
+
+    // A save that found no room, rewritten (its upload cancelled) and saved again, without room either.
+    run(policy, noRoom("S1", "/d/one.txt", std::nullopt));
+    run(policy, cancelled("/d/one.txt"));
+    run(policy, noRoom("S2", "/d/one.txt", std::nullopt));
+    // Saved twice more without a cancel: the newer preparation is the one the file waits for.
+    run(policy, noRoom("T1", "/d/two.txt", "two-entry"));
+    run(policy, noRoom("T2", "/d/two.txt", "two-entry"));
+    // A cloud file (entry X) that found no room, renamed (prepared again under the new name at once, and
+    // still no room), and a new file made under the old name, which found none either.
+    run(policy, noRoom("A1", "/d/a.docx", "X"));
+    auto atRename = preparations(run(policy, fileMoved("/d/a.docx", "/d/b.docx")));
+    ASSERT_EQ(atRename.size(), 1u);
+    EXPECT_EQ(atRename[0].cloudPath, "/d/b.docx");
+    EXPECT_EQ(atRename[0].entryId, "X");
+    run(policy, noRoom(atRename[0].id, "/d/b.docx", "X"));
+    run(policy, noRoom("N1", "/d/a.docx", std::nullopt));
+
+    // The room comes back for every one of them, in the order they failed, and a second time.
+    struct Made {
+        std::string path;
+        std::optional<std::string> entryId;
+    };
+    std::vector<Made> madeAgain;
+    for (int round = 0; round < 2; ++round)
+        for (const auto& [id, path] : std::vector<std::pair<std::string, std::string>>{
+                 {"S1", "/d/one.txt"}, {"S2", "/d/one.txt"}, {"T1", "/d/two.txt"}, {"T2", "/d/two.txt"},
+                 {"A1", "/d/a.docx"}, {atRename[0].id, "/d/b.docx"}, {"N1", "/d/a.docx"}})
+            for (const auto& prepare : preparations(run(policy, room(id, path)))) {
+                EXPECT_NE(prepare.id, id) << "a preparation is made anew, under an id of its own";
+                madeAgain.push_back({prepare.cloudPath, prepare.entryId});
+            }
+    ASSERT_EQ(madeAgain.size(), 4u);
+    EXPECT_EQ(madeAgain[0].path, "/d/one.txt");
+    EXPECT_EQ(madeAgain[0].entryId, std::nullopt);
+    EXPECT_EQ(madeAgain[1].path, "/d/two.txt");
+    EXPECT_EQ(madeAgain[1].entryId, "two-entry");
+    EXPECT_EQ(madeAgain[2].path, "/d/b.docx");
+    EXPECT_EQ(madeAgain[2].entryId, "X");
+    EXPECT_EQ(madeAgain[3].path, "/d/a.docx");
+    EXPECT_EQ(madeAgain[3].entryId, std::nullopt);
+
+    // A new file uploading when its next save found no room: made again, that save updates the cloud
+    // entry the first upload made.
+    run(policy, prepared("U1", "/d/new.txt"));
+    run(policy, ready("U1"));
+    run(policy, noRoom("U2", "/d/new.txt", std::nullopt));
+    run(policy, finished("U1", "/d/new.txt", UploadResult::succeeded({std::string("group"), "made", std::nullopt})));
+    auto afterUpload = preparations(run(policy, room("U2", "/d/new.txt")));
+    ASSERT_EQ(afterUpload.size(), 1u);
+    EXPECT_EQ(afterUpload[0].entryId, "made");
+    EXPECT_EQ(afterUpload[0].groupId, "group");
+
+    // Room for a file removed or prepared anew meanwhile prepares nothing.
+    run(policy, noRoom("R1", "/d/gone.txt", std::nullopt));
+    FileRemovedEvent removed;
+    removed.id = "/d/gone.txt", removed.path = "/d/gone.txt";
+    run(policy, event(removed));
+    EXPECT_TRUE(preparations(run(policy, room("R1", "/d/gone.txt"))).empty());
+    run(policy, noRoom("P1", "/d/later.txt", std::nullopt));
+    run(policy, prepared("P2", "/d/later.txt"));
+    EXPECT_TRUE(preparations(run(policy, room("P1", "/d/later.txt"))).empty());
 }
 
 }  // namespace

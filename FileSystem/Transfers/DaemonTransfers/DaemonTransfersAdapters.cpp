@@ -360,6 +360,13 @@ void DaemonFuseUploading::cancelUploadWithPath(const std::string& path)
     enqueue([path](upload::UploadCommander& commander) { commander.cancelUpload(path, upload::CancelUploadOptions::all()); });
 }
 
+void DaemonFuseUploading::removeUploadWithPath(const std::string& path)
+{
+    // The engine's removal of the file, not a cancel: its skipped file and failed item go too (a cancel
+    // forgets the versions only, and the failure would be retried for ever).
+    enqueue([path](upload::UploadCommander& commander) { commander.removeFile(path); });
+}
+
 void DaemonFuseUploading::moveUpload(const std::string& source, const std::string& destination)
 {
     auto dataProvider = m_dataProvider;

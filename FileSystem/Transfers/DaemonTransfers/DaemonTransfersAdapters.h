@@ -73,6 +73,7 @@ public:
     bool isUploadInProgressAtPath(const std::string& path) override;
     bool isUploadInProgressAtOrBelowPath(const std::string& path) override;
     void cancelUploadWithPath(const std::string& path) override;
+    void removeUploadWithPath(const std::string& path) override;
     void moveUpload(const std::string& source, const std::string& destination) override;
     void moveHandOffs(const std::string& source, const std::string& destination) override;
     void pauseUploads() override;

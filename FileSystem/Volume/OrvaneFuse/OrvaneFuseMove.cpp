@@ -518,8 +518,7 @@ Status OrvaneFuse::hideRemovedOpenFile(const std::string& source, const std::str
     m_c.attributesDataProvider.clearComposedAttributesForPath(source);
     setFileToBeCreated(source, false);
     if (!cloudFile) {
-        if (m_uploading->isUploadInProgressAtPath(source))
-            m_uploading->cancelUploadWithPath(source);
+        m_uploading->removeUploadWithPath(source);
         m_c.listingDataProvider.removeUploadForPath(source);
         return {};
     }
@@ -728,8 +727,8 @@ Status OrvaneFuse::removeItemAtPath(const std::string& givenPath)
     } else if (!localExists && !m_c.listingDataProvider.uploadFileSystemItemAtPath(path)) {
         return fail(ENOENT, "No item at " + path);
     }
-    if (m_uploading->isUploadInProgressAtPath(path))
-        m_uploading->cancelUploadWithPath(path);
+    // Also without an upload in progress: a failure kept from before (a skipped file) ends with its file.
+    m_uploading->removeUploadWithPath(path);
     m_c.listingDataProvider.removeUploadForPath(path);
     m_c.downloadedFilesDataProvider.removeDownloadedFileWithPath(path);
     m_c.attributesDataProvider.clearComposedAttributesForPath(path);

@@ -66,6 +66,10 @@ public:
     virtual bool isUploadInProgressAtOrBelowPath(const std::string& path) { return isUploadInProgressAtPath(path); }
     // Drops the queued or running upload of the path (the file changes again and is handed over anew).
     virtual void cancelUploadWithPath(const std::string& path) = 0;
+    // The file of the path was removed: its uploads go, and with them what the engine keeps of its failed
+    // ones (the skipped file, the failed upload item), so that nothing retries a file that is gone. The
+    // default cancels its uploads.
+    virtual void removeUploadWithPath(const std::string& path) { cancelUploadWithPath(path); }
     // The path was moved: its pending uploads (a folder: everything below it) follow.
     virtual void moveUpload(const std::string& source, const std::string& destination) = 0;
     // The drive went offline or came back.

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Common/Database/SQLiteDatabase.h"
 #include "Common/EventBus/OVListenersDispatcher.h"
 #include "Common/UserInfo/OrvaneUserInfo.h"
 #include "FileSystem/ReadPath/Cache/InMemoryDownloadedFilesDataProvider.h"
@@ -19,6 +20,7 @@
 #include "FileSystem/Transfers/Locking/OVLockingGateway.h"
 #include "FileSystem/Transfers/DaemonConnectionMonitor.h"
 #include "FileSystem/Transfers/Upload/DKUploadDataProvider.h"
+#include "FileSystem/Transfers/Upload/UploadDatabaseMigrator.h"
 #include "FileSystem/Transfers/Upload/OrvaneFileUploaderEvent.h"
 #include "Modules/Networking/APIClient/BackendService/BackendFactory.h"
 #include "Modules/Networking/APIClient/BackendService/Dispatcher/BackendDispatcher.h"
@@ -477,4 +479,38 @@ TEST_F(DaemonTransfersTest, UploadNotificationsActOnlyForThisDrive)
     EXPECT_FALSE(m_downloaded.downloadedFileAtPath("/Docs/moved.txt"));
     EXPECT_EQ(DaemonTransfers::uploadNotificationNames(),
               (std::vector<std::string>{"upload_retryUpload", "upload_fetchInitialState", "upload_migratedFiles"}));
+}
+
+// A file whose upload failed (the connection ended under it) and that is then removed: the removal ends
+// the failure in the engine's store, the skipped file and the failed upload item go, so nothing is left
+// for a retry to ask for. (A cancel of its uploads alone forgets the versions and keeps both.)
+TEST_F(DaemonTransfersTest, TheRemovalOfAFileWhoseUploadFailedEndsTheFailure)
+{
+    fakecloud::Fault connectionEnds;
+    connectionEnds.method = "POST", connectionEnds.path = "/api/v1/fs-content/Docs/victim.txt", connectionEnds.dropConnection = true;
+    m_cloud->addFault(connectionEnds);
+    build();
+    ASSERT_FALSE(HasFatalFailure());
+    m_transfers->startUploading();
+    const auto skipped = [&] {
+        std::set<std::string> paths;
+        auto database = SQLiteDatabase::open((m_dir / "Database" / UploadDatabaseMigrator::kFileName).string(), 0x1 /* read-only */);
+        if (!database)
+            return paths;
+        auto statement = (*database)->prepare("SELECT path FROM SkippedFiles");
+        if (!statement)
+            return paths;
+        auto rows = (*statement)->rows<std::string>([](sqlite3_stmt* row) { return SQLiteStatement::text(row, 0).value_or(""); });
+        if (rows)
+            paths.insert(rows->begin(), rows->end());
+        return paths;
+    };
+    handOver("/Docs/victim.txt", "v\n");
+    ASSERT_TRUE(waitFor([&] { return skipped().contains("/Docs/victim.txt"); }, kWait)) << logsText();
+    EXPECT_TRUE(m_transfers->uploading()->isUploadInProgressAtPath("/Docs/victim.txt"));
+
+    std::filesystem::remove(m_dir / "Cache/Docs/victim.txt");
+    m_transfers->uploading()->removeUploadWithPath("/Docs/victim.txt");
+    EXPECT_TRUE(waitFor([&] { return !m_transfers->uploading()->isUploadInProgressAtPath("/Docs/victim.txt"); }, kWait));
+    EXPECT_TRUE(waitFor([&] { return skipped().empty(); }, kWait)) << "still skipped";
 }
