@@ -27,13 +27,15 @@ namespace {
 
 using namespace daemonprocess;
 
-constexpr auto kRequestTimeout = 4s;
-constexpr auto kSlack = 1500ms;                            // what a call does around the request it waits for
-constexpr auto kRequestBound = kRequestTimeout + kSlack;  // one time-out; a call that waited two is far above
-constexpr auto kHeldFor = 16s;                             // longer than any call may wait
+// Long enough that a call which waited one time-out and one that waited two stay seconds apart from the
+// bound between them even on a machine kept busy at twice its processors (which adds seconds to a call).
+constexpr auto kRequestTimeout = 10s;
+constexpr auto kSlack = 5s;                                // what a call does around the request it waits for
+constexpr auto kRequestBound = kRequestTimeout + kSlack;  // one time-out; a call that waited two is 5 s above
+constexpr auto kHeldFor = 40s;                             // longer than any call may wait
 // A call that is not held answers well within half of what a held one would wait (its request's time-out).
 constexpr auto kAtOnce = kRequestTimeout / 2;
-static_assert(kRequestBound < 2 * kRequestTimeout && kRequestBound < kHeldFor);
+static_assert(kRequestBound + 5s <= 2 * kRequestTimeout && kRequestBound < kHeldFor);
 // With no setting: the URL session's own 60 s, held longer than two requests in a row would wait.
 constexpr auto kDefaultRequestBound = 65s;
 constexpr auto kDefaultHeldFor = 150s;
