@@ -186,6 +186,22 @@ bool OrvaneFuse::isMarkedDeleted(const std::string& path)
     return isRemovedWhileOpen(path) || (m_c.pathDeleteContainer && m_c.pathDeleteContainer->isPathMarkedDeleted(path));
 }
 
+bool OrvaneFuse::hasUnknownContents(const std::string& folder, const Error& listingError) const
+{
+    constexpr int kListingRefusedStatus = 403;  // the refusal answers EACCES, with its alert
+    if (listingError.code == kListingRefusedStatus)
+        return false;
+    return !m_c.subscribedPaths ||
+           !(m_c.subscribedPaths->isSubscribedPath(folder) || m_c.subscribedPaths->isPathToSubscribedPath(folder));
+}
+
+Error OrvaneFuse::unknownFolderContentsError(const std::string& folder, const Error& listingError)
+{
+    DKLogWarning("LISTING The folder's contents are not known: the service did not list it",
+                 (nlohmann::json{{"path", folder}, {"error", listingError.message}}));
+    return posixError(EIO, "The contents of " + folder + " are not known: " + listingError.message);
+}
+
 bool OrvaneFuse::isRemovedWhileOpen(const std::string& path)
 {
     MutexLock lock(m_mutex);
@@ -456,7 +472,7 @@ Expected<std::vector<std::string>> OrvaneFuse::contentsOfDirectoryAtPath(const s
         const bool unreachable = error && error->domain == DKListingDataProvider::kErrorDomain &&
                                  error->code == DKListingDataProvider::kNetworkUnreachableCode;
         if (error && !unreachable)
-            return makeUnexpected(*error);
+            return makeUnexpected(hasUnknownContents(path, *error) ? unknownFolderContentsError(path, *error) : *error);
         // A folder that exists only locally (made while its parent was unknown, or unwanted).
         auto local = localCacheFolderPathFor(path);
         std::error_code code;
@@ -612,6 +628,13 @@ Expected<FuseItemAttributes> OrvaneFuse::attributesOfItemAtPath(const std::strin
             missing.checked.error = localError;
             missing.error = attributes.error();
             rememberMissingName(std::move(missing));
+        }
+        // A name the storage does not hold, in a folder whose listing just failed: whether it exists is
+        // not known.
+        if (unstored && attributes.error().domain == kPOSIXErrorDomain && attributes.error().code == ENOENT) {
+            const auto folder = CloudPath::parent(path);
+            if (auto failure = m_c.listingDataProvider.recentListingFailure(folder); failure && hasUnknownContents(folder, *failure))
+                return makeUnexpected(unknownFolderContentsError(folder, *failure));
         }
         return makeUnexpected(attributes.error());
     }

@@ -93,6 +93,35 @@ int cat(const fs::path& file)
     return ::close(fd) == 0 ? error : errno;
 }
 
+// `ls -la`: the folder's names, then each name's attributes; its error number (0: done). A name removed
+// meanwhile (by another command) is gone, not an error.
+int listWithAttributes(const fs::path& folder, std::vector<std::string>& names)
+{
+    names.clear();
+    DIR* directory = ::opendir(folder.c_str());
+    if (!directory)
+        return errno;
+    int error = 0;
+    for (;;) {
+        errno = 0;
+        auto* entry = ::readdir(directory);
+        if (!entry) {
+            error = errno;
+            break;
+        }
+        if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
+            names.emplace_back(entry->d_name);
+    }
+    ::closedir(directory);
+    if (error)
+        return error;
+    struct stat status {};
+    for (const auto& name : names)
+        if (::lstat((folder / name).c_str(), &status) != 0 && errno != ENOENT)
+            return errno;
+    return 0;
+}
+
 // A user's commands in the one folder: a listing with each name's attributes, a copy into it, a
 // move, a removal and a new folder in it, a missing name, a file never read before and one read before.
 const std::vector<Command>& commands()
@@ -101,18 +130,8 @@ const std::vector<Command>& commands()
     static const std::vector<Command> all = {
         {"ls -la",
          [](const fs::path& docs) {
-             DIR* folder = ::opendir(docs.c_str());
-             if (!folder)
-                 return errno;
              std::vector<std::string> names;
-             while (auto* entry = ::readdir(folder))
-                 names.emplace_back(entry->d_name);
-             ::closedir(folder);
-             struct stat status {};
-             for (const auto& name : names)  // a name removed meanwhile (rm below) is gone
-                 if (::lstat((docs / name).c_str(), &status) != 0 && errno != ENOENT)
-                     return errno;
-             return 0;
+             return listWithAttributes(docs, names);
          }},
         {"cp of 2 MiB",
          [](const fs::path& docs) {
@@ -240,6 +259,26 @@ protected:
     }
 };
 
+// How the connection to the service ends.
+enum class Ending {
+    refused,      // the server is gone: every connection is refused
+    neverAnswers, // the server accepts and never answers
+};
+
+std::string toString(Ending ending) { return ending == Ending::refused ? "Refused" : "NeverAnswers"; }
+void PrintTo(Ending ending, std::ostream* out) { *out << toString(ending); }
+
+class UnreachableServiceProcessTest : public StalledServiceProcessTest, public ::testing::WithParamInterface<Ending> {
+protected:
+    void endConnection(Ending ending)
+    {
+        if (ending == Ending::refused)
+            m_relay.reset();  // its port closes with it
+        else
+            m_relay->stop();
+    }
+};
+
 class AllAtOnceProcessTest : public StalledServiceProcessTest, public ::testing::WithParamInterface<std::tuple<Stall, Folder>> {};
 class AllAtOnceWithDefaultsProcessTest : public StalledServiceWithDefaultsProcessTest,
                                          public ::testing::WithParamInterface<Stall> {};
@@ -284,6 +323,34 @@ TEST_F(StalledServiceProcessTest, CallsReturnWithinTheSetTimeOutAndARemovalNever
 }
 
 
+// A folder the drive named but never listed, once the service cannot be reached: its listing and the
+// names in it answer an error, never an empty folder whose files are missing (a copy or a mirror would
+// act on that); the folder whose listing the drive stored still answers from it.
+TEST_P(UnreachableServiceProcessTest, AFolderNeverListedAnswersAnErrorNotAnEmptyFolder)
+{
+    fs::create_directories(m_base / "cloud/Documents/Fresh9");
+    writeCloudFile("Documents/Fresh9/a.txt", "fresh");
+    writeCloudFile("Documents/listed.txt", "listed");
+    m_cloud->rescan();
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    const auto documents = mountPath() / "Documents";
+    ASSERT_EQ(list(documents), (std::set<std::string>{"Fresh9", "listed.txt"}));
+    endConnection(GetParam());
+
+    std::vector<std::string> names;
+    int listed = -1;
+    auto elapsed = timed([&] { listed = listWithAttributes(documents / "Fresh9", names); });
+    EXPECT_EQ(listed, EIO) << "ls -la answered " << names.size() << " names and " << std::strerror(listed) << "\n"
+                           << lastLines(allLogs(), 60);
+    EXPECT_LT(elapsed, kRequestBound) << "ls -la waited " << elapsed.count() << " ms";
+    int read = -1;
+    elapsed = timed([&] { read = cat(documents / "Fresh9/a.txt"); });
+    EXPECT_EQ(read, EIO) << std::strerror(read);
+    EXPECT_LT(elapsed, kRequestBound) << "cat waited " << elapsed.count() << " ms";
+    EXPECT_EQ(list(documents), (std::set<std::string>{"Fresh9", "listed.txt"}));
+}
+
 // A user's commands in one folder, all at once, while the whole service stalls: the first call that asks
 // about the folder waits one request time-out, and those the kernel queued behind it on the folder's
 // lock ask nothing more of it and answer from what is known, or fail at once.
@@ -321,6 +388,8 @@ TEST_P(AllAtOnceWithDefaultsProcessTest, EachCommandInOneFolderReturnsWithinOneR
     runAllAtOnce(kDefaultRequestBound);
 }
 
+INSTANTIATE_TEST_SUITE_P(WholeService, UnreachableServiceProcessTest, ::testing::Values(Ending::refused, Ending::neverAnswers),
+                         [](const auto& info) { return toString(info.param); });
 INSTANTIATE_TEST_SUITE_P(WholeService, AllAtOnceProcessTest,
                          ::testing::Combine(::testing::Values(Stall::holdsEveryRequest, Stall::acceptsNothing),
                                             ::testing::Values(Folder::justListed, Folder::listedAWhileAgo)),
