@@ -180,7 +180,11 @@ bool CFSWebAPI::moveItemAtPath(const std::string& source, const std::string& des
     auto response = syncMetadata(std::make_shared<MoveItemRequest>(source, destination), false,
                                  {CloudPath::parent(source), CloudPath::parent(destination)});
     if (!response.success()) {
-        if (response.statusCode() == 401) {
+        if (response.statusCode() == 0 && response.error) {
+            // No answer (a time-out, a connection that failed): the transport's error, not a refusal.
+            error = response.error;
+            DKLogError("[API] move item failed", (nlohmann::json{{"failureMessage", response.error->message}}));
+        } else if (response.statusCode() == 401) {
             DKLogError("[API] moveItem: authentication error", (nlohmann::json{{"statusCode", response.statusCode()}, {"sourcePath", source}, {"destinationPath", destination}}));
             if (m_rejectAuthentication)
                 m_rejectAuthentication();

@@ -6,6 +6,7 @@
 #include "Common/Logger/DKLogger.h"
 #include "FileSystem/Metadata/Providers/StorageCallDeadline.h"
 #include "FileSystem/ReadPath/Cache/CachePaths.h"
+#include "Modules/Networking/APIClient/BackendService/BackendError.h"
 #include "Platform/FileSystem/PosixError.h"
 
 namespace {
@@ -115,6 +116,13 @@ Status OrvaneFSManager::moveItemAtPath(const std::string& source, const std::str
     if (m_webAPI.moveItemAtPath(source, destination, error))
         return {};
     return makeUnexpected(error.value_or(Error::make(kErrorDomain, -1, "The move failed.")));
+}
+
+bool OrvaneFSManager::isUnanswered(const Error& error)
+{
+    // The service's own answers come with its status (CFSWebAPI's domain); only the transport's errors
+    // of a request without an answer keep the backend's domain.
+    return error.domain == OVBackendError::domain;
 }
 
 Status OrvaneFSManager::deleteItemAtPath(const std::string& path)

@@ -41,8 +41,12 @@ public:
     // Creates the folder in the cloud. A folder that exists already (409) counts as created. Fails with
     // kErrorDomain -1 whose localized description is the service's message, when it gives one.
     Expected<CreatedFolder> createDirectoryAtPath(const std::string& path);
-    // Moves or renames the item in the cloud; the service's refusal passes through.
+    // Moves or renames the item in the cloud; the service's refusal passes through, and so does the
+    // transport's error of a move the service did not answer (isUnanswered).
     Status moveItemAtPath(const std::string& source, const std::string& destination);
+    // Whether a call of the service failed because the service did not answer it (a time-out, a
+    // connection that failed, a request not sent for a stalled service), rather than refused it.
+    static bool isUnanswered(const Error& error);
     // Deletes the item (a folder with its contents) in the cloud; a missing item (404) counts as deleted.
     // Fails with "NSPOSIXErrorDomain" EACCES when the service refuses it (401, 403), else kErrorDomain
     // with the status as code.

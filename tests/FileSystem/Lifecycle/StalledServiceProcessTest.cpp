@@ -18,6 +18,7 @@
 #include "Common/LaunchContext/OVLaunchContext.h"
 #include "Platform/Paths/ApplicationSupportPaths.h"
 #include "Platform/PropertyList/PropertyList.h"
+#include "FileSystem/Metadata/Providers/CFSWebAPI.h"
 #include "FileSystem/Metadata/Providers/DKListingDataProvider.h"
 #include "FileSystem/Metadata/Providers/DKPermissionDataProvider.h"
 #include "tests/FileSystem/Lifecycle/DaemonProcessFixture.h"
@@ -66,11 +67,24 @@ enum class Folder {
 std::string toString(Folder folder) { return folder == Folder::justListed ? "JustListed" : "ListedAWhileAgo"; }
 void PrintTo(Folder folder, std::ostream* out) { *out << toString(folder); }
 
-// A user's command in the folder Docs; its error number (0: done).
+// What a command answered that is no error number: a listing without the folder's names, a read of
+// other bytes than the file's.
+constexpr int kWrongAnswer = -2;
+
+// A user's command in the folder Docs; its error number (0: done, kWrongAnswer), and the answers it may
+// give while the service stalls: what the drive knows (the folder's listing, a missing name, the bytes
+// read before), else an input/output error, never an answer that reads as a refused right or a
+// missing item.
 struct Command {
     const char* name;
     std::function<int(const fs::path& docs)> run;
+    std::set<int> answersWhileStalled;
 };
+
+std::string describe(int error)
+{
+    return error == kWrongAnswer ? std::string("a wrong answer") : error == 0 ? std::string("done") : std::strerror(error);
+}
 
 int errorOf(int result) { return result == 0 ? 0 : errno; }
 
@@ -91,6 +105,23 @@ int cat(const fs::path& file)
     char bytes[4096];
     const int error = ::read(fd, bytes, sizeof bytes) >= 0 ? 0 : errno;
     return ::close(fd) == 0 ? error : errno;
+}
+
+// Reads a file whole; its error number (0: its bytes are `expected`, kWrongAnswer: others).
+int catExpecting(const fs::path& file, const std::string& expected)
+{
+    int fd = ::open(file.c_str(), O_RDONLY);
+    if (fd < 0)
+        return errno;
+    std::string bytes(expected.size() + 1, '\0');
+    const auto count = ::read(fd, bytes.data(), bytes.size());
+    const int error = count >= 0 ? 0 : errno;
+    if (::close(fd) != 0)
+        return errno;
+    if (error)
+        return error;
+    bytes.resize(static_cast<std::size_t>(count));
+    return bytes == expected ? 0 : kWrongAnswer;
 }
 
 // `ls -la`: the folder's names, then each name's attributes; its error number (0: done). A name removed
@@ -131,8 +162,12 @@ const std::vector<Command>& commands()
         {"ls -la",
          [](const fs::path& docs) {
              std::vector<std::string> names;
-             return listWithAttributes(docs, names);
-         }},
+             if (int error = listWithAttributes(docs, names))
+                 return error;
+             const std::set<std::string> listed(names.begin(), names.end());
+             return listed.contains("read.txt") && listed.contains("read-before.txt") && listed.contains("Sub") ? 0 : kWrongAnswer;
+         },
+         {0}},
         {"cp of 2 MiB",
          [](const fs::path& docs) {
              int fd = ::open((docs / "copy.bin").c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
@@ -141,18 +176,23 @@ const std::vector<Command>& commands()
              const bool written = ::write(fd, twoMiB.data(), twoMiB.size()) == static_cast<ssize_t>(twoMiB.size());
              const int error = written ? 0 : errno;
              return ::close(fd) == 0 ? error : errno;
-         }},
-        {"mv a.txt c.txt", [](const fs::path& docs) { return errorOf(::rename((docs / "a.txt").c_str(), (docs / "c.txt").c_str())); }},
-        {"rm b.txt", [](const fs::path& docs) { return errorOf(::unlink((docs / "b.txt").c_str())); }},
-        {"mkdir New", [](const fs::path& docs) { return errorOf(::mkdir((docs / "New").c_str(), 0755)); }},
+         },
+         {0, EIO}},
+        {"mv a.txt c.txt", [](const fs::path& docs) { return errorOf(::rename((docs / "a.txt").c_str(), (docs / "c.txt").c_str())); },
+         {EIO}},
+        {"rm b.txt", [](const fs::path& docs) { return errorOf(::unlink((docs / "b.txt").c_str())); }, {0, EIO}},
+        {"mkdir New", [](const fs::path& docs) { return errorOf(::mkdir((docs / "New").c_str(), 0755)); }, {EIO}},
         {"stat of a missing name",
          [](const fs::path& docs) {
              struct stat status {};
              return errorOf(::stat((docs / "missing").c_str(), &status));
-         }},
-        {"cat of a file never read", [](const fs::path& docs) { return cat(docs / "read.txt"); }},
+         },
+         {ENOENT}},
+        {"cat of a file never read", [](const fs::path& docs) { return catExpecting(docs / "read.txt", "never read before"); },
+         {EIO}},
         // Its copy is there; once it was closed a while, its open asks the service for a newer version.
-        {"cat of a file read before", [](const fs::path& docs) { return cat(docs / "read-before.txt"); }},
+        {"cat of a file read before", [](const fs::path& docs) { return catExpecting(docs / "read-before.txt", "read before"); },
+         {0}},
     };
     return all;
 }
@@ -201,6 +241,36 @@ protected:
         else
             m_relay->stop();
     }
+    void resume(Stall how)
+    {
+        if (how == Stall::holdsEveryRequest) {
+            m_cloud->clearFaults();
+            m_cloud->releaseHeldRequests();
+        } else {
+            m_relay->resume();
+        }
+    }
+    // Once the service answers again, the folder does too: its listing, and the bytes of a file the stall
+    // kept from being read. No try waits for the service; the folder a stalled request marked answers
+    // normally at the latest when its mark ends.
+    void expectDocsAnswerAgain()
+    {
+        const auto docs = mountPath() / "Docs";
+        int listed = -1;
+        int read = -1;
+        const bool answered = eventually(
+            [&] {
+                auto elapsed = timed([&] {
+                    listed = commands()[0].run(docs);
+                    read = catExpecting(docs / "read.txt", "never read before");
+                });
+                EXPECT_LT(elapsed, kAtOnce) << "a try waited " << elapsed.count() << " ms";
+                return listed == 0 && read == 0;
+            },
+            std::chrono::duration_cast<std::chrono::milliseconds>(CFSWebAPI::kStalledFolderRetryAfter + kAtOnce));
+        EXPECT_TRUE(answered) << "ls answered " << describe(listed) << ", cat " << describe(read) << "\n"
+                              << lastLines(allLogs(), 60);
+    }
     // The drive in use (Docs listed, with a file whose bytes are the service's only and one read through
     // the mount), then the whole service stalls: at once, or once what the drive keeps of the folder is
     // old, as when the user worked in it a while before (the next look-up asks the service for the
@@ -233,8 +303,10 @@ protected:
         for (std::size_t i = 0; i < commands().size(); ++i) {
             auto [error, elapsed] = running[i].get();
             EXPECT_LT(elapsed, bound) << commands()[i].name << " waited " << elapsed.count() << " ms and ended with "
-                                      << std::strerror(error) << "\n"
+                                      << describe(error) << "\n"
                                       << lastLines(allLogs(), 80);
+            EXPECT_TRUE(commands()[i].answersWhileStalled.contains(error))
+                << commands()[i].name << " answered " << describe(error) << "\n" << lastLines(allLogs(), 80);
         }
     }
 
@@ -360,6 +432,8 @@ TEST_P(AllAtOnceProcessTest, EachCommandInOneFolderReturnsWithinTheTimeOut)
     useDocsThenStall(how, folder);
     ASSERT_FALSE(HasFatalFailure());
     runAllAtOnce(kRequestBound);
+    resume(how);
+    expectDocsAnswerAgain();
 }
 
 // Each command alone in the folder, on the stalled service: one request time-out at most (a file never
@@ -373,8 +447,10 @@ TEST_P(AloneProcessTest, ReturnsWithinTheTimeOut)
     int error = -1;
     auto elapsed = timed([&] { error = command.run(mountPath() / "Docs"); });
     EXPECT_LT(elapsed, kRequestBound) << command.name << " waited " << elapsed.count() << " ms and ended with "
-                                      << std::strerror(error) << "\n"
+                                      << describe(error) << "\n"
                                       << lastLines(allLogs(), 80);
+    EXPECT_TRUE(command.answersWhileStalled.contains(error)) << command.name << " answered " << describe(error) << "\n"
+                                                             << lastLines(allLogs(), 80);
 }
 
 // With the default settings each request may wait a minute: a call that asked again, or one request after
