@@ -182,9 +182,13 @@ Expected<std::string> OrvaneFSManager::downloadFile(const std::string& path, std
         const auto folder = CloudPath::parent(path);
         if (inCall && m_webAPI.isStalledFolder(folder) && !m_readManager->isFileBeingDownload(path))
             return makeUnexpected(OrvaneFileReadManager::callTimedOutError());
+        // What the read may wait for the service: a read that had only the rest of its call's time says
+        // nothing of the folder when it goes unanswered.
+        const auto share = inCall ? StorageCallDeadline::timeoutForNextRequest(requestTimeout()) : std::nullopt;
         auto bytes = m_readManager->readFileAtPath(path, *item, offset, size);
         const auto timedOut = OrvaneFileReadManager::callTimedOutError();
-        if (inCall && !bytes && bytes.error().domain == timedOut.domain && bytes.error().code == timedOut.code)
+        if (inCall && !bytes && bytes.error().domain == timedOut.domain && bytes.error().code == timedOut.code && share &&
+            StorageCallDeadline::isRealShare(*share, requestTimeout()))
             m_webAPI.noteStalledFolder(folder);
         return bytes;
     }

@@ -479,7 +479,10 @@ std::optional<Answer> OrvaneFuse::askLockingWithinCall(const std::string& path, 
     m_lockQueries->async([locking = m_locking, query = std::move(query), answer] { answer->set_value(query(*locking)); });
     if (answered.wait_for(*left) != std::future_status::ready) {
         StorageCallDeadline::requestWentUnanswered();
-        m_c.filesystemManager.noteStalledFolder(folder);
+        // Only a question that had a real share of the time tells that the service stalls about the
+        // folder; one that had the rest of a call whose listing took most of it tells nothing.
+        if (StorageCallDeadline::isRealShare(*left, m_c.filesystemManager.requestTimeout()))
+            m_c.filesystemManager.noteStalledFolder(folder);
         return std::nullopt;
     }
     return answered.get();

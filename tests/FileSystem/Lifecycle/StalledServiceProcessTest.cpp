@@ -423,6 +423,37 @@ TEST_P(UnreachableServiceProcessTest, AFolderNeverListedAnswersAnErrorNotAnEmpty
     EXPECT_EQ(list(documents), (std::set<std::string>{"Fresh9", "listed.txt"}));
 }
 
+// A folder the service did not answer about is asked nothing more for a moment, but only until the
+// service answers a request about it: a read that timed out marked Docs, and a new folder's creation in
+// it, sent before, is answered after that; a file in the folder is then read at once.
+TEST_F(StalledServiceProcessTest, AFolderIsAskedAgainOnceTheServiceAnsweredAboutIt)
+{
+    writeCloudFile("Docs/slow.txt", "slow bytes");
+    writeCloudFile("Docs/other.txt", "other bytes");
+    m_cloud->rescan();
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    const auto docs = mountPath() / "Docs";
+    ASSERT_TRUE(list(docs).contains("other.txt"));
+    hold("GET", "/api/v1/fs-content/Docs/slow.txt");
+    auto slowRead = std::async(std::launch::async, [&] { return catExpecting(docs / "slow.txt", "slow bytes"); });
+    ASSERT_TRUE(eventually([&] { return !m_cloud->heldRequests().empty(); }, kRequestTimeout / 2)) << lastLines(allLogs(), 40);
+    std::this_thread::sleep_for(kRequestTimeout / 2);  // the creation's answer comes after the read's time-out
+    fakecloud::Fault slowCreate;
+    slowCreate.method = "POST";
+    slowCreate.path = "/rest/public/1.0/fsi/contents";
+    slowCreate.delay = kRequestTimeout * 3 / 4;
+    slowCreate.times = 1;
+    m_cloud->addFault(std::move(slowCreate));
+    EXPECT_EQ(errorOf(::mkdir((docs / "New").c_str(), 0755)), 0) << std::strerror(errno);
+    EXPECT_EQ(slowRead.get(), EIO);
+
+    int read = -1;
+    auto elapsed = timed([&] { read = catExpecting(docs / "other.txt", "other bytes"); });
+    EXPECT_EQ(read, 0) << describe(read) << "\n" << lastLines(allLogs(), 60);
+    EXPECT_LT(elapsed, kAtOnce) << "cat waited " << elapsed.count() << " ms";
+}
+
 // A user's commands in one folder, all at once, while the whole service stalls: the first call that asks
 // about the folder waits one request time-out, and those the kernel queued behind it on the folder's
 // lock ask nothing more of it and answer from what is known, or fail at once.
