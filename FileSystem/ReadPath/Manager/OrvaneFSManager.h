@@ -57,6 +57,7 @@ public:
     // downloaded copy (first read after an open that asked for it). Within a file-system call, bytes that
     // only the service has are not waited for while the file's folder is stalled (the service did not
     // answer a call about it a moment ago), and a read the service left unanswered stalls the folder.
+    // Bytes the chunk cache holds are read whatever the folder's state.
     Expected<std::string> downloadFile(const std::string& path, std::int64_t offset, std::int64_t size,
                                        bool reDownload, bool isFileToBeCreated);
     bool isFileBeingDownload(const std::string& path);
@@ -86,8 +87,16 @@ public:
     // The failure message of a folder-creation answer's body, when it has one.
     static std::optional<std::string> failureMessage(const nlohmann::json& body);
 
+    // Where the download engine keeps the chunks it fetched, in the cache folder, in units of this size
+    // (the read path's own, OVDownloadGatewayBuilder and DownloadChunkSizeSpecifier).
+    static constexpr const char* kChunkCacheFolderName = ".ChunkCache";
+    static constexpr std::int64_t kChunkSize = 0x10000;
+
 private:
     Expected<std::string> readDirectly(const std::string& path, std::int64_t offset, std::int64_t size);
+    // Whether the chunk cache holds every byte of [offset, offset + size) of the item's version (to the
+    // file's end): the engine reads them without asking the service. Looks at the chunk files only.
+    bool holdsCachedChunks(const std::string& path, const FileSystemItem& item, std::int64_t offset, std::int64_t size) const;
 
     // Set once in the constructor.
     StorageWebAPI& m_webAPI;

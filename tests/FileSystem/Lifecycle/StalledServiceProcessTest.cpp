@@ -107,12 +107,17 @@ int cat(const fs::path& file)
     return ::close(fd) == 0 ? error : errno;
 }
 
+// Whether a read may take what the kernel kept of the file, or asks the file system.
+enum class Pages { kept, dropped };
+
 // Reads a file whole; its error number (0: its bytes are `expected`, kWrongAnswer: others).
-int catExpecting(const fs::path& file, const std::string& expected)
+int catExpecting(const fs::path& file, const std::string& expected, Pages pages = Pages::kept)
 {
     int fd = ::open(file.c_str(), O_RDONLY);
     if (fd < 0)
         return errno;
+    if (pages == Pages::dropped)
+        (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
     std::string bytes(expected.size() + 1, '\0');
     const auto count = ::read(fd, bytes.data(), bytes.size());
     const int error = count >= 0 ? 0 : errno;
@@ -450,6 +455,36 @@ TEST_F(StalledServiceProcessTest, AFolderIsAskedAgainOnceTheServiceAnsweredAbout
 
     int read = -1;
     auto elapsed = timed([&] { read = catExpecting(docs / "other.txt", "other bytes"); });
+    EXPECT_EQ(read, 0) << describe(read) << "\n" << lastLines(allLogs(), 60);
+    EXPECT_LT(elapsed, kAtOnce) << "cat waited " << elapsed.count() << " ms";
+}
+
+// A file whose bytes the chunk cache holds (its range was read; its whole download failed, so it has no
+// cache copy) is read from there while its folder is marked stalled: nothing waits for the service.
+TEST_F(StalledServiceProcessTest, BytesInTheChunkCacheAreReadWhileTheFolderStalls)
+{
+    writeCloudFile("Docs/slow.txt", "slow bytes");
+    writeCloudFile("Docs/chunked.txt", "chunked bytes");
+    m_cloud->rescan();
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    const auto docs = mountPath() / "Docs";
+    ASSERT_TRUE(list(docs).contains("chunked.txt"));
+    fakecloud::Fault ranges;  // its range requests are served as usual
+    ranges.method = "GET";
+    ranges.path = "/api/v1/fs-content/Docs/chunked.txt";
+    ranges.requestHeaders = {{"Range", "bytes=0-65535"}};
+    m_cloud->addFault(ranges);
+    fakecloud::Fault wholeDownloads = ranges;  // its whole downloads fail
+    wholeDownloads.requestHeaders.clear();
+    wholeDownloads.status = 500;
+    m_cloud->addFault(wholeDownloads);
+    ASSERT_EQ(catExpecting(docs / "chunked.txt", "chunked bytes"), 0);
+
+    hold("GET", "/api/v1/fs-content/Docs/slow.txt");
+    EXPECT_EQ(catExpecting(docs / "slow.txt", "slow bytes"), EIO);  // Docs is marked now
+    int read = -1;
+    auto elapsed = timed([&] { read = catExpecting(docs / "chunked.txt", "chunked bytes", Pages::dropped); });
     EXPECT_EQ(read, 0) << describe(read) << "\n" << lastLines(allLogs(), 60);
     EXPECT_LT(elapsed, kAtOnce) << "cat waited " << elapsed.count() << " ms";
 }
