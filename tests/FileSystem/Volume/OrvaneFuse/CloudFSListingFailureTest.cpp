@@ -33,3 +33,15 @@ TEST_F(CloudFSListingFailureTest, AFailedListingOfAFolderNeverStoredIsAnError)
     ASSERT_TRUE(listed);
     EXPECT_EQ(std::set<std::string>(listed->begin(), listed->end()), (std::set<std::string>{"Sub", "a.txt", "b.txt"}));
 }
+
+// A folder on the way to an offline folder keeps the listing's own error: the offline filter then lists
+// the offline folders in it (without an error when the service cannot be reached), not an I/O error.
+TEST_F(CloudFSListingFailureTest, AFailedListingOfAFolderOnTheWayToAnOfflineFolderKeepsItsError)
+{
+    ASSERT_TRUE(m_fuse->contentsOfDirectoryAtPath("/"));
+    m_subscribedPaths->updateSubscribedPaths({"/Docs/Sub"}, {});
+    m_cloud->addFault({.method = "GET", .path = "/api/v1/fs/Docs", .status = 500});
+    auto names = m_fuse->contentsOfDirectoryAtPath("/Docs");
+    ASSERT_FALSE(names) << names->size() << " names answered";
+    EXPECT_NE(names.error().domain, "NSPOSIXErrorDomain") << names.error().message;
+}
