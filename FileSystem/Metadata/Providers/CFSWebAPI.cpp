@@ -44,6 +44,15 @@ void CFSWebAPI::noteStalledFolders(const std::vector<std::string>& folders)
         m_stalledFolders.insert_or_assign(Unicode::lowercased(folder), until);
 }
 
+void CFSWebAPI::endStalledFolders(const std::vector<std::string>& folders)
+{
+    MutexLock lock(m_mutex);
+    if (m_stalledFolders.empty())
+        return;
+    for (const auto& folder : folders)
+        m_stalledFolders.erase(Unicode::lowercased(folder));
+}
+
 bool CFSWebAPI::isAnyStalledFolder(const std::vector<std::string>& folders)
 {
     const auto now = StorageCallDeadline::Clock::now();
@@ -62,7 +71,8 @@ CFSWebAPIResponse CFSWebAPI::syncMetadata(RequestPtr request, bool cancelable, c
         decoder = decodedBody;
     // The file-system call that sends it shares one time-out among its requests and asks nothing more
     // once one went unanswered: the kernel waits for the call.
-    auto timeout = StorageCallDeadline::timeoutForNextRequest(m_requestTimeout.value_or(request->timeout()));
+    const auto requestTimeout = m_requestTimeout.value_or(request->timeout());
+    auto timeout = StorageCallDeadline::timeoutForNextRequest(requestTimeout);
     // A folder whose request just timed out is not asked about by the file-system calls queued behind the
     // one that waited (the kernel holds the folder's lock): each would wait the whole time-out again.
     if (StorageCallDeadline::isInCall() && isAnyStalledFolder(folders))
@@ -105,11 +115,16 @@ CFSWebAPIResponse CFSWebAPI::syncMetadata(RequestPtr request, bool cancelable, c
         MutexLock lock(m_mutex);
         m_cancelableListingTasks.erase(identifier);
     }
-    if (response.error && response.statusCode() == 0) {
+    if (response.statusCode() != 0) {
+        // The service answered (in a call or in the background): it is not stalled about these folders.
+        endStalledFolders(folders);
+    } else if (response.error) {
         StorageCallDeadline::requestWentUnanswered();
         // Only a file-system call's time-out counts: a request left alone in the background (a batched
-        // delete, a refresh) may wait on its own without holding any folder.
-        if (StorageCallDeadline::isInCall() && response.error->code == OVBackendError::timedOut) {
+        // delete, a refresh) may wait on its own without holding any folder. Nor does a request that had
+        // only the rest of its call's time.
+        if (StorageCallDeadline::isInCall() && response.error->code == OVBackendError::timedOut &&
+            StorageCallDeadline::isRealShare(*timeout, requestTimeout)) {
             DKLogWarning("API Call: the service let a request time out",
                          (nlohmann::json{{"endpoint", request->endpoint()}}));
             noteStalledFolders(folders);
@@ -180,7 +195,11 @@ bool CFSWebAPI::moveItemAtPath(const std::string& source, const std::string& des
     auto response = syncMetadata(std::make_shared<MoveItemRequest>(source, destination), false,
                                  {CloudPath::parent(source), CloudPath::parent(destination)});
     if (!response.success()) {
-        if (response.statusCode() == 401) {
+        if (response.statusCode() == 0 && response.error) {
+            // No answer (a time-out, a connection that failed): the transport's error, not a refusal.
+            error = response.error;
+            DKLogError("[API] move item failed", (nlohmann::json{{"failureMessage", response.error->message}}));
+        } else if (response.statusCode() == 401) {
             DKLogError("[API] moveItem: authentication error", (nlohmann::json{{"statusCode", response.statusCode()}, {"sourcePath", source}, {"destinationPath", destination}}));
             if (m_rejectAuthentication)
                 m_rejectAuthentication();

@@ -4,9 +4,10 @@
 // time-out, none is sent after one went unanswered, and none about a folder for kStalledFolderRetryAfter
 // after a call's request about it timed out, or a call's question about it that went elsewhere (a lock
 // state, a read) was noted unanswered (the calls queued behind the one that waited, on the kernel's lock
-// of that folder, answer at once). Requests sent outside any call (background work) are not held
-// back. A 401 on listing, move, delete and create folder tells the owner that
-// the service rejected the access token.
+// of that folder, answer at once), unless the service answered a request about the folder since. Only a
+// request that had a real share of one time-out marks its folders (StorageCallDeadline::isRealShare).
+// Requests sent outside any call (background work) are not held back. A 401 on listing, move, delete
+// and create folder tells the owner that the service rejected the access token.
 #pragma once
 
 #include <chrono>
@@ -50,7 +51,8 @@ public:
     CFSWebAPIResponse deleteItemAtPath(const std::string& path) override;
     CFSWebAPIResponse createFolderAtPath(const std::string& path) override;
     void cancelListingTasks() override;
-    // For kStalledFolderRetryAfter after a call's request (or a noted question) about the folder timed out.
+    // For kStalledFolderRetryAfter after a call's request (or a noted question) about the folder timed out,
+    // until the service answers a request about it.
     bool isStalledFolder(const std::string& folder) override;
     void noteStalledFolder(const std::string& folder) override;
 
@@ -65,6 +67,8 @@ private:
     // Whether a call's request about one of the folders timed out less than kStalledFolderRetryAfter ago.
     bool isAnyStalledFolder(const std::vector<std::string>& folders);
     void noteStalledFolders(const std::vector<std::string>& folders);
+    // The service answered a request about the folders: their marks end.
+    void endStalledFolders(const std::vector<std::string>& folders);
 
     // Set once in the constructor.
     const std::shared_ptr<OVBackendService> m_backend;

@@ -363,6 +363,15 @@ bool DKListingDataProvider::listsFolderForMissingName(const std::string& folder)
     return !isPathListed(folder);
 }
 
+std::optional<Error> DKListingDataProvider::recentListingFailure(const std::string& path)
+{
+    MutexLock lock(m_failuresMutex);
+    auto failed = m_failedListings.find(path);
+    if (failed == m_failedListings.end() || clockNow() - failed->second.second >= kFailedListingLifetime)
+        return std::nullopt;
+    return failed->second.first;
+}
+
 std::optional<DKListing> DKListingDataProvider::excludedContentsOfDirectoryAtPath(const std::string& path,
                                                                                   std::optional<Error>& error)
 {

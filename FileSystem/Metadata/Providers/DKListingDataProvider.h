@@ -88,6 +88,10 @@ public:
     // Whether listFolderForMissingName would ask the service now: the folder's listing is neither in
     // memory nor was it ever listed (a listing that failed is asked for again at the next missing name).
     bool listsFolderForMissingName(const std::string& folder);
+    // The error of the folder's listing that failed a moment ago (within kFailedListingLifetime) while the
+    // storage did not hold the folder: contentsOfDirectoryAtPath answers it again without asking. None
+    // otherwise. Asks nothing.
+    std::optional<Error> recentListingFailure(const std::string& path);
     // Forgets the ETags at and below the folder, then lists it.
     std::optional<DKListing> excludedContentsOfDirectoryAtPath(const std::string& path, std::optional<Error>& error);
     bool isPathListed(const std::string& path);

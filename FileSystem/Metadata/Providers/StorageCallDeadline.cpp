@@ -43,3 +43,8 @@ bool StorageCallDeadline::isInCall()
 {
     return t_call != nullptr;
 }
+
+bool StorageCallDeadline::isRealShare(std::chrono::duration<double> waited, std::chrono::duration<double> timeout)
+{
+    return waited >= timeout * kRealShareOfTimeout;
+}

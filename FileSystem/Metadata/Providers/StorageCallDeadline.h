@@ -30,6 +30,11 @@ public:
     static void requestWentUnanswered();
     // Whether a file-system call's scope is open on this thread.
     static bool isInCall();
+    // Whether a wait of `waited` for the service gave it a real share of one request's `timeout`. A
+    // request (or question) left unanswered within less, the rest of a call whose other requests took
+    // most of its time, tells nothing of the service: it may have answered every one of them.
+    static bool isRealShare(std::chrono::duration<double> waited, std::chrono::duration<double> timeout);
+    static constexpr double kRealShareOfTimeout = 0.5;
 
 private:
     struct Call {

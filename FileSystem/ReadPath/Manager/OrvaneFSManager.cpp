@@ -6,7 +6,12 @@
 #include "Common/Logger/DKLogger.h"
 #include "FileSystem/Metadata/Providers/StorageCallDeadline.h"
 #include "FileSystem/ReadPath/Cache/CachePaths.h"
+#include "FileSystem/ReadPath/Cache/FileSystemMergingChunkStorageEngine.h"
+#include "FileSystem/ReadPath/Download/DownloadChunkSizeSpecifier.h"
+#include "Modules/Networking/APIClient/BackendService/BackendError.h"
 #include "Platform/FileSystem/PosixError.h"
+
+static_assert(OrvaneFSManager::kChunkSize == DownloadChunkSizeSpecifier::kChunkSize);
 
 namespace {
 
@@ -117,6 +122,13 @@ Status OrvaneFSManager::moveItemAtPath(const std::string& source, const std::str
     return makeUnexpected(error.value_or(Error::make(kErrorDomain, -1, "The move failed.")));
 }
 
+bool OrvaneFSManager::isUnanswered(const Error& error)
+{
+    // The service's own answers come with its status (CFSWebAPI's domain); only the transport's errors
+    // of a request without an answer keep the backend's domain.
+    return error.domain == OVBackendError::domain;
+}
+
 Status OrvaneFSManager::deleteItemAtPath(const std::string& path)
 {
     auto response = m_webAPI.deleteItemAtPath(path);
@@ -169,18 +181,46 @@ Expected<std::string> OrvaneFSManager::downloadFile(const std::string& path, std
             return makeUnexpected(Error::make(kErrorDomain, -1, "No read path for cloud files."));
         // The kernel's read of a file whose folder the service just left unanswered (the open before it,
         // a look-up in the folder) would wait a whole time-out more: it fails at once, unless a download
-        // of the file runs, whose bytes may come meanwhile.
+        // of the file runs, whose bytes may come meanwhile, or the chunk cache holds the bytes.
         const bool inCall = StorageCallDeadline::isInCall();
         const auto folder = CloudPath::parent(path);
-        if (inCall && m_webAPI.isStalledFolder(folder) && !m_readManager->isFileBeingDownload(path))
+        if (inCall && m_webAPI.isStalledFolder(folder) && !m_readManager->isFileBeingDownload(path) &&
+            !holdsCachedChunks(path, *item, offset, size))
             return makeUnexpected(OrvaneFileReadManager::callTimedOutError());
+        // What the read may wait for the service: a read that had only the rest of its call's time says
+        // nothing of the folder when it goes unanswered.
+        const auto share = inCall ? StorageCallDeadline::timeoutForNextRequest(requestTimeout()) : std::nullopt;
         auto bytes = m_readManager->readFileAtPath(path, *item, offset, size);
         const auto timedOut = OrvaneFileReadManager::callTimedOutError();
-        if (inCall && !bytes && bytes.error().domain == timedOut.domain && bytes.error().code == timedOut.code)
+        if (inCall && !bytes && bytes.error().domain == timedOut.domain && bytes.error().code == timedOut.code && share &&
+            StorageCallDeadline::isRealShare(*share, requestTimeout()))
             m_webAPI.noteStalledFolder(folder);
         return bytes;
     }
     return readDirectly(path, offset, size);
+}
+
+bool OrvaneFSManager::holdsCachedChunks(const std::string& path, const FileSystemItem& item, std::int64_t offset,
+                                        std::int64_t size) const
+{
+    const auto fileSize = static_cast<std::int64_t>(item.size().value_or(0));
+    const auto end = std::min(offset + size, fileSize);  // one past the last byte asked for
+    if (offset < 0 || offset >= end)
+        return false;
+    download::ChunkedDownloadInfo info{{}, item.entryID(), path, kChunkSize, OrvaneFileReadManager::attributesFor(item)};
+    auto ranges = FileSystemMergingChunkStorageEngine(m_cacheFolder / kChunkCacheFolderName).existingChunks(info);
+    // The units of the range, in order: each must lie in a stored run (the runs come sorted).
+    auto unit = offset / kChunkSize;
+    const auto last = (end - 1) / kChunkSize;
+    for (const auto& run : ranges) {
+        if (run.lower > unit)
+            break;
+        if (run.upper >= unit)
+            unit = run.upper + 1;
+        if (unit > last)
+            return true;
+    }
+    return false;
 }
 
 bool OrvaneFSManager::isFileBeingDownload(const std::string& path)

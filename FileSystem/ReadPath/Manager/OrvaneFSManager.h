@@ -41,8 +41,12 @@ public:
     // Creates the folder in the cloud. A folder that exists already (409) counts as created. Fails with
     // kErrorDomain -1 whose localized description is the service's message, when it gives one.
     Expected<CreatedFolder> createDirectoryAtPath(const std::string& path);
-    // Moves or renames the item in the cloud; the service's refusal passes through.
+    // Moves or renames the item in the cloud; the service's refusal passes through, and so does the
+    // transport's error of a move the service did not answer (isUnanswered).
     Status moveItemAtPath(const std::string& source, const std::string& destination);
+    // Whether a call of the service failed because the service did not answer it (a time-out, a
+    // connection that failed, a request not sent for a stalled service), rather than refused it.
+    static bool isUnanswered(const Error& error);
     // Deletes the item (a folder with its contents) in the cloud; a missing item (404) counts as deleted.
     // Fails with "NSPOSIXErrorDomain" EACCES when the service refuses it (401, 403), else kErrorDomain
     // with the status as code.
@@ -53,6 +57,7 @@ public:
     // downloaded copy (first read after an open that asked for it). Within a file-system call, bytes that
     // only the service has are not waited for while the file's folder is stalled (the service did not
     // answer a call about it a moment ago), and a read the service left unanswered stalls the folder.
+    // Bytes the chunk cache holds are read whatever the folder's state.
     Expected<std::string> downloadFile(const std::string& path, std::int64_t offset, std::int64_t size,
                                        bool reDownload, bool isFileToBeCreated);
     bool isFileBeingDownload(const std::string& path);
@@ -82,8 +87,16 @@ public:
     // The failure message of a folder-creation answer's body, when it has one.
     static std::optional<std::string> failureMessage(const nlohmann::json& body);
 
+    // Where the download engine keeps the chunks it fetched, in the cache folder, in units of this size
+    // (the read path's own, OVDownloadGatewayBuilder and DownloadChunkSizeSpecifier).
+    static constexpr const char* kChunkCacheFolderName = ".ChunkCache";
+    static constexpr std::int64_t kChunkSize = 0x10000;
+
 private:
     Expected<std::string> readDirectly(const std::string& path, std::int64_t offset, std::int64_t size);
+    // Whether the chunk cache holds every byte of [offset, offset + size) of the item's version (to the
+    // file's end): the engine reads them without asking the service. Looks at the chunk files only.
+    bool holdsCachedChunks(const std::string& path, const FileSystemItem& item, std::int64_t offset, std::int64_t size) const;
 
     // Set once in the constructor.
     StorageWebAPI& m_webAPI;

@@ -31,6 +31,24 @@ std::chrono::system_clock::time_point localDate(const timespec& time)
         std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec)));
 }
 
+// The attributes of a cloud item that only a record shows (no local copy to ask): its modification date
+// stands for all its dates.
+FuseItemAttributes recordedItemAttributes(const FileSystemItem& item)
+{
+    const bool folder = item.type() == FileSystemItemType::folder;
+    FuseItemAttributes result;
+    result.type = folder ? FuseItemType::directory : FuseItemType::regular;
+    result.permissions = folder ? kFolderPermissions : kFilePermissions;
+    result.linkCount = folder ? 2 : 1;
+    result.size = folder ? 0 : item.size().value_or(0);
+    result.modificationDate = std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+        std::chrono::duration<double>(item.modificationDate().value_or(0))));
+    result.changeDate = result.modificationDate;
+    result.accessDate = result.modificationDate;
+    result.creationDate = result.modificationDate;
+    return result;
+}
+
 }  // namespace
 
 OrvaneFuse::OrvaneFuse(Collaborators collaborators)
@@ -166,6 +184,22 @@ void OrvaneFuse::rememberMissingName(MissingName missing)
 bool OrvaneFuse::isMarkedDeleted(const std::string& path)
 {
     return isRemovedWhileOpen(path) || (m_c.pathDeleteContainer && m_c.pathDeleteContainer->isPathMarkedDeleted(path));
+}
+
+bool OrvaneFuse::hasUnknownContents(const std::string& folder, const Error& listingError) const
+{
+    constexpr int kListingRefusedStatus = 403;  // the refusal answers EACCES, with its alert
+    if (listingError.code == kListingRefusedStatus)
+        return false;
+    return !m_c.subscribedPaths ||
+           !(m_c.subscribedPaths->isSubscribedPath(folder) || m_c.subscribedPaths->isPathToSubscribedPath(folder));
+}
+
+Error OrvaneFuse::unknownFolderContentsError(const std::string& folder, const Error& listingError)
+{
+    DKLogWarning("LISTING The folder's contents are not known: the service did not list it",
+                 (nlohmann::json{{"path", folder}, {"error", listingError.message}}));
+    return posixError(EIO, "The contents of " + folder + " are not known: " + listingError.message);
 }
 
 bool OrvaneFuse::isRemovedWhileOpen(const std::string& path)
@@ -438,7 +472,7 @@ Expected<std::vector<std::string>> OrvaneFuse::contentsOfDirectoryAtPath(const s
         const bool unreachable = error && error->domain == DKListingDataProvider::kErrorDomain &&
                                  error->code == DKListingDataProvider::kNetworkUnreachableCode;
         if (error && !unreachable)
-            return makeUnexpected(*error);
+            return makeUnexpected(hasUnknownContents(path, *error) ? unknownFolderContentsError(path, *error) : *error);
         // A folder that exists only locally (made while its parent was unknown, or unwanted).
         auto local = localCacheFolderPathFor(path);
         std::error_code code;
@@ -555,16 +589,7 @@ Expected<FuseItemAttributes> OrvaneFuse::attributesOfItemAtPath(const std::strin
         }
         if (!removed)
             return fail(ENOENT, "No item at " + path);
-        result.type = FuseItemType::regular;
-        result.permissions = kFilePermissions;
-        result.linkCount = 1;
-        result.size = removed->size().value_or(0);
-        result.modificationDate = std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
-            std::chrono::duration<double>(removed->modificationDate().value_or(0))));
-        result.changeDate = result.modificationDate;
-        result.accessDate = result.modificationDate;
-        result.creationDate = result.modificationDate;
-        return withPermissions(std::move(result), path);
+        return withPermissions(recordedItemAttributes(*removed), path);
     }
     if (!haveLocal) {
         // Hidden: deleted locally and not yet gone from the cloud.
@@ -584,17 +609,8 @@ Expected<FuseItemAttributes> OrvaneFuse::attributesOfItemAtPath(const std::strin
     if (!attributes && known && !haveLocal && attributes.error().domain == kPOSIXErrorDomain && attributes.error().code == ENOENT) {
         // A folder the cloud made while neither its record nor its local folder could be stored (a full
         // disk) is known to its folder's listing only: it is answered from there, as it exists.
-        if (auto listed = recentFileSystemItemForPath(path); listed && listed->type() == FileSystemItemType::folder) {
-            result.type = FuseItemType::directory;
-            result.permissions = kFolderPermissions;
-            result.linkCount = 2;
-            result.modificationDate = std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
-                std::chrono::duration<double>(listed->modificationDate().value_or(0))));
-            result.changeDate = result.modificationDate;
-            result.accessDate = result.modificationDate;
-            result.creationDate = result.modificationDate;
-            return withPermissions(std::move(result), path);
-        }
+        if (auto listed = recentFileSystemItemForPath(path); listed && listed->type() == FileSystemItemType::folder)
+            return withPermissions(recordedItemAttributes(*listed), path);
     }
     if (!attributes) {
         // Found nowhere under the given spelling, and no command either (a command answers no attributes
@@ -612,6 +628,13 @@ Expected<FuseItemAttributes> OrvaneFuse::attributesOfItemAtPath(const std::strin
             missing.checked.error = localError;
             missing.error = attributes.error();
             rememberMissingName(std::move(missing));
+        }
+        // A name the storage does not hold, in a folder whose listing just failed: whether it exists is
+        // not known.
+        if (unstored && attributes.error().domain == kPOSIXErrorDomain && attributes.error().code == ENOENT) {
+            const auto folder = CloudPath::parent(path);
+            if (auto failure = m_c.listingDataProvider.recentListingFailure(folder); failure && hasUnknownContents(folder, *failure))
+                return makeUnexpected(unknownFolderContentsError(folder, *failure));
         }
         return makeUnexpected(attributes.error());
     }

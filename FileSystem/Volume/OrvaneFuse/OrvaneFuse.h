@@ -324,6 +324,14 @@ private:
         bool m_ended = false;
     };
     bool isMarkedDeleted(const std::string& path);
+    // Whether a folder whose listing failed (`listingError`: the service left it unanswered, or failed it)
+    // while the storage does not hold it answers unknownFolderContentsError, and so does a name in it that
+    // is found nowhere: every such folder but one that is offline or on the way to an offline folder (the
+    // offline filter then shows the offline folders in it, for an unreachable service without an error).
+    // An empty listing or a missing name would be a wrong answer that a script (a copy, a mirror) acts
+    // on. A refusal (403) keeps its own answer.
+    bool hasUnknownContents(const std::string& folder, const Error& listingError) const;
+    static Error unknownFolderContentsError(const std::string& folder, const Error& listingError);
     // Deletes the cloud item of a removal: hands it to the batched deletes, or (without them) deletes it
     // in the cloud now and forgets it. Refusals of the cloud come back only from the direct deletion.
     Status deleteCloudItem(const FileSystemItem& item);
@@ -471,7 +479,10 @@ std::optional<Answer> OrvaneFuse::askLockingWithinCall(const std::string& path, 
     m_lockQueries->async([locking = m_locking, query = std::move(query), answer] { answer->set_value(query(*locking)); });
     if (answered.wait_for(*left) != std::future_status::ready) {
         StorageCallDeadline::requestWentUnanswered();
-        m_c.filesystemManager.noteStalledFolder(folder);
+        // Only a question that had a real share of the time tells that the service stalls about the
+        // folder; one that had the rest of a call whose listing took most of it tells nothing.
+        if (StorageCallDeadline::isRealShare(*left, m_c.filesystemManager.requestTimeout()))
+            m_c.filesystemManager.noteStalledFolder(folder);
         return std::nullopt;
     }
     return answered.get();

@@ -421,6 +421,10 @@ Status OrvaneFuse::moveCloudItem(const std::string& source, const std::string& d
         showAlert(rename ? Alert::unableToRename : Alert::unableToMove, source, moved.error().localizedDescription());
         DKLogError(folder ? "Renaming folder in cloud" : "Renaming file in cloud ",
                    (nlohmann::json{{"sourcePath", source}, {"destinationPath", destination}}));
+        // A move the service left unanswered failed as every call it left unanswered does (an
+        // input/output error), not as a refused right.
+        if (OrvaneFSManager::isUnanswered(moved.error()))
+            return fail(EIO, "The service did not answer the move: " + moved.error().message);
         return fail(EPERM, "The cloud refused the move");
     }
     if (auto moved = m_c.metadataDb.move(source, destination, MetadataUsageContext::renaming); !moved)

@@ -125,3 +125,33 @@ TEST_F(StorageCallDeadlineTest, WithoutACallEachRequestHasItsOwnTimeOut)
     EXPECT_TRUE(listed);
     EXPECT_TRUE(asked);
 }
+
+TEST_F(StorageCallDeadlineTest, OnlyARequestWithARealShareOfTheTimeMarksItsFolderAndAnAnswerEndsTheMark)
+{
+    // The listing is answered after most of the call's time, the rights in less than a time-out but after
+    // what the call has left: the service answered each, the folder is not marked.
+    m_cloud->addFault({.method = "GET", .path = "/api/v1/fs/Docs", .delay = kTimeout * 4 / 5, .times = 1});
+    m_cloud->addFault({.method = "GET", .path = "/rest/public/FsMeta/1.0/Docs", .delay = kTimeout * 2 / 5, .times = 1});
+    bool listed = false, asked = true;
+    {
+        StorageCallDeadline call;
+        listThenAskRights(listed, asked);
+    }
+    EXPECT_TRUE(listed);
+    EXPECT_FALSE(asked);
+    EXPECT_FALSE(m_timed->isStalledFolder("/Docs"));
+
+    // A listing that had the whole time-out and went unanswered marks it; the service's next answer about
+    // the folder (here a question in the background) ends the mark.
+    m_cloud->addFault({.method = "GET", .path = "/api/v1/fs/Docs", .times = 1, .holdFor = kHeldFor});
+    {
+        StorageCallDeadline call;
+        listThenAskRights(listed, asked);
+    }
+    EXPECT_FALSE(listed);
+    EXPECT_TRUE(m_timed->isStalledFolder("/Docs"));
+    bool exists = true;
+    std::optional<Error> rightsError;
+    EXPECT_TRUE(m_timed->checkIfAuthorized("owner", "/Docs", exists, rightsError).has_value());
+    EXPECT_FALSE(m_timed->isStalledFolder("/Docs"));
+}
