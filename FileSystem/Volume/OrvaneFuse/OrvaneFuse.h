@@ -58,8 +58,8 @@
 
 // Thread-safe: all methods, called from the volume's request threads at once. m_mutex guards the sets of
 // files to be created, of open writers and of hidden removed files only; no call goes out while it is held
-// but those that give up a local copy, which must not meet an open for writing (the version check's: the
-// record of the download, and the removal). Lock order: a late version
+// but those that give up a local copy, which must not meet an open for writing (the version check's, the
+// read cache's: the records of downloads and of opens, and the removal). Lock order: a late version
 // answer's LateVersionChecks::mutex, then m_mutex.
 class OrvaneFuse : public DKFuseDelegateProtocol {
 public:
@@ -177,6 +177,12 @@ public:
     // The longest an open waits for the cloud to tell whether the file it opens has a newer version; a
     // later answer replaces the copy only while nothing writes it.
     static constexpr std::chrono::seconds kVersionCheckWait{5};
+
+    // The read cache gives up the cache copy of the path for lack of space: `remove` (which removes the
+    // copy and forgets its record, and tells whether the copy went) runs while no open can register on the
+    // path, unless the copy is in use (see isCacheCopyInUse) or open. True when the copy went; an open that
+    // comes meanwhile waits, and then fetches the file again.
+    bool giveUpCacheCopy(const std::string& path, const std::function<bool()>& remove);
 
     // Whether the local copy of the path must not be replaced by a finished download (it is open for
     // writing or written and not yet uploaded). The read path's cache-copy-in-use question.

@@ -276,6 +276,22 @@ std::optional<FileSystemItem> OrvaneFuse::takeNewerVersion(const std::string& pa
     return updated;
 }
 
+bool OrvaneFuse::giveUpCacheCopy(const std::string& path, const std::function<bool()>& remove)
+{
+    if (m_uploading->isUploadInProgressAtPath(path))
+        return false;
+    // An open for writing counts as a writer under this lock before it looks at the copy, and a release
+    // hands its file over under it: from the check to the removal no open can take the copy, and one that
+    // comes meanwhile finds it gone and fetches the file again.
+    MutexLock lock(m_mutex);
+    const auto key = Unicode::lowercased(path);
+    if (m_writers.contains(key) || m_filesToBeCreated.contains(key) || m_handingOver.contains(key))
+        return false;
+    if (m_c.fileHandleProvider && m_c.fileHandleProvider->isFileOpenedWithPath(path))
+        return false;
+    return remove();
+}
+
 Status OrvaneFuse::materializeLocalCopy(const std::string& path, const FileSystemItem& item,
                                         std::optional<std::uint64_t> keep)
 {
@@ -520,11 +536,14 @@ Expected<DKFuseDelegateProtocol::UserData> OrvaneFuse::openFileAtPath(const std:
                               (localExists && hasCurrentLocalCopy(filePath, *item));
         if (fromCopy) {
             auto handle = FileHandle::fileHandleForMode(0, *local);
-            if (!handle)
+            // A cloud file's copy that the read cache gave up a moment ago: its reads fetch the file again.
+            if (!handle && !(errno == ENOENT && item && !item->entryID().empty()))
                 return fail(errno, "Opening file at path failed");
-            record->setFileDescriptor(handle->fileDescriptor());
-            record->setFileHandle(std::move(handle));
-            record->setServesReadsFromHandle(true);
+            if (handle) {
+                record->setFileDescriptor(handle->fileDescriptor());
+                record->setFileHandle(std::move(handle));
+                record->setServesReadsFromHandle(true);
+            }
         }
         lockForOpen(*record, caller);
         registerOpen(*record, !unwanted);

@@ -1080,3 +1080,35 @@ TEST_F(VersionCheckTest, AnOpenWhoseWaitForAnotherOpensCheckRunsOutAnswersFromIt
     }
 }
 
+// On a full disk a download makes room by giving up the copy of a file read earlier while the user opens
+// that file for writing: an open that comes between the drop's checks and its removal waits for the drop
+// and fetches the file again, so that its edit is what goes to upload (before, it took the copy the drop
+// then removed, wrote into the removed file, and its release handed over nothing of the edit).
+TEST_F(OrvaneFuseTest, AnOpenForWritingDuringTheDropOfItsCopyKeepsItsEdit)
+{
+    const std::string path = "/Docs/a.txt";
+    ASSERT_EQ(read(path, 64, 0), "hello world");
+    ASSERT_TRUE(waitFor([&] { return m_downloaded.downloadedFileAtPath(path).has_value(); }, std::chrono::seconds(20)));
+    std::future<Expected<DKFuseDelegateProtocol::UserData>> writing;
+    m_readPath.chunkCacheSpace->setBeforeCopyRemoved([&](const std::string& cloudPath) {
+        if (cloudPath != path || writing.valid())
+            return;
+        writing = std::async(std::launch::async, [&] { return m_fuse->openFileAtPath(path, O_RDWR); });
+        // Long enough for an open that is let in now to be done; one held off ends after the drop.
+        (void)writing.wait_for(std::chrono::seconds(3));
+    });
+    // The file's chunks go first; then its copy.
+    for (int attempt = 0; attempt < 4 && !writing.valid(); ++attempt)
+        ASSERT_TRUE(m_readPath.chunkCacheSpace->makeRoomForDownload());
+    ASSERT_TRUE(writing.valid());
+    auto open = writing.get();
+    m_readPath.chunkCacheSpace->setBeforeCopyRemoved(nullptr);
+    ASSERT_TRUE(open) << open.error().message;
+    ASSERT_TRUE(m_fuse->writeFileAtPath(path, *open, "HELLO", 5, 0));
+    m_fuse->releaseFileAtPath(path, *open);
+    auto uploads = m_uploading->uploads();
+    ASSERT_EQ(uploads.size(), 1u);
+    EXPECT_EQ(uploads[0].path, path);
+    EXPECT_EQ(uploads[0].contents, "HELLO world");
+    EXPECT_EQ(localFile("Docs/a.txt"), "HELLO world");
+}
