@@ -51,6 +51,7 @@
 #include "FileSystem/Volume/VFS/DKVFSUserData.h"
 #include "Common/CloudPath/CloudPath.h"
 #include "Common/Database/OrvaneDriveFile.h"
+#include "FileSystem/Metadata/Providers/OVFileMetadata.h"
 #include "FileSystem/Metadata/Providers/StorageCallDeadline.h"
 #include "Platform/FUSE/DKFuseDelegateProtocol.h"
 #include "Platform/Dispatch/DispatchQueue.h"
@@ -387,6 +388,9 @@ private:
     // item, or none when nothing changed.
     std::optional<FileSystemItem> takeNewerVersion(const std::string& path, const FileSystemItem& item,
                                                    const OrvaneDriveFile& cloud, const std::string& downloadedEntryId);
+    // The answer of the path's check came after its open went on (see newerCloudVersion).
+    void takeLateVersionAnswer(const std::string& path, const FileSystemItem& item, const OVFileMetadata::Lookup& lookup,
+                               const std::string& downloadedEntryId, const std::shared_ptr<std::promise<void>>& finished);
     // The check of the path is over (answered, given up or not sent): opens that joined it go on.
     void finishVersionCheck(const std::string& path, const std::shared_ptr<std::promise<void>>& finished);
     void handOverToUpload(const std::string& path, const std::optional<std::string>& replacedEntryId);

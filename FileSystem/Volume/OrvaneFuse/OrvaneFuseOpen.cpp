@@ -175,23 +175,13 @@ std::optional<FileSystemItem> OrvaneFuse::newerCloudVersion(const std::string& p
                                              return;
                                          }
                                      }
+                                     // Taken while the file system lives; it waits for this to end before it goes.
                                      MutexLock lock(checks->mutex);
                                      checks->unanswered.fetch_sub(1, std::memory_order_acq_rel);
-                                     OrvaneFuse* fuse = checks->fuse;
-                                     if (!fuse) {
+                                     if (checks->fuse)
+                                         checks->fuse->takeLateVersionAnswer(path, item, lookup, downloadedEntryId, finished);
+                                     else
                                          finished->set_value();
-                                         return;
-                                     }
-                                     DKLogInfo("The cloud told the file's version after its open went on",
-                                               (nlohmann::json{{"path", path}, {"entryId", lookup.file && lookup.file->m_entryID
-                                                                                              ? *lookup.file->m_entryID
-                                                                                              : std::string()}}));
-                                     // Taken only as long as the store names the version the open had.
-                                     if (lookup.file && lookup.file->m_entryID && !lookup.file->m_entryID->empty())
-                                         if (auto stored = fuse->storedItem(path, MetadataUsageContext::opening);
-                                             stored && stored->entryID() == item.entryID())
-                                             fuse->takeNewerVersion(path, *stored, *lookup.file, downloadedEntryId);
-                                     fuse->finishVersionCheck(path, finished);
                                  });
     std::optional<OVFileMetadata::Lookup> lookup;
     {
@@ -224,6 +214,19 @@ std::optional<FileSystemItem> OrvaneFuse::newerCloudVersion(const std::string& p
     // What the kernel keeps of the old version (pages, size) goes as well.
     record.setKeepsKernelCache(false);
     return updated;
+}
+
+void OrvaneFuse::takeLateVersionAnswer(const std::string& path, const FileSystemItem& item, const OVFileMetadata::Lookup& lookup,
+                                       const std::string& downloadedEntryId, const std::shared_ptr<std::promise<void>>& finished)
+{
+    const std::string entryId = lookup.file ? lookup.file->m_entryID.value_or("") : "";
+    DKLogInfo("The cloud told the file's version after its open went on", (nlohmann::json{{"path", path}, {"entryId", entryId}}));
+    // Only while the store still names the version the open had: a listing or an upload may have told
+    // of a newer one meanwhile.
+    if (!entryId.empty())
+        if (auto stored = storedItem(path, MetadataUsageContext::opening); stored && stored->entryID() == item.entryID())
+            takeNewerVersion(path, *stored, *lookup.file, downloadedEntryId);
+    finishVersionCheck(path, finished);
 }
 
 std::optional<FileSystemItem> OrvaneFuse::takeNewerVersion(const std::string& path, const FileSystemItem& item,
