@@ -220,12 +220,14 @@ void OrvaneFuse::takeLateVersionAnswer(const std::string& path, const FileSystem
                                        const std::string& downloadedEntryId, const std::shared_ptr<std::promise<void>>& finished)
 {
     const std::string entryId = lookup.file ? lookup.file->m_entryID.value_or("") : "";
-    DKLogInfo("The cloud told the file's version after its open went on", (nlohmann::json{{"path", path}, {"entryId", entryId}}));
     // Only while the store still names the version the open had: a listing or an upload may have told
     // of a newer one meanwhile.
+    bool taken = false;
     if (!entryId.empty())
         if (auto stored = storedItem(path, MetadataUsageContext::opening); stored && stored->entryID() == item.entryID())
-            takeNewerVersion(path, *stored, *lookup.file, downloadedEntryId);
+            taken = takeNewerVersion(path, *stored, *lookup.file, downloadedEntryId).has_value();
+    DKLogInfo("The cloud told the file's version after its open went on",
+              (nlohmann::json{{"path", path}, {"entryId", entryId}, {"taken", taken}}));
     finishVersionCheck(path, finished);
 }
 

@@ -859,7 +859,7 @@ protected:
         m_readPath.readManager->setRequestTimeout(kRequestTimeout);
         DKLogger::sharedInstance()->addBackend(m_log);
     }
-    // Whether the answer of the path's check came after its open went on, and was taken or left.
+    // Whether the answer of the path's check came after its open went on and was taken or left.
     bool answeredLate(const std::string& path)
     {
         DKLogger::sharedInstance()->flush();
