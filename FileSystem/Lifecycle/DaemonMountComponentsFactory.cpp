@@ -659,6 +659,11 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
     };
     parts->orvaneFuse = std::make_shared<OrvaneFuse>(std::move(fuseCollaborators));
     parts->fuseLink->set(parts->orvaneFuse);
+    // On a full disk the read cache gives up a downloaded copy only where no open can take it meanwhile.
+    parts->readPath.chunkCacheSpace->setGiveUpCopy([link = parts->fuseLink](const std::string& path, const std::function<bool()>& remove) {
+        auto fuse = link->get();
+        return fuse && fuse->giveUpCacheCopy(path, remove);
+    });
 
     return std::unique_ptr<DaemonMountComponentsFactory>(new DaemonMountComponentsFactory(std::move(parts)));
 }

@@ -36,7 +36,29 @@ OVFileMetadata::Lookup OVFileMetadata::lookUp(const std::string& path, std::opti
         if (answered.wait_for(*limit) != std::future_status::ready)
             return {};  // the requester goes with this scope: a retry it scheduled is not made
     }
-    auto response = answered.get();
+    return lookupOf(path, answered.get());
+}
+
+void OVFileMetadata::fileFromMetadataForPath(const std::string& path, std::chrono::duration<double> timeout,
+                                             Completion completion)
+{
+    if (!m_requesterFactory) {
+        completion({});
+        return;
+    }
+    // The requester's callbacks and retries hold its completion, and the completion holds the requester:
+    // it lives until its last attempt came back, and goes with that attempt's callbacks.
+    auto requester = m_requesterFactory->fileLockRequester();
+    requester->requestMetadata(
+        path,
+        [requester, path, completion = std::move(completion)](const OVResponseObject& response) {
+            completion(lookupOf(path, response));
+        },
+        timeout);
+}
+
+OVFileMetadata::Lookup OVFileMetadata::lookupOf(const std::string& path, const OVResponseObject& response)
+{
     if (response.statusCode != 200)
         return {true, std::nullopt};
     return {true, serverResponseMetadataCallbackForFile(path, response)};

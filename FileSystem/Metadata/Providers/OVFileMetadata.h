@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +29,11 @@ public:
     // The same, waiting no longer than `limit`, which each attempt's request also takes as its time-out.
     // A look-up not answered by then is given up: its requester goes, and its retries with it.
     Lookup fileFromMetadataForPath(const std::string& path, std::chrono::duration<double> limit);
+    // The same without waiting: `completion` gets the look-up once the requester's completion came (its
+    // retries included, each attempt waiting `timeout` for the service), on the requester's threads (at once on the
+    // calling thread without a factory). The requester lives until then, whatever happens to the caller.
+    using Completion = std::function<void(const Lookup& lookup)>;
+    void fileFromMetadataForPath(const std::string& path, std::chrono::duration<double> timeout, Completion completion);
     // "id" -> group id, "entryId", "size", "lastModifiedTimestamp" (ms) / 1000, and the path in NFC; none
     // unless the body is a JSON object. The status is the caller's to judge.
     static std::optional<OrvaneDriveFile> serverResponseMetadataCallbackForFile(const std::string& path,
@@ -37,6 +43,7 @@ public:
 
 private:
     Lookup lookUp(const std::string& path, std::optional<std::chrono::duration<double>> limit);
+    static Lookup lookupOf(const std::string& path, const OVResponseObject& response);
 
     // Set once in the constructor.
     const std::shared_ptr<const OVRequesterFactory> m_requesterFactory;

@@ -38,38 +38,67 @@ void ChunkCacheSpace::copied(const std::string& cloudPath, const fs::path& file)
     m_copies[file.string()] = Copy{cloudPath, size, modified, ++m_uses};
 }
 
+void ChunkCacheSpace::setGiveUpCopy(GiveUpCopy giveUp)
+{
+    MutexLock lock(m_mutex);
+    m_giveUpCopy = std::move(giveUp);
+}
+
+void ChunkCacheSpace::setBeforeCopyRemoved(std::function<void(const std::string& cloudPath)> hook)
+{
+    MutexLock lock(m_mutex);
+    m_beforeCopyRemoved = std::move(hook);
+}
+
 bool ChunkCacheSpace::dropOneCopy()
 {
     std::vector<std::pair<std::string, Copy>> candidates;
+    ForgetCopy forget;
+    GiveUpCopy giveUp;
+    std::function<void(const std::string&)> beforeRemoved;
     {
         MutexLock lock(m_mutex);
         candidates.assign(m_copies.begin(), m_copies.end());
+        forget = m_forgetCopy;
+        giveUp = m_giveUpCopy;
+        beforeRemoved = m_beforeCopyRemoved;
     }
     std::sort(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) { return a.second.made < b.second.made; });
     for (const auto& [file, copy] : candidates) {
+        // Held copies are passed over at once; the owner of the opens asks again where no open can come.
         if ((m_isOpen && m_isOpen(copy.cloudPath)) || (m_copyInUse && m_copyInUse(copy.cloudPath)))
             continue;
-        // A copy written, replaced or moved since the download is no longer the download's to give up.
-        std::error_code error;
-        const auto status = fs::symlink_status(file, error);
-        const bool asDownloaded = !error && fs::is_regular_file(status) && fs::file_size(file, error) == copy.size && !error &&
-                                  fs::last_write_time(file, error) == copy.modified && !error;
-        ForgetCopy forget;
-        {
+        bool reached = false;  // the owner of the opens let the removal run
+        auto remove = [&, &file = file, &copy = copy] {
+            reached = true;
+            // A copy written, replaced or moved since the download is no longer the download's to give up.
+            std::error_code error;
+            const auto status = fs::symlink_status(file, error);
+            const bool asDownloaded = !error && fs::is_regular_file(status) && fs::file_size(file, error) == copy.size &&
+                                      !error && fs::last_write_time(file, error) == copy.modified && !error;
+            if (!asDownloaded)
+                return false;
+            // The record goes first: an open that looks at the copy from now on fetches the file again.
+            if (forget)
+                forget(copy.cloudPath);
+            if (beforeRemoved)
+                beforeRemoved(copy.cloudPath);
+            if (auto removed = CachePaths::remove(m_chunkCache.parent_path(), file); !removed) {
+                DKLogWarning("Read cache: removing the copy of a file failed",
+                             (nlohmann::json{{"path", copy.cloudPath}, {"error", removed.error().message}}));
+                return false;
+            }
+            return true;
+        };
+        const bool gone = giveUp ? giveUp(copy.cloudPath, remove) : remove();
+        // A copy that an open took meanwhile stays known: it may go once nothing holds it.
+        if (reached) {
             MutexLock lock(m_mutex);
             m_copies.erase(file);
-            forget = m_forgetCopy;
         }
-        if (!asDownloaded)
+        if (!gone)
             continue;
-        if (auto removed = CachePaths::remove(m_chunkCache.parent_path(), file); !removed) {
-            DKLogWarning("Read cache: removing the copy of a file failed",
-                         (nlohmann::json{{"path", copy.cloudPath}, {"error", removed.error().message}}));
-            continue;
-        }
         DKLogInfo("Read cache: dropped the copy of a file no open holds, for lack of space", (nlohmann::json{{"path", copy.cloudPath}}));
-        if (forget)
-            forget(copy.cloudPath);
         return true;
     }
     return false;

@@ -33,6 +33,11 @@ public:
     using CopyInUse = std::function<bool(const std::string& cloudPath)>;
     // The read path forgets that the cloud path's cache copy holds a downloaded version (it was dropped).
     using ForgetCopy = std::function<void(const std::string& cloudPath)>;
+    // Runs `remove` (which forgets the copy's record, removes the copy and tells whether it went) while no
+    // open can register on the cloud path, unless the copy is in use or open; true when the copy went. The
+    // owner of the opens gives it (the cloud file system); without it the copy goes after `isOpen` and
+    // `copyInUse` said no, and an open that registers in between would write into a removed file.
+    using GiveUpCopy = std::function<bool(const std::string& cloudPath, const std::function<bool()>& remove)>;
 
     enum class Room {
         made,        // another version's chunks were dropped: try the store again
@@ -47,6 +52,10 @@ public:
     // Once the engine exists (before the first read).
     void setForget(Forget forget);
     void setForgetCopy(ForgetCopy forget);
+    // Once the owner of the opens exists (see GiveUpCopy).
+    void setGiveUpCopy(GiveUpCopy giveUp);
+    // Tests: runs on the dropping thread between the checks that a copy may go and its removal.
+    void setBeforeCopyRemoved(std::function<void(const std::string& cloudPath)> hook);
 
     // On a download's queue: the version's chunks (in `folder`, the version's folder) were stored or read.
     void used(const download::ChunkedDownloadInfo& info, const std::filesystem::path& folder);
@@ -106,4 +115,6 @@ private:
     };
     std::map<std::string, Copy> m_copies GUARDED_BY(m_mutex);  // by the copy's file
     ForgetCopy m_forgetCopy GUARDED_BY(m_mutex);
+    GiveUpCopy m_giveUpCopy GUARDED_BY(m_mutex);
+    std::function<void(const std::string& cloudPath)> m_beforeCopyRemoved GUARDED_BY(m_mutex);
 };

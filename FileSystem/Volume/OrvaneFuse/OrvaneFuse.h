@@ -50,13 +50,18 @@
 #include "FileSystem/Volume/VFS/DKPosixPermissionsProvider.h"
 #include "FileSystem/Volume/VFS/DKVFSUserData.h"
 #include "Common/CloudPath/CloudPath.h"
+#include "Common/Database/OrvaneDriveFile.h"
+#include "FileSystem/Metadata/Providers/OVFileMetadata.h"
 #include "FileSystem/Metadata/Providers/StorageCallDeadline.h"
 #include "Platform/FUSE/DKFuseDelegateProtocol.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Dispatch/Mutex.h"
 
 // Thread-safe: all methods, called from the volume's request threads at once. m_mutex guards the sets of
-// files to be created, of open writers and of hidden removed files only; no call goes out while it is held.
+// files to be created, of open writers and of hidden removed files only; no call goes out while it is held
+// but those that give up a local copy, which must not meet an open for writing (the version check's, the
+// read cache's: the records of downloads and of opens, and the removal). Lock order: a late version
+// answer's LateVersionChecks::mutex, then m_mutex.
 class OrvaneFuse : public DKFuseDelegateProtocol {
 public:
     // Alerts the user sees; the daemon shows them through the application.
@@ -169,6 +174,16 @@ public:
     };
 
     explicit OrvaneFuse(Collaborators collaborators);
+
+    // The longest an open waits for the cloud to tell whether the file it opens has a newer version; a
+    // later answer replaces the copy only while nothing writes it.
+    static constexpr std::chrono::seconds kVersionCheckWait{5};
+
+    // The read cache gives up the cache copy of the path for lack of space: `remove` (which removes the
+    // copy and forgets its record, and tells whether the copy went) runs while no open can register on the
+    // path, unless the copy is in use (see isCacheCopyInUse) or open. True when the copy went; an open that
+    // comes meanwhile waits, and then fetches the file again.
+    bool giveUpCacheCopy(const std::string& path, const std::function<bool()>& remove);
 
     // Whether the local copy of the path must not be replaced by a finished download (it is open for
     // writing or written and not yet uploaded). The read path's cache-copy-in-use question.
@@ -355,19 +370,37 @@ private:
     Status materializeLocalCopy(const std::string& path, const FileSystemItem& item, std::optional<std::uint64_t> keep);
     bool hasCurrentLocalCopy(const std::string& path, const FileSystemItem& item);
     // The version check of a first open of a known file closed for a while (nothing else has it open or
-    // in use): the downloaded copy's entry id against the cloud's, asked within what is left of the call's
-    // request time-out. A newer version in the cloud is stored (with its size and date), the downloaded
-    // copy and its record are dropped and the open's ids are the new ones; the answer is then the updated
-    // item. None, and the local copy serves, when the ids agree, nothing was downloaded, the copy was taken
-    // meanwhile (an open for writing, an upload), or the cloud did not tell (an error, no answer in time:
-    // the folder then counts as stalled, like any request of the call).
+    // in use): the downloaded copy's entry id against the cloud's. The question always goes out (with the
+    // requester's retries, each attempt waiting the drive's request time-out); the open waits for its
+    // answer no longer than kVersionCheckWait and what is left of the call's request time-out, and not at
+    // all while the folder is stalled or an earlier check of the drive is unanswered. A newer version in
+    // the cloud is stored (with its size and date), the downloaded copy and its record are dropped and the
+    // open's ids are the new ones; the answer is then the updated item. None, and the local copy serves,
+    // when the ids agree, nothing was downloaded, the copy was taken meanwhile (an open for writing, an
+    // upload), or the cloud did not tell (an error, or no answer in time: a late answer then replaces the
+    // copy by the same rule, see takeNewerVersion). `finished` ends the check for opens that joined it.
     std::optional<FileSystemItem> newerCloudVersion(const std::string& path, const FileSystemItem& item,
-                                                    DKVFSUserData& record);
+                                                    DKVFSUserData& record, std::shared_ptr<std::promise<void>> finished);
     // newerCloudVersion asked once for opens of one file at the same moment: an open that finds another's
-    // question under way waits for it (within what is left of its call's request time-out) and then takes
-    // the version the store names, so that none of them goes on with the old one.
+    // question unanswered waits for its answer as long as it would wait for its own and then takes the
+    // version the store names, so that none of them goes on with the old one; when its wait runs out it
+    // answers from the copy, as a first open does.
     std::optional<FileSystemItem> newerCloudVersionOnce(const std::string& path, const FileSystemItem& item,
                                                         DKVFSUserData& record);
+    // How long an open waits for the answer of a version check sent now (see newerCloudVersion).
+    std::chrono::duration<double> versionCheckWait(const std::string& path);
+    // The cloud named `cloudEntryId` for the file whose downloaded copy is `downloadedEntryId` (the store's
+    // item `item`): unless the copy may have become the newest content meanwhile (an open for writing, a
+    // created file, an upload) or the store or the copy changed since, the new version is stored and the
+    // copy and its record go, under m_mutex, before an open for writing can take the copy. The updated
+    // item, or none when nothing changed.
+    std::optional<FileSystemItem> takeNewerVersion(const std::string& path, const FileSystemItem& item,
+                                                   const OrvaneDriveFile& cloud, const std::string& downloadedEntryId);
+    // The answer of the path's check came after its open went on (see newerCloudVersion).
+    void takeLateVersionAnswer(const std::string& path, const FileSystemItem& item, const OVFileMetadata::Lookup& lookup,
+                               const std::string& downloadedEntryId, const std::shared_ptr<std::promise<void>>& finished);
+    // The check of the path is over (answered, given up or not sent): opens that joined it go on.
+    void finishVersionCheck(const std::string& path, const std::shared_ptr<std::promise<void>>& finished);
     void handOverToUpload(const std::string& path, const std::optional<std::string>& replacedEntryId);
     // The block check's last step, for a move the validators allow: refused (with its alert) when it takes
     // a wanted item between an offline folder and an online one.
@@ -446,7 +479,7 @@ private:
     std::map<std::string, std::string> m_writerHandles GUARDED_BY(m_mutex);  // handle id -> path of an open for writing
     std::map<std::string, int> m_handingOver GUARDED_BY(m_mutex);  // paths whose release is handing them over
     std::map<std::string, int> m_renaming GUARDED_BY(m_mutex);     // sources of local renames under way
-    std::map<std::string, std::shared_future<void>> m_versionChecks GUARDED_BY(m_mutex);  // questions under way
+    std::map<std::string, std::shared_future<void>> m_versionChecks GUARDED_BY(m_mutex);  // questions unanswered
     std::condition_variable_any m_renamesAndHandOvers;             // either of the two above emptied a path
     std::map<std::string, std::string> m_lockingHandles GUARDED_BY(m_mutex);  // handle id -> lower-cased locked path
     // Lower-cased hidden name of a file removed while open -> the cloud file it was, and lower-cased path
@@ -458,6 +491,35 @@ private:
     Mutex m_missingMutex;
     std::array<MissingName, 4> m_missingNames GUARDED_BY(m_missingMutex);
     std::size_t m_nextMissingName GUARDED_BY(m_missingMutex) = 0;
+
+    // What the late answers of version checks reach: they come on the requester's threads after their
+    // opens went on, and may come after the file system went.
+    struct LateVersionChecks {
+        Mutex mutex;                               // held while a late answer is taken, and while the file system goes
+        OrvaneFuse* fuse GUARDED_BY(mutex) = nullptr;
+        std::atomic<int> unanswered{0};            // checks whose opens stopped waiting and whose answer has not come
+    };
+    // Declared last, so that it goes first: after a late answer being taken, none reaches the file system.
+    class LateVersionChecksLink {
+    public:
+        explicit LateVersionChecksLink(OrvaneFuse* fuse) : m_checks(std::make_shared<LateVersionChecks>())
+        {
+            MutexLock lock(m_checks->mutex);
+            m_checks->fuse = fuse;
+        }
+        ~LateVersionChecksLink()
+        {
+            MutexLock lock(m_checks->mutex);
+            m_checks->fuse = nullptr;
+        }
+        LateVersionChecksLink(const LateVersionChecksLink&) = delete;
+        LateVersionChecksLink& operator=(const LateVersionChecksLink&) = delete;
+        const std::shared_ptr<LateVersionChecks>& checks() const { return m_checks; }
+
+    private:
+        const std::shared_ptr<LateVersionChecks> m_checks;
+    };
+    LateVersionChecksLink m_lateVersionChecks{this};
 };
 
 template <typename Answer, typename Query>

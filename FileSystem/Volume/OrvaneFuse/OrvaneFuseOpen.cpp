@@ -82,83 +82,164 @@ bool OrvaneFuse::hasCurrentLocalCopy(const std::string& path, const FileSystemIt
     return downloaded && !downloaded->entryId.empty() && downloaded->entryId == item.entryID();
 }
 
+std::chrono::duration<double> OrvaneFuse::versionCheckWait(const std::string& path)
+{
+    using Seconds = std::chrono::duration<double>;
+    // The service left an earlier check unanswered, or the file's folder a request of an earlier call: the
+    // answer would not come in time either.
+    if (m_lateVersionChecks.checks()->unanswered.load(std::memory_order_acquire) > 0)
+        return Seconds::zero();
+    if (StorageCallDeadline::isInCall() && m_c.filesystemManager.isStalledFolder(CloudPath::parent(path)))
+        return Seconds::zero();
+    // The kernel waits for the open: never longer than what is left of the call's request time-out.
+    const auto left = StorageCallDeadline::timeoutForNextRequest(m_c.filesystemManager.requestTimeout());
+    return left ? std::min<Seconds>(*left, kVersionCheckWait) : Seconds::zero();
+}
+
 std::optional<FileSystemItem> OrvaneFuse::newerCloudVersionOnce(const std::string& path, const FileSystemItem& item,
                                                                DKVFSUserData& record)
 {
     const auto key = Unicode::lowercased(path);
-    std::promise<void> asked;
+    auto finished = std::make_shared<std::promise<void>>();
     std::optional<std::shared_future<void>> underWay;
     {
         MutexLock lock(m_mutex);
         if (auto found = m_versionChecks.find(key); found != m_versionChecks.end())
             underWay = found->second;
         else
-            m_versionChecks.emplace(key, asked.get_future().share());
+            m_versionChecks.emplace(key, finished->get_future().share());
     }
-    if (underWay) {
-        const auto limit = StorageCallDeadline::timeoutForNextRequest(m_c.filesystemManager.requestTimeout());
-        if (limit)
-            underWay->wait_for(*limit);
-        auto stored = storedItem(path, MetadataUsageContext::opening);
-        if (!stored || stored->entryID() == item.entryID())
-            return std::nullopt;
-        record.setGroupId(stored->groupID());
-        record.setEntryId(stored->entryID());
-        record.setKeepsKernelCache(false);
-        return stored;
+    if (!underWay)
+        return newerCloudVersion(path, item, record, std::move(finished));
+    // Another open's question is unanswered: its answer is this open's too, and it is waited for as long
+    // as this open's own would be.
+    if (underWay->wait_for(versionCheckWait(path)) != std::future_status::ready) {
+        DKLogWarning("The cloud did not tell the file's version in time; opening the local copy", (nlohmann::json{{"path", path}}));
+        if (StorageCallDeadline::isInCall())
+            StorageCallDeadline::requestWentUnanswered();
+        return std::nullopt;
     }
-    struct Done {
-        OrvaneFuse& fuse;
-        const std::string& key;
-        std::promise<void>& asked;
-        ~Done()
-        {
-            {
-                MutexLock lock(fuse.m_mutex);
-                fuse.m_versionChecks.erase(key);
-            }
-            asked.set_value();
-        }
-    } done{*this, key, asked};
-    return newerCloudVersion(path, item, record);
+    auto stored = storedItem(path, MetadataUsageContext::opening);
+    if (!stored || stored->entryID() == item.entryID())
+        return std::nullopt;
+    record.setGroupId(stored->groupID());
+    record.setEntryId(stored->entryID());
+    record.setKeepsKernelCache(false);
+    return stored;
+}
+
+void OrvaneFuse::finishVersionCheck(const std::string& path, const std::shared_ptr<std::promise<void>>& finished)
+{
+    {
+        MutexLock lock(m_mutex);
+        m_versionChecks.erase(Unicode::lowercased(path));
+    }
+    finished->set_value();
 }
 
 std::optional<FileSystemItem> OrvaneFuse::newerCloudVersion(const std::string& path, const FileSystemItem& item,
-                                                           DKVFSUserData& record)
+                                                           DKVFSUserData& record, std::shared_ptr<std::promise<void>> finished)
 {
-    if (!m_c.requesterFactory || item.type() != FileSystemItemType::file || item.entryID().empty())
+    if (!m_c.requesterFactory || item.type() != FileSystemItemType::file || item.entryID().empty()) {
+        finishVersionCheck(path, finished);
         return std::nullopt;
+    }
     const auto downloaded = m_c.downloadedFilesDataProvider.downloadedFileAtPath(path);
     DKLogDebug("Checking for the new version",
                (nlohmann::json{{"path", path}, {"entryID", downloaded ? downloaded->entryId : std::string()}}));
     // Nothing downloaded: the reads fetch the version the metadata store names.
-    if (!downloaded || downloaded->entryId.empty())
-        return std::nullopt;
-    // The kernel waits for the open: the question waits no longer than what is left of the call's request
-    // time-out, and is not asked while the file's folder left a request of an earlier call unanswered.
-    const auto folder = CloudPath::parent(path);
-    if (StorageCallDeadline::isInCall() && m_c.filesystemManager.isStalledFolder(folder))
-        return std::nullopt;
-    const auto limit = StorageCallDeadline::timeoutForNextRequest(m_c.filesystemManager.requestTimeout());
-    if (!limit)
-        return std::nullopt;
-    const auto lookup = OVFileMetadata(m_c.requesterFactory).fileFromMetadataForPath(path, *limit);
-    if (!lookup.answered) {
-        DKLogWarning("The cloud did not tell the file's version in time; opening the local copy", (nlohmann::json{{"path", path}}));
-        if (StorageCallDeadline::isInCall()) {
-            StorageCallDeadline::requestWentUnanswered();
-            m_c.filesystemManager.noteStalledFolder(folder);
-        }
+    if (!downloaded || downloaded->entryId.empty()) {
+        finishVersionCheck(path, finished);
         return std::nullopt;
     }
-    if (!lookup.file || !lookup.file->m_entryID || lookup.file->m_entryID->empty())
-        return std::nullopt;  // the cloud refused or does not have the file: the local copy serves
-    const std::string& cloudEntryId = *lookup.file->m_entryID;
+    // The answer comes on the requester's threads: to this open while it waits, else (late) it is taken
+    // there, by the same rule, for as long as the file system lives.
+    struct Answer {
+        Mutex mutex;
+        std::condition_variable_any came;
+        std::optional<OVFileMetadata::Lookup> lookup GUARDED_BY(mutex);
+        bool late GUARDED_BY(mutex) = false;  // the open went on without it
+    };
+    auto answer = std::make_shared<Answer>();
+    auto checks = m_lateVersionChecks.checks();
+    const auto wait = versionCheckWait(path);
+    OVFileMetadata(m_c.requesterFactory)
+        .fileFromMetadataForPath(path, m_c.filesystemManager.requestTimeout(),
+                                 [answer, checks, path, item, downloadedEntryId = downloaded->entryId,
+                                  finished](const OVFileMetadata::Lookup& lookup) {
+                                     {
+                                         MutexLock lock(answer->mutex);
+                                         if (!answer->late) {
+                                             answer->lookup = lookup;
+                                             answer->came.notify_all();
+                                             return;
+                                         }
+                                     }
+                                     // Taken while the file system lives; it waits for this to end before it goes.
+                                     MutexLock lock(checks->mutex);
+                                     checks->unanswered.fetch_sub(1, std::memory_order_acq_rel);
+                                     if (checks->fuse)
+                                         checks->fuse->takeLateVersionAnswer(path, item, lookup, downloadedEntryId, finished);
+                                     else
+                                         finished->set_value();
+                                 });
+    std::optional<OVFileMetadata::Lookup> lookup;
+    {
+        MutexLock lock(answer->mutex);
+        answer->came.wait_for(lock, wait, [&]() NO_THREAD_SAFETY_ANALYSIS { return answer->lookup.has_value(); });
+        lookup = answer->lookup;
+        if (!lookup) {
+            // Counted before the answer can come, which takes it back.
+            answer->late = true;
+            checks->unanswered.fetch_add(1, std::memory_order_acq_rel);
+        }
+    }
+    if (!lookup) {
+        DKLogWarning("The cloud did not tell the file's version in time; opening the local copy",
+                     (nlohmann::json{{"path", path}, {"waitedSeconds", wait.count()}}));
+        // What else the call would ask would wait for the same service.
+        if (StorageCallDeadline::isInCall())
+            StorageCallDeadline::requestWentUnanswered();
+        return std::nullopt;
+    }
+    // The cloud refused or does not have the file: the local copy serves.
+    std::optional<FileSystemItem> updated;
+    if (lookup->file && lookup->file->m_entryID && !lookup->file->m_entryID->empty())
+        updated = takeNewerVersion(path, item, *lookup->file, downloaded->entryId);
+    finishVersionCheck(path, finished);
+    if (!updated)
+        return std::nullopt;
+    record.setGroupId(updated->groupID());
+    record.setEntryId(updated->entryID());
+    // What the kernel keeps of the old version (pages, size) goes as well.
+    record.setKeepsKernelCache(false);
+    return updated;
+}
+
+void OrvaneFuse::takeLateVersionAnswer(const std::string& path, const FileSystemItem& item, const OVFileMetadata::Lookup& lookup,
+                                       const std::string& downloadedEntryId, const std::shared_ptr<std::promise<void>>& finished)
+{
+    const std::string entryId = lookup.file ? lookup.file->m_entryID.value_or("") : "";
+    // Only while the store still names the version the open had: a listing or an upload may have told
+    // of a newer one meanwhile.
+    bool taken = false;
+    if (!entryId.empty())
+        if (auto stored = storedItem(path, MetadataUsageContext::opening); stored && stored->entryID() == item.entryID())
+            taken = takeNewerVersion(path, *stored, *lookup.file, downloadedEntryId).has_value();
+    DKLogInfo("The cloud told the file's version after its open went on",
+              (nlohmann::json{{"path", path}, {"entryId", entryId}, {"taken", taken}}));
+    finishVersionCheck(path, finished);
+}
+
+std::optional<FileSystemItem> OrvaneFuse::takeNewerVersion(const std::string& path, const FileSystemItem& item,
+                                                          const OrvaneDriveFile& cloud, const std::string& downloadedEntryId)
+{
+    const std::string cloudEntryId = cloud.m_entryID.value_or("");
     DKLogDebug("Checking versions", (nlohmann::json{{"path", path},
                                                     {"cfsEntryID", cloudEntryId},
                                                     {"dbEntryID", item.entryID()},
-                                                    {"downloadEntryID", downloaded->entryId}}));
-    if (cloudEntryId == downloaded->entryId)
+                                                    {"downloadEntryID", downloadedEntryId}}));
+    if (cloudEntryId.empty() || cloudEntryId == downloadedEntryId)
         return std::nullopt;
     // The copy may have become the newest content while the cloud was asked (an open for writing, a
     // created file, an upload): it stays, and so does the version the store names for it. Otherwise it
@@ -170,6 +251,10 @@ std::optional<FileSystemItem> OrvaneFuse::newerCloudVersion(const std::string& p
         const auto key = Unicode::lowercased(path);
         if (m_writers.contains(key) || m_filesToBeCreated.contains(key))
             return std::nullopt;
+        // A copy replaced or dropped since the question went out is not the one the answer is about.
+        const auto current = m_c.downloadedFilesDataProvider.downloadedFileAtPath(path);
+        if (!current || current->entryId != downloadedEntryId)
+            return std::nullopt;
         m_c.downloadedFilesDataProvider.removeDownloadedFileWithPath(path);
         std::error_code missing;
         if (auto local = localCacheFolderPathFor(path);
@@ -178,25 +263,38 @@ std::optional<FileSystemItem> OrvaneFuse::newerCloudVersion(const std::string& p
                 DKLogWarning("Removing the local copy of the old version failed",
                              (nlohmann::json{{"path", path}, {"error", removed.error().message}}));
     }
-    auto updated = item.updatingWithNewEntryId(cloudEntryId, lookup.file->m_groupID ? lookup.file->m_groupID : item.groupID());
-    if (lookup.file->m_modifiedDate)
-        updated.setModificationDate(*lookup.file->m_modifiedDate);
-    if (lookup.file->m_size && *lookup.file->m_size >= 0)
-        updated.setSize(static_cast<std::uint64_t>(*lookup.file->m_size));
+    auto updated = item.updatingWithNewEntryId(cloudEntryId, cloud.m_groupID ? cloud.m_groupID : item.groupID());
+    if (cloud.m_modifiedDate)
+        updated.setModificationDate(*cloud.m_modifiedDate);
+    if (cloud.m_size && *cloud.m_size >= 0)
+        updated.setSize(static_cast<std::uint64_t>(*cloud.m_size));
     if (auto stored = m_c.metadataDb.insertItem(updated, true, MetadataUsageContext::opening); !stored)
         DKLogError("Storing the file's new version failed", (nlohmann::json{{"path", path}, {"error", stored.error().message}}));
     // The folder's listing in memory, when it is there, shows the new version too.
-    m_c.listingDataProvider.insertFileSystemItem(updated, folder);
+    m_c.listingDataProvider.insertFileSystemItem(updated, CloudPath::parent(path));
     m_c.attributesDataProvider.clearComposedAttributesForPath(path);
-    record.setGroupId(updated.groupID());
-    record.setEntryId(cloudEntryId);
-    // What the kernel keeps of the old version (pages, size) goes as well.
-    record.setKeepsKernelCache(false);
+    // What the kernel keeps of the old version (pages, size) goes.
     if (m_c.dropKernelCache)
         m_c.dropKernelCache(path);
     DKLogInfo("Opening the cloud's newer version of the file",
-              (nlohmann::json{{"path", path}, {"entryId", cloudEntryId}, {"previousEntryId", downloaded->entryId}}));
+              (nlohmann::json{{"path", path}, {"entryId", cloudEntryId}, {"previousEntryId", downloadedEntryId}}));
     return updated;
+}
+
+bool OrvaneFuse::giveUpCacheCopy(const std::string& path, const std::function<bool()>& remove)
+{
+    if (m_uploading->isUploadInProgressAtPath(path))
+        return false;
+    // An open for writing counts as a writer under this lock before it looks at the copy, and a release
+    // hands its file over under it: from the check to the removal no open can take the copy, and one that
+    // comes meanwhile finds it gone and fetches the file again.
+    MutexLock lock(m_mutex);
+    const auto key = Unicode::lowercased(path);
+    if (m_writers.contains(key) || m_filesToBeCreated.contains(key) || m_handingOver.contains(key))
+        return false;
+    if (m_c.fileHandleProvider && m_c.fileHandleProvider->isFileOpenedWithPath(path))
+        return false;
+    return remove();
 }
 
 Status OrvaneFuse::materializeLocalCopy(const std::string& path, const FileSystemItem& item,
@@ -443,11 +541,14 @@ Expected<DKFuseDelegateProtocol::UserData> OrvaneFuse::openFileAtPath(const std:
                               (localExists && hasCurrentLocalCopy(filePath, *item));
         if (fromCopy) {
             auto handle = FileHandle::fileHandleForMode(0, *local);
-            if (!handle)
+            // A cloud file's copy that the read cache gave up a moment ago: its reads fetch the file again.
+            if (!handle && !(errno == ENOENT && item && !item->entryID().empty()))
                 return fail(errno, "Opening file at path failed");
-            record->setFileDescriptor(handle->fileDescriptor());
-            record->setFileHandle(std::move(handle));
-            record->setServesReadsFromHandle(true);
+            if (handle) {
+                record->setFileDescriptor(handle->fileDescriptor());
+                record->setFileHandle(std::move(handle));
+                record->setServesReadsFromHandle(true);
+            }
         }
         lockForOpen(*record, caller);
         registerOpen(*record, !unwanted);

@@ -1,8 +1,10 @@
 // A file's metadata fetched from the fake cloud through the retrying metadata requester: a 200 JSON object
 // becomes a record with its path composed and the time in seconds; other statuses, no body or a body that
 // is not an object give nothing; a transient failure is retried; a look-up with a time limit gives up on a
-// stalled service within that limit.
+// stalled service within that limit, and one that does not wait is answered after its retries.
+#include <atomic>
 #include <chrono>
+#include <future>
 
 #include "FileSystem/Metadata/Providers/OVFileMetadata.h"
 #include "tests/FileSystem/Metadata/Providers/ProvidersTestSupport.h"
@@ -61,4 +63,26 @@ TEST_F(CloudFixture, AFileMetadataLookUpWithALimitGivesUpOnAStalledService)
     EXPECT_FALSE(lookup.file);
     EXPECT_LT(waited, kHeld / 2);
     m_cloud->releaseHeldRequests();
+}
+
+// A look-up that does not wait: the caller goes on (and lets go of its reader) at once, and the answer still
+// comes once, after the requester's retries, from a requester nobody else holds.
+TEST_F(CloudFixture, AFileMetadataLookUpThatDoesNotWaitIsAnsweredAfterItsRetries)
+{
+    std::promise<OVFileMetadata::Lookup> answer;
+    auto answered = answer.get_future();
+    std::atomic<int> completions{0};
+    m_cloud->addFault({.method = "", .path = "/rest/public/1.0/fsi", .status = 500, .times = 2});
+    OVFileMetadata(std::make_shared<OVRequesterFactory>(m_backend, std::chrono::milliseconds(5)))
+        .fileFromMetadataForPath("/Docs/a.txt", std::chrono::seconds(30), [&](const OVFileMetadata::Lookup& lookup) {
+            if (completions.fetch_add(1) == 0)
+                answer.set_value(lookup);
+        });
+    ASSERT_EQ(answered.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    const auto lookup = answered.get();
+    EXPECT_TRUE(lookup.answered);
+    ASSERT_TRUE(lookup.file);
+    EXPECT_EQ(lookup.file->m_size, 11);
+    EXPECT_EQ(m_cloud->requestsTo("/rest/public/1.0/fsi").size(), 3u);
+    EXPECT_EQ(completions.load(), 1);
 }

@@ -208,6 +208,10 @@ protected:
             collaborators.requesterFactory = std::make_shared<OVRequesterFactory>(m_backend, std::chrono::milliseconds(5));
         m_fuse = std::make_shared<OrvaneFuse>(std::move(collaborators));
         m_fuseForCache = m_fuse.get();
+        m_readPath.chunkCacheSpace->setGiveUpCopy([this](const std::string& path, const std::function<bool()>& remove) {
+            auto fuse = m_fuseForCache.load();
+            return fuse && fuse->giveUpCacheCopy(path, remove);
+        });
     }
     void TearDown() override
     {

@@ -846,7 +846,28 @@ namespace {
 // the file's version.
 class VersionCheckTest : public OrvaneFuseTest {
 protected:
+    // What each request waits for the service here: an open that waited that long would show.
+    static constexpr auto kRequestTimeout = std::chrono::seconds(20);
+    static_assert(OrvaneFuse::kVersionCheckWait < kRequestTimeout / 2);
+
     VersionCheckTest() { m_checkVersionsOnOpen = true; }
+    void SetUp() override
+    {
+        OrvaneFuseTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_readPath.readManager->setRequestTimeout(kRequestTimeout);
+        DKLogger::sharedInstance()->addBackend(m_log);
+    }
+    // Whether the answer of the path's check came after its open went on and was taken or left.
+    bool answeredLate(const std::string& path)
+    {
+        DKLogger::sharedInstance()->flush();
+        for (const auto& record : m_log->records())
+            if (record.message == "The cloud told the file's version after its open went on" && record.params.value("path", "") == path)
+                return true;
+        return false;
+    }
     // The open's bytes from the start (up to 64).
     std::string readOpen(const std::string& path, const DKFuseDelegateProtocol::UserData& open)
     {
@@ -857,6 +878,8 @@ protected:
         return buffer;
     }
     std::size_t metadataRequests() { return m_cloud->requestsTo("/rest/public/1.0/fsi", "POST").size(); }
+
+    std::shared_ptr<RecordingLogBackend> m_log = std::make_shared<RecordingLogBackend>();
 };
 
 }  // namespace
@@ -982,4 +1005,110 @@ TEST_F(VersionCheckTest, TheFirstOpenOfAFileClosedAWhileReadsTheCloudsNewerVersi
             m_uploading->finish(path);
         }
     }
+}
+
+// The cloud holds the question of a file's first open, and an open of the same file joins it: that open's
+// wait runs out as a first open's would, well within one request time-out, and it answers from its copy
+// (before, it waited the whole time-out and went on as if the question had been answered). The newer
+// version the late answer names replaces the copy only where nothing writes it: a writer keeps its copy,
+// and its edit is what goes to upload; otherwise the store names the new version and the next open reads it.
+TEST_F(VersionCheckTest, AnOpenWhoseWaitForAnotherOpensCheckRunsOutAnswersFromItsCopy)
+{
+    struct Case {
+        const char* name;
+        int mode;  // of the open that joins
+    };
+    const std::string before = "old bytes";
+    const std::string after = "new and longer bytes";
+    const std::string edit = "EDITED";
+    for (const auto& test : {Case{"reading", O_RDONLY}, Case{"writing", O_RDWR}}) {
+        SCOPED_TRACE(test.name);
+        const std::string path = std::string("/Docs/joined-") + test.name + ".txt";
+        writeCloudFile(path.substr(1), before);
+        m_cloud->rescan();
+        m_listing->clearCacheForPath("/Docs");
+        ASSERT_TRUE(m_fuse->contentsOfDirectoryAtPath("/Docs"));
+        ASSERT_EQ(read(path, 64, 0), before);
+        ASSERT_TRUE(waitFor([&] { return m_downloaded.downloadedFileAtPath(path).has_value(); }, std::chrono::seconds(20)));
+        const auto storedEntryId = m_storage->itemAtPath(path, MetadataUsageContext::other)->entryID();
+        m_syncClockSkewSeconds += 60;
+        writeCloudFile(path.substr(1), after);
+        m_cloud->rescan();
+        const auto cloudEntryId = m_cloud->entryIdOf(path).value_or("");
+        ASSERT_NE(cloudEntryId, storedEntryId);
+        m_cloud->addFault({.method = "POST", .path = "/rest/public/1.0/fsi", .hold = true});
+
+        auto first = std::async(std::launch::async, [&] { return m_fuse->openFileAtPath(path, O_RDONLY); });
+        ASSERT_TRUE(m_cloud->waitForHeldRequests(1, std::chrono::seconds(20)));
+        std::chrono::steady_clock::duration waited{};
+        auto joining = std::async(std::launch::async, [&] {
+            const auto start = std::chrono::steady_clock::now();
+            auto open = m_fuse->openFileAtPath(path, test.mode);
+            waited = std::chrono::steady_clock::now() - start;
+            return open;
+        });
+        auto reading = first.get();
+        auto joined = joining.get();
+        ASSERT_TRUE(reading) << reading.error().message;
+        ASSERT_TRUE(joined) << joined.error().message;
+        EXPECT_LT(waited, kRequestTimeout / 2) << std::chrono::duration_cast<std::chrono::milliseconds>(waited).count() << " ms";
+        EXPECT_EQ(m_cloud->heldRequests().size(), 1u);  // the question was asked once
+        EXPECT_EQ(readOpen(path, *reading), before);
+        EXPECT_EQ(readOpen(path, *joined), before);
+        if (test.mode != O_RDONLY) {
+            ASSERT_TRUE(m_fuse->writeFileAtPath(path, *joined, edit.data(), edit.size(), 0));
+        }
+
+        // The answer comes once both opens went on.
+        m_cloud->clearFaults();
+        m_cloud->releaseHeldRequests();
+        ASSERT_TRUE(waitFor([&] { return answeredLate(path); }, std::chrono::seconds(20)));
+        auto stored = m_storage->itemAtPath(path, MetadataUsageContext::other);
+        ASSERT_TRUE(stored);
+        m_fuse->releaseFileAtPath(path, *joined);
+        m_fuse->releaseFileAtPath(path, *reading);
+        if (test.mode != O_RDONLY) {
+            EXPECT_EQ(stored->entryID(), storedEntryId);
+            ASSERT_FALSE(m_uploading->uploads().empty());
+            EXPECT_EQ(m_uploading->uploads().back().path, path);
+            EXPECT_EQ(m_uploading->uploads().back().contents, edit + before.substr(edit.size()));
+            m_uploading->finish(path);
+        } else {
+            EXPECT_EQ(stored->entryID(), cloudEntryId);
+            EXPECT_EQ(read(path, 64, 0), after);
+        }
+    }
+}
+
+// On a full disk a download makes room by giving up the copy of a file read earlier while the user opens
+// that file for writing: an open that comes between the drop's checks and its removal waits for the drop
+// and fetches the file again, so that its edit is what goes to upload (before, it took the copy the drop
+// then removed, wrote into the removed file, and its release handed over nothing of the edit).
+TEST_F(OrvaneFuseTest, AnOpenForWritingDuringTheDropOfItsCopyKeepsItsEdit)
+{
+    const std::string path = "/Docs/a.txt";
+    ASSERT_EQ(read(path, 64, 0), "hello world");
+    ASSERT_TRUE(waitFor([&] { return m_downloaded.downloadedFileAtPath(path).has_value(); }, std::chrono::seconds(20)));
+    std::future<Expected<DKFuseDelegateProtocol::UserData>> writing;
+    m_readPath.chunkCacheSpace->setBeforeCopyRemoved([&](const std::string& cloudPath) {
+        if (cloudPath != path || writing.valid())
+            return;
+        writing = std::async(std::launch::async, [&] { return m_fuse->openFileAtPath(path, O_RDWR); });
+        // Long enough for an open that is let in now to be done; one held off ends after the drop.
+        (void)writing.wait_for(std::chrono::seconds(3));
+    });
+    // The file's chunks go first; then its copy.
+    for (int attempt = 0; attempt < 4 && !writing.valid(); ++attempt)
+        ASSERT_TRUE(m_readPath.chunkCacheSpace->makeRoomForDownload());
+    ASSERT_TRUE(writing.valid());
+    auto open = writing.get();
+    m_readPath.chunkCacheSpace->setBeforeCopyRemoved(nullptr);
+    ASSERT_TRUE(open) << open.error().message;
+    ASSERT_TRUE(m_fuse->writeFileAtPath(path, *open, "HELLO", 5, 0));
+    m_fuse->releaseFileAtPath(path, *open);
+    auto uploads = m_uploading->uploads();
+    ASSERT_EQ(uploads.size(), 1u);
+    EXPECT_EQ(uploads[0].path, path);
+    EXPECT_EQ(uploads[0].contents, "HELLO world");
+    EXPECT_EQ(localFile("Docs/a.txt"), "HELLO world");
 }
