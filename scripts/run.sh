@@ -106,6 +106,8 @@ if [ -d "$RUN/home/Orvane" ] && findmnt -rn -o TARGET | grep -qF "$RUN/home/Orva
 fi
 [ "$fresh" = 1 ] && rm -rf --one-file-system "$RUN"
 mkdir -p "$RUN"/{home,data,config,share,cloud-root,tls}
+# Screenshots belong to the run that took them: none of an earlier run is left to pass for this one's.
+rm -f "$RUN"/file-manager*.png
 mkdir -p -m 0700 "$RUN/run"
 export HOME="$RUN/home" ORVANE_DATA_HOME="$RUN/data" XDG_CONFIG_HOME="$RUN/config" XDG_DATA_HOME="$RUN/share"
 export XDG_RUNTIME_DIR="$RUN/run" ORVANE_DRIVEFS_PROGRAM="$DAEMON" ORVANE_TRUSTED_CERTIFICATES="$RUN/tls/cloud.pem"
@@ -184,7 +186,8 @@ echo '[]' > "$RUN/remote-actions.json"
   --tokens-file "$RUN/cloud-tokens.json" >> "$RUN/cloud.out" \
   2> >(tee -a "$RUN/cloud.out" | sed -u -n -e 's/^appliance stopped$/Fake appliance stopped (the same signal starts it again)./p' \
          -e 's/^appliance running at \(.*\)$/Fake appliance running again at \1./p' -e 's/^appliance: \(.*\)$/Fake appliance: \1/p' \
-         -e 's/^crash report \(.*\)$/Crash report received by the fake cloud: \1/p' >&2) &
+         -e 's/^crash report \(.*\)$/Crash report received by the fake cloud: \1/p' \
+         -e 's/^error report \(.*\)$/Error report received by the fake cloud (an error the client logged, not a crash): \1/p' >&2) &
 CLOUD_PID=$!
 pids+=("$CLOUD_PID")
 CLOUD_URL=
@@ -408,11 +411,36 @@ SETTINGS
   : > "$SUPPORT/log_all"
 
   # A mount namespace of nautilus's own (as root, or as this user in a user namespace of its own): the
-  # private folder over nautilus's extensions folder; the drive's mount is copied into it.
+  # private folder over nautilus's extensions folder. The namespace starts with a copy of every mount of
+  # the machine; of the FUSE mounts only the demo's own drive stays in it, the others are detached there
+  # (umount -l) before nautilus starts, so that it holds no other drive's mount (another demo's, which
+  # that drive's daemon could then never see go). In a user namespace the mounts of the machine cannot be
+  # detached, and those stay.
   NAMESPACE=(unshare --mount --propagation private)
   [ "$(id -u)" = 0 ] || NAMESPACE=(unshare --user --map-root-user --mount --propagation private)
   rm -f "$SUPPORT"/logs/finder_sync*.log
-  setsid "${NAMESPACE[@]}" -- sh -c 'mount --bind "$1" "$2" && shift 2 && exec "$@"' sh "$EXTENSIONS" "$NAUTILUS_EXTENSIONS" \
+  # Prints, NUL-separated and the deepest first, the mount points of the FUSE mounts in /proc/self/mountinfo
+  # other than the one given (mountinfo writes a blank, tab, newline and backslash of a path as \ooo).
+  OTHER_FUSE_MOUNTS='
+import os, re, sys
+own = os.fsencode(sys.argv[1])
+found = []
+with open("/proc/self/mountinfo", "rb") as mounts:
+    for line in mounts:
+        fields, _, rest = line.rstrip(b"\n").partition(b" - ")
+        kind = rest.split(b" ")[0]
+        if kind != b"fuse" and not kind.startswith(b"fuse."):
+            continue
+        point = re.sub(rb"\\([0-7]{3})", lambda m: bytes([int(m.group(1), 8)]), fields.split(b" ")[4])
+        if point != own:
+            found.append(point)
+for point in sorted(found, key=lambda p: p.count(b"/"), reverse=True):
+    sys.stdout.buffer.write(point + b"\0")
+'
+  setsid "${NAMESPACE[@]}" -- sh -c '
+      python3 -c "$1" "$2" | xargs -0 -r -n 1 umount -l 2>/dev/null
+      mount --bind "$3" "$4" && shift 4 && exec "$@"' \
+    sh "$OTHER_FUSE_MOUNTS" "$(realpath "$MOUNT")" "$EXTENSIONS" "$NAUTILUS_EXTENSIONS" \
     env GSETTINGS_BACKEND=keyfile GDK_BACKEND=x11 GSK_RENDERER=cairo NO_AT_BRIDGE=1 GTK_A11Y=none \
     dbus-run-session -- nautilus --new-window "$MOUNT" > "$RUN/nautilus.out" 2>&1 &
   file_manager_group=$!
@@ -525,8 +553,16 @@ PYTHON
     xdotool key Escape 2>/dev/null || true
   }
 
-  # Documents for offline use: synced.
-  "$CLI" offline sync "$DEMO_LABEL" /Documents > /dev/null || echo "Marking Documents for offline use failed." >&2
+  # Documents for offline use: synced. A run folder started again has it synced already (the sync engine
+  # keeps its subscriptions), which is what this step wants.
+  if ! offline_answer=$("$CLI" offline sync "$DEMO_LABEL" /Documents 2>&1); then
+    if printf '%s' "$offline_answer" | grep -q "Path is already subscribed"; then
+      echo "Documents is synced for offline use already (kept from an earlier run of $RUN)."
+    else
+      printf '%s\n' "$offline_answer" >&2
+      echo "Marking Documents for offline use failed." >&2
+    fi
+  fi
   if wait_for_badge checkIconBadge "$MOUNT/Documents"; then
     screenshot file-manager.png "the drive, Documents synced for offline access"
   else
@@ -555,7 +591,15 @@ for drive in json.load(sys.stdin):
   else
     echo "Note: no drive id for $DEMO_LABEL: no skipped file." >&2
   fi
-  # Photos next, for a file being uploaded.
+  # Photos next, for a file being uploaded. A run folder started again has the last run's Uploading.txt
+  # in the cloud, and a write over a cloud file first asks the cloud for its version, which the held
+  # cloud below would never answer: that file goes first (through the drive, and from the cloud), so that
+  # the new one is a new file, as in the first run.
+  if [ -e "$MOUNT/Photos/Uploading.txt" ]; then
+    rm -f "$MOUNT/Photos/Uploading.txt" || true
+    gone_from_cloud() { [ ! -e "$RUN/cloud-root/Photos/Uploading.txt" ]; }
+    wait_until gone_from_cloud || echo "Note: the last run's Uploading.txt is still in the cloud after $WAIT s." >&2
+  fi
   photos_shown=0
   if [ -n "$window" ]; then
     open_folder "$MOUNT/Photos" && photos_shown=1 || not_seen file-manager-photos.png "nautilus showing $MOUNT/Photos"

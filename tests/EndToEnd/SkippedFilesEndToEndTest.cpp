@@ -213,6 +213,13 @@ TEST_F(SkippedFilesEndToEnd, AFileOfAnExcludedTypeIsSkippedListedAndShownFromThe
     EXPECT_FALSE(fs::exists(world.cloudFolder() / "Documents" / "Mailbox.pst"));
     // Moved, not copied: the drive holds it no more.
     EXPECT_TRUE(eventually([&] { return !fs::exists(documents / "Mailbox.pst"); })) << "the file stayed on the drive";
+    EXPECT_TRUE(eventually([&] {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(documents, error))
+            if (entry.path().filename() == "Mailbox.pst")
+                return false;
+        return !error;
+    })) << "the folder still lists the file";
     grabWindow(window, "SkippedFiles-moved");
     EXPECT_EQ(world.quitApplication(), 0);
 }

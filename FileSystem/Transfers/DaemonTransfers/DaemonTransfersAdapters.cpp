@@ -343,6 +343,11 @@ bool DaemonFuseUploading::isUploadInProgressAtPath(const std::string& path)
     return m_dataProvider->isUploadInProgressAtPath(path);
 }
 
+std::optional<DKListing> DaemonFuseUploading::uploadsListingForPath(const std::string& folder, const std::string& userName)
+{
+    return m_dataProvider->uploadsListingForPath(folder, userName);
+}
+
 bool DaemonFuseUploading::isUploadInProgressAtOrBelowPath(const std::string& path)
 {
     const auto folder = queuedKey(path);

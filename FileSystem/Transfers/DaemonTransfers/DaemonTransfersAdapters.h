@@ -71,6 +71,7 @@ public:
     void forgetRemoval(const std::string& cloudPath) override;
     std::vector<std::string> removals() override;
     bool isUploadInProgressAtPath(const std::string& path) override;
+    std::optional<DKListing> uploadsListingForPath(const std::string& folder, const std::string& userName) override;
     bool isUploadInProgressAtOrBelowPath(const std::string& path) override;
     void cancelUploadWithPath(const std::string& path) override;
     void removeUploadWithPath(const std::string& path) override;

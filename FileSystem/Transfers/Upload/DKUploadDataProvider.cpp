@@ -176,6 +176,19 @@ std::vector<upload::FileDTO> DKUploadDataProvider::uploadsInFolder(const std::st
     return files;
 }
 
+DKListing DKUploadDataProvider::uploadsListingForPath(const std::string& folder, const std::string& userName) const
+{
+    MetadataItemSet items;
+    for (const auto& file : uploadsInFolder(folder)) {
+        FileSystemItem item(file.path, file.groupId, file.entryId, "", FileSystemItemType::file, userName);
+        item.setModificationDate(file.modificationDate);
+        if (file.size && *file.size >= 0)
+            item.setSize(static_cast<std::uint64_t>(*file.size));
+        items.insert(std::move(item));
+    }
+    return DKListing(folder, std::move(items), std::nullopt);
+}
+
 std::optional<DKUploadDataProviderUploadStatusItem> DKUploadDataProvider::uploadItemForPath(const std::string& path) const
 {
     MutexLock lock(m_mutex);

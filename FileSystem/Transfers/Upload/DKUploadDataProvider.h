@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Common/Logger/Logger.h"
+#include "FileSystem/Metadata/Providers/DKListing.h"
 #include "Upload/UploadHostInterfaces.h"
 #include "Platform/Dispatch/Mutex.h"
 
@@ -51,6 +52,11 @@ public:
     std::vector<upload::FileDTO> filesToUpload() const;
     // The not-done uploads directly inside the folder.
     std::vector<upload::FileDTO> uploadsInFolder(const std::string& folder) const;
+    // The same as the folder's listing of files uploaded by `userName`: each upload's path, group and
+    // entry ids, modification date and size, no parent id. A failed upload is listed too: its file stays
+    // in its folder until it is uploaded, moved or removed (also after a restart, when the engine hands
+    // its stored skips back as failed uploads).
+    DKListing uploadsListingForPath(const std::string& folder, const std::string& userName) const;
     std::optional<DKUploadDataProviderUploadStatusItem> uploadItemForPath(const std::string& path) const;
 
     // Path helpers, by components and ignoring ASCII letter case.

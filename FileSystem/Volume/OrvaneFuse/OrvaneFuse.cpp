@@ -486,6 +486,11 @@ Expected<std::vector<std::string>> OrvaneFuse::contentsOfDirectoryAtPath(const s
         return fail(ENOENT, "No folder at " + path);
     }
     prefetchThumbnails(listing->items());
+    // Files being uploaded, or whose upload failed (a skipped file), are listed where they were written,
+    // also before the cloud knows them and after a restart; an upload's item wins over the cloud's.
+    if (!error && m_uploading)
+        if (auto uploads = m_uploading->uploadsListingForPath(listing->path(), m_c.userName); uploads && !uploads->items().empty())
+            listing->addItemsFromListing(*uploads, true);
     for (const auto& item : listing->items()) {
         std::optional<double> date;
         if (item.uploadedBy() != m_c.userName)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Components/Locking/FileLockOwnerBridge.h"
+#include "FileSystem/Metadata/Providers/DKListing.h"
 
 // Thread-safe: all methods; called from the volume's request threads and never with a lock held.
 class OrvaneFuseUploading {
@@ -61,6 +62,14 @@ public:
     virtual std::vector<std::string> removals() { return {}; }
     // Whether an upload of the path is queued or running.
     virtual bool isUploadInProgressAtPath(const std::string& path) = 0;
+    // The files directly inside the folder whose uploads are not done (waiting, running or failed), as
+    // items of a listing of the folder uploaded by `userName`; none when nothing is known of uploads. The
+    // default knows of none.
+    virtual std::optional<DKListing> uploadsListingForPath(const std::string& folder, const std::string& userName)
+    {
+        (void)folder, (void)userName;
+        return std::nullopt;
+    }
     // Whether an upload of the path or of a file below it (a folder) is queued or running. The default
     // asks for the path only.
     virtual bool isUploadInProgressAtOrBelowPath(const std::string& path) { return isUploadInProgressAtPath(path); }

@@ -70,3 +70,31 @@ TEST(DKUploadDataProvider, FolderMovesAndRemovalsFollowPathComponents)
     EXPECT_EQ(DKUploadDataProvider::replacingPrefixPath("/A//b/c", "/A/", "/X"), "/X/b/c");
     EXPECT_EQ(DKUploadDataProvider::replacingPrefixPath("/a/Sub/W.txt", "/A", "Moved/"), "/Moved/Sub/W.txt");
 }
+
+// The listing the volume lays over a folder's: every upload not done directly inside it, a failed one too
+// (a skipped file the engine hands back at a start), with its size and date, as a file of the user's.
+TEST(DKUploadDataProvider, ListsTheFolderUploadsNotDoneFailedOnesIncluded)
+{
+    DKUploadDataProvider provider(nullptr, nullptr);
+    auto skipped = file("/Photos/Mailbox.pst");
+    skipped.size = 13;
+    skipped.modificationDate = 1'798'000'000.5;
+    provider.fileUploadFailed(skipped);
+    provider.fileUploadCreated(file("/Photos/Waiting.txt"));
+    provider.fileUploadCreated(file("/Photos/Sub/Below.txt"));
+    provider.fileUploadStarted(file("/Photos/Done.txt"));
+    provider.fileUploadDone(file("/Photos/Done.txt"));
+
+    auto listing = provider.uploadsListingForPath("/photos", "jo");
+    EXPECT_EQ(listing.path(), "/photos");
+    auto names = listing.names();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Mailbox.pst", "Waiting.txt"}));
+    const auto* item = listing.itemForPath("/Photos/Mailbox.pst");
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->type(), FileSystemItemType::file);
+    EXPECT_EQ(item->size(), std::optional<std::uint64_t>(13));
+    EXPECT_EQ(item->modificationDate(), std::optional<double>(1'798'000'000.5));
+    EXPECT_EQ(item->uploadedBy(), "jo");
+    EXPECT_TRUE(provider.uploadsListingForPath("/Photos/Sub/Below.txt", "jo").items().empty());
+}

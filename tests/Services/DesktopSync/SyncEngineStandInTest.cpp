@@ -1,13 +1,15 @@
 // The stand-in engine program (FakeSyncService) as the application's manager drives it, against the fake
 // cloud: a subscribed folder below the drive's offline folder follows the cloud minus its exclusions and
 // the other way round, an exclusion taking the local copies away; a connected folder syncs both ways; an upload the cloud refuses is a skip with its
-// code, and an ignored skip leaves for the unsynced-content folder; nothing moves while sync is off;
+// code, and an ignored skip leaves for the unsynced-content folder; a skip that stands is reported once, not at
+// every look; nothing moves while sync is off;
 // "get_batch_status" answers the batch a notification named; a large file and a download cut short arrive
 // whole.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <future>
+#include <set>
 
 #include "Modules/Networking/URLLoading/URLSession.h"
 #include "Services/DesktopSync/DKDesktopSyncManager.h"
@@ -244,6 +246,56 @@ TEST_F(SyncEngineStandIn, ARefusedUploadIsASkipAndAnIgnoredSkipMovesToTheUnsynce
             ignoredReported = ignoredReported || (method == "paths_ignored" && params["paths"] == nlohmann::json::array({"/Docs/secret.txt"}));
         return ignoredReported;
     }));
+}
+
+// An offline folder left alone with files the engine skips (the demo's Documents with Plan.txt skipped by
+// the control file, and an upload the cloud refuses): each skip is reported by the batch that found it,
+// and the looks every second after it, which find the same skips, report nothing. Every report is a
+// finished batch, after which the application fetches the skips again and logs each one.
+TEST_F(SyncEngineStandIn, StandingSkipsOfAnIdleFolderAreReportedOnce)
+{
+    ASSERT_TRUE(writeControl(m_folder.path() / "SyncService",
+                             {{"add_skips", {{{"drive_id", "DRIVE-1"}, {"path", "/Docs/Plan.txt"}, {"skip_code", 10}}}}}));
+    fakecloud::Fault refusal;
+    refusal.method = "POST";
+    refusal.path = "/api/v1/fs-content/Docs/secret.txt";
+    refusal.status = 403;
+    m_cloud->addFault(refusal);
+    ASSERT_EQ(call([&](auto ok, auto fail) { m_manager->startSync(*m_drive, ok, fail); }), "ok");
+    ASSERT_EQ(call([&](auto ok, auto fail) { m_manager->subscribePaths({"/Docs"}, "DRIVE-1", false, ok, fail); }), "ok");
+    writeFile(m_offline / "Docs" / "secret.txt", "refused");
+
+    // The batch whose report comes once both skips and the folder's download were reported: the later
+    // batches find nothing new.
+    auto settledBatch = [&]() -> std::optional<int64_t> {
+        std::set<std::string> named;
+        for (const auto& [method, params] : m_notifications->received()) {
+            if (method == "path_status_update" && params.contains("paths") && params["paths"].is_object())
+                for (const auto& [path, state] : params["paths"].items())
+                    named.insert(path + "=" + state.dump());
+            if (method == "sync_status_update" && named.contains("/Docs/a.txt=2") && named.contains("/Docs/Plan.txt=0") &&
+                named.contains("/Docs/secret.txt=0"))
+                return params.value("batch_id", int64_t(0));
+        }
+        return std::nullopt;
+    };
+    std::optional<int64_t> settled;
+    ASSERT_TRUE(waitFor([&] { return (settled = settledBatch()).has_value(); }, kSyncTimeout));
+    // Three more looks of the engine's: their batches ran (the engine answers their status).
+    auto ran = [&](int64_t batch) {
+        std::optional<nlohmann::json> status;
+        return call([&](auto ok, auto fail) { m_manager->fetchBatchStatusForDriveId("DRIVE-1", batch, ok, fail); }, &status) == "ok" &&
+               status && status->value("start_time", "") != "2026-01-01T00:00:00Z";
+    };
+    ASSERT_TRUE(waitFor([&] { return ran(*settled + 3); }, kSyncTimeout));
+    std::vector<int64_t> laterReports;
+    for (const auto& [method, params] : m_notifications->received())
+        if (method == "sync_status_update" && params.value("batch_id", int64_t(0)) > *settled)
+            laterReports.push_back(params.value("batch_id", int64_t(0)));
+    EXPECT_EQ(laterReports, std::vector<int64_t>()) << "batches that found the same skips were reported as finished";
+    // Both are still skipped.
+    auto skips = skipped();
+    ASSERT_EQ(skips.size(), 2u) << skips.dump();
 }
 
 TEST_F(SyncEngineStandIn, NothingMovesWhileSyncIsOffAndTheHeldBatchRunsWhenItIsBackOn)

@@ -12,7 +12,9 @@
 // With --demo-configuration the configuration then lets drives discover and use it, and the cloud answers
 // its health-check ping late, so that a drive prefers the appliance (nearer at a site) while it runs.
 // It takes the clients' crash reports at the destination it prints on a line "crash reports: URL" (the
-// clients' "CrashReportEndpoint" setting) and prints a line for each report it receives; the demo
+// clients' "CrashReportEndpoint" setting) and prints a line on stderr for each report it receives: "crash
+// report ID: SIGNAL DESCRIPTION" for a crash (a report that carries its fatal signal as an exception),
+// "error report ID: MESSAGE" for any other (a log line of error level the client sends on); the demo
 // configuration keeps every report (a sample rate of 1).
 // --remote-actions-file names a file of remote actions (a JSON array of device-action entries) that every
 // device is handed when it asks for its actions; the file is read again whenever it changes, so a person
@@ -234,11 +236,20 @@ int main(int argc, char** argv)
     while (!stopRequested) {
         auto crashReports = (*cloud)->crashReports();
         for (; crashReportsShown < crashReports.size(); ++crashReportsShown) {
+            // A crash carries the fatal signal as its exception ("SIGSEGV", "Segmentation fault at ...");
+            // any other report is a log line of error level or worse the client sent on (no exception).
             const auto& event = crashReports[crashReportsShown].event;
-            std::string summary = event.value("message", "");
-            if (event.contains("exception") && event["exception"].contains("values") && !event["exception"]["values"].empty())
-                summary = event["exception"]["values"][0].value("type", "") + " " + event["exception"]["values"][0].value("value", "");
-            std::cerr << "crash report " << event.value("event_id", "") << ": " << summary << "\n";
+            std::string summary = event.is_object() && event.contains("message") && event["message"].is_string()
+                                      ? event["message"].get<std::string>() : std::string();
+            bool crash = false;
+            if (event.is_object() && event.contains("exception") && event["exception"].is_object() &&
+                event["exception"].contains("values") && event["exception"]["values"].is_array() &&
+                !event["exception"]["values"].empty() && event["exception"]["values"][0].is_object()) {
+                const auto& exception = event["exception"]["values"][0];
+                summary = exception.value("type", "") + " " + exception.value("value", "");
+                crash = !exception.value("type", "").empty();
+            }
+            std::cerr << (crash ? "crash report " : "error report ") << event.value("event_id", "") << ": " << summary << "\n";
         }
         if (!remoteActionsFile.empty())
             readRemoteActions(**cloud, remoteActionsFile, actionsChanged);

@@ -109,6 +109,31 @@ bool moveToUnsyncedContent(const nlohmann::json& drive, const std::string& path)
     return !error && ::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0;
 }
 
+// The batch's skips with the time of each skip the engine already listed kept: a file still skipped for
+// the same reason was skipped when it first was, so an idle folder's batches list the same skips and are
+// not reported again (each report makes the application fetch the skips anew).
+nlohmann::json keepingSkipTimes(nlohmann::json skips, const nlohmann::json& previous)
+{
+    if (!skips.is_array() || !previous.is_array())
+        return skips;
+    auto same = [](const nlohmann::json& a, const nlohmann::json& b) {
+        for (const char* key : {"path", "skip_code", "location_id", "op_info"})
+            if (a.value(key, nlohmann::json()) != b.value(key, nlohmann::json()))
+                return false;
+        return true;
+    };
+    for (auto& skip : skips) {
+        if (!skip.is_object())
+            continue;
+        for (const auto& earlier : previous)
+            if (earlier.is_object() && earlier.contains("skip_time") && same(skip, earlier)) {
+                skip["skip_time"] = earlier["skip_time"];
+                break;
+            }
+    }
+    return skips;
+}
+
 // The request as the journal keeps it: every secret value replaced.
 nlohmann::json masked(nlohmann::json value)
 {
@@ -323,7 +348,7 @@ void FakeSyncEngine::runBatch(const std::string& driveId, int batchId, bool repo
     auto ended = std::chrono::system_clock::now();
     auto uploaded = result.value("uploaded", nlohmann::json::array());
     auto downloaded = result.value("downloaded", nlohmann::json::array());
-    auto skips = result.value("skips", nlohmann::json::array());
+    auto skips = keepingSkipTimes(result.value("skips", nlohmann::json::array()), previousSkips);
     auto status = result.value("status", std::string("success"));
     std::vector<std::pair<std::string, nlohmann::json>> notifications;
     {

@@ -49,8 +49,9 @@ public:
         // ({root: {"state", "excluded_paths"}}), its connected folders ({cloud: {"local_path"}}) and its
         // mirror record (kept between batches, changed in place), it answers {"status" (a batch result),
         // "uploaded" and "downloaded" (cloud paths), "skips" (the drive's skips after the batch, each
-        // {"path", "skip_code", "skip_time", "location_id", "op_info"})}. Unset: a batch ends at once,
-        // successfully and with nothing transferred.
+        // {"path", "skip_code", "skip_time", "location_id", "op_info"}; a skip the engine listed before
+        // keeps the time it had then)}. Unset: a batch ends at once, successfully and with nothing
+        // transferred.
         std::function<nlohmann::json(const std::string& driveId, const nlohmann::json& drive,
                                      const nlohmann::json& subscriptions, const nlohmann::json& connected,
                                      nlohmann::json& mirror)>
