@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <openssl/crypto.h>
+
 #include "App/AppDelegate.h"
 #include "App/Installation/OVInstallationValidator.h"
 #include "App/OrvaneApplication.h"
@@ -32,6 +34,11 @@ int main(int argc, char** argv)
 {
     // Before any thread exists, so that only the application's watcher receives these signals.
     OrvaneApplication::blockTerminationSignals();
+    // OpenSSL's state stays until the process ends, instead of going in the exit handler of its first
+    // use: a thread that used OpenSSL and ends during the exit (joined as the services go) would find it
+    // gone, and the state it kept for itself (its random generator) would be lost, which the leak check
+    // reports as the quit's failure.
+    OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
 
     AppLaunchOptions options;
     for (int index = 1; index < argc; ++index) {

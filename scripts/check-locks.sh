@@ -81,8 +81,10 @@ print(f"Lock analysis: a planted unlocked read is reported in each of the {len(t
 EOF
 
 # The same in code of our own: each source below is compiled with one lock taken out of it (the first
-# line holding it after the function's first line) and must be reported, by the mutex's name. A class
-# whose members are guarded by comment only, or by a plain std::mutex, passes any lock it forgets.
+# line holding it inside the named function, between its first line and the brace that closes it in the
+# first column) and must be reported, by the mutex's name. A class whose members are guarded by comment
+# only, or by a plain std::mutex, passes any lock it forgets. A function that holds no such line fails
+# the check: the same line taken out of a later function would prove nothing about this one.
 #   source | the function's first line | the lock line taken out | the mutex the report names
 planted_locks=(
   "FileSystem/Transfers/DaemonTransfers/DaemonTransfersAdapters.cpp|bool DaemonFuseUploading::isUploadInProgressAtPath(|MutexLock lock(m_queuedMutex);|m_queuedMutex"
@@ -105,9 +107,16 @@ with tempfile.TemporaryDirectory() as scratch:
             continue
         lines = open(path).read().split("\n")
         start = next((i for i, line in enumerate(lines) if line.startswith(function)), None)
-        taken = None if start is None else next((i for i in range(start, len(lines)) if lines[i].strip() == lock_line), None)
+        if start is None:
+            failures.append(f"{source}: no function '{function}'")
+            continue
+        end = next((i for i in range(start + 1, len(lines)) if lines[i].startswith("}")), None)
+        if end is None:
+            failures.append(f"{source}: no closing brace in the first column after '{function}'")
+            continue
+        taken = next((i for i in range(start, end) if lines[i].strip() == lock_line), None)
         if taken is None:
-            failures.append(f"{source}: no line '{lock_line}' after '{function}'")
+            failures.append(f"{source}: no line '{lock_line}' in '{function}' (lines {start + 1}-{end + 1})")
             continue
         planted = os.path.join(scratch, os.path.basename(source))
         with open(planted, "w") as out:

@@ -16,6 +16,7 @@
 #include "Components/Strings/GenericStrings.h"
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
 #include "UI/Settings/SettingsStyle.h"
+#include "UI/TestHarness/LayoutCheck.h"
 
 namespace {
 
@@ -56,6 +57,7 @@ ContactSupportViewController::ContactSupportViewController(std::shared_ptr<Conta
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet("#ContactSupportViewController { background: #ffffff; }");  // it covers the Help page
     setAutoFillBackground(true);
+    setProperty(LayoutCheck::kOverlayProperty, true);  // presented over the Help page, which it covers whole
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 12, 20, 16);
     auto* header = new QHBoxLayout;

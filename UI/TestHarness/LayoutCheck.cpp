@@ -170,10 +170,11 @@ void checkCells(const QAbstractItemView& view, const QString& where, std::vector
 }
 
 // Whether a child may lie over its siblings by what it is: the parts of a scroll area (its viewport, bars
-// and corner, which Qt places itself), the pages of a stacked layout that shows them all at once, a layer
-// that covers its parent whole (a screen presented over the parent's content, a veil), Qt's own floating
-// frames (the focus frame, a size grip, a rubber band), one made fully transparent (not seen), and a
-// widget marked as floating over its siblings.
+// and corner, which Qt places itself), the pages of a stacked layout (a stacked widget's among them) that
+// shows them all at once, Qt's own floating frames (the focus frame, a size grip, a rubber band), one made
+// fully transparent (not seen), and a widget marked as floating over its siblings (a screen presented over
+// the parent's content, a veil). Being as large as its parent is no reason: two full-size pages shown at
+// once are drawn over each other.
 bool mayOverlapSiblings(const QWidget& widget)
 {
     if (widget.property(LayoutCheck::kOverlayProperty).toBool())
@@ -186,8 +187,6 @@ bool mayOverlapSiblings(const QWidget& widget)
     if (!parent)
         return true;
     if (qobject_cast<const QAbstractScrollArea*>(parent))
-        return true;
-    if (widget.geometry() == parent->rect())
         return true;
     if (auto* stacked = qobject_cast<const QStackedLayout*>(parent->layout()); stacked && stacked->indexOf(&widget) >= 0)
         return true;

@@ -19,6 +19,7 @@ public:
 
     // One line per problem, "<window>: <widget>: <what>"; empty when the window is sound. Only visible
     // widgets are looked at; children of a scroll area's viewport may lie outside the window (they scroll).
-    // Siblings in a stacked layout that shows them all, and the parts of a scroll area, may overlap.
+    // Siblings in a stacked layout that shows them all, and the parts of a scroll area, may overlap; two
+    // siblings as large as their parent may not (only the marked one floats over the other).
     static std::vector<std::string> problems(QWidget& window);
 };

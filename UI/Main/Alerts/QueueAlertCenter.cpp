@@ -9,6 +9,8 @@
 #include <QRegion>
 #include <QTimer>
 
+#include "UI/TestHarness/LayoutCheck.h"
+
 namespace {
 
 const char* colourOf(Alert::Kind kind)
@@ -46,6 +48,7 @@ QueueAlertCenter::QueueAlertCenter(QWidget* host) : QObject(host), m_host(host),
     m_layer->setFocusPolicy(Qt::NoFocus);
     m_layer->setGeometry(host->rect());
     m_layer->setMask(QRegion());  // no box yet: every click goes through
+    m_layer->setProperty(LayoutCheck::kOverlayProperty, true);  // the alerts' layer over the host's content
     m_layer->hide();
     host->installEventFilter(this);
 }

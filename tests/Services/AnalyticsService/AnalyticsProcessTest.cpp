@@ -166,6 +166,9 @@ TEST(AnalyticsProcess, EventsKeptAtAQuitWhileTheServiceFailsGoOutAfterTheNextSta
     ASSERT_TRUE(world.waitForMountedDaemon(kLabel)) << "no daemon mounted the drive";
     ASSERT_TRUE(world.quitApplication());
     ASSERT_TRUE(world.everyDaemonEnded(kRealProcessTimeout)) << logsEnd();
+    // What that first start sent is not looked at: on a busy machine its start-up event is routed after the
+    // drive was added, to the drive's bucket, and goes out at its quit.
+    world.cloud().clearAnalyticsBatches();
 
     // A start with the drive configured whose quit finds the service failing: the start-up event is kept.
     const fs::path events = world.supportFolder() / "data" / "events";
@@ -174,7 +177,7 @@ TEST(AnalyticsProcess, EventsKeptAtAQuitWhileTheServiceFailsGoOutAfterTheNextSta
     ASSERT_TRUE(world.waitForMountedDaemon(kLabel));
     ASSERT_TRUE(world.quitApplication());
     ASSERT_TRUE(world.everyDaemonEnded(kRealProcessTimeout)) << logsEnd();
-    EXPECT_TRUE(world.cloud().analyticsBatches().empty());
+    EXPECT_TRUE(world.cloud().analyticsBatches().empty()) << analyticsLines(world.logs());
     EXPECT_TRUE(fs::exists(events / "registry.archive")) << analyticsLines(world.logs());
     std::size_t archives = 0;
     std::error_code error;

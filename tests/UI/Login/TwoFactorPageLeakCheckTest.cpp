@@ -2,7 +2,8 @@
 // what the two-factor page's handlers of the engine's signals leak: a leak planted in the view model's error
 // handler, which the page's handler of a failed load calls, is reported by the planting function's name.
 // Runs where the leak checker is in the process (the sanitizer build) with the project's suppressions,
-// under a display (the web engine needs one).
+// under a display (the web engine needs one). In the sanitizer build a missing leak checker or
+// suppressions file fails the test: a skip would count as a pass for a check that never ran.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -10,6 +11,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -62,15 +64,49 @@ std::string leakReport()
 
 std::unique_ptr<QtEventLoop> loop;
 
+// The suppressions file LSAN_OPTIONS names ("suppressions=PATH", options split by ':'), when it names the
+// project's and that file exists; empty otherwise.
+std::string projectSuppressions()
+{
+    const char* options = std::getenv("LSAN_OPTIONS");
+    if (!options)
+        return {};
+    std::istringstream fields(options);
+    std::string field;
+    while (std::getline(fields, field, ':'))
+        if (field.starts_with("suppressions=")) {
+            auto path = field.substr(std::string_view("suppressions=").size());
+            std::error_code error;
+            if (path.ends_with("lsan.supp") && std::filesystem::is_regular_file(path, error))
+                return path;
+        }
+    return {};
+}
+
+// The sanitizer build (scripts/test.sh) must run the check; a build without the sanitizers has nothing to
+// check with.
+#ifdef ORVANE_LEAK_CHECK_REQUIRED
+constexpr bool kLeakCheckRequired = true;
+#else
+constexpr bool kLeakCheckRequired = false;
+#endif
+
 }  // namespace
 
 TEST(TwoFactorPageLeakCheck, ReportsALeakOfTheHandlerOfAFailedLoad)
 {
-    if (!__lsan_do_recoverable_leak_check)
+    if (!__lsan_do_recoverable_leak_check) {
+        if (kLeakCheckRequired)
+            FAIL() << "the sanitizer build's test has no leak checker in its process";
         GTEST_SKIP() << "no leak checker in this build (the sanitizer build has it)";
-    const char* options = std::getenv("LSAN_OPTIONS");
-    if (!options || std::string(options).find("lsan.supp") == std::string::npos)
+    }
+    if (projectSuppressions().empty()) {
+        const char* options = std::getenv("LSAN_OPTIONS");
+        if (kLeakCheckRequired)
+            FAIL() << "LSAN_OPTIONS names no existing scripts/lsan.supp (scripts/test.sh sets it): "
+                   << (options ? options : "(not set)");
         GTEST_SKIP() << "the leak check runs without the project's suppressions (scripts/test.sh sets them)";
+    }
     if (!loop)
         GTEST_SKIP() << "no display";
 

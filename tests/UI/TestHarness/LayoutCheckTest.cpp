@@ -1,8 +1,9 @@
 // The screenshot walk's layout check over small offscreen windows: each kind of fault it must find (a cut
 // label, a cut button title, a cut column title, a widget outside its window, two widgets over each
-// other, a macOS key name) is reported, and the same window laid out soundly, marked as eliding or as
-// floating, stacking its pages, with a screen presented over it whole or with the covering widget made
-// transparent, is not. The walk itself checks a window that has no name.
+// other, two full-size pages shown at once, a macOS key name) is reported, and the same window laid out
+// soundly, marked as eliding or as floating, stacking its pages, with a screen presented over it whole (marked
+// as floating, as presented screens are) or with the covering widget made transparent or hidden, is not.
+// The walk itself checks a window that has no name.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include <QListWidget>
 #include <QScrollArea>
 #include <QStackedLayout>
+#include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -128,7 +130,41 @@ const Case kCases[] = {
     {"ScreenPresentedOverTheWholeWindow",
      [](QWidget& window) {
          placeLabelBy(window, 120);
-         (new QWidget(&window))->setGeometry(window.rect());
+         auto* screen = new QWidget(&window);
+         screen->setGeometry(window.rect());
+         screen->setProperty(LayoutCheck::kOverlayProperty, true);
+     },
+     nullptr},
+    // The home tab's browsing and search pages: both as large as the window, so only one may be shown.
+    {"TwoFullSizePagesShownAtOnce",
+     [](QWidget& window) {
+         for (const char* name : {"Home-Browse", "Home-Search"}) {
+             auto* page = new QWidget(&window);
+             page->setObjectName(name);
+             page->setGeometry(window.rect());
+         }
+     },
+     "Home-Browse: overlaps Home-Search (300x200 px shared)"},
+    {"FullSizePageOverAHiddenOne",
+     [](QWidget& window) {
+         for (const char* name : {"Home-Browse", "Home-Search"}) {
+             auto* page = new QWidget(&window);
+             page->setObjectName(name);
+             page->setGeometry(window.rect());
+         }
+         window.findChild<QWidget*>("Home-Browse")->hide();
+     },
+     nullptr},
+    {"FullSizePagesOfAStackedWidget",
+     [](QWidget& window) {
+         auto* stack = new QStackedWidget(&window);
+         stack->setGeometry(window.rect());
+         for (const char* name : {"Home-Browse", "Home-Search"}) {
+             auto* page = new QWidget;
+             page->setObjectName(name);
+             stack->addWidget(page);
+         }
+         stack->setCurrentIndex(1);
      },
      nullptr},
     {"PagesStackedAllAtOnce",

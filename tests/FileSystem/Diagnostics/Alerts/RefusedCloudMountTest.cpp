@@ -67,19 +67,25 @@ protected:
 }  // namespace
 
 // The folder was listed before, so the storage knows its items: the refusal still wins over them, and they
-// stay stored for when the service lets the user in again.
+// stay stored for when the service lets the user in again. The user opened the folder in the mount: the
+// kernel's look-up lists the drive's root, which stores the folder's own row, then its listing stores its
+// items under that row (the storage finds a folder's items through it).
 TEST_F(RefusedCloudMountTest, AFolderTheServiceRefusesAnswersTheRefusalNotTheStoredItems)
 {
-    std::optional<Error> error;
-    auto before = m_listing->contentsOfDirectoryAtPath("/Docs", error);
-    ASSERT_TRUE(before);
-    ASSERT_FALSE(before->names().empty());
+    auto [listedBefore, namesBefore] = listMounted("Docs");
+    ASSERT_EQ(listedBefore, 0);
+    ASSERT_FALSE(namesBefore.empty());
     const auto storedBefore = m_storage->contentsOfDirectoryAtPath("/Docs", MetadataUsageContext::listing);
     ASSERT_TRUE(storedBefore);
+    std::vector<std::string> storedNames;
+    for (const auto& item : *storedBefore)
+        storedNames.push_back(item.name());
+    std::sort(storedNames.begin(), storedNames.end());
+    ASSERT_EQ(storedNames, namesBefore) << "the listing of the folder was not stored";
 
     m_listing->clearCacheForPath("/Docs");
     m_cloud->addFault({.method = "GET", .path = "/api/v1/fs/Docs", .status = 403, .body = kRefusal});
-    error.reset();
+    std::optional<Error> error;
     EXPECT_FALSE(m_listing->contentsOfDirectoryAtPath("/Docs", error));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code, 403);

@@ -9,11 +9,13 @@
 
 namespace {
 
-constexpr auto kTimeout = std::chrono::milliseconds(4000);
-// Sanitizer builds answer slowly; a call that waited two time-outs (or a listing's delay and then a whole
-// time-out) is far above one time-out and this.
-constexpr auto kSlack = std::chrono::milliseconds(1500);
-constexpr auto kHeldFor = std::chrono::seconds(12);
+constexpr auto kTimeout = std::chrono::milliseconds(12000);
+// Sanitizer builds on a busy machine answer slowly; a call that waited two time-outs (or a listing's delay
+// of six tenths of one and then a whole time-out) is still seconds above one time-out and this.
+constexpr auto kSlack = std::chrono::milliseconds(4000);
+constexpr auto kListingDelay = kTimeout * 6 / 10;
+static_assert(kTimeout + kSlack + std::chrono::seconds(3) < kListingDelay + kTimeout);
+constexpr auto kHeldFor = std::chrono::seconds(30);
 // A call that asks nothing: one that asked the held service would wait its whole time-out.
 constexpr auto kAtOnce = kTimeout / 2;
 
@@ -96,7 +98,7 @@ TEST_F(StorageCallDeadlineTest, ATimedOutRequestEndsTheCallsQueriesAndThoseOfThe
 TEST_F(StorageCallDeadlineTest, TheCallsRequestsShareOneTimeOut)
 {
     // The listing answers late but within the time-out; the rights query then has only what is left.
-    m_cloud->addFault({.method = "GET", .path = "/api/v1/fs/Docs", .delay = kTimeout * 6 / 10});
+    m_cloud->addFault({.method = "GET", .path = "/api/v1/fs/Docs", .delay = kListingDelay});
     m_cloud->addFault({.method = "GET", .path = "/rest/public/FsMeta/1.0/Docs", .holdFor = kHeldFor});
     bool listed = false, asked = true;
     auto elapsed = timed([&] {

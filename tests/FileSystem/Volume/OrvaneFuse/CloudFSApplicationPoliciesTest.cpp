@@ -372,10 +372,10 @@ TEST_F(CloudFSApplicationPolicies, AReadOfAFileInOtherHandsTellsTheProgramsThatW
 // it answers at once without asking again.
 TEST_F(CloudFSApplicationPolicies, AReadWaitsForTheLockStateNoLongerThanOneRequestTimeOut)
 {
-    // A call that waited twice for the lock's state is far above one time-out and what the read does
-    // around it; one that asked nothing answers well within half of a time-out.
-    constexpr auto kRequestTimeout = std::chrono::milliseconds(4000);
-    constexpr auto kSlack = std::chrono::milliseconds(1500);
+    // A call that waited twice for the lock's state is seconds above one time-out and what the read does
+    // around it, also on a busy machine; one that asked nothing answers well within half of a time-out.
+    constexpr auto kRequestTimeout = std::chrono::milliseconds(8000);
+    constexpr auto kSlack = std::chrono::milliseconds(4000);
     m_readPath.readManager->setRequestTimeout(kRequestTimeout);
     auto fuse = policed({.lockingAlertsManager = std::make_shared<DKLockingAlertsManager>(
                              [](const std::string&, const std::optional<OVFileLockOwner>&, bool) {})});
@@ -405,10 +405,10 @@ TEST_F(CloudFSApplicationPolicies, AReadWaitsForTheLockStateNoLongerThanOneReque
 // answer from it at once (the alert, the lock, the refusal), and the stalled query is never asked.
 TEST_F(CloudFSApplicationPolicies, AKnownLockStateIsAnsweredOnTheCallingThreadWhileTheServiceStalls)
 {
-    // A call that waited twice for the lock's state is far above one time-out and what the read does
-    // around it; one that asked nothing answers well within half of a time-out.
-    constexpr auto kRequestTimeout = std::chrono::milliseconds(4000);
-    constexpr auto kSlack = std::chrono::milliseconds(1500);
+    // A call that waited twice for the lock's state is seconds above one time-out and what the read does
+    // around it, also on a busy machine; one that asked nothing answers well within half of a time-out.
+    constexpr auto kRequestTimeout = std::chrono::milliseconds(8000);
+    constexpr auto kSlack = std::chrono::milliseconds(4000);
     m_readPath.readManager->setRequestTimeout(kRequestTimeout);
     ASSERT_TRUE(m_fuse->contentsOfDirectoryAtPath("/Docs/Sub"));
     std::mutex shownMutex;

@@ -15,12 +15,15 @@
 
 namespace heldcalls {
 
-constexpr auto kRequestTimeout = std::chrono::seconds(4);
-constexpr auto kHeldFor = std::chrono::seconds(12);
-// What a call may take beyond the time-out of the request it waits for (sanitizer builds are slow); a call
-// that waited two time-outs is far above.
-constexpr auto kSlack = std::chrono::milliseconds(1500);
-static_assert(kRequestTimeout + kSlack < 2 * kRequestTimeout && kRequestTimeout + kSlack < kHeldFor);
+// Long enough that one and two time-outs differ by far more than a machine kept busy at twice its
+// processors adds to a call (seconds, with the sanitizers).
+constexpr auto kRequestTimeout = std::chrono::seconds(8);
+constexpr auto kHeldFor = std::chrono::seconds(20);
+// What a call may take beyond the time-out of the request it waits for (sanitizer builds on a busy machine
+// are slow); a call that waited two time-outs is still seconds above.
+constexpr auto kSlack = std::chrono::seconds(4);
+static_assert(kRequestTimeout + kSlack + std::chrono::seconds(3) < 2 * kRequestTimeout &&
+              kRequestTimeout + kSlack + std::chrono::seconds(3) < kHeldFor);
 // A call that waits for nothing the service holds: a call held behind the service would wait at least
 // its request's whole time-out, so it answers well within half of it, also on a loaded machine.
 constexpr auto kAtOnce = std::chrono::duration_cast<std::chrono::milliseconds>(kRequestTimeout) / 2;

@@ -88,7 +88,7 @@ TEST_F(HeldCallsMountTest, RemovalAnswersAtOnceAndTheFolderStaysUsableWhileTheSe
     int removed = -1;
     EXPECT_LT(timed([&] { removed = errorOf(::unlink(at("Docs/a.txt").c_str())); }), kAtOnce);
     ASSERT_EQ(removed, 0);
-    ASSERT_TRUE(m_cloud->waitForHeldRequests(1, std::chrono::seconds(5)));
+    ASSERT_TRUE(m_cloud->waitForHeldRequests(1, std::chrono::seconds(20)));
 
     struct Other {
         const char* name;

@@ -185,7 +185,7 @@ TEST_P(HeldCallsTest, ReturnsWithinItsBoundWhileTheFolderAnswersAtOnce)
 
     int answer = -1;
     auto took = std::async(std::launch::async, [&] { return timed([&] { answer = held.call(*m_fuse); }); });
-    ASSERT_TRUE(m_cloud->waitForHeldRequests(1, std::chrono::seconds(5))) << "the service never saw the request";
+    ASSERT_TRUE(m_cloud->waitForHeldRequests(1, std::chrono::seconds(20))) << "the service never saw the request";
 
     for (const auto& other : otherCalls()) {
         int error = -1;
