@@ -172,7 +172,8 @@ void searchNext(QPointer<HomeViewController> home, std::vector<std::string> text
     if (!home)
         return;
     auto* results = home->resultsViewController();
-    if (next == texts.size()) {
+    // A tab whose drives allow no search stays idle: there is nothing to wait for.
+    if (next == texts.size() || !home->isSearchActive()) {
         *listed = true;
         return;
     }

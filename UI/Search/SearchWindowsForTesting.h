@@ -43,7 +43,8 @@ public:
 
     // As a user searches again and again in a home tab in search mode: each text typed over the field's
     // selected text and Return, the next once the results of the one before are listed. The flag turns
-    // true once the last text's results are listed (within half a minute a text, else never).
+    // true once the last text's results are listed (within half a minute a text, else never), or at once
+    // when the tab is not in search mode (its drives allow no search).
     static std::shared_ptr<const bool> searchInTurn(HomeViewController& home, std::vector<std::string> texts);
 
     // Whether the windows show their states: the home tab's second search listed, and with "searchStates"
