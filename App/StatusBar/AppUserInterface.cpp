@@ -439,11 +439,11 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
             });
             self->attachToTabBars();
             if (harnessWindowRequested("scenarioSearch"))
-                // As a user would: a click on the home tab's field, the text typed into it, then Return.
+                // As a user would: a click on the home tab's field, the text typed into it, then Return; once
+                // listed, a second text typed over the first, then Return.
                 for (auto* tabBar : shownTabBars()) {
                     tabBar->home().activateSearch();
-                    tabBar->home().searchField().setText("plan");
-                    QMetaObject::invokeMethod(&tabBar->home().searchField(), "returnPressed");
+                    self->m_homeSearchesForTesting.push_back(SearchWindowsForTesting::searchInTurn(tabBar->home(), {"plan", "welcome"}));
                 }
         }
         self->runHarnessSteps();  // the steps whose services came before the main window
@@ -938,6 +938,9 @@ bool AppUserInterface::harnessWindowsReady() const
 {
     if (m_searchWindows && !m_searchWindows->ready())
         return false;
+    for (const auto& listed : m_homeSearchesForTesting)
+        if (!*listed)
+            return false;
     const auto tabBars = shownTabBars();
     // The settings tab over the services' pages.
     if (realSettingsTabRequested()) {

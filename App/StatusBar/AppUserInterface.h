@@ -207,6 +207,7 @@ private:
     std::shared_ptr<OnboardingFlowController> m_onboardingFlowController;
     std::vector<std::unique_ptr<SettingsWindow>> m_settingsWindows;  // the screenshot walk's
     std::unique_ptr<SearchWindowsForTesting> m_searchWindows;  // the screenshot walk's
+    std::vector<std::shared_ptr<const bool>> m_homeSearchesForTesting;  // "scenarioSearch": each tab's searches listed
     std::unique_ptr<CollaborationWindowsForTesting> m_collaborationWindows;  // the screenshot walk's
     std::unique_ptr<DrivesSettingsTestWindows> m_drivesSettings;  // the screenshot walk's
     std::shared_ptr<DriveFolderOpening> m_fileSystemInteractor;  // test mode: opens the drives' folders

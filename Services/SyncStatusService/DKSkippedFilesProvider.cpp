@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Services/DrivesService/DrivesServiceEvents.h"
 #include "Services/SyncStatusService/DKSyncStatusServiceEvents.h"
 #include "Services/UploadService/DKUploadReasonCodes.h"
 
@@ -11,8 +12,12 @@ std::shared_ptr<DKSkippedFilesProvider> DKSkippedFilesProvider::create(std::shar
 {
     auto provider = std::shared_ptr<DKSkippedFilesProvider>(
         new DKSkippedFilesProvider(std::move(syncStatusService), std::move(drivesService), std::move(listenersDispatcher)));
-    if (provider->m_listenersDispatcher)
+    if (provider->m_listenersDispatcher) {
         provider->m_listenersDispatcher->addListener(provider, OVEventType::of<DKSyncStatusServiceStatusUpdatedEvent>());
+        // A removed drive's skips leave the lists (a load reads the loaded drives only): a list open on
+        // the screen follows at once, as it follows a new status.
+        provider->m_listenersDispatcher->addListener(provider, OVEventType::of<DrivesServiceRemovedDriveEvent>());
+    }
     return provider;
 }
 
@@ -73,6 +78,7 @@ std::vector<SkippedFilesEntry> DKSkippedFilesProvider::skippedFilesForDrive(cons
 
 void DKSkippedFilesProvider::listenersDispatcherDidFireEvent(const std::shared_ptr<const OVEvent>& event)
 {
-    if (std::dynamic_pointer_cast<const DKSyncStatusServiceStatusUpdatedEvent>(event))
+    if (std::dynamic_pointer_cast<const DKSyncStatusServiceStatusUpdatedEvent>(event) ||
+        std::dynamic_pointer_cast<const DrivesServiceRemovedDriveEvent>(event))
         m_refreshNotifier->notify();
 }

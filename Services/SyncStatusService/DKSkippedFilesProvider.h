@@ -2,7 +2,8 @@
 // list) and "Earlier" (already seen), made afresh on every load from the sync-status service's failures
 // of every loaded drive (the daemons' and the sync engine's) and their stored statuses; newest first.
 // Other parts ask it for one drive's skipped files (the co-editing checks, the command-line tool). The
-// lists may have changed whenever the sync-status service reports a new status.
+// lists may have changed whenever the sync-status service reports a new status, and when a drive is
+// removed (its skips go with it).
 #pragma once
 
 #include <memory>
@@ -23,7 +24,7 @@ class DKSkippedFilesProvider final : public Provider<SkippedFilesEntry>,
                                      public OVEventListener,
                                      public std::enable_shared_from_this<DKSkippedFilesProvider> {
 public:
-    // Registers for the sync-status service's status event.
+    // Registers for the sync-status service's status event and the drives service's drive removal.
     static std::shared_ptr<DKSkippedFilesProvider> create(std::shared_ptr<DKSyncStatusService> syncStatusService,
                                                           std::shared_ptr<DKDrivesService> drivesService,
                                                           std::shared_ptr<OVListenersDispatcher> listenersDispatcher);

@@ -1,8 +1,5 @@
 #include "UI/Search/SearchInProgressPlaceholderView.h"
 
-#include <QPalette>
-#include <QResizeEvent>
-
 #include "UI/Kit/Tables/SkeletonView.h"
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
 
@@ -38,63 +35,34 @@ SearchInProgressRowView::SearchInProgressRowView(QWidget* parent) : QWidget(pare
     setFixedHeight(kHeight);
 }
 
-SearchInProgressPlaceholderView::SearchInProgressPlaceholderView(QSize size, QWidget* parent) : QWidget(parent)
+namespace {
+
+// The header line over the file, date and owner columns.
+std::vector<QRect> headerLine()
 {
-    AccessibilityIdentifier::set(*this, "Search-SearchProgress");
-    setAutoFillBackground(true);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, Qt::white);
-    setPalette(background);
-    resize(size);
-    // The header line over the file, date and owner columns.
     constexpr int kHeaderTop = 7;
     const QRect file(15, kHeaderTop, 45, kBarHeight);
     const QRect date(file.x() + file.width() + 175, kHeaderTop, 78, kBarHeight);
     const QRect owner(date.x() + date.width() + 24, kHeaderTop, date.width(), kBarHeight);
-    for (const QRect& frame : {file, date, owner})
-        m_header.push_back(makeSkeleton(this, frame));
-    const int count = std::max(0, size.height()) / kRowHeight + 1;
-    for (int index = 0; index < count; ++index) {
-        auto* row = new SearchInProgressRowView(this);
-        row->setGeometry(0, kFirstRowTop + index * kRowHeight, size.width(), kRowHeight);
-        m_rows.push_back(row);
-    }
-    layoutRows();
+    return {file, date, owner};
 }
 
-void SearchInProgressPlaceholderView::resizeEvent(QResizeEvent* event)
+}  // namespace
+
+SearchInProgressPlaceholderView::SearchInProgressPlaceholderView(QSize size, QWidget* parent)
+    : InProgressPlaceholderView(size,
+                                Shape{[](QWidget* parent) -> QWidget* { return new SearchInProgressRowView(parent); },
+                                      [](QWidget& row) { return static_cast<SearchInProgressRowView&>(row).skeletons(); },
+                                      headerLine(), kFirstRowTop, true},
+                                parent)
 {
-    QWidget::resizeEvent(event);
-    layoutRows();
+    AccessibilityIdentifier::set(*this, "Search-SearchProgress");
 }
 
-void SearchInProgressPlaceholderView::layoutRows()
+std::vector<SearchInProgressRowView*> SearchInProgressPlaceholderView::rows() const
 {
-    // A row that does not fit below the others waits out of sight until the view grows.
-    for (auto* row : m_rows) {
-        row->resize(width(), kRowHeight);
-        row->setVisible(row->y() + kRowHeight <= height());
-    }
-}
-
-void SearchInProgressPlaceholderView::startAnimating()
-{
-    if (m_animating)
-        return;
-    m_animating = true;
-    for (auto* skeleton : m_header)
-        skeleton->startAnimating();
-    for (auto* row : m_rows)
-        for (auto* skeleton : row->skeletons())
-            skeleton->startAnimating();
-}
-
-void SearchInProgressPlaceholderView::stopAnimating()
-{
-    m_animating = false;
-    for (auto* skeleton : m_header)
-        skeleton->stopAnimating();
-    for (auto* row : m_rows)
-        for (auto* skeleton : row->skeletons())
-            skeleton->stopAnimating();
+    std::vector<SearchInProgressRowView*> rows;
+    for (auto* row : rowViews())
+        rows.push_back(static_cast<SearchInProgressRowView*>(row));
+    return rows;
 }

@@ -9,6 +9,8 @@
 
 #include <QWidget>
 
+#include "UI/Kit/Tables/InProgressPlaceholderView.h"
+
 class SkeletonView;
 
 // Main queue only. One row's skeletons, laid out at fixed points from the row's leading edge.
@@ -26,8 +28,8 @@ private:
     std::vector<SkeletonView*> m_skeletons;
 };
 
-// Main queue only.
-class SearchInProgressPlaceholderView : public QWidget {
+// Main queue only. The toolkit's skeleton placeholder with the search rows, under the header line.
+class SearchInProgressPlaceholderView : public InProgressPlaceholderView {
 public:
     static constexpr int kRowHeight = SearchInProgressRowView::kHeight;
     static constexpr int kFirstRowTop = 26;  // under the header line
@@ -35,24 +37,7 @@ public:
     // The number of rows follows the size given here.
     explicit SearchInProgressPlaceholderView(QSize size, QWidget* parent = nullptr);
 
-    // Starts every skeleton's pulse; does nothing while already animating.
-    void startAnimating();
-    void stopAnimating();
-    bool isAnimating() const { return m_animating; }
-
     // The file, date and owner bars of the header line.
-    const std::vector<SkeletonView*>& headerSkeletons() const { return m_header; }
-    const std::vector<SearchInProgressRowView*>& rows() const { return m_rows; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    void layoutRows();
-
-    // Set once in the constructor; children.
-    std::vector<SkeletonView*> m_header;
-    std::vector<SearchInProgressRowView*> m_rows;
-    // Main queue only.
-    bool m_animating = false;
+    using InProgressPlaceholderView::headerSkeletons;
+    std::vector<SearchInProgressRowView*> rows() const;
 };

@@ -228,6 +228,8 @@ SearchResultsViewController::SearchResultsViewController(std::shared_ptr<SearchR
     m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_table->setFrameShape(QFrame::NoFrame);
+    // The margin column is narrower than a header section's default least width.
+    m_table->horizontalHeader()->setMinimumSectionSize(9);
     m_table->setColumnWidth(0, 9);
     m_table->setColumnWidth(2, 102);
     m_table->setColumnWidth(3, 123);
@@ -468,7 +470,7 @@ void SearchResultsViewController::reloadFromFirstPage()
         // The paging area is there while the updater has more; the scroll range follows the table's new
         // height once the layout ran.
         m_scrollView->updateIndicatorAreas();
-        m_scrollView->widget()->adjustSize();
+        m_scrollView->fitContent();
         m_scrollView->verticalScrollBar()->setValue(position);
         updateResultsState(error);
     });

@@ -107,8 +107,7 @@ SearchWindowsForTesting::SearchWindowsForTesting(std::shared_ptr<const Scenario>
         // results show in it when its drives allow a search).
         m_presenter->attach(*home);
         home->activateSearch();
-        home->searchField().setText("plan");
-        QMetaObject::invokeMethod(&home->searchField(), "returnPressed");
+        m_homeSearches = searchInTurn(*home, {"plan", "welcome"});
     }
     // The results of "plan" on their own, whatever the home tab's drives.
     m_resultsWindow = makeWindow(drive, scenario);
@@ -164,6 +163,44 @@ SearchWindowsForTesting::SearchWindowsForTesting(std::shared_ptr<const Scenario>
 
 SearchWindowsForTesting::~SearchWindowsForTesting() = default;
 
+namespace {
+
+// Types the first text over the field's, Return, and once its results are listed goes on with the rest.
+void searchNext(QPointer<HomeViewController> home, std::vector<std::string> texts, std::size_t next, std::shared_ptr<bool> listed,
+                int attempts = 600)
+{
+    if (!home)
+        return;
+    auto* results = home->resultsViewController();
+    // A tab whose drives allow no search stays idle: there is nothing to wait for.
+    if (next == texts.size() || !home->isSearchActive()) {
+        *listed = true;
+        return;
+    }
+    if (next > 0 && (!results || results->displayState() != SearchResultsViewController::DisplayState::results ||
+                     results->viewModel()->queryBuilder().text != texts[next - 1] || results->viewModel()->updater()->searchInProgress())) {
+        // The results of the text before are not listed yet (bounded: half a minute).
+        if (attempts > 0)
+            DispatchQueue::main()->after(50ms, [home, texts = std::move(texts), next, listed, attempts] {
+                searchNext(home, texts, next, listed, attempts - 1);
+            });
+        return;
+    }
+    home->searchField().selectAll();
+    home->searchField().insert(QString::fromStdString(texts[next]));
+    QMetaObject::invokeMethod(&home->searchField(), "returnPressed");
+    DispatchQueue::main()->after(50ms, [home, texts = std::move(texts), next, listed] { searchNext(home, texts, next + 1, listed); });
+}
+
+}  // namespace
+
+std::shared_ptr<const bool> SearchWindowsForTesting::searchInTurn(HomeViewController& home, std::vector<std::string> texts)
+{
+    auto listed = std::make_shared<bool>(false);
+    searchNext(&home, std::move(texts), 0, listed);
+    return listed;
+}
+
 bool SearchWindowsForTesting::hoverTooltipShown() const
 {
     return m_hoverWindow && m_hoverWindow->tooltipCenter().isShown();
@@ -179,6 +216,8 @@ bool SearchWindowsForTesting::pagingFailedShown() const
 
 bool SearchWindowsForTesting::ready() const
 {
+    if (m_homeSearches && !*m_homeSearches)
+        return false;  // the home tab's searches are on their way
     if (!m_hoverWindow && !m_pagingFailedWindow)
         return true;
     return hoverTooltipShown() && pagingFailedShown();

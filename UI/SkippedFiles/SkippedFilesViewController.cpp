@@ -1,3 +1,4 @@
+#include "Components/Strings/GenericStrings.h"
 #include "UI/SkippedFiles/SkippedFilesViewController.h"
 
 #include <QCheckBox>
@@ -533,6 +534,7 @@ void SkippedFilesViewController::showConfirmation(const SkippedFilesViewModel::C
     auto* box = new QMessageBox(this);
     AccessibilityIdentifier::set(*box, AccessibilityIdentifier::make(kOwner, "Confirmation"));
     box->setIcon(QMessageBox::Question);
+    box->setWindowTitle(QString::fromStdString(GenericStrings::companyName()));
     box->setTextFormat(Qt::PlainText);
     box->setText(QString::fromStdString(confirmation.title));
     box->setInformativeText(QString::fromStdString(confirmation.message));

@@ -70,6 +70,7 @@ TEST_F(HalvesEndToEnd, RenamingAFileLockedByAnotherUserShowsTheDaemonsAlertAsADi
     EXPECT_TRUE(fs::exists(world.cloudFolder() / "Documents" / "Budget.xlsx"));
     EXPECT_FALSE(fs::exists(world.cloudFolder() / "Documents" / "Budget 2026.xlsx"));
 
-    EXPECT_TRUE(waitFor([&] { return !windowsTitled("Budget.xlsx").empty(); }, kDialogTimeout, 200ms))
-        << "no dialog names the file";
+    // The dialog's title names the application, its text the file.
+    EXPECT_TRUE(waitFor([&] { return !windowsTitled("^Orvane$").empty(); }, kDialogTimeout, 200ms))
+        << "no dialog shows the daemon's alert";
 }

@@ -35,7 +35,7 @@ namespace {
 
 constexpr const char* kLabel = "Demo";
 constexpr const char* kWindowName = "^Orvane Desktop App$";
-constexpr const char* kQuitAlertName = "^Quitting will disconnect all drives[.]$";
+constexpr const char* kQuitAlertName = "^Orvane$";  // an alert names the application; its message is its text
 
 std::string readFile(const fs::path& path)
 {

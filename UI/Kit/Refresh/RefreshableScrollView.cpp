@@ -1,5 +1,8 @@
 #include "UI/Kit/Refresh/RefreshableScrollView.h"
 
+#include <algorithm>
+
+#include <QEvent>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -53,9 +56,27 @@ void RefreshableScrollView::setDocument(QWidget* document)
     m_document = document;
     if (m_document)
         layout->insertWidget(1, m_document);
-    m_content->adjustSize();
+    fitContent();
     updateIndicatorAreas();
     scrollToVisibleTop(0);
+}
+
+void RefreshableScrollView::fitContent()
+{
+    // Its own size hint would make the content as narrow as a table's default hint, and a view whose
+    // size does not change afterwards would not widen it again.
+    const QSize hint = m_content->sizeHint();
+    m_content->resize(std::max(viewport()->width(), m_content->minimumSizeHint().width()), hint.height());
+    // A hidden content lays its children out only when shown: they take its new size now.
+    m_content->layout()->setGeometry(m_content->rect());
+}
+
+bool RefreshableScrollView::viewportEvent(QEvent* event)
+{
+    const bool handled = QScrollArea::viewportEvent(event);
+    if (event->type() == QEvent::Resize)
+        fitContent();
+    return handled;
 }
 
 int RefreshableScrollView::topAreaHeight() const { return m_topIndicator->isHidden() ? 0 : kIndicatorHeight; }
@@ -83,7 +104,7 @@ void RefreshableScrollView::updateIndicatorAreas()
     const double shown = visibleTop();
     m_topIndicator->setVisible(top);
     m_bottomArea->setVisible(bottom);
-    m_content->adjustSize();
+    fitContent();
     scrollToVisibleTop(shown);
     m_updatingAreas = false;
 }

@@ -37,6 +37,10 @@ public:
     // Asks again which indicator areas the user may reach (an owner whose shouldRefresh answer changed
     // without the document changing calls it).
     void updateIndicatorAreas();
+    // Sizes what scrolls to the document and the areas now shown: as tall as they ask, as wide as the view
+    // (the document keeps the view's width, never its own hint's). An owner whose document changed its
+    // height calls it.
+    void fitContent();
     // Stops the given sides' indicators; a top that ended scrolls back out of sight.
     void endRefreshing(RefreshableSide sides);
 
@@ -58,6 +62,10 @@ public:
     double visibleTop() const;
     // Scrolls so the document's top is at the given place (negative reaches into the top area).
     void scrollToVisibleTop(double top);
+
+protected:
+    // A view that widens or narrows (its scroll bar comes or goes) takes the content along.
+    bool viewportEvent(QEvent* event) override;
 
 private:
     void scrolled();

@@ -1,8 +1,10 @@
 // What a loading list shows instead of its table: as many grey placeholder rows as fit the view's height
-// when it is made (55 points each; later resizes add or remove none), each hinting at a file icon, a name
-// and two lines of details with four pulsing skeletons.
+// when it is made (55 points each; later resizes add or remove none), by default each hinting at a file
+// icon, a name and two lines of details with four pulsing skeletons. The search results' skeleton is the
+// same placeholder with rows of its own shape under a header line.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include <QWidget>
@@ -36,26 +38,49 @@ private:
     SkeletonView* m_lowerRightRectangleView;
 };
 
-// Main queue only.
+// Main queue only. The one skeleton placeholder of the lists: rows of a list's shape (the recent files'
+// rows by default), optionally under a header line (the search results' column titles), all pulsing
+// together.
 class InProgressPlaceholderView : public QWidget {
 public:
     static constexpr int kRowHeight = 55;
 
-    // The rows for the height (a height below one row gives none).
+    // The recent files' rows for the height (a height below one row gives none).
     explicit InProgressPlaceholderView(const QSize& size, QWidget* parent = nullptr);
 
-    // Starts every row's skeletons once (a second call does nothing).
+    // Starts every skeleton's pulse once (a second call does nothing): the header line's, then each row's.
     void startAnimating();
     // Stops every skeleton, also ones that never pulsed.
     void stopAnimating();
     bool isAnimating() const { return m_isAnimating; }
     int rowCount() const { return static_cast<int>(m_rows.size()); }
-    const std::vector<InProgressRowView*>& rows() const { return m_rows; }
+    // The rows, when they are the recent files' (none otherwise).
+    std::vector<InProgressRowView*> rows() const;
 
 protected:
+    // What a list's skeleton is made of. Rows are kRowHeight high and span the view's width, the first at
+    // firstRowTop; as many as fit the height when the view is made, and one more with extraRow (so even a
+    // view 0 high has one). A row that does not fit whole waits out of sight until the view grows.
+    struct Shape {
+        std::function<QWidget*(QWidget* parent)> makeRow;
+        std::function<std::vector<SkeletonView*>(QWidget& row)> skeletonsOf;
+        std::vector<QRect> header;  // the header line's bars
+        int firstRowTop = 0;
+        bool extraRow = false;
+    };
+    InProgressPlaceholderView(const QSize& size, Shape shape, QWidget* parent);
+
+    const std::vector<QWidget*>& rowViews() const { return m_rows; }
+    const std::vector<SkeletonView*>& headerSkeletons() const { return m_header; }
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    std::vector<InProgressRowView*> m_rows;  // children, made once
+    void layoutRows();
+
+    // Set once in the constructor; children.
+    const Shape m_shape;
+    std::vector<SkeletonView*> m_header;
+    std::vector<QWidget*> m_rows;
+    // Main queue only.
     bool m_isAnimating = false;
 };

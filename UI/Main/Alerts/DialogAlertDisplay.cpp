@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "Components/Strings/GenericStrings.h"
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
 
 namespace {
@@ -42,7 +43,8 @@ void DialogAlertDisplay::present(const MessageProvider& message, Completion comp
     box->setTextFormat(Qt::PlainText);  // names of files and people are never markup
     box->setText(QString::fromStdString(message.messageText));
     box->setInformativeText(QString::fromStdString(message.informativeText));
-    box->setWindowTitle(QString::fromStdString(message.messageText));
+    // The title bar names the application: the message, however long, is the dialog's own text.
+    box->setWindowTitle(QString::fromStdString(GenericStrings::companyName()));
     std::vector<QPushButton*> buttons;
     const auto titles = message.effectiveButtons();
     for (std::size_t index = 0; index < titles.size(); ++index) {

@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "Components/Strings/GenericStrings.h"
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
 #include "UI/Main/Flows/ConfirmationWireframe.h"
 #include "UI/Settings/Drives/ConfirmationDialog.h"
@@ -29,7 +30,7 @@ void WindowDialogCenter::showConfirmation(const Confirmation& confirmation, std:
     auto* dialog = ConfirmationWireframe().instantiator().instantiate<ConfirmationDialog>(m_parent).release();
     AccessibilityIdentifier::set(*dialog, kAccessibilityIdentifier);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(QString::fromStdString(confirmation.title));
+    dialog->setWindowTitle(QString::fromStdString(GenericStrings::companyName()));
     dialog->setText(QString::fromStdString(confirmation.title));
     dialog->setInformativeText(QString::fromStdString(confirmation.message));
     auto* confirm = dialog->addButton(QString::fromStdString(confirmation.confirmTitle), QMessageBox::AcceptRole);

@@ -39,6 +39,7 @@ protected:
         drives.driveSettingsStorage = openTestStore(m_folder.path());
         ASSERT_TRUE(drives.driveSettingsStorage);
         drives.pendingDrivesFile = m_folder.path() / "PendingDrives.json";
+        drives.listenersDispatcher = m_bus;
         m_drives = DKDrivesService::create(drives);
         m_drives->start();
         DKSyncStatusService::Collaborators status;
@@ -138,7 +139,7 @@ TEST_F(SkippedFilesProviderTest, StatusesPickTheListAndEntriesOfAllDrivesAreNewe
     EXPECT_EQ(paths(m_provider->skippedFilesForDrive(*team)), (std::vector<std::string>{"/engine-new.txt", "/engine-seen.txt"}));
 }
 
-TEST_F(SkippedFilesProviderTest, OnlyTheStatusEventRefreshes)
+TEST_F(SkippedFilesProviderTest, TheStatusEventRefreshesAndAnotherDriveEventDoesNot)
 {
     std::atomic<int> refreshes{0};
     auto token = m_provider->refreshNotifier()->registerBlock([&] { ++refreshes; });
@@ -147,4 +148,34 @@ TEST_F(SkippedFilesProviderTest, OnlyTheStatusEventRefreshes)
     ASSERT_TRUE(waitFor([&] { return refreshes.load() >= 1; }, 10s));
     // Deliveries keep their order: the other event, sent first, did not refresh.
     EXPECT_EQ(refreshes.load(), 1);
+}
+
+// The user's case: the list shows Demo's two skips when a remote wipe removes Demo through the drives
+// service. The removal refreshes at once, and the reload holds only the drive that is left.
+TEST_F(SkippedFilesProviderTest, ARemovedDrivesSkipsLeaveTheListsWithARefresh)
+{
+    auto demo = saveDrive("Demo", "UUID-D");
+    auto work = saveDrive("Work", "UUID-W");
+    ASSERT_TRUE(demo && work);
+    m_status->updateUploadFailures({failure("/Photos/Big.bin", 14, kT0 + 1min), failure("/Photos/Mailbox.pst", 5, kT0 + 2min)}, "UUID-D", false);
+    m_status->updateUploadFailures({failure("/Reports/Q3.xlsx", 14, kT0)}, "UUID-W", false);
+    ASSERT_EQ(paths(load()[0]), (std::vector<std::string>{"/Photos/Mailbox.pst", "/Photos/Big.bin", "/Reports/Q3.xlsx"}));
+    // As the screen does: every refresh reloads the lists.
+    std::mutex mutex;
+    std::vector<std::vector<std::string>> reloads;
+    auto token = m_provider->refreshNotifier()->registerBlock([&] {
+        m_provider->load({10, 0}, [&](auto sections, std::optional<Error>) {
+            std::lock_guard lock(mutex);
+            reloads.push_back(paths(sections[0]));
+        });
+    });
+    std::promise<bool> removed;
+    m_drives->removeDrive(demo, [&] { removed.set_value(true); }, [&](const Error&) { removed.set_value(false); });
+    ASSERT_TRUE(removed.get_future().get());
+    ASSERT_TRUE(waitFor([&] {
+        std::lock_guard lock(mutex);
+        return !reloads.empty();
+    }, 10s)) << "the removal did not refresh the lists";
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(reloads.back(), (std::vector<std::string>{"/Reports/Q3.xlsx"}));
 }

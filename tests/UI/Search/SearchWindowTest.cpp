@@ -27,6 +27,7 @@
 #include <QTableView>
 #include <QToolButton>
 
+#include "Common/Unicode/Unicode.h"
 #include "Components/Search/MountedSearchFileSystemInteractor.h"
 #include "Components/Search/SearchResultsProvider.h"
 #include "Components/UIKit/DataSource/Provider.h"
@@ -176,6 +177,7 @@ protected:
             write(root / "Team/Plans" / ("plan-" + std::to_string(100 + i) + ".txt"));
         std::filesystem::create_directories(root / "Team/Plans Archive");
         write(root / "Team/old plan.pdf");
+        write(root / "Team/Welcome to Orvane.pdf");
         std::filesystem::last_write_time(root / "Team/old plan.pdf",
                                          std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 60));
         fakecloud::Options options;
@@ -654,6 +656,55 @@ TEST_F(SearchWindow, ASearchFromTheHomeTabEndsTheResultsFailedPage)
     ASSERT_TRUE(pump([&] { return results->displayState() == SearchResultsViewController::DisplayState::results &&
                                   results->table().model()->rowCount() == 10; }));
     EXPECT_EQ(results->scrollView().visibleTop(), 0);
+}
+
+// The user's case in the popover's home tab: "Plan", Return, then the field's text replaced by "Welcome",
+// Return, and a third search after it: every table fills the tab's width with its four columns, the name
+// column as wide as the others leave, and each row's name and folder line in sight. Once with every answer
+// at once, once with each search's skeleton shown first.
+TEST_F(SearchWindow, EverySearchFromTheHomeTabKeepsTheTablesWidthAndColumns)
+{
+    HomeViewController home;
+    home.resize(455, 560);
+    home.show();
+    auto* results = m_window.get();
+    home.setResultsViewController(m_window.release());
+    home.activateSearch();
+    for (bool skeletonFirst : {false, true}) {
+        for (const char* text : {"Plan", "Welcome", "old plan"}) {
+            SCOPED_TRACE(std::string(text) + (skeletonFirst ? ", skeleton first" : ""));
+            const auto requests = searchRequests();
+            if (skeletonFirst)
+                m_cloud->addFault({.path = "/rest/public/1.0/search", .times = 1, .hold = true});
+            home.searchField().selectAll();
+            home.searchField().insert(QString::fromUtf8(text));
+            QMetaObject::invokeMethod(&home.searchField(), "returnPressed");
+            if (skeletonFirst) {
+                ASSERT_TRUE(pump([&] { return results->displayState() == SearchResultsViewController::DisplayState::searching; }));
+                ASSERT_TRUE(pump([&] { return searchRequests() == requests + 1; })) << "the search is held at the service";
+                m_cloud->releaseHeldRequests();
+            }
+            ASSERT_TRUE(pump([&] {
+                return results->displayState() == SearchResultsViewController::DisplayState::results &&
+                       results->viewModel()->queryBuilder().text == text && results->entryAt(0) &&
+                       Unicode::caseFolded(results->entryAt(0)->path()).find(Unicode::caseFolded(text)) != std::string::npos;
+            }));
+            pump([] { return false; }, 50ms);
+            auto& table = results->table();
+            const int width = results->scrollView().viewport()->width();
+            EXPECT_GT(width, 400) << "the table area spans the tab";
+            EXPECT_EQ(table.width(), width) << "the table fills the table area";
+            EXPECT_EQ(table.columnWidth(0) + table.columnWidth(1) + table.columnWidth(2) + table.columnWidth(3), width);
+            EXPECT_EQ(table.columnWidth(1), width - 9 - 102 - 123) << "the name column takes what the others leave";
+            EXPECT_EQ(table.model()->headerData(1, Qt::Horizontal).toString(), "NAME");
+            auto& cell = fileCell(*results, 0);
+            EXPECT_EQ(cell.width(), table.columnWidth(1));
+            EXPECT_TRUE(cell.nameLabel().isVisible());
+            EXPECT_TRUE(cell.pathButton().isVisible());
+            EXPECT_GE(cell.nameButton().width(), std::min(cell.nameButton().maximumWidth(), 100)) << "the name is in sight";
+            EXPECT_GT(cell.pathButton().width(), 0) << "the folder line is in sight";
+        }
+    }
 }
 
 TEST_F(SearchWindow, AnUnmountedDriveShowsDisconnectedAndAFailedSearchTheGenericText)

@@ -10,6 +10,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "Components/Alerts/OVAlertsFactory.h"
+#include "Components/Strings/GenericStrings.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Dispatch/MainQueue.h"
 #include "UI/Main/Alerts/DialogAlertDisplay.h"
@@ -118,6 +120,27 @@ TEST_F(AlertDialogs, ProviderWithoutButtonsShowsTheDefaultOneAndSharedIdentifier
     ASSERT_TRUE(processUntil([] { return shownAlert() && shownAlert()->findChildren<QPushButton*>("SavingAlert").size() == 2; }));
     display.dismissCurrent();
     EXPECT_TRUE(processUntil([] { return shownAlert() == nullptr; }));
+}
+
+// The user's case: Exit with two files of 'Demo' still to upload. The title bar names the application
+// ("Orvane", as its co-editing dialogs); the whole message, uncut, is the dialog's text. Every alert is
+// titled so, whatever its message.
+TEST_F(AlertDialogs, TheTitleBarNamesTheApplicationAndTheWholeMessageIsTheText)
+{
+    const MessageProvider messages[] = {OVAlertsFactory().quitAlertWithPendingUploads(2, "Demo"), lockedFileMessage("Unable to save 'a.txt'.")};
+    for (const auto& message : messages) {
+        SCOPED_TRACE(message.messageText);
+        DialogAlertDisplay display;
+        display.present(message, {});
+        ASSERT_TRUE(processUntil([] { return shownAlert() != nullptr; }));
+        EXPECT_EQ(shownAlert()->windowTitle().toStdString(), GenericStrings::companyName());
+        EXPECT_EQ(GenericStrings::companyName(), "Orvane");
+        EXPECT_EQ(shownAlert()->text().toStdString(), message.messageText);
+        EXPECT_EQ(shownAlert()->informativeText().toStdString(), message.informativeText);
+        display.dismissCurrent();
+        EXPECT_TRUE(processUntil([] { return shownAlert() == nullptr; }));
+    }
+    EXPECT_EQ(messages[0].messageText, "If you disconnect 'Demo', 2 files will resume syncing the next time you connect.");
 }
 
 }  // namespace
