@@ -14,6 +14,7 @@
 
 #include "tests/EndToEnd/support/RealDaemonWorld.h"
 #include "tests/support/MountNamespaceHolder.h"
+#include "tests/support/OwnXServer.h"
 
 using namespace orvane_test;
 namespace fs = std::filesystem;
@@ -25,44 +26,6 @@ constexpr const char* kUnmountedAtQuit = "Quitting - Drive disconnected";
 // The application's fallback when a daemon did not report its unmount within the disconnect time-out: it
 // then ends the daemon itself.
 constexpr const char* kDisconnectTimedOut = "Disconnecting drive timed out";
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
-
-// An X server of the test's own, which the test can end under the application: it picks a free display
-// number itself (-displayfd) and writes it to its output.
-class OwnXServer {
-public:
-    testing::AssertionResult start(const fs::path& folder)
-    {
-        if (!m_server.start("/usr/bin/Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-noreset", "-nolisten", "tcp"},
-                            {"PATH=/usr/bin:/bin"}, ChildProcess::Files{folder / "xvfb-display.txt", folder / "xvfb.log"}))
-            return testing::AssertionFailure() << "Xvfb could not be started";
-        std::string number;
-        if (!waitFor(
-                [&] {
-                    auto text = readFile(folder / "xvfb-display.txt");
-                    if (text.empty() || text.back() != '\n')
-                        return false;
-                    number = text.substr(0, text.size() - 1);
-                    return true;
-                },
-                kRealProcessTimeout, std::chrono::milliseconds(20)))
-            return testing::AssertionFailure() << "Xvfb named no display\n" << readFile(folder / "xvfb.log");
-        m_display = ":" + number;
-        return testing::AssertionSuccess();
-    }
-    const std::string& display() const { return m_display; }
-    // The X server ends as at a log-out: its clients' connections break.
-    void end() { m_server.kill(SIGTERM); }
-
-private:
-    ChildProcess m_server;
-    std::string m_display;
-};
 
 enum class SessionEnd { theXServerEnds, aQuitWhileAnotherNamespaceHoldsTheMount };
 
@@ -79,7 +42,7 @@ protected:
         std::ofstream(world.cloudFolder() / "Documents" / "Notes.txt") << "notes";
         ASSERT_TRUE(world.startCloud());
         world.addEnvironment(std::string("ORVANE_SYNC_ENGINE_PROGRAM=") + FAKE_SYNC_SERVICE_PATH);
-        ASSERT_TRUE(xServer.start(world.root()));
+        ASSERT_TRUE(xServer.start(world.root(), kRealProcessTimeout));
         world.setEnvironment("DISPLAY", xServer.display());
         world.setEnvironment("QT_XCB_GL_INTEGRATION", "none");  // see OrvaneConnectWorld::addDisplayWithoutOpenGL
         ASSERT_TRUE(world.seedSilentStart());  // no sign-in window opens on the display
