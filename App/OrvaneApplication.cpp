@@ -55,14 +55,31 @@ int OrvaneApplication::run()
         m_delegate->applicationDidFinishLaunching();
     });
     int status = 0;
-    if (m_eventLoop)
+    if (m_eventLoop) {
+        m_eventLoop->setDisplayLostHandler([this] { return endAfterDisplayLoss(); });
         status = m_eventLoop->run();
-    else
+    } else {
         MainQueue::run();
+    }
     m_stopSignalWatcher = true;
     if (m_signalWatcher.joinable())
         m_signalWatcher.join();
     return status;
+}
+
+int OrvaneApplication::endAfterDisplayLoss()
+{
+    // As at log-out: the windows went with the display, and nobody is left to answer a confirmation. The
+    // drives still go in order (the daemons hear of it over IPC, not through the display).
+    Logger::sharedLogger()->info("The display's connection broke: quitting");
+    m_stopSignalWatcher = true;  // the session's end it watches for is this one
+    if (!m_terminating) {
+        terminateUnattended();
+        MainQueue::run();  // until finishTermination stops it
+    }
+    if (m_signalWatcher.joinable())
+        m_signalWatcher.join();
+    return 0;
 }
 
 void OrvaneApplication::watchSignals()

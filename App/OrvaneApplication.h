@@ -1,7 +1,7 @@
 // The application loop: runs the main queue (through the Qt event loop when a display is reachable, else
-// headless), turns SIGTERM and SIGINT, and the end of the desktop session it was started in (its display or
-// session bus gone), into an orderly termination, and passes the launch, termination and restart steps to
-// its delegate.
+// headless), turns SIGTERM and SIGINT, the end of the desktop session it was started in (its display or
+// session bus gone), and a broken connection to the display (which Qt would end the process for), into an
+// orderly termination, and passes the launch, termination and restart steps to its delegate.
 #pragma once
 
 #include <atomic>
@@ -46,6 +46,9 @@ private:
     // A signal's or the session end's termination: the delegate hears of it first.
     void terminateUnattended();
     void finishTermination();
+    // On the main thread, inside the Qt loop, once the display's connection broke: runs the main queue
+    // headless through an unattended termination and answers the exit status.
+    int endAfterDisplayLoss();
     void watchSignals();
 
     // Set once in the constructor.

@@ -45,6 +45,10 @@ namespace {
 std::atomic<int> g_fuseObjects{0};
 
 constexpr const char* kPOSIXDomain = kPOSIXErrorDomain;
+// How long an unmount lets the kernel end the volume's session before it ends the session itself. The
+// kernel ends it within the unmount of the volume's last mount, so this is only waited when a mount of the
+// volume is left elsewhere.
+constexpr auto kKernelSessionEndWait = std::chrono::seconds(1);
 
 SharedMutex& lifetimeMutex()
 {
@@ -1182,6 +1186,8 @@ Status GMUserFileSystem::unmount(UnmountMode mode)
     }
     if (mode == UnmountMode::lazy)
         return {};
+    if (mode == UnmountMode::normal)
+        endSessionHeldElsewhere();
     std::thread thread;
     {
         MutexLock lock(m_mutex);
@@ -1191,6 +1197,29 @@ Status GMUserFileSystem::unmount(UnmountMode mode)
     if (thread.joinable())
         thread.join();
     return {};
+}
+
+void GMUserFileSystem::endSessionHeldElsewhere()
+{
+    ReaderMutexLock lifetime(lifetimeMutex());
+    struct fuse* fuseObject = nullptr;
+    {
+        MutexLock lock(m_mutex);
+        fuseObject = m_fuse;
+    }
+    if (!fuseObject)
+        return;  // the session has ended already
+    // The kernel ends the connection within the unmount of the volume's last mount, and the device then
+    // reports an error; while the connection lives, a mount of the volume is left somewhere.
+    pollfd device{fuse_session_fd(fuse_get_session(fuseObject)), 0, 0};
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(kKernelSessionEndWait);
+    int ready = 0;
+    while ((ready = ::poll(&device, 1, static_cast<int>(wait.count()))) < 0 && errno == EINTR) {
+    }
+    if (ready > 0 && (device.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0)
+        return;
+    fuse_exit(fuseObject);
+    FolderOpenWatcher::shared().stop(fuseObject);  // wakes the request threads from their reads
 }
 
 Status GMUserFileSystem::invalidateItemAtPath(const std::string& path)

@@ -72,7 +72,8 @@ public:
     // linuxMountOptions).
     void mountAtPath(const std::filesystem::path& mountPath, const std::vector<std::string>& options);
     enum class UnmountMode {
-        normal,  // fails with EBUSY while the volume is in use
+        normal,  // fails with EBUSY while the volume is in use; once it is unmounted here, the session ends
+                 // also when another mount namespace still holds a copy of the mount
         lazy,    // detaches the volume now; it ends when its last user closes it
         force,   // aborts the connection (pending requests fail, opens are released here), then detaches;
                  // also ends a volume detached earlier that is still served for a file held open in it
@@ -129,6 +130,10 @@ private:
     void raiseReadAhead();
     void releaseLeftoverHandles();
     void finishUnmount();
+    // After the volume left this mount namespace: ends the session when the kernel does not. A copy of
+    // the mount that another mount namespace holds (a program started in a namespace of its own after the
+    // mount, as sandboxes and services are) keeps the volume served, and no unmount from here reaches it.
+    void endSessionHeldElsewhere();
     // A file removed while open lives under a hidden name until its last open is released, and then its
     // removal reaches the delegate here: libfuse counts an open as ended only after the delegate's release
     // returned, so a removal that comes while a release is still being served is hidden, and libfuse may

@@ -16,6 +16,7 @@
 #include "Platform/Process/VectorCopies.h"
 #include "tests/FileSystem/Lifecycle/DaemonProcessFixture.h"
 #include "tests/support/FilesBelow.h"
+#include "tests/support/MountNamespaceHolder.h"
 
 namespace {
 
@@ -320,6 +321,48 @@ TEST_F(OrvaneDriveFSProcessTest, SigtermOrAnOutsideUnmountEndsAfterReportingUnmo
         auto statuses = m_application->statuses();
         EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 2), round);
         EXPECT_FALSE(isMounted());
+    }
+}
+
+// A program started in a mount namespace of its own after the mount (a file manager run apart, as the
+// demo's --file-manager does, or a hardened service of the desktop) holds a copy of the drive's mount, and
+// the kernel keeps the volume's session alive for it. The daemon's own unmount, on the application's
+// request or on SIGTERM, still ends its session and the process, instead of waiting for as long as the
+// copy lives.
+TEST_F(OrvaneDriveFSProcessTest, EndsAfterItsUnmountWhileAnotherMountNamespaceHoldsTheMount)
+{
+    auto requestUnmount = [this] {
+        // Repeated until the daemon answers: a request sent before its subscription is up is lost.
+        (void)waitFor(
+            [&] {
+                m_application->publish("filesystem_info", {{"name", "unmount"}, {"driveName", kDriveName}});
+                return m_application->waitForStatus(2, 200ms) || !m_child->isRunning();
+            },
+            kWait, 0ms);
+    };
+    const std::vector<std::pair<std::string, std::function<void()>>> endings = {
+        {"the application's unmount request", requestUnmount},
+        {"SIGTERM", [this] { signalChild(SIGTERM); }},
+    };
+    int round = 0;
+    for (const auto& [name, end] : endings) {
+        SCOPED_TRACE(name);
+        ++round;
+        startAndUseMount("held.txt");
+        auto holder = MountNamespaceHolder::hold(mountPath(), m_base / "holder.txt");
+        ASSERT_TRUE(holder) << "no mount namespace holds a copy of the drive's mount";
+        end();
+        // Waiting for the session, the daemon would end with the holder, after kHoldFor: kWait is far
+        // below that and far above a daemon's own end on a loaded machine.
+        auto status = waitForExit(kWait);
+        if (!status)
+            holder->end();  // the last copy goes: the waiting daemon can end, and teardown finds it gone
+        EXPECT_EQ(status, 0) << "the daemon did not end while the copy of its mount lived\n" << lastLines(allLogs(), 40);
+        auto statuses = m_application->statuses();
+        EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 2), round);
+        EXPECT_FALSE(isMounted());
+        EXPECT_TRUE(holder->isRunning()) << "the holder ended before the daemon did";
+        stopChild();
     }
 }
 

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <mutex>
 #include <set>
@@ -26,6 +27,7 @@
 #include "Platform/FUSE/FuseConnectionControl.h"
 #include "Platform/FUSE/GMUserFileSystem.h"
 #include "tests/support/FuseMount/FuseMount.h"
+#include "tests/support/MountNamespaceHolder.h"
 #include "tests/support/TemporaryFolder.h"
 
 namespace {
@@ -427,6 +429,32 @@ TEST_F(GMUserFileSystemTest, AForcedUnmountEndsAVolumeDetachedWhileAFileIsOpen)
     EXPECT_EQ(mount->fileSystem().openHandleCount(), 0u);
     std::lock_guard lock(delegate->mutex);
     EXPECT_EQ(delegate->released.count("/held"), 1u);
+}
+
+// A program started in a mount namespace of its own after the mount (a file manager run apart, a hardened
+// service) holds a copy of the volume's mount, and the kernel keeps the session alive for that copy after
+// the unmount here: the unmount ends the session itself and returns, instead of waiting for the session
+// for as long as the copy lives.
+TEST_F(GMUserFileSystemTest, AnUnmountEndsTheSessionThatAnotherMountNamespaceStillHolds)
+{
+    delegate->files["/held"] = "data";
+    TemporaryFolder folder;
+    auto holder = MountNamespaceHolder::hold(mount->path(), folder.path() / "holder.txt");
+    ASSERT_TRUE(holder) << "no mount namespace holds a copy of the mount";
+    // Waited for, the session would end with the holder, after MountNamespaceHolder::kHoldFor: a bound far
+    // below that, and far above an unmount's own time, tells the two apart also on a loaded machine.
+    constexpr auto kEndsWithin = std::chrono::seconds(30);
+    ::testing::internal::CaptureStderr();
+    auto unmount = std::async(std::launch::async, [&] { return mount->fileSystem().unmount(); });
+    const bool returned = unmount.wait_for(kEndsWithin) == std::future_status::ready;
+    if (!returned)
+        holder->end();  // the last copy goes: the waiting unmount returns
+    EXPECT_TRUE(returned) << "the unmount waited for the session that the other namespace keeps";
+    EXPECT_TRUE(unmount.get());
+    EXPECT_TRUE(mount->waitUntilUnmounted(kEndsWithin));
+    (void)::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(mount->isMountPoint());
+    EXPECT_TRUE(holder->isRunning()) << "the holder ended before the session did";
 }
 
 // A mount's kernel connection is named from the mount table alone (the volume's device number), paths
