@@ -21,8 +21,7 @@
 #include "FileSystem/Metadata/Providers/CFSWebAPI.h"
 #include "FileSystem/Metadata/Providers/DKListingDataProvider.h"
 #include "FileSystem/Metadata/Providers/DKPermissionDataProvider.h"
-#include "tests/FileSystem/Lifecycle/DaemonProcessFixture.h"
-#include "tests/support/StoppableRelay.h"
+#include "tests/FileSystem/Lifecycle/RelayedDaemonProcessFixture.h"
 
 namespace {
 
@@ -205,31 +204,15 @@ const std::vector<Command>& commands()
 // A daemon with the settings a user has: no "fileSystemRequestTimeout", so each request waits for the
 // URL session's own time-out. It reaches the fake cloud over TLS through a relay that can stop as a
 // stopped service does.
-class StalledServiceWithDefaultsProcessTest : public DaemonProcessFixture {
+class StalledServiceWithDefaultsProcessTest : public RelayedDaemonProcessFixture {
 protected:
-    StalledServiceWithDefaultsProcessTest() { m_cloudOverTLS = true; }
-    void SetUp() override
-    {
-        DaemonProcessFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        m_relay = StoppableRelay::start(m_cloud->port());
-        ASSERT_TRUE(m_relay);
-        auto details = FakeApplicationIPC::driveDetails(kDriveId, kDriveName, m_base / "Orvane",
-                                                        "https://127.0.0.1:" + std::to_string(m_relay->port()));
-        details["token"]["accessToken"] = m_token;
-        m_application->setDriveDetails(details);
-    }
     void TearDown() override
     {
-        if (m_relay)
-            m_relay->resume();
         if (m_cloud) {
             m_cloud->clearFaults();
             m_cloud->releaseHeldRequests();
         }
-        DaemonProcessFixture::TearDown();
-        m_relay.reset();
+        RelayedDaemonProcessFixture::TearDown();
     }
     void hold(const std::string& method, const std::string& path)
     {
@@ -316,7 +299,6 @@ protected:
     }
 
     std::chrono::milliseconds heldFor = kHeldFor;
-    std::unique_ptr<StoppableRelay> m_relay;
 };
 
 // The same daemon with a short "fileSystemRequestTimeout" in its global settings, so that each case is quick.

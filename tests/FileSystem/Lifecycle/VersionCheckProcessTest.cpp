@@ -14,8 +14,7 @@
 #include "FileSystem/ReadPath/Cache/DKFileSynchronizationTimeProvider.h"
 #include "FileSystem/ReadPath/Cache/OrvaneFileReadManager.h"
 #include "FileSystem/Volume/OrvaneFuse/OrvaneFuse.h"
-#include "tests/FileSystem/Lifecycle/DaemonProcessFixture.h"
-#include "tests/support/StoppableRelay.h"
+#include "tests/FileSystem/Lifecycle/RelayedDaemonProcessFixture.h"
 
 namespace {
 
@@ -36,28 +35,8 @@ std::chrono::milliseconds timed(Call&& call)
 }
 
 // The daemon reaches the fake cloud over TLS through a relay that can stop.
-class VersionCheckProcessTest : public DaemonProcessFixture {
+class VersionCheckProcessTest : public RelayedDaemonProcessFixture {
 protected:
-    VersionCheckProcessTest() { m_cloudOverTLS = true; }
-    void SetUp() override
-    {
-        DaemonProcessFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        m_relay = StoppableRelay::start(m_cloud->port());
-        ASSERT_TRUE(m_relay);
-        auto details = FakeApplicationIPC::driveDetails(kDriveId, kDriveName, m_base / "Orvane",
-                                                        "https://127.0.0.1:" + std::to_string(m_relay->port()));
-        details["token"]["accessToken"] = m_token;
-        m_application->setDriveDetails(details);
-    }
-    void TearDown() override
-    {
-        if (m_relay)
-            m_relay->resume();
-        DaemonProcessFixture::TearDown();
-        m_relay.reset();
-    }
     // The file's cache copy below the daemon's data folder, once the whole download placed it (its name
     // is the file's; a running download's is the lower-cased name and the version).
     bool hasCopy(const std::string& name, const std::string& contents) const
@@ -76,7 +55,6 @@ protected:
         return count;
     }
 
-    std::unique_ptr<StoppableRelay> m_relay;
 };
 
 }  // namespace
