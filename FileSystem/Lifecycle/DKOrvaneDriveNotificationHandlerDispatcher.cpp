@@ -63,13 +63,20 @@ bool DKOrvaneDriveNotificationHandlerDispatcher::dispatch(const DKIPCTransportNo
     std::shared_ptr<DKOrvaneDriveNotificationHandlerProtocol> handler;
     {
         MutexLock lock(m_mutex);
+        if (*m_closed)
+            return false;
         auto found = m_handlers.find(*name);
         if (found == m_handlers.end())
             return false;
         handler = found->second;
     }
-    if (auto operation = handler->handleNotification(notification))
-        m_notificationsQueue->async(std::move(operation));
+    if (auto operation = handler->handleNotification(notification)) {
+        // An operation queued just as close() came runs after close()'s wait: it is left then.
+        m_notificationsQueue->async([closed = m_closed, operation = std::move(operation)] {
+            if (!*closed)
+                operation();
+        });
+    }
     return true;
 }
 
@@ -82,4 +89,13 @@ void DKOrvaneDriveNotificationHandlerDispatcher::waitForOperations()
 {
     if (!m_notificationsQueue->isCurrent())
         m_notificationsQueue->sync([] {});
+}
+
+void DKOrvaneDriveNotificationHandlerDispatcher::close()
+{
+    {
+        MutexLock lock(m_mutex);
+        *m_closed = true;
+    }
+    waitForOperations();
 }

@@ -5,6 +5,7 @@
 // queue, one at a time and in arrival order, so that two updates of the same state never land out of order.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -43,12 +44,19 @@ public:
     bool dispatch(const std::string& name, const nlohmann::json& params);
     // Waits until every operation queued so far has run (tests, shutdown).
     void waitForOperations();
+    // From now on no notification is dispatched and no queued operation runs; returns once the operation
+    // running now, if any, has ended. The daemon's end calls it before it destroys what the operations
+    // reach (the mounter, the components): the application repeats its unmount request until it hears
+    // from the daemon, and a repeat may come while the daemon ends. Not from the notifications queue.
+    void close();
 
 private:
     // Set once in the constructor.
     const std::shared_ptr<DispatchQueue> m_notificationsQueue;
     const std::shared_ptr<OrvaneFileSystemNotificationManager> m_fileSystemOperations =
         std::make_shared<OrvaneFileSystemNotificationManager>();
+    // Set by close(); each queued operation reads it when its turn comes.
+    const std::shared_ptr<std::atomic<bool>> m_closed = std::make_shared<std::atomic<bool>>(false);
     // Guarded by m_mutex.
     Mutex m_mutex;
     std::map<std::string, std::shared_ptr<DKOrvaneDriveNotificationHandlerProtocol>> m_handlers GUARDED_BY(m_mutex);

@@ -7,6 +7,7 @@
 #include "Common/Logger/DKLogger.h"
 #include "Common/Logger/FileLogging/LogDispatcher.h"
 #include "Common/Logger/Logger.h"
+#include "FileSystem/Lifecycle/DKOrvaneDriveNotificationHandlerDispatcher.h"
 #include "FileSystem/Lifecycle/DKOrvaneDriveNotifier.h"
 #include "FileSystem/Lifecycle/DaemonMountComponentsFactory.h"
 #include "FileSystem/Lifecycle/Mounter/OrvaneDriveMounter.h"
@@ -188,6 +189,9 @@ void DaemonShutdown::authenticationRejected()
 
 int DaemonShutdown::finish()
 {
+    // No notification of the application reaches the mounter or the components once they go.
+    if (auto dispatcher = m_state->notificationHandlerDispatcher())
+        dispatcher->close();
     std::unique_ptr<OrvaneDriveMounter> mounter;
     std::unique_ptr<DaemonMountComponentsFactory> components;
     std::shared_ptr<OrvaneDriveClient> client;

@@ -1,7 +1,9 @@
 // The daemon's handlers of the application's notifications act only for their own drive and pass the
 // offline-path changes on over the event bus.
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -233,4 +235,54 @@ TEST(DKOrvaneDriveNotificationHandlerDispatcher, RunsReturnedOperationsOneAtATim
     std::lock_guard lock(handler->mutex);
     EXPECT_EQ(handler->started, (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(handler->maxRunning, 1);
+}
+
+// The application repeats its unmount request until it hears from the daemon, and a repeat may come
+// while the daemon ends: once the dispatcher is closed no request reaches the operation (the mounter is
+// destroyed next), and the close returns only after the request running then has ended.
+TEST(DKOrvaneDriveNotificationHandlerDispatcher, AClosedDispatcherRunsNoRepeatedUnmountAndWaitsForTheRunningOne)
+{
+    struct Unmount final : OrvaneFileSystemOperation {
+        std::string name() const override { return "unmount"; }
+        bool execute(const nlohmann::json&, Error*) override
+        {
+            std::unique_lock lock(mutex);
+            ++runs;
+            changed.notify_all();
+            changed.wait_for(lock, std::chrono::seconds(30), [&] { return released; });  // the first unmount's work
+            return true;
+        }
+        std::mutex mutex;
+        std::condition_variable changed;
+        int runs = 0;
+        bool released = false;
+    };
+    auto unmount = std::make_shared<Unmount>();
+    DKOrvaneDriveNotificationHandlerDispatcher dispatcher;
+    dispatcher.registerFileSystemOperation(unmount);
+    const nlohmann::json request = {{"name", "unmount"}, {"driveName", "D"}};
+    ASSERT_TRUE(dispatcher.dispatch(DKOrvaneDriveNotificationHandlerDispatcher::kFileSystemInfo, request));
+    {
+        std::unique_lock lock(unmount->mutex);
+        ASSERT_TRUE(unmount->changed.wait_for(lock, std::chrono::seconds(30), [&] { return unmount->runs == 1; }));
+    }
+    // Two repeats wait behind the running unmount when the daemon's end closes the dispatcher.
+    EXPECT_TRUE(dispatcher.dispatch(DKOrvaneDriveNotificationHandlerDispatcher::kFileSystemInfo, request));
+    EXPECT_TRUE(dispatcher.dispatch(DKOrvaneDriveNotificationHandlerDispatcher::kFileSystemInfo, request));
+    std::atomic<bool> closed{false};
+    std::thread closing([&] {
+        dispatcher.close();
+        closed = true;
+    });
+    EXPECT_FALSE(closed) << "the close did not wait for the running unmount";
+    {
+        std::lock_guard lock(unmount->mutex);
+        unmount->released = true;
+        unmount->changed.notify_all();
+    }
+    closing.join();
+    EXPECT_FALSE(dispatcher.dispatch(DKOrvaneDriveNotificationHandlerDispatcher::kFileSystemInfo, request));
+    dispatcher.waitForOperations();
+    std::lock_guard lock(unmount->mutex);
+    EXPECT_EQ(unmount->runs, 1) << "a repeated unmount ran after the close";
 }
