@@ -165,7 +165,13 @@ TEST_F(FlushHandOffProcessTest, ASigtermWhileWrittenFilesAreOpenEndsTheDaemonAnd
             << linesOf(allLogs(), test.file);
         EXPECT_EQ(uploadsOf("/" + test.file).size(), 0u);
     }
-    EXPECT_FALSE(m_application->callsOf("filesystem_user_notification").empty());
+    // The user is told of the files kept aside; the notification may come after the files show there.
+    EXPECT_TRUE(m_application->waitFor(
+        [](const std::vector<FakeApplicationIPC::Call>& calls) {
+            return std::any_of(calls.begin(), calls.end(),
+                               [](const auto& call) { return call.method == "filesystem_user_notification"; });
+        },
+        kWait));
     EXPECT_FALSE(fs::exists(m_base / "cloud/Docs/open-new.bin"));
     EXPECT_EQ(readFile(m_base / "cloud/Docs/a.txt"), "hello world");
     EXPECT_TRUE(eventually([&] { return handOffJournal().empty(); }));
