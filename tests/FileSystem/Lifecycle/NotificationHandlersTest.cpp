@@ -260,6 +260,8 @@ TEST(DKOrvaneDriveNotificationHandlerDispatcher, AClosedDispatcherRunsNoRepeated
     auto unmount = std::make_shared<Unmount>();
     DKOrvaneDriveNotificationHandlerDispatcher dispatcher;
     dispatcher.registerFileSystemOperation(unmount);
+    // A notification done at once, which tells from outside when the close has begun.
+    dispatcher.registerHandler("probe", [](const nlohmann::json&) {});
     const nlohmann::json request = {{"name", "unmount"}, {"driveName", "D"}};
     ASSERT_TRUE(dispatcher.dispatch(DKOrvaneDriveNotificationHandlerDispatcher::kFileSystemInfo, request));
     {
@@ -274,6 +276,15 @@ TEST(DKOrvaneDriveNotificationHandlerDispatcher, AClosedDispatcherRunsNoRepeated
         dispatcher.close();
         closed = true;
     });
+    // The running unmount is let go only once the close has begun: released sooner, the repeats would
+    // run before the close and say nothing of it.
+    bool closeBegun = false;
+    for (int attempt = 0; attempt < 3000 && !closeBegun; ++attempt) {
+        closeBegun = !dispatcher.dispatch("probe", nlohmann::json::object());
+        if (!closeBegun)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(closeBegun);
     EXPECT_FALSE(closed) << "the close did not wait for the running unmount";
     {
         std::lock_guard lock(unmount->mutex);
