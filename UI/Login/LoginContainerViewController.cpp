@@ -99,8 +99,9 @@ void LoginContainerViewController::settleTransition()
 
 void LoginContainerViewController::pageDidAppear(LoginBaseViewController& page)
 {
+    std::string name = page.pageName();  // the page may start what ends the window
     page.didAppear();
-    Logger::sharedLogger()->info("Sign-in window page shown", {{"page", page.pageName()}});
+    Logger::sharedLogger()->info("Sign-in window page shown", {{"page", name}});
 }
 
 void LoginContainerViewController::transition(LoginBaseViewController* page, LoginTransitionStyle style)
