@@ -19,6 +19,10 @@ public:
     // The page has been placed in the window (the field that wants focus takes it).
     virtual void didAppear() {}
 
+    // The page's name in the log (its scene's identifier, "PasswordViewController"); empty when unnamed.
+    void setPageName(std::string name) { m_pageName = std::move(name); }
+    const std::string& pageName() const { return m_pageName; }
+
 protected:
     virtual void setupAccessibility() {}
     virtual void setupTexts() {}
@@ -31,4 +35,5 @@ protected:
 
 private:
     bool m_loaded = false;
+    std::string m_pageName;
 };

@@ -7,6 +7,7 @@
 #include <QPropertyAnimation>
 #include <QVBoxLayout>
 
+#include "Common/Logger/Logger.h"
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
 #include "UI/Login/LoginBaseViewController.h"
 #include "UI/Login/LoginStyles.h"
@@ -72,7 +73,7 @@ void LoginContainerViewController::replaceContent(LoginBaseViewController* page)
     page->setGraphicsEffect(nullptr);
     page->setGeometry(m_containerView->rect());
     page->show();
-    page->didAppear();
+    pageDidAppear(*page);
 }
 
 void LoginContainerViewController::settleTransition()
@@ -92,8 +93,15 @@ void LoginContainerViewController::settleTransition()
         m_content->setGraphicsEffect(nullptr);
         m_content->setGeometry(m_containerView->rect());
         m_content->show();
-        m_content->didAppear();
+        pageDidAppear(*m_content);
     }
+}
+
+void LoginContainerViewController::pageDidAppear(LoginBaseViewController& page)
+{
+    std::string name = page.pageName();  // the page may start what ends the window
+    page.didAppear();
+    Logger::sharedLogger()->info("Sign-in window page shown", {{"page", name}});
 }
 
 void LoginContainerViewController::transition(LoginBaseViewController* page, LoginTransitionStyle style)

@@ -36,6 +36,8 @@ private:
     QWidget* m_containerView;
     // Ends the running transition at once: the outgoing page goes, the incoming one is shown for good.
     void settleTransition();
+    // The page is shown for good: its field takes the focus, and the log names the page.
+    void pageDidAppear(LoginBaseViewController& page);
 
     QPointer<LoginBaseViewController> m_content;
     // While a transition runs: the page it removes at its end, and the animation.

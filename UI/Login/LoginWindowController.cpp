@@ -42,6 +42,17 @@ LoginWindowController::LoginWindowController(std::weak_ptr<ViewBasedLoginSession
     setFixedSize(kContentWidth, kContentHeight);
 }
 
+namespace {
+// The page of that class for the model, named in the log by its scene's identifier.
+template <typename Page, typename Model>
+LoginBaseViewController* instantiatePage(LoginWireframe& wireframe, const Model& model)
+{
+    auto* page = wireframe.instantiator().instantiate<Page>(model).release();
+    page->setPageName(Page::storyboardIdentifier());
+    return page;
+}
+}  // namespace
+
 LoginBaseViewController* LoginWindowController::makePage(const LoginScreen& screen)
 {
     LoginWireframe wireframe;
@@ -49,23 +60,23 @@ LoginBaseViewController* LoginWindowController::makePage(const LoginScreen& scre
         [&wireframe](const auto& model) -> LoginBaseViewController* {
             using Model = typename std::decay_t<decltype(model)>::element_type;
             if constexpr (std::is_same_v<Model, UsernameOrEmailViewModel>)
-                return wireframe.instantiator().instantiate<UsernameOrEmailViewController>(model).release();
+                return instantiatePage<UsernameOrEmailViewController>(wireframe, model);
             else if constexpr (std::is_same_v<Model, DomainViewModel>)
-                return wireframe.instantiator().instantiate<DomainViewController>(model).release();
+                return instantiatePage<DomainViewController>(wireframe, model);
             else if constexpr (std::is_same_v<Model, ChooseDomainViewModel>)
-                return wireframe.instantiator().instantiate<ChooseDomainViewController>(model).release();
+                return instantiatePage<ChooseDomainViewController>(wireframe, model);
             else if constexpr (std::is_same_v<Model, SingleSignOnViewModel>)
-                return wireframe.instantiator().instantiate<SingleSignOnViewController>(model).release();
+                return instantiatePage<SingleSignOnViewController>(wireframe, model);
             else if constexpr (std::is_same_v<Model, PasswordViewModel>)
-                return wireframe.instantiator().instantiate<PasswordViewController>(model).release();
+                return instantiatePage<PasswordViewController>(wireframe, model);
             else if constexpr (std::is_same_v<Model, TwoFactorAuthenticationViewModel>)
-                return wireframe.instantiator().instantiate<TwoFactorAuthenticationViewController>(model).release();
+                return instantiatePage<TwoFactorAuthenticationViewController>(wireframe, model);
             else if constexpr (std::is_same_v<Model, ForgotPasswordViewModel>)
-                return wireframe.instantiator().instantiate<ForgotPasswordViewController>(model).release();
+                return instantiatePage<ForgotPasswordViewController>(wireframe, model);
             else if constexpr (std::is_same_v<Model, LoginProgressViewModel>)
-                return wireframe.instantiator().instantiate<LoginProgressViewController>(model).release();
+                return instantiatePage<LoginProgressViewController>(wireframe, model);
             else
-                return wireframe.instantiator().instantiate<DriveConnectedViewController>(model).release();
+                return instantiatePage<DriveConnectedViewController>(wireframe, model);
         },
         screen);
 }

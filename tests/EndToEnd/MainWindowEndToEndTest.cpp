@@ -372,6 +372,10 @@ TEST_F(MainWindowEndToEnd, SearchFromTheHomeTabAsksTheCloudOverTheMountedDrive)
     // The search field under the window's title row.
     ASSERT_TRUE(xdotoolSucceeds({"mousemove", "--window", m_window, "200", "82", "click", "1"}));
     ASSERT_TRUE(xdotoolSucceeds({"type", "--delay", "50", "report"}));
+    // The window with the text typed, which the results then replace.
+    const auto mainWindow = [&]() -> std::optional<std::string> { return m_window; };
+    const auto typed = waitForSettledWindow(mainWindow, [](const QImage&) { return true; }, kRealProcessTimeout);
+    ASSERT_TRUE(typed) << "the main window's image cannot be taken";
     ASSERT_TRUE(xdotoolSucceeds({"key", "Return"}));
     EXPECT_TRUE(eventually([&] {
         for (const auto& request : world.cloud().requestsTo("/rest/public/1.0/search", "GET"))
@@ -380,8 +384,9 @@ TEST_F(MainWindowEndToEnd, SearchFromTheHomeTabAsksTheCloudOverTheMountedDrive)
                     return true;
         return false;
     })) << "the cloud was not asked for the text\n" << world.logs().substr(world.logs().size() > 20000 ? world.logs().size() - 20000 : 0);
-    // The answer's rows are drawn in the main window a moment later.
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // The answer's rows are drawn in the main window: its image changes from the typed one and settles.
+    EXPECT_TRUE(waitForSettledWindow(mainWindow, [&](const QImage& image) { return image != typed->image; }, kRealProcessTimeout))
+        << "the main window never showed the answer";
     EXPECT_TRUE(xdotool({"search", "--onlyvisible", "--name", "^Search$"}).empty()) << "a search window of its own opened";
     grabWindow(m_window, "SearchFromHome");
 }

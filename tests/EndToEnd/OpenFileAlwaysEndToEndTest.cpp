@@ -16,6 +16,7 @@
 #include "Common/UserInfo/DKUserPreferencesKeyArchiveStorage.h"
 #include "Platform/FileSystem/AtomicFile.h"
 #include "tests/EndToEnd/support/RealDaemonWorld.h"
+#include "tests/EndToEnd/support/WindowScreenshots.h"
 #include "tests/support/ChildProcesses.h"
 #include "tests/support/StandInOffice/StandInDesktopEntries.h"
 
@@ -179,9 +180,13 @@ TEST_F(OpenFileAlwaysEndToEnd, TheChoiceRememberedInTheDialogIsAppliedWithoutAsk
         << "no co-editing dialog\n" << applicationOutput();
     EXPECT_TRUE(world.cloud().partnerInvocations().empty()) << "the dialog asks first";
 
-    // The dialog takes the keyboard: the check box (first in the focus chain) is ticked, then the
-    // confirming button (after the cancel button) is pressed.
-    auto keys = run("/usr/bin/xdotool", {"windowfocus", "--sync", windows.back(), "sleep", "0.3", "key", "space", "Tab", "Tab", "space"},
+    // The dialog takes the keyboard once it is drawn: the check box (first in the focus chain) is ticked,
+    // then the confirming button (after the cancel button) is pressed.
+    const auto dialog = windows.back();
+    ASSERT_TRUE(waitForSettledWindow([&]() -> std::optional<std::string> { return dialog; }, [](const QImage&) { return true; },
+                                     kRealProcessTimeout))
+        << "the co-editing dialog was never drawn\n" << applicationOutput();
+    auto keys = run("/usr/bin/xdotool", {"windowfocus", "--sync", dialog, "key", "space", "Tab", "Tab", "space"},
                     desktopEnvironment(), world.root() / "xdotool-keys.txt");
     ASSERT_EQ(keys.status, 0) << keys.output;
     ASSERT_TRUE(waitFor([&] { return world.cloud().partnerInvocations().size() == 1; }, kRealProcessTimeout, 100ms))

@@ -9,16 +9,14 @@
 // running one. A user of two factors types the code into the service's verification page in the window.
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <QImage>
-#include <QPixmap>
-#include <QScreen>
 
 #include <set>
 #include <sstream>
 
 #include "Platform/Process/ProcessRunner.h"
 #include "tests/EndToEnd/support/RealDaemonWorld.h"
+#include "tests/EndToEnd/support/WindowScreenshots.h"
 #include "tests/support/Xdotool.h"
 
 using namespace orvane_test;
@@ -27,30 +25,16 @@ namespace {
 
 constexpr auto kWindowTimeout = std::chrono::seconds(60);  // start-up and reconnection on a loaded machine
 
-// This process's connection to the display, for the window's images.
-QGuiApplication& displayConnection()
-{
-    static int argc = 1;
-    static char name[] = "OrvaneSignInWindowEndToEndTests";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication application(argc, argv);
-    return application;
-}
+// The pages of the sign-in window, as the application's log names each once it is shown for good and its
+// field (if it has one) took the focus.
+constexpr const char* kUsernamePage = "UsernameOrEmailViewController";
+constexpr const char* kDomainPage = "DomainViewController";
+constexpr const char* kPasswordPage = "PasswordViewController";
+constexpr const char* kTwoFactorPage = "TwoFactorAuthenticationViewController";
+constexpr const char* kDriveConnectedPage = "DriveConnectedViewController";
 
-// The window's image as the display shows it, written as <name>.png; a null image when it cannot be taken.
-QImage grabWindow(const std::string& window, const std::string& name)
-{
-    (void)displayConnection();
-    auto* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return {};
-    QImage image = screen->grabWindow(static_cast<WId>(std::stoull(window))).toImage();
-    auto folder = std::filesystem::path(ORVANE_UI_SCREENSHOTS_ROOT) / "sign-in-at-start-up";
-    std::filesystem::create_directories(folder);
-    if (!image.isNull())
-        image.save(QString::fromStdString((folder / (name + ".png")).string()), "PNG");
-    return image;
-}
+// The colour of a page's error text and of its field's border while it shows an error.
+constexpr QRgb kErrorColour = qRgb(0xe0, 0x40, 0x3a);
 
 int distinctColours(const QImage& image)
 {
@@ -59,6 +43,44 @@ int distinctColours(const QImage& image)
         for (int x = 0; x < image.width() && colours.size() < 4; x += 3)
             colours.insert(image.pixel(x, y));
     return static_cast<int>(colours.size());
+}
+
+// Whether some pixel of the image matches.
+bool anyPixel(const QImage& image, const std::function<bool(QRgb)>& matches)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (matches(image.pixel(x, y)))
+                return true;
+    return false;
+}
+
+// A refusal drawn: the error text and the field's border in the error colour.
+bool showsAnError(const QImage& image)
+{
+    return anyPixel(image, [](QRgb pixel) { return qRgb(qRed(pixel), qGreen(pixel), qBlue(pixel)) == kErrorColour; });
+}
+
+// A web page's text drawn: the window's own texts are no darker than #333333, the page's default text is
+// black.
+bool showsWebPageText(const QImage& image)
+{
+    return anyPixel(image, [](QRgb pixel) { return qRed(pixel) < 0x20 && qGreen(pixel) < 0x20 && qBlue(pixel) < 0x20; });
+}
+
+// The application's visible sign-in window (the last one the display lists), if there is one.
+std::optional<std::string> visibleSignInWindow()
+{
+    auto windows = xdotool({"search", "--onlyvisible", "--name", "^Sign in$"});
+    if (windows.empty())
+        return std::nullopt;
+    return windows.back();
+}
+
+const std::filesystem::path& screenshotsFolder()
+{
+    static const auto folder = std::filesystem::path(ORVANE_UI_SCREENSHOTS_ROOT) / "sign-in-at-start-up";
+    return folder;
 }
 
 class SignInWindowEndToEnd : public testing::Test {
@@ -75,15 +97,28 @@ protected:
     std::optional<std::string> waitForSignInWindow()
     {
         std::optional<std::string> found;
-        (void)waitFor(
-            [&] {
-                auto windows = xdotool({"search", "--onlyvisible", "--name", "^Sign in$"});
-                if (!windows.empty())
-                    found = windows.back();
-                return found.has_value();
-            },
-            kWindowTimeout, 200ms);
+        (void)waitFor([&] { return (found = visibleSignInWindow()).has_value(); }, kWindowTimeout, 200ms);
         return found;
+    }
+
+    // The page shown for good, as the application logged it, waited for (bounded): the text typed next
+    // goes to its field. Each page of these sign-ins is shown once.
+    testing::AssertionResult waitForPage(const std::string& page)
+    {
+        const std::string line = "Sign-in window page shown: page = " + page + " |";
+        if (waitFor([&] { return world.logs().find(line) != std::string::npos; }, kWindowTimeout, 100ms))
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "the sign-in window never showed " << page << "\n" << world.logs();
+    }
+
+    // The sign-in window once its image shows what `shows` looks for and has settled, written as
+    // <name>.png.
+    std::optional<SettledWindow> waitForSignInImage(const std::function<bool(const QImage&)>& shows, const std::string& name)
+    {
+        auto settled = waitForSettledWindow(visibleSignInWindow, shows, kWindowTimeout);
+        if (settled)
+            saveImage(settled->image, screenshotsFolder(), name);
+        return settled;
     }
 
     // Types the text and Return into the window's focused field, as a user at the keyboard.
@@ -111,9 +146,12 @@ protected:
     // The user name, then the domain, each once its page replaced the one before.
     testing::AssertionResult typeUsernameAndDomain(const std::string& window, const std::string& username)
     {
+        if (auto shown = waitForPage(kUsernamePage); !shown)
+            return shown;
         if (auto typed = typeLine(window, username); !typed)
             return typed;
-        std::this_thread::sleep_for(1500ms);  // the domain page slides in
+        if (auto shown = waitForPage(kDomainPage); !shown)
+            return shown;
         if (auto typed = typeLine(window, world.domain()); !typed)
             return typed;
         if (!waitFor([&] { return !world.cloud().requests().empty(); }, kWindowTimeout, 100ms))
@@ -146,10 +184,10 @@ protected:
     // The window showing the end of the sign-in, written as <name>.png, then the application's quit.
     void grabAndQuit(const std::string& name, const std::string& label)
     {
-        std::this_thread::sleep_for(1000ms);
-        auto stillOpen = xdotool({"search", "--onlyvisible", "--name", "^Sign in$"});
-        ASSERT_FALSE(stillOpen.empty()) << "the sign-in window closed";
-        EXPECT_GT(distinctColours(grabWindow(stillOpen.back(), name)), 1) << "the window rendered blank";
+        ASSERT_TRUE(waitForPage(kDriveConnectedPage));
+        auto connected = waitForSignInImage([](const QImage&) { return true; }, name);
+        ASSERT_TRUE(connected) << "the sign-in window closed";
+        EXPECT_GT(distinctColours(connected->image), 1) << "the window rendered blank";
         auto status = world.quitApplication();
         ASSERT_TRUE(status) << "did not end on SIGTERM\n" << world.logs();
         EXPECT_EQ(*status, 0) << world.logs();
@@ -170,23 +208,25 @@ TEST_F(SignInWindowEndToEnd, TheFirstStartOpensTheSignInWindowWhoseSignInAddsAnd
     EXPECT_TRUE(world.runTool({"drives", "list"}).output.find("driveId") == std::string::npos);
 
     // The user name page opens with its field focused; the domain and password pages focus theirs. Each
-    // page is typed into once it replaced the one before (the cloud has seen its request by then).
+    // page is typed into once it replaced the one before.
+    ASSERT_TRUE(waitForPage(kUsernamePage));
     ASSERT_TRUE(typeLine(*window, RealDaemonWorld::kUser));
-    std::this_thread::sleep_for(1500ms);  // the domain page slides in
+    ASSERT_TRUE(waitForPage(kDomainPage));
     ASSERT_TRUE(typeLine(*window, world.domain()));
     ASSERT_TRUE(waitFor([&] { return !world.cloud().requests().empty(); }, kWindowTimeout, 100ms))
         << "the domain was never checked\n" << world.logs();
-    std::this_thread::sleep_for(2000ms);  // the password page slides in
+    ASSERT_TRUE(waitForPage(kPasswordPage));
 
     // A wrong password first: the service refuses it, nothing is added.
     ASSERT_TRUE(typeLine(*window, "not-the-password"));
     ASSERT_TRUE(waitFor([&] { return authentications() == 1; }, kWindowTimeout, 100ms)) << world.logs();
-    std::this_thread::sleep_for(1000ms);  // the page shows the refusal
-    auto refused = grabWindow(*window, "LoginWindow-wrongPassword");
-    EXPECT_GT(distinctColours(refused), 1) << "the window rendered blank";
+    auto refused = waitForSignInImage(showsAnError, "LoginWindow-wrongPassword");
+    ASSERT_TRUE(refused) << "the password page never showed the refusal\n" << world.logs();
+    EXPECT_GT(distinctColours(refused->image), 1) << "the window rendered blank";
     EXPECT_TRUE(world.runTool({"drives", "list"}).output.find("driveId") == std::string::npos);
 
-    // The field takes the focus back after a refusal: the right password is typed over the wrong one.
+    // The field takes the focus back as it shows the refusal: the right password is typed over the
+    // wrong one.
     ASSERT_TRUE(xdotoolSucceeds({"windowfocus", "--sync", *window}));
     ASSERT_TRUE(xdotoolSucceeds({"key", "ctrl+a", "BackSpace"}));
     ASSERT_TRUE(typeLine(*window, RealDaemonWorld::kPassword));
@@ -213,11 +253,10 @@ TEST_F(SignInWindowEndToEnd, TheFirstStartOpensTheSignInWindowWhoseSignInAddsAnd
     EXPECT_TRUE(std::filesystem::is_directory(world.mountPoint(label), error)) << error.message();
 
     // The window stays, showing that the drive is connected.
-    std::this_thread::sleep_for(1000ms);
-    auto stillOpen = xdotool({"search", "--onlyvisible", "--name", "^Sign in$"});
-    ASSERT_FALSE(stillOpen.empty()) << "the sign-in window closed";
-    auto connected = grabWindow(stillOpen.back(), "LoginWindow-driveConnected");
-    EXPECT_GT(distinctColours(connected), 1) << "the window rendered blank";
+    ASSERT_TRUE(waitForPage(kDriveConnectedPage));
+    auto connected = waitForSignInImage([](const QImage&) { return true; }, "LoginWindow-driveConnected");
+    ASSERT_TRUE(connected) << "the sign-in window closed";
+    EXPECT_GT(distinctColours(connected->image), 1) << "the window rendered blank";
 
     auto status = world.quitApplication();
     ASSERT_TRUE(status) << "did not end on SIGTERM\n" << world.logs();
@@ -271,22 +310,28 @@ TEST_F(SignInWindowEndToEnd, ATwoFactorUserTypesTheCodeIntoTheVerificationPageAn
     auto window = waitForSignInWindow();
     ASSERT_TRUE(window) << "no sign-in window at the first start\n" << world.logs();
     ASSERT_TRUE(typeUsernameAndDomain(*window, "bob"));
-    std::this_thread::sleep_for(2000ms);  // the password page slides in
+    ASSERT_TRUE(waitForPage(kPasswordPage));
     ASSERT_TRUE(typeLine(*window, "pw-Two-Factors-9"));
     ASSERT_TRUE(waitFor([&] { return authentications() == 1; }, kWindowTimeout, 100ms)) << world.logs();
 
     // The verification page loads in the window; the user clicks into it, moves to its field and types.
     ASSERT_TRUE(waitFor([&] { return !world.cloud().requestsTo("/tslv").empty(); }, kWindowTimeout, 200ms))
         << "the verification page was never asked for; the cloud saw:\n" << requestsSeen() << world.logs();
-    std::this_thread::sleep_for(3000ms);  // the page is drawn
-    // The web view's OpenGL surface made the window a new one on the display: found again.
-    window = waitForSignInWindow();
-    ASSERT_TRUE(window) << "the sign-in window closed at the verification page\n" << world.logs();
-    auto verification = grabWindow(*window, "LoginWindow-tfaVerification");
-    EXPECT_GT(distinctColours(verification), 1) << "the window rendered blank";
-    ASSERT_TRUE(xdotoolSucceeds({"mousemove", "--window", *window, "30", "200", "click", "1"}));
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(waitForPage(kTwoFactorPage));
+    // The web view's OpenGL surface made the window a new one on the display: found again at each look.
+    auto verification = waitForSignInImage(showsWebPageText, "LoginWindow-tfaVerification");
+    ASSERT_TRUE(verification) << "the verification page was never drawn in the sign-in window\n" << world.logs();
+    EXPECT_GT(distinctColours(verification->image), 1) << "the window rendered blank";
+    ASSERT_TRUE(xdotoolSucceeds({"mousemove", "--window", verification->window, "30", "200", "click", "1"}));
     ASSERT_TRUE(xdotoolSucceeds({"key", "Tab"}));
+    // The code's field draws its focus (its ring and caret) once it has it: then the code is typed.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            auto shown = visibleSignInWindow();
+            return shown && *shown == verification->window && windowImage(*shown) != verification->image;
+        },
+        kWindowTimeout, 100ms))
+        << "the verification page's field never took the focus\n" << world.logs();
     ASSERT_TRUE(xdotoolSucceeds({"type", "--delay", "30", fakecloud::FakeCloud::kTwoFactorCode}));
     ASSERT_TRUE(xdotoolSucceeds({"key", "Return"}));
     ASSERT_TRUE(waitFor([&] { return world.cloud().requestsTo("/tslv", "POST").size() >= 2; }, kWindowTimeout, 200ms))

@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include <QGuiApplication>
@@ -25,27 +27,67 @@ inline QGuiApplication& displayConnection()
     return application;
 }
 
-// The window's image once it has settled (a new window paints after it maps: the same image twice
-// running), written to <folder>/<name>.png.
-inline void grabWindow(const std::string& window, const std::filesystem::path& folder, const std::string& name)
+// The window's image as the display shows it now; a null image when it cannot be taken.
+inline QImage windowImage(const std::string& window)
 {
-    using namespace std::chrono_literals;
     displayConnection();
     auto* screen = QGuiApplication::primaryScreen();
     if (!screen)
-        return;
+        return {};
+    return screen->grabWindow(static_cast<WId>(std::stoull(window))).toImage();
+}
+
+// A window and the image it settled on.
+struct SettledWindow {
+    std::string window;
     QImage image;
+};
+
+// The window the finder names, once its image shows what `shows` looks for and has settled (the same image
+// twice running: a window paints after it maps, a page after it is placed), waited for (bounded). The
+// window is asked of the finder at each look, since the application may replace it on the display. None
+// when no image of it did both in time.
+inline std::optional<SettledWindow> waitForSettledWindow(const std::function<std::optional<std::string>()>& find,
+                                                         const std::function<bool(const QImage&)>& shows,
+                                                         std::chrono::milliseconds timeout)
+{
+    using namespace std::chrono_literals;
+    SettledWindow last;
+    std::optional<SettledWindow> settled;
     (void)waitFor(
         [&] {
-            QImage next = screen->grabWindow(static_cast<WId>(std::stoull(window))).toImage();
-            const bool settled = !image.isNull() && next == image;
-            image = next;
-            return settled;
+            auto window = find();
+            if (!window)
+                return false;
+            QImage next = windowImage(*window);
+            if (!next.isNull() && shows(next) && *window == last.window && next == last.image)
+                settled = SettledWindow{*window, next};
+            last = {*window, next};
+            return settled.has_value();
         },
-        5s, 250ms);
+        timeout, 250ms);
+    return settled;
+}
+
+// Writes the image to <folder>/<name>.png.
+inline void saveImage(const QImage& image, const std::filesystem::path& folder, const std::string& name)
+{
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    image.save(QString::fromStdString((folder / (name + ".png")).string()));
+    if (!image.isNull())
+        image.save(QString::fromStdString((folder / (name + ".png")).string()), "PNG");
+}
+
+// The window's image once it has settled, or after a few seconds the last one taken, written to
+// <folder>/<name>.png.
+inline QImage grabWindow(const std::string& window, const std::filesystem::path& folder, const std::string& name)
+{
+    using namespace std::chrono_literals;
+    auto settled = waitForSettledWindow([&]() -> std::optional<std::string> { return window; },
+                                        [](const QImage&) { return true; }, 5s);
+    QImage image = settled ? settled->image : windowImage(window);
+    saveImage(image, folder, name);
+    return image;
 }
 
 }  // namespace orvane_test
