@@ -200,10 +200,10 @@ Expected<std::vector<cqrs::CommandPtr>> ChunkedUploadPolicy::run(const cqrs::Eve
                           ? e->reason.uploadFailureReason.value_or(UploadFailureReason::unknownIssue)
                           : UploadFailureReason::unknownIssue;
         if (found == m_uploadMetadata.end()) {
-            // The upload failed before its session started (its version file could not be read): report
-            // it failed so that its slot is freed, and release its chunking worker.
+            // The upload failed before its session started (its version file could not be read): release
+            // its chunking worker, then report it failed so that its slot is freed.
             if (e->cloudPath && e->versionPath)
-                return List{reportFailed(e->id, *e->cloudPath, *e->versionPath, reason, e->attempt), finish(e->id)};
+                return List{finish(e->id), reportFailed(e->id, *e->cloudPath, *e->versionPath, reason, e->attempt)};
             return List{};
         }
         if (e->attempt && *e->attempt != found->second.attempt)
@@ -218,8 +218,10 @@ Expected<std::vector<cqrs::CommandPtr>> ChunkedUploadPolicy::run(const cqrs::Eve
                 commands.push_back(abortChunk(e->id, number));
             commands.push_back(removeChunk(e->id, record.versionPath, number));
         }
-        commands.push_back(reportFailed(e->id, record.cloudPath, record.versionPath, reason, record.attempt));
+        // The attempt's chunking worker is released before the failure is reported: the report may start
+        // the retry, whose start must reach a worker of its own, not this one that the finish then retires.
         commands.push_back(finish(e->id));
+        commands.push_back(reportFailed(e->id, record.cloudPath, record.versionPath, reason, record.attempt));
         return commands;
     }
     if (auto e = event->as<ChunkedUploadSucceededEvent>()) {

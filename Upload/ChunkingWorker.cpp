@@ -242,7 +242,9 @@ void ChunkingWorker::handle(const cqrs::CommandPtr& command, Publisher publisher
         m_file = std::make_shared<VersionFile>(descriptor);
         m_versionPath = start->versionPath;
         std::optional<ChunkedUploadSession> session;
-        if (m_sessionLookup)
+        // Only an upload's first attempt resumes a stored session: a later one follows a failed attempt,
+        // whose session is of no use (it is dropped from the store, maybe not yet when the retry starts).
+        if (m_sessionLookup && start->attempt <= 1)
             session = m_sessionLookup(start->id);
         // A session fits only when it cut this file into as many chunks as it says; the chunks of another
         // cut would not join up.

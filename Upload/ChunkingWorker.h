@@ -25,8 +25,9 @@ namespace upload {
 
 inline constexpr const char* kChunkingErrorDomain = "upload.ChunkingWorker";
 
-// At the start it looks up the session stored with the prepared upload: when one fits the version file,
-// the upload resumes it (with the chunk size it was cut with).
+// At the start of an upload's first attempt it looks up the session stored with the prepared upload: when
+// one fits the version file, the upload resumes it (with the chunk size it was cut with). A retried
+// attempt starts a session of its own.
 //
 // Commands of one upload arrive one at a time, in order, from the chunked-upload policy's queue. With a
 // preparation queue, chunks are copied there, several at once, and the command returns at once: the

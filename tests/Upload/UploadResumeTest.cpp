@@ -101,7 +101,7 @@ TEST(ChunkedUploadResume, ProjectorStoresTheSessionAndItsFinishedChunks)
     EXPECT_FALSE(updated(stored, event(moved)).chunkedSession);
 }
 
-TEST(ChunkedUploadResume, ChunkingWorkerResumesAFittingSessionWithItsChunkSize)
+TEST(ChunkedUploadResume, ChunkingWorkerResumesAFittingSessionOnTheFirstAttemptWithItsChunkSize)
 {
     TemporaryFolder folder;
     auto version = folder.path() / "U" / "a.bin";
@@ -109,14 +109,17 @@ TEST(ChunkedUploadResume, ChunkingWorkerResumesAFittingSessionWithItsChunkSize)
     writeFile(version, contents);
     struct Case {
         std::optional<ChunkedUploadSession> stored;
+        std::int64_t attempt;
         bool resumed;
         std::int64_t numberOfChunks;
     };
     Case cases[] = {
-        {std::nullopt, false, 5},                                   // the configured 8-byte chunks
-        {ChunkedUploadSession{"S", 10, 4, {1, 3}}, true, 4},        // the stored 10-byte chunks
-        {ChunkedUploadSession{"S", 10, 5, {1}}, false, 5},          // another cut of the file
-        {ChunkedUploadSession{"", 10, 4, {1}}, false, 5},           // no session id
+        {std::nullopt, 1, false, 5},                                   // the configured 8-byte chunks
+        {ChunkedUploadSession{"S", 10, 4, {1, 3}}, 1, true, 4},        // the stored 10-byte chunks
+        {ChunkedUploadSession{"S", 10, 5, {1}}, 1, false, 5},          // another cut of the file
+        {ChunkedUploadSession{"", 10, 4, {1}}, 1, false, 5},           // no session id
+        // A retry after a failed attempt whose session is still stored (its drop not yet projected).
+        {ChunkedUploadSession{"S", 10, 4, {1, 3}}, 2, false, 5},
     };
     for (const auto& c : cases) {
         ChunkingWorker worker(8, std::make_shared<DigestChecksumCalculator>(), std::make_shared<RealFileManager>(),
@@ -128,6 +131,7 @@ TEST(ChunkedUploadResume, ChunkingWorkerResumesAFittingSessionWithItsChunkSize)
         };
         StartChunkedUploadCommand start;
         start.id = "U", start.versionPath = version.string(), start.attributes = FileAttributes{{}, 33, kFileTypeRegular};
+        start.attempt = c.attempt;
         worker.handle(command(start), publisher, [](cqrs::WorkerResult) {});
         ASSERT_EQ(published.size(), 1u);
         auto metadata = published[0]->as<ReportChunksMetadataCommand>();

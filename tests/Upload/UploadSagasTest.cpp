@@ -393,14 +393,15 @@ TEST(ChunkedUploadPolicy, FailuresAbortChunksInFlightAndIgnoreOtherAttempts)
     failedEvent.id = "U", failedEvent.reason = ChunkedUploadFailureReason::unableToUploadChunk(UploadFailureReason::tooManyRequests);
     failedEvent.attempt = 2;
     auto commands = run(policy, event(failedEvent));
+    // The chunking worker is released before the report that may start the retry.
     EXPECT_EQ(describe(commands), (std::vector<std::string>{"AbortChunkedUploadCommand:U#1", "RemoveChunkCommand:U#1",
-                                                            "ReportUploadFailedCommand:U", "FinishChunkedUploadCommand:U"}));
-    EXPECT_EQ(commands[2]->as<ReportUploadFailedCommand>()->reason, UploadFailureReason::tooManyRequests);
+                                                            "FinishChunkedUploadCommand:U", "ReportUploadFailedCommand:U"}));
+    EXPECT_EQ(commands[3]->as<ReportUploadFailedCommand>()->reason, UploadFailureReason::tooManyRequests);
 
     // A failure before the session started (the version file could not be read) still frees the slot.
     ChunkedUploadFailedEvent early;
     early.id = "V", early.reason = ChunkedUploadFailureReason::unableToReadFile({2, "gone"}), early.cloudPath = "/b", early.versionPath = "/vb";
-    EXPECT_EQ(describe(run(policy, event(early))), (std::vector<std::string>{"ReportUploadFailedCommand:V", "FinishChunkedUploadCommand:V"}));
+    EXPECT_EQ(describe(run(policy, event(early))), (std::vector<std::string>{"FinishChunkedUploadCommand:V", "ReportUploadFailedCommand:V"}));
 }
 
 TEST(ChunkedUploadAggregate, JudgesChunkAnswers)

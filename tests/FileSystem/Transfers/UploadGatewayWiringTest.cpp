@@ -3,10 +3,14 @@
 // data provider, the repositories in a migrated upload database) against the fake cloud: files handed to
 // the gateway arrive whole, regular and chunked, and refused names never leave.
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <future>
 #include <map>
+#include <mutex>
 #include <set>
 
+#include "CQRS/CommandHandlerMiddleware.h"
 #include "FileSystem/Transfers/Locking/LockTokenBackendDispatcherMiddleware.h"
 #include "FileSystem/Transfers/Locking/OVLockingGatewayBuilder.h"
 #include "FileSystem/Transfers/Upload/DKUploadChecksumCalculator.h"
@@ -16,12 +20,48 @@
 #include "FileSystem/Transfers/Upload/UploadManager.h"
 #include "FileSystem/Volume/Validation/DKFileHeaderValidation.h"
 #include "FileSystem/Volume/Validation/DKFilenameValidation.h"
+#include "Upload/UploadCommands.h"
 #include "tests/FileSystem/Transfers/TransfersTestSupport.h"
 #include "tests/Upload/UploadTestSupport.h"
 
 using namespace transfers::test;
 
 namespace {
+
+// When armed, holds the next finish of a chunked upload (the end of its attempt, on the thread that ends it)
+// until a later chunked start was handled, or a bound passed: the ending thread is slow, as on a machine
+// kept busy. The bound is a hundred times the back-off before the test's first retry (at most 10 ms).
+class SlowChunkedFinish final : public cqrs::CommandHandlerMiddleware {
+public:
+    static constexpr auto kHold = std::chrono::seconds(1);
+
+    void arm() { m_armed = true; }
+    Status handle(const cqrs::CommandPtr& command, const Next& next) override
+    {
+        if (command->as<upload::FinishChunkedUploadCommand>() && m_armed.exchange(false)) {
+            std::unique_lock lock(m_mutex);
+            auto startsBefore = m_starts;
+            m_changed.wait_for(lock, kHold, [&] { return m_starts > startsBefore; });
+            lock.unlock();
+            return next(command);
+        }
+        auto status = next(command);
+        if (command->as<upload::StartChunkedUploadCommand>()) {
+            {
+                std::lock_guard lock(m_mutex);
+                ++m_starts;
+            }
+            m_changed.notify_all();
+        }
+        return status;
+    }
+
+private:
+    std::atomic<bool> m_armed{false};
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_starts = 0;  // chunked starts handled
+};
 
 class UploadGatewayWiringTest : public DispatcherFixture {
 protected:
@@ -76,6 +116,7 @@ protected:
         parts.connectionMonitor = DaemonConnectionMonitor::create();
         parts.options.readinessDelay = std::chrono::milliseconds(20);
         parts.options.retryDelayScale = 0.01;
+        parts.options.commandMiddleware = {m_slowChunkedFinish};
         parts.options.presentationQueue = DispatchQueue::createSerial("com.orvane.test.uploadPresentation");
         m_gateway = UploadGatewayBuilder::uploadGateway(std::move(parts));
     }
@@ -99,6 +140,7 @@ protected:
     std::shared_ptr<DKUploadDataProvider> m_dataProvider;
     std::shared_ptr<OVLockingGateway> m_locking;
     std::unique_ptr<upload::UploadGateway> m_gateway;
+    std::shared_ptr<SlowChunkedFinish> m_slowChunkedFinish = std::make_shared<SlowChunkedFinish>();
 };
 
 }  // namespace
@@ -179,6 +221,27 @@ TEST_F(UploadGatewayWiringTest, AChunkRefusedOnceIsSentAgainAndTheFileArrivesWho
         EXPECT_EQ(numbers.back(), 7);
     }
     EXPECT_EQ(completed, 1);
+}
+
+// The same refused chunk while the thread that ends the failed attempt falls behind the retry: the retry
+// still gets a chunking worker of its own, and the file arrives whole.
+TEST_F(UploadGatewayWiringTest, AChunkRefusedOnceArrivesWholeWhenTheFailedAttemptEndsSlowly)
+{
+    std::string big(250'000, '\0');
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>('a' + (i * 13 + i / 40'000) % 26);
+    fakecloud::Fault refused;
+    refused.method = "POST", refused.path = "/api/v1/fs-content-chunked/Docs/big.bin", refused.status = 500, refused.times = 1;
+    refused.requestHeaders = {{"X-Orvane-Chunk-Num", "3"}};
+    m_cloud->addFault(refused);
+    m_slowChunkedFinish->arm();
+    ASSERT_TRUE(write("/Docs/big.bin", big));
+    ASSERT_TRUE(m_events.waitFor("done /Docs/big.bin")) << ::testing::PrintToString(m_events.lines());
+    EXPECT_EQ(cloudFile("Docs/big.bin"), big);
+    auto chunks = requestsTo("/api/v1/fs-content-chunked/Docs/big.bin");
+    EXPECT_EQ(std::count_if(chunks.begin(), chunks.end(),
+                            [](const auto& chunk) { return chunk.header("X-Orvane-Chunk-Num") == "1"; }),
+              2);
 }
 
 TEST_F(UploadGatewayWiringTest, ALockedFileIsUploadedWithItsToken)
