@@ -4,6 +4,16 @@
 #include "Platform/Identifiers/UUIDString.h"
 
 namespace cqrs {
+namespace {
+
+// Compares ownership, not addresses: a retired worker's address may have been given to a new one.
+bool sameWorker(const WorkerPtr& worker, const std::weak_ptr<Worker>& other)
+{
+    return !worker.owner_before(other) && !other.owner_before(worker);
+}
+
+}  // namespace
+
 std::shared_ptr<WorkerPool> WorkerPool::create(Spawner spawner)
 {
     return std::shared_ptr<WorkerPool>(new WorkerPool(std::move(spawner)));
@@ -31,15 +41,17 @@ void WorkerPool::handle(const CommandPtr& command, const CommandDispatcherPtr& c
         return;
 
     auto publisher = [commandDispatcher](const CommandPtr& next) { return commandDispatcher->perform(next); };
-    auto completion = [weakPool = weak_from_this(), command](WorkerResult) {
+    // The completion retires the worker it was handed with, not whichever worker the entity has by then:
+    // a worker that left early (an aborted chunk) may complete after its entity got a new one.
+    auto completion = [weakPool = weak_from_this(), command, weakWorker = std::weak_ptr<Worker>(worker)](WorkerResult) {
         auto pool = weakPool.lock();
         if (!pool)
             return;
-        pool->m_syncQueue->async([weakPool, entityId = command->entityId()] {
+        pool->m_syncQueue->async([weakPool, weakWorker, entityId = command->entityId()] {
             if (auto pool = weakPool.lock()) {
                 // The retired worker is released outside the map, after the erase.
                 WorkerPtr retired;
-                if (auto it = pool->m_workers.find(entityId); it != pool->m_workers.end()) {
+                if (auto it = pool->m_workers.find(entityId); it != pool->m_workers.end() && sameWorker(it->second, weakWorker)) {
                     retired = std::move(it->second);
                     pool->m_workers.erase(it);
                 }

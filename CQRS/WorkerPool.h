@@ -1,6 +1,7 @@
 // A command handler for long-running work that belongs to one entity at a time: at most one live worker
 // per entity id, spawned on demand, handed every command for its entity, and retired when it reports
-// completion.
+// completion. A worker may complete before its work ends (it then gets no further command); its later
+// completions never retire the worker its entity has since got.
 #pragma once
 
 #include <functional>

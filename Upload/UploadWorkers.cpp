@@ -144,7 +144,11 @@ void ChunkedUploadWorker::handle(const cqrs::CommandPtr& command, Publisher publ
         return;
     }
     if (command->as<AbortChunkedUploadCommand>()) {
+        // The worker leaves its pool now, not once the cancelled request has ended: the same chunk number
+        // is sent again by the next attempt, or by this one once its expired session restarted, and that
+        // send must reach a worker of its own instead of this cancelled one.
         m_task.cancel();
+        completion({});
         return;
     }
     completion(makeUnexpected(unhandledCommandError(*command)));

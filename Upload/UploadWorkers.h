@@ -34,6 +34,8 @@ private:
     AbortableUploadTask m_task;
 };
 
+// One send of one chunk: an abort cancels its request and retires it at once, so a later send of the same
+// chunk number gets a new worker while the cancelled request ends.
 // Thread-safe: as UploadWorker.
 class ChunkedUploadWorker final : public cqrs::Worker {
 public:

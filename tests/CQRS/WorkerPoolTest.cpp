@@ -139,6 +139,30 @@ TEST_F(WorkerPoolTest, CompletionRetiresWorkerSoTheNextCommandSpawnsAnother)
     }
 }
 
+// A worker that completed early (an aborted chunk retires itself at once) completes again when its work
+// ends; by then its entity may have a new worker, which that late completion leaves in place.
+TEST_F(WorkerPoolTest, ALateCompletionLeavesTheEntitysNewWorkerInPlace)
+{
+    perform("a");
+    auto first = spawned().back();
+    first->complete({});
+    drainPool();
+    perform("a");
+    ASSERT_EQ(spawned().size(), 2u);
+    auto second = spawned().back();
+    first->complete({});
+    drainPool();
+    auto workers = m_pool->workers();
+    ASSERT_EQ(workers.size(), 1u);
+    EXPECT_EQ(workers.at("a"), second);
+    perform("a");
+    EXPECT_EQ(second->received, 2);
+    EXPECT_EQ(spawned().size(), 2u);
+    second->complete({});
+    drainPool();
+    EXPECT_TRUE(m_pool->workers().empty());
+}
+
 TEST_F(WorkerPoolTest, SpawnerThatGivesNothingDropsTheCommandAndIsAskedAgain)
 {
     m_refuse.insert("x");

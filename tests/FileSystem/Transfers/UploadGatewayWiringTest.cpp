@@ -8,6 +8,7 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 
 #include "CQRS/CommandHandlerMiddleware.h"
@@ -20,7 +21,9 @@
 #include "FileSystem/Transfers/Upload/UploadManager.h"
 #include "FileSystem/Volume/Validation/DKFileHeaderValidation.h"
 #include "FileSystem/Volume/Validation/DKFilenameValidation.h"
+#include "Platform/Dispatch/DispatchQueue.h"
 #include "Upload/UploadCommands.h"
+#include "Upload/UploadWorkers.h"
 #include "tests/FileSystem/Transfers/TransfersTestSupport.h"
 #include "tests/Upload/UploadTestSupport.h"
 
@@ -63,6 +66,116 @@ private:
     int m_starts = 0;  // chunked starts handled
 };
 
+// Stands between the engine and the upload manager and makes two of its threads slow, as on a machine kept
+// busy, in a set order: when armed, the first answer of chunk `answering` waits until chunk `underWay`
+// reported progress (that chunk is then under way when the attempt fails), and the end of the first
+// request of `underWay` that is cancelled waits until that chunk number is sent again (the aborted request
+// is still ending when the retry sends it). Each wait is bounded by kHold. The held callbacks run on a
+// queue of their own: the manager calls every callback on its session's one thread.
+class SlowChunkEndings final : public upload::Uploader {
+public:
+    static constexpr auto kHold = std::chrono::seconds(5);
+
+    explicit SlowChunkEndings(std::shared_ptr<upload::Uploader> uploader) : m_uploader(std::move(uploader)) {}
+
+    void arm(std::int64_t answering, std::int64_t underWay)
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->answering = answering, m_state->underWay = underWay;
+    }
+    // How many requests of the chunk number ended cancelled.
+    int cancelledEndings(std::int64_t number)
+    {
+        std::lock_guard lock(m_state->mutex);
+        return m_state->cancelled[number];
+    }
+
+    upload::UploadTaskPtr upload(const upload::ChunkDTO& chunk, const std::optional<std::string>& entryId,
+                                 const std::string& cloudPath, const std::optional<std::string>& modificationDate,
+                                 std::optional<std::int64_t> fileSize, Progress progress, Success success,
+                                 Failure failure) override
+    {
+        auto state = m_state;
+        auto number = chunk.number;
+        bool holdsAnswer = false, holdsCancelledEnd = false;
+        int sends = 0;
+        {
+            std::lock_guard lock(state->mutex);
+            sends = ++state->sends[number];
+            if (state->answering == number) {
+                holdsAnswer = true;
+                state->answering.reset();
+            }
+            holdsCancelledEnd = state->underWay == number;
+        }
+        state->changed.notify_all();
+        auto held = [state, queue = m_queue](std::function<bool()> until, std::function<void()> call) {
+            queue->async([state, until = std::move(until), call = std::move(call)] {
+                {
+                    std::unique_lock lock(state->mutex);
+                    state->changed.wait_for(lock, kHold, until);
+                }
+                call();
+            });
+        };
+        Progress watched = [state, number, progress = std::move(progress)](const upload::RequestProgress& value) {
+            progress(value);
+            if (value.fractionCompleted <= upload::kProgressAccuracy)
+                return;
+            {
+                std::lock_guard lock(state->mutex);
+                state->progressed.insert(number);
+            }
+            state->changed.notify_all();
+        };
+        auto underWayProgressed = [state] { return state->underWay && state->progressed.count(*state->underWay) > 0; };
+        Success answered = [=, success = std::move(success)](const nlohmann::json& json, const std::optional<upload::HttpResponse>& response) {
+            if (holdsAnswer)
+                held(underWayProgressed, [=] { success(json, response); });
+            else
+                success(json, response);
+        };
+        Failure failed = [=, failure = std::move(failure)](const Error& error, const std::optional<upload::HttpResponse>& response) {
+            bool holdsEnd = false;
+            if (error.code == upload::kCancelledRequestErrorCode) {
+                std::lock_guard lock(state->mutex);
+                ++state->cancelled[number];
+                holdsEnd = holdsCancelledEnd && !state->cancelledEndHeld;
+                state->cancelledEndHeld = state->cancelledEndHeld || holdsEnd;
+            }
+            if (holdsEnd)
+                held([state, number, sends] { return state->sends[number] > sends; }, [=] { failure(error, response); });
+            else if (holdsAnswer)
+                held(underWayProgressed, [=] { failure(error, response); });
+            else
+                failure(error, response);
+        };
+        return m_uploader->upload(chunk, entryId, cloudPath, modificationDate, fileSize, std::move(watched),
+                                  std::move(answered), std::move(failed));
+    }
+    upload::UploadTaskPtr upload(const upload::FileDTO& file, const std::string& modificationDate, Progress progress,
+                                 Success success, Failure failure) override
+    {
+        return m_uploader->upload(file, modificationDate, std::move(progress), std::move(success), std::move(failure));
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::optional<std::int64_t> answering;
+        std::optional<std::int64_t> underWay;
+        bool cancelledEndHeld = false;
+        std::map<std::int64_t, int> sends;      // requests started, by chunk number
+        std::map<std::int64_t, int> cancelled;  // requests ended cancelled, by chunk number
+        std::set<std::int64_t> progressed;      // chunk numbers that reported progress
+    };
+
+    const std::shared_ptr<upload::Uploader> m_uploader;
+    const std::shared_ptr<State> m_state = std::make_shared<State>();
+    const DispatchQueuePtr m_queue = DispatchQueue::createSerial("com.orvane.test.slowChunkEndings");
+};
+
 class UploadGatewayWiringTest : public DispatcherFixture {
 protected:
     void SetUp() override
@@ -97,7 +210,8 @@ protected:
         parts.sqlConnection = *database;
         parts.uploadDataProvider = m_dataProvider;
         parts.legacyUploadDataProvider = m_host;
-        parts.uploadManager = std::make_shared<UploadManager>(m_dispatcher, m_locking);
+        m_slowChunkEndings = std::make_shared<SlowChunkEndings>(std::make_shared<UploadManager>(m_dispatcher, m_locking));
+        parts.uploadManager = m_slowChunkEndings;
         parts.checksumCalculator = std::make_shared<DKUploadChecksumCalculator>();
         parts.uploadFinishedHandler = m_host;
         parts.uploadPresenter = std::make_shared<DKUploadPresenter>(
@@ -125,6 +239,7 @@ protected:
         if (m_gateway)
             m_gateway->drainForTesting();
         m_gateway.reset();
+        m_slowChunkEndings.reset();  // the upload manager in it keeps the backend's connections open
         m_locking.reset();
         DispatcherFixture::TearDown();
     }
@@ -141,6 +256,7 @@ protected:
     std::shared_ptr<OVLockingGateway> m_locking;
     std::unique_ptr<upload::UploadGateway> m_gateway;
     std::shared_ptr<SlowChunkedFinish> m_slowChunkedFinish = std::make_shared<SlowChunkedFinish>();
+    std::shared_ptr<SlowChunkEndings> m_slowChunkEndings;
 };
 
 }  // namespace
@@ -242,6 +358,37 @@ TEST_F(UploadGatewayWiringTest, AChunkRefusedOnceArrivesWholeWhenTheFailedAttemp
     EXPECT_EQ(std::count_if(chunks.begin(), chunks.end(),
                             [](const auto& chunk) { return chunk.header("X-Orvane-Chunk-Num") == "1"; }),
               2);
+}
+
+// A chunk refused while another is still being sent fails the attempt, which aborts the chunk under way;
+// that request is still ending when the retry sends the same chunk number. The retry's chunk is sent and
+// answered all the same (the abort stopped only the failed attempt's request), and the file arrives whole.
+TEST_F(UploadGatewayWiringTest, AChunkRefusedWhileAnotherIsSentArrivesWholeWhenTheAbortedRequestEndsSlowly)
+{
+    std::string big(250'000, '\0');
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>('a' + (i * 17 + i / 40'000) % 26);
+    const std::string path = "/api/v1/fs-content-chunked/Docs/big.bin";
+    fakecloud::Fault refused;
+    refused.method = "POST", refused.path = path, refused.status = 500, refused.times = 1;
+    refused.requestHeaders = {{"X-Orvane-Chunk-Num", "3"}};
+    m_cloud->addFault(refused);
+    // The failed attempt's chunk 2 gets no answer: it is under way until the failure aborts it.
+    fakecloud::Fault unanswered;
+    unanswered.method = "POST", unanswered.path = path, unanswered.hold = true, unanswered.times = 1;
+    unanswered.requestHeaders = {{"X-Orvane-Chunk-Num", "2"}};
+    m_cloud->addFault(unanswered);
+    m_slowChunkEndings->arm(3, 2);
+    ASSERT_TRUE(write("/Docs/big.bin", big));
+    ASSERT_TRUE(m_events.waitFor("done /Docs/big.bin")) << ::testing::PrintToString(m_events.lines());
+    EXPECT_EQ(cloudFile("Docs/big.bin"), big);
+    EXPECT_EQ(m_slowChunkEndings->cancelledEndings(2), 1) << "the abort stops the failed attempt's chunk 2";
+    auto chunks = requestsTo(path);
+    for (const auto* number : {"1", "2"})
+        EXPECT_EQ(std::count_if(chunks.begin(), chunks.end(),
+                                [&](const auto& chunk) { return chunk.header("X-Orvane-Chunk-Num") == number; }),
+                  2)
+            << "chunk " << number;
 }
 
 TEST_F(UploadGatewayWiringTest, ALockedFileIsUploadedWithItsToken)
