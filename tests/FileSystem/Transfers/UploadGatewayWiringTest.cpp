@@ -248,6 +248,28 @@ protected:
         upload::test::writeFile(m_cachePath / cloudPath.substr(1), contents);
         return m_gateway->commander().upload(cloudPath, std::nullopt, std::nullopt);
     }
+    // 250,000 bytes (seven chunks of 40,000), each chunk's bytes unlike the others'.
+    static std::string chunkedContents(char first, size_t step)
+    {
+        std::string contents(250'000, '\0');
+        for (size_t i = 0; i < contents.size(); ++i)
+            contents[i] = static_cast<char>(first + (i * step + i / 40'000) % 26);
+        return contents;
+    }
+    // The cloud answers the first send of the chunk with that number with a 500.
+    void refuseChunkOnce(const std::string& number)
+    {
+        fakecloud::Fault refused;
+        refused.method = "POST", refused.path = kBigChunks, refused.status = 500, refused.times = 1;
+        refused.requestHeaders = {{"X-Orvane-Chunk-Num", number}};
+        m_cloud->addFault(refused);
+    }
+    // How many of the chunk requests sent the chunk with that number.
+    static long sendsOfChunk(const std::vector<fakecloud::RecordedRequest>& chunks, const std::string& number)
+    {
+        return std::count_if(chunks.begin(), chunks.end(), [&](const auto& chunk) { return chunk.header("X-Orvane-Chunk-Num") == number; });
+    }
+    static constexpr const char* kBigChunks = "/api/v1/fs-content-chunked/Docs/big.bin";
 
     std::filesystem::path m_cachePath;
     std::shared_ptr<upload::test::RecordingHost> m_host = std::make_shared<upload::test::RecordingHost>();
@@ -294,13 +316,8 @@ TEST_F(UploadGatewayWiringTest, FilesArriveWholeRegularAndChunked)
 // the failed attempt never sent it), and every request carries the checksum of its bytes.
 TEST_F(UploadGatewayWiringTest, AChunkRefusedOnceIsSentAgainAndTheFileArrivesWhole)
 {
-    std::string big(250'000, '\0');
-    for (size_t i = 0; i < big.size(); ++i)
-        big[i] = static_cast<char>('A' + (i * 11 + i / 40'000) % 26);
-    fakecloud::Fault refused;
-    refused.method = "POST", refused.path = "/api/v1/fs-content-chunked/Docs/big.bin", refused.status = 500, refused.times = 1;
-    refused.requestHeaders = {{"X-Orvane-Chunk-Num", "3"}};
-    m_cloud->addFault(refused);
+    const std::string big = chunkedContents('A', 11);
+    refuseChunkOnce("3");
     ASSERT_TRUE(write("/Docs/big.bin", big));
     ASSERT_TRUE(m_events.waitFor("done /Docs/big.bin")) << ::testing::PrintToString(m_events.lines());
     EXPECT_EQ(cloudFile("Docs/big.bin"), big);
@@ -310,7 +327,7 @@ TEST_F(UploadGatewayWiringTest, AChunkRefusedOnceIsSentAgainAndTheFileArrivesWho
         stream->update(bytes.data(), bytes.size());
         return stream->finish();
     };
-    auto chunks = requestsTo("/api/v1/fs-content-chunked/Docs/big.bin");
+    auto chunks = requestsTo(kBigChunks);
     ASSERT_FALSE(chunks.empty());
     EXPECT_EQ(chunks.front().header("X-Orvane-Chunk-Num"), "1");
     // The chunks after chunk 1 by the session they name (one per attempt), in the order they arrived.
@@ -343,21 +360,13 @@ TEST_F(UploadGatewayWiringTest, AChunkRefusedOnceIsSentAgainAndTheFileArrivesWho
 // still gets a chunking worker of its own, and the file arrives whole.
 TEST_F(UploadGatewayWiringTest, AChunkRefusedOnceArrivesWholeWhenTheFailedAttemptEndsSlowly)
 {
-    std::string big(250'000, '\0');
-    for (size_t i = 0; i < big.size(); ++i)
-        big[i] = static_cast<char>('a' + (i * 13 + i / 40'000) % 26);
-    fakecloud::Fault refused;
-    refused.method = "POST", refused.path = "/api/v1/fs-content-chunked/Docs/big.bin", refused.status = 500, refused.times = 1;
-    refused.requestHeaders = {{"X-Orvane-Chunk-Num", "3"}};
-    m_cloud->addFault(refused);
+    const std::string big = chunkedContents('a', 13);
+    refuseChunkOnce("3");
     m_slowChunkedFinish->arm();
     ASSERT_TRUE(write("/Docs/big.bin", big));
     ASSERT_TRUE(m_events.waitFor("done /Docs/big.bin")) << ::testing::PrintToString(m_events.lines());
     EXPECT_EQ(cloudFile("Docs/big.bin"), big);
-    auto chunks = requestsTo("/api/v1/fs-content-chunked/Docs/big.bin");
-    EXPECT_EQ(std::count_if(chunks.begin(), chunks.end(),
-                            [](const auto& chunk) { return chunk.header("X-Orvane-Chunk-Num") == "1"; }),
-              2);
+    EXPECT_EQ(sendsOfChunk(requestsTo(kBigChunks), "1"), 2);
 }
 
 // A chunk refused while another is still being sent fails the attempt, which aborts the chunk under way;
@@ -365,17 +374,11 @@ TEST_F(UploadGatewayWiringTest, AChunkRefusedOnceArrivesWholeWhenTheFailedAttemp
 // answered all the same (the abort stopped only the failed attempt's request), and the file arrives whole.
 TEST_F(UploadGatewayWiringTest, AChunkRefusedWhileAnotherIsSentArrivesWholeWhenTheAbortedRequestEndsSlowly)
 {
-    std::string big(250'000, '\0');
-    for (size_t i = 0; i < big.size(); ++i)
-        big[i] = static_cast<char>('a' + (i * 17 + i / 40'000) % 26);
-    const std::string path = "/api/v1/fs-content-chunked/Docs/big.bin";
-    fakecloud::Fault refused;
-    refused.method = "POST", refused.path = path, refused.status = 500, refused.times = 1;
-    refused.requestHeaders = {{"X-Orvane-Chunk-Num", "3"}};
-    m_cloud->addFault(refused);
+    const std::string big = chunkedContents('a', 17);
+    refuseChunkOnce("3");
     // The failed attempt's chunk 2 gets no answer: it is under way until the failure aborts it.
     fakecloud::Fault unanswered;
-    unanswered.method = "POST", unanswered.path = path, unanswered.hold = true, unanswered.times = 1;
+    unanswered.method = "POST", unanswered.path = kBigChunks, unanswered.hold = true, unanswered.times = 1;
     unanswered.requestHeaders = {{"X-Orvane-Chunk-Num", "2"}};
     m_cloud->addFault(unanswered);
     m_slowChunkEndings->arm(3, 2);
@@ -383,12 +386,9 @@ TEST_F(UploadGatewayWiringTest, AChunkRefusedWhileAnotherIsSentArrivesWholeWhenT
     ASSERT_TRUE(m_events.waitFor("done /Docs/big.bin")) << ::testing::PrintToString(m_events.lines());
     EXPECT_EQ(cloudFile("Docs/big.bin"), big);
     EXPECT_EQ(m_slowChunkEndings->cancelledEndings(2), 1) << "the abort stops the failed attempt's chunk 2";
-    auto chunks = requestsTo(path);
+    auto chunks = requestsTo(kBigChunks);
     for (const auto* number : {"1", "2"})
-        EXPECT_EQ(std::count_if(chunks.begin(), chunks.end(),
-                                [&](const auto& chunk) { return chunk.header("X-Orvane-Chunk-Num") == number; }),
-                  2)
-            << "chunk " << number;
+        EXPECT_EQ(sendsOfChunk(chunks, number), 2) << "chunk " << number;
 }
 
 TEST_F(UploadGatewayWiringTest, ALockedFileIsUploadedWithItsToken)
