@@ -19,12 +19,27 @@
 #include "FileSystem/Volume/VFS/DKDesktopSyncVFSFileUpdater.h"
 #include "Platform/Error.h"
 
+// A file's lock as a read sees it: the other user who holds it, and whether the file is edited together.
+struct DKDesktopSyncLockState {
+    std::optional<OVFileLockOwner> owner;
+    bool collaborationActive = false;
+};
+
 // The locking glue's calls that desktop-sync locking makes (the daemon's OVLockingGateway answers them).
 // Thread-safe: all methods. Queries block the calling thread until the glue answers; lock and unlock
 // complete later on the locking engine's threads.
 class DKDesktopSyncLockingGlue {
 public:
     virtual ~DKDesktopSyncLockingGlue() = default;
+    // Never asks the service nor waits: what remoteFileLockOwner(path, fallback) and
+    // isFileCollaborationActive(path, assumeUnlocked) would answer now, when the engine has the file's
+    // state; none when they would have to ask the service. The default knows nothing.
+    virtual std::optional<DKDesktopSyncLockState> knownLockState(const std::string& path, MissingLockFallback fallback)
+    {
+        (void)path;
+        (void)fallback;
+        return std::nullopt;
+    }
     virtual std::optional<OVFileLockOwner> remoteFileLockOwner(const std::string& path, MissingLockFallback fallback) = 0;
     virtual bool isFileLockedByOtherUser(const std::string& path, MissingLockFallback fallback,
                                          CacheValidation validation) = 0;

@@ -8,7 +8,9 @@
 
 #include "Common/CloudPath/CloudPath.h"
 #include "Common/Logger/DKLogger.h"
+#include "FileSystem/Metadata/Providers/StorageCallDeadline.h"
 #include "FileSystem/Volume/DesktopSync/DesktopSyncPaths.h"
+#include "FileSystem/Volume/LockingWithinCall.h"
 #include "FileSystem/Volume/VFS/DKCallerApplication.h"
 #include "FileSystem/Volume/VFS/DKLoopbackVFS.h"
 #include "FileSystem/Volume/Validation/DKFilenameValidation.h"
@@ -345,23 +347,46 @@ Expected<std::size_t> DKDesktopSyncVFS::readFileAtPath(const std::string& path, 
     if (application && !isRejectedToLock(application) && !isUnwantedItem(path) && m_c.desktopSyncVFSLocking) {
         auto& locking = *m_c.desktopSyncVFSLocking;
         std::string filePath = data->filePath();
-        auto owner = locking.remoteFileLockOwnerAtPath(filePath, MissingLockFallback::refreshAndFetch);
-        bool collaboration = locking.isFileCollaborationActiveAtPath(filePath, MissingLockFallback::assumeUnlocked);
-        if ((owner && locking.isLockingEnabledForPath(filePath)) || collaboration) {
-            if (m_c.lockingAlertsManager) {
-                if (shouldShowReadOnlyWindow(application))
-                    m_c.lockingAlertsManager->showOpenFileAlertForLockedFileAtPath(filePath, owner, collaboration);
-                else
-                    m_c.lockingAlertsManager->disableAlert(filePath);
+        // No answer in time: the bytes are the local copy's all the same, and the read shows and locks
+        // nothing (the question goes on, so a later read knows).
+        if (auto state = lockStateForRead(filePath)) {
+            const auto& owner = state->owner;
+            const bool collaboration = state->collaborationActive;
+            if ((owner && locking.isLockingEnabledForPath(filePath)) || collaboration) {
+                if (m_c.lockingAlertsManager) {
+                    if (shouldShowReadOnlyWindow(application))
+                        m_c.lockingAlertsManager->showOpenFileAlertForLockedFileAtPath(filePath, owner, collaboration);
+                    else
+                        m_c.lockingAlertsManager->disableAlert(filePath);
+                }
+            } else if (m_c.fileHandleProvider && !m_c.fileHandleProvider->isFileOpenedByLockingProcessWithPath(filePath)) {
+                m_c.fileHandleProvider->addFileHandleWithPath(path, data->handleId(),
+                                                              desktopSyncApplicationName(application), true,
+                                                              data->entryId());
+                locking.lockFileAtPath(filePath, data, application);
             }
-        } else if (m_c.fileHandleProvider && !m_c.fileHandleProvider->isFileOpenedByLockingProcessWithPath(filePath)) {
-            m_c.fileHandleProvider->addFileHandleWithPath(path, data->handleId(), desktopSyncApplicationName(application),
-                                                          true, data->entryId());
-            locking.lockFileAtPath(filePath, data, application);
         }
     }
 
     return readLocalOpenFile(userData, buffer, size, offset);
+}
+
+std::optional<DKDesktopSyncLockState> DKDesktopSyncVFS::lockStateForRead(const std::string& filePath)
+{
+    auto locking = m_c.desktopSyncVFSLocking;
+    if (auto known = locking->knownLockStateAtPath(filePath, MissingLockFallback::refreshAndFetch))
+        return known;
+    auto query = [locking, filePath] {
+        return DKDesktopSyncLockState{
+            locking->remoteFileLockOwnerAtPath(filePath, MissingLockFallback::refreshAndFetch),
+            locking->isFileCollaborationActiveAtPath(filePath, MissingLockFallback::assumeUnlocked)};
+    };
+    auto manager = m_c.filesystemManager.lock();
+    if (!manager)
+        return query();
+    StorageCallDeadline call;  // the kernel waits for this read, and the local copy needs no answer
+    return askLockingWithinStorageCall<DKDesktopSyncLockState>(*m_lockQueries, *manager, filePath, std::move(query),
+                                                               kLockQuestionWait);
 }
 
 Expected<std::size_t> DKDesktopSyncVFS::writeFileAtPath(const std::string&, const UserData& userData,

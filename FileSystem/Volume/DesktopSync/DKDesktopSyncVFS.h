@@ -13,6 +13,7 @@
 // subscription changes).
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "FileSystem/ReadPath/Cache/DKFileSynchronizationTimeProvider.h"
+#include "FileSystem/ReadPath/Manager/OrvaneFSManager.h"
 #include "FileSystem/Volume/DesktopSync/DKDesktopSyncCollaborators.h"
 #include "FileSystem/Volume/DesktopSync/DKDesktopSyncOpenFiles.h"
 #include "FileSystem/Volume/DesktopSync/DKDesktopSyncVFSLocking.h"
@@ -37,6 +39,7 @@
 #include "FileSystem/Volume/VFS/DKVFSUserData.h"
 #include "FileSystem/Volume/Validation/DKFilesystemUnwantedItemValidator.h"
 #include "FileSystem/Volume/Validation/DKMoveItemHandler.h"
+#include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Dispatch/Mutex.h"
 
 class OVAnalytics;
@@ -76,12 +79,18 @@ public:
         std::shared_ptr<DKApplicationPoliciesProtocol> applicationPolicies;
         DKDesktopSyncCalls calls;
         CurrentProcess currentProcess;
+        // The request time-out and the stalled folders that bound a read's lock question (held weakly);
+        // empty: a read waits for the locking engine's answer whatever it takes.
+        std::weak_ptr<OrvaneFSManager> filesystemManager = {};
     };
 
     // The error codes of a listing that failed for want of a network: no internet connection, connection
     // lost, timed out, host not found, cannot connect to host.
     static constexpr int kOfflineFilterErrorCodes[] = {-1009, -1005, -1001, -1003, -1004};
     static constexpr int kPriority = 1;  // the cloud file system answers -1
+    // The longest a read of a local copy waits for the locking engine to tell whether another user holds
+    // the file's lock (a state it does not know asks the service); the question goes on in the background.
+    static constexpr std::chrono::seconds kLockQuestionWait{5};
 
     // Builds the item and registers it as a delegate of the subscribed-paths provider.
     static std::shared_ptr<DKDesktopSyncVFS> create(Collaborators collaborators);
@@ -164,6 +173,10 @@ private:
     std::optional<DKApplicationInformation> applicationInformation();
     bool isRejectedToLock(const std::optional<DKApplicationInformation>& application);
     bool shouldShowReadOnlyWindow(const std::optional<DKApplicationInformation>& application);
+    // The file's lock as a read of a locking application asks it: the state the engine has at once, else
+    // the engine's answer, within the read's time for the service (see askLockingWithinStorageCall) and
+    // kLockQuestionWait; none when it did not come in time, or the folder is marked stalled.
+    std::optional<DKDesktopSyncLockState> lockStateForRead(const std::string& filePath);
     // Shows the alert (when wired) and answers the refusal error (POSIX domain, code -1).
     Error refuseWithAlert(DKDesktopSyncAlert alert);
     void unmarkPathDeleted(const std::string& path);
@@ -176,6 +189,10 @@ private:
     const Collaborators m_c;
     const std::unique_ptr<DKDesktopSyncVFSFileUpdater> m_desktopSyncVFSFileUpdater;
     const DKMoveOriginValidator m_moveOriginValidator;
+    // Where the locking engine's answers for reads are waited for (see lockStateForRead).
+    static constexpr unsigned kLockQueriesWidth = 8;
+    const std::shared_ptr<DispatchQueue> m_lockQueries =
+        DispatchQueue::createConcurrent("com.orvane.orvanedrivefs.desktopSync.lockQueries", kLockQueriesWidth);
 
     // The item's lock (see the class comment).
     mutable Mutex m_mutex;

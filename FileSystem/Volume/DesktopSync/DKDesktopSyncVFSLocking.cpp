@@ -97,6 +97,14 @@ bool DKDesktopSyncVFSLocking::isFileCollaborationActiveAtPath(const std::string&
     return m_lockingGateway->isFileCollaborationActive(path, fallback);
 }
 
+std::optional<DKDesktopSyncLockState> DKDesktopSyncVFSLocking::knownLockStateAtPath(const std::string& path,
+                                                                                  MissingLockFallback fallback)
+{
+    if (isUnwantedItem(path) || !m_lockingGateway)
+        return DKDesktopSyncLockState{};
+    return m_lockingGateway->knownLockState(path, fallback);
+}
+
 bool DKDesktopSyncVFSLocking::isFileLockedByOtherUserAtPath(const std::string& path, int fallback,
                                                            bool skipCacheValidation)
 {

@@ -52,6 +52,10 @@ public:
         return isFileLockedByOtherUserAtPath(path, fallback, false);
     }
     bool isFileCollaborationActiveAtPath(const std::string& path, MissingLockFallback fallback);
+    // Never asks the service nor waits: what remoteFileLockOwnerAtPath(path, fallback) and
+    // isFileCollaborationActiveAtPath(path, assumeUnlocked) would answer now, when the engine has the
+    // file's state; none when they would have to ask the service.
+    std::optional<DKDesktopSyncLockState> knownLockStateAtPath(const std::string& path, MissingLockFallback fallback);
 
     // May start a lock request (open and read of a locking application).
     void lockFileAtPath(const std::string& path, const std::shared_ptr<DKVFSUserData>& userData,

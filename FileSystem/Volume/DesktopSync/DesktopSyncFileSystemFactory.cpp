@@ -52,6 +52,7 @@ DesktopSyncFileSystem makeDesktopSyncFileSystem(DesktopSyncMountParts parts)
         .applicationPolicies = parts.applicationPolicies,
         .calls = std::move(calls),
         .currentProcess = nullptr,
+        .filesystemManager = parts.filesystemManager,
     });
     return built;
 }
@@ -62,6 +63,15 @@ std::shared_ptr<DKFuseDelegateProtocol> cloudDelegateForMount(std::shared_ptr<DK
     if (!profileCloudCalls || !orvaneFuse)
         return orvaneFuse;
     return DKFuseTimeProfiler::create(std::move(orvaneFuse));
+}
+
+std::optional<DKDesktopSyncLockState> OVLockingGatewayGlue::knownLockState(const std::string& path,
+                                                                          MissingLockFallback fallback)
+{
+    auto known = m_gateway->knownLockState(path, fallback);
+    if (!known)
+        return std::nullopt;
+    return DKDesktopSyncLockState{std::move(known->otherUsersOwner), known->collaborationActive};
 }
 
 std::optional<OVFileLockOwner> OVLockingGatewayGlue::remoteFileLockOwner(const std::string& path,

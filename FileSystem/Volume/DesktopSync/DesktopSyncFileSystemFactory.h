@@ -50,7 +50,8 @@ struct DesktopSyncMountParts {
 
     std::function<DaemonConnectionStatus()> connectionStatus;  // the daemon connection monitor's status
     std::shared_ptr<DKListingDataProvider> listingDataProvider;
-    std::shared_ptr<OrvaneFSManager> filesystemManager;         // cloud renames
+    // Cloud renames, and the request time-out and stalled folders that bound a read's lock question.
+    std::shared_ptr<OrvaneFSManager> filesystemManager;
     std::shared_ptr<DKDesktopSyncEventManaging> redEventManager;
     std::weak_ptr<DKHierarchyPathDeleteContainer> pathDeleteContainer;
     std::shared_ptr<DKApplicationProviderProtocol> applicationProvider;
@@ -83,6 +84,7 @@ std::shared_ptr<DKFuseDelegateProtocol> cloudDelegateForMount(std::shared_ptr<DK
 class OVLockingGatewayGlue final : public DKDesktopSyncLockingGlue {
 public:
     explicit OVLockingGatewayGlue(std::shared_ptr<OVLockingGateway> gateway) : m_gateway(std::move(gateway)) {}
+    std::optional<DKDesktopSyncLockState> knownLockState(const std::string& path, MissingLockFallback fallback) override;
     std::optional<OVFileLockOwner> remoteFileLockOwner(const std::string& path, MissingLockFallback fallback) override;
     bool isFileLockedByOtherUser(const std::string& path, MissingLockFallback fallback, CacheValidation validation) override;
     bool isFileLockedByCurrentUser(const std::string& path, MissingLockFallback fallback) override;

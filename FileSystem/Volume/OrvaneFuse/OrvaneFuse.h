@@ -36,6 +36,7 @@
 #include "FileSystem/Metadata/DKPathDeleteContainerProtocol.h"
 #include "FileSystem/Metadata/DKSubscribedPaths.h"
 #include "FileSystem/Metadata/MetadataStorage.h"
+#include "FileSystem/Volume/LockingWithinCall.h"
 #include "FileSystem/Volume/OrvaneFuse/DKSampleAttributeFiles.h"
 #include "FileSystem/Volume/OrvaneFuse/OrvaneFuseTransfers.h"
 #include "FileSystem/Volume/OrvaneFuse/OrvaneFuseValidation.h"
@@ -261,8 +262,8 @@ private:
     // longer than what is left of its time for the service. The question goes on in the background after
     // that; none when it did not answer in time (the call then asks the service nothing more, and the
     // calls about the file's folder queued behind it ask nothing either for a while), and none at once
-    // while the folder is stalled so. Only for a state the engine does not have (knownLockStateWithPath):
-    // the hop to m_lockQueries costs every call.
+    // while the folder is stalled so (askLockingWithinStorageCall, on m_lockQueries). Only for a state the
+    // engine does not have (knownLockStateWithPath): the hop to m_lockQueries costs every call.
     template <typename Answer, typename Query>
     std::optional<Answer> askLockingWithinCall(const std::string& path, Query query);
     // The open gives its lock up; true when it was the last open of the path that held it.
@@ -525,27 +526,6 @@ private:
 template <typename Answer, typename Query>
 std::optional<Answer> OrvaneFuse::askLockingWithinCall(const std::string& path, Query query)
 {
-    if (!StorageCallDeadline::isInCall())
-        return query(*m_locking);
-    // The kernel queued this call behind one whose question about the folder went unanswered: the engine
-    // would wait for the same stalled service, a whole time-out more. What the call asks next about the
-    // folder is not sent either.
-    const auto folder = CloudPath::parent(path);
-    if (m_c.filesystemManager.isStalledFolder(folder))
-        return std::nullopt;
-    const auto left = StorageCallDeadline::timeoutForNextRequest(m_c.filesystemManager.requestTimeout());
-    if (!left)
-        return std::nullopt;
-    auto answer = std::make_shared<std::promise<Answer>>();
-    auto answered = answer->get_future();
-    m_lockQueries->async([locking = m_locking, query = std::move(query), answer] { answer->set_value(query(*locking)); });
-    if (answered.wait_for(*left) != std::future_status::ready) {
-        StorageCallDeadline::requestWentUnanswered();
-        // Only a question that had a real share of the time tells that the service stalls about the
-        // folder; one that had the rest of a call whose listing took most of it tells nothing.
-        if (StorageCallDeadline::isRealShare(*left, m_c.filesystemManager.requestTimeout()))
-            m_c.filesystemManager.noteStalledFolder(folder);
-        return std::nullopt;
-    }
-    return answered.get();
+    return askLockingWithinStorageCall<Answer>(*m_lockQueries, m_c.filesystemManager, path,
+                                               [locking = m_locking, query = std::move(query)] { return query(*locking); });
 }
