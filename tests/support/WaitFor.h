@@ -23,3 +23,12 @@ inline bool waitFor(const std::function<bool()>& condition,
     }
     return condition();
 }
+
+// How long the call took, on the steady clock.
+template <typename Call>
+std::chrono::milliseconds timed(Call&& call)
+{
+    const auto start = std::chrono::steady_clock::now();
+    call();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+}

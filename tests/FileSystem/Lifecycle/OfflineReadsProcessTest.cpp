@@ -15,6 +15,7 @@
 #include "FileSystem/Volume/DesktopSync/DKDesktopSyncVFS.h"
 #include "tests/FileSystem/Lifecycle/RelayedDaemonProcessFixture.h"
 #include "tests/support/ChildProcesses.h"
+#include "tests/support/WaitFor.h"
 
 namespace {
 
@@ -31,14 +32,6 @@ static_assert(kBoundedRead < kRequestTimeout / 2);
 constexpr auto kAtOnce = DKDesktopSyncVFS::kLockQuestionWait;
 // How long a `cat` is waited for: longer than one that waits for the service takes.
 constexpr auto kCatWait = kRequestTimeout + 30s;
-
-template <typename Call>
-std::chrono::milliseconds timed(Call&& call)
-{
-    auto start = std::chrono::steady_clock::now();
-    call();
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-}
 
 class OfflineReadsProcessTest : public RelayedDaemonProcessFixture {
 protected:

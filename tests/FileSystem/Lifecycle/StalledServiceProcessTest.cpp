@@ -22,6 +22,7 @@
 #include "FileSystem/Metadata/Providers/DKListingDataProvider.h"
 #include "FileSystem/Metadata/Providers/DKPermissionDataProvider.h"
 #include "tests/FileSystem/Lifecycle/RelayedDaemonProcessFixture.h"
+#include "tests/support/WaitFor.h"
 
 namespace {
 
@@ -39,14 +40,6 @@ static_assert(kRequestBound + 5s <= 2 * kRequestTimeout && kRequestBound < kHeld
 // With no setting: the URL session's own 60 s, held longer than two requests in a row would wait.
 constexpr auto kDefaultRequestBound = 65s;
 constexpr auto kDefaultHeldFor = 150s;
-
-template <typename Call>
-std::chrono::milliseconds timed(Call&& call)
-{
-    auto start = std::chrono::steady_clock::now();
-    call();
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-}
 
 // How the whole service stalls.
 enum class Stall {

@@ -15,6 +15,7 @@
 #include "FileSystem/ReadPath/Cache/OrvaneFileReadManager.h"
 #include "FileSystem/Volume/OrvaneFuse/OrvaneFuse.h"
 #include "tests/FileSystem/Lifecycle/RelayedDaemonProcessFixture.h"
+#include "tests/support/WaitFor.h"
 
 namespace {
 
@@ -25,14 +26,6 @@ constexpr auto kRequestTimeout = std::chrono::duration_cast<std::chrono::seconds
 // for the service would take a whole request time-out.
 constexpr auto kFromCopyWithin = OrvaneFuse::kVersionCheckWait + 10s;
 static_assert(kFromCopyWithin < kRequestTimeout / 2);
-
-template <typename Call>
-std::chrono::milliseconds timed(Call&& call)
-{
-    auto start = std::chrono::steady_clock::now();
-    call();
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-}
 
 // The daemon reaches the fake cloud over TLS through a relay that can stop.
 class VersionCheckProcessTest : public RelayedDaemonProcessFixture {

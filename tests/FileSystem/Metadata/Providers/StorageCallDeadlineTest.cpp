@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "tests/FileSystem/Metadata/Providers/ProvidersTestSupport.h"
+#include "tests/support/WaitFor.h"
 
 #include "FileSystem/Metadata/Providers/StorageCallDeadline.h"
 
@@ -18,14 +19,6 @@ static_assert(kTimeout + kSlack + std::chrono::seconds(3) < kListingDelay + kTim
 constexpr auto kHeldFor = std::chrono::seconds(30);
 // A call that asks nothing: one that asked the held service would wait its whole time-out.
 constexpr auto kAtOnce = kTimeout / 2;
-
-template <typename Call>
-std::chrono::milliseconds timed(Call&& call)
-{
-    auto start = std::chrono::steady_clock::now();
-    call();
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-}
 
 class StorageCallDeadlineTest : public CloudFixture {
 protected:

@@ -9,6 +9,7 @@
 #include <future>
 
 #include "tests/FileSystem/Volume/OrvaneFuse/CloudFSFixture.h"
+#include "tests/support/WaitFor.h"
 
 #include "FileSystem/Volume/Deletes/DKOrvaneDeleteManager.h"
 #include "FileSystem/Metadata/Providers/DKPermissionDataProviderFactory.h"
@@ -30,14 +31,6 @@ constexpr auto kAtOnce = std::chrono::duration_cast<std::chrono::milliseconds>(k
 constexpr auto kDeleteWait = std::chrono::milliseconds(100);
 
 // The milliseconds the call took.
-template <typename Call>
-std::chrono::milliseconds timed(Call&& call)
-{
-    auto start = std::chrono::steady_clock::now();
-    call();
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-}
-
 // Records the items the batched deletes deleted in the cloud and the refusals.
 class RecordingDeletes final : public DKOrvaneDeleteManagerDelegate {
 public:
