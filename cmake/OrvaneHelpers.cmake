@@ -112,6 +112,13 @@ function(orvane_add_test name)
   endif()
 endfunction()
 
+# orvane_test_uses_daemon(Name): the test starts the real file-system daemon, built before it and named to it
+# as ORVANE_DRIVEFS_PATH.
+function(orvane_test_uses_daemon name)
+  add_dependencies(${name} OrvaneDriveFS)
+  target_compile_definitions(${name} PRIVATE ORVANE_DRIVEFS_PATH="$<TARGET_FILE:OrvaneDriveFS>")
+endfunction()
+
 # orvane_add_benchmark(Name SOURCES ... [LIBS ...])
 function(orvane_add_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
