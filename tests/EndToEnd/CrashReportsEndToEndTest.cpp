@@ -65,9 +65,7 @@ protected:
     void TearDown() override
     {
         if (HasFailure()) {
-            auto logs = world.logs();
-            constexpr size_t kShown = 60000;
-            std::cerr << "--- logs (end) ---\n" << (logs.size() > kShown ? logs.substr(logs.size() - kShown) : logs) << "\n";
+            world.printLogsEnd(60000);
         }
     }
 

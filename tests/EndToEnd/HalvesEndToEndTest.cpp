@@ -27,18 +27,13 @@ protected:
         std::ofstream(world.cloudFolder() / "Documents" / "Budget.xlsx") << "PK\003\004budget";
         world.addDisplayWithoutOpenGL();
         ASSERT_TRUE(world.startCloud());
-        ASSERT_TRUE(world.seedSilentStart());
-        ASSERT_TRUE(world.startApplication());
-        ASSERT_TRUE(world.addDrive(kLabel));
-        ASSERT_TRUE(world.waitForMountedDaemon(kLabel)) << "no daemon mounted the drive";
+        ASSERT_TRUE(world.startWithMountedDrive(kLabel));
     }
 
     void TearDown() override
     {
         if (HasFailure()) {
-            auto logs = world.logs();
-            constexpr size_t kShown = 60000;
-            std::cerr << "--- logs (end) ---\n" << (logs.size() > kShown ? logs.substr(logs.size() - kShown) : logs) << "\n";
+            world.printLogsEnd(60000);
         }
     }
 

@@ -68,10 +68,7 @@ protected:
         world.addEnvironment(std::string("ORVANE_SYNC_ENGINE_PROGRAM=") + FAKE_SYNC_SERVICE_PATH);
         fs::create_directories(world.cloudFolder() / "Documents");
         ASSERT_TRUE(world.startCloud());
-        ASSERT_TRUE(world.seedSilentStart());
-        ASSERT_TRUE(world.startApplication());
-        ASSERT_TRUE(world.addDrive(kLabel));
-        ASSERT_TRUE(world.waitForMountedDaemon(kLabel)) << "no daemon mounted the drive";
+        ASSERT_TRUE(world.startWithMountedDrive(kLabel));
         ASSERT_TRUE(eventually([&] {
             auto windows = xdotool({"search", "--onlyvisible", "--name", kWindowName});
             if (!windows.empty())
@@ -83,9 +80,7 @@ protected:
     void TearDown() override
     {
         if (HasFailure()) {
-            auto logs = world.logs();
-            constexpr size_t kShown = 40000;
-            std::cerr << "--- logs (end) ---\n" << (logs.size() > kShown ? logs.substr(logs.size() - kShown) : logs) << "\n";
+            world.printLogsEnd(40000);
         }
     }
 

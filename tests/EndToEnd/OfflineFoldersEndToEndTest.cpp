@@ -52,10 +52,7 @@ protected:
         ASSERT_TRUE(writeFile(cloud / "Documents" / "Old" / "Archive.txt", "archived words"));
         ASSERT_TRUE(world.startCloud());
         world.addEnvironment(std::string("ORVANE_SYNC_ENGINE_PROGRAM=") + FAKE_SYNC_SERVICE_PATH);
-        ASSERT_TRUE(world.seedSilentStart());  // the windows' run has a display
-        ASSERT_TRUE(world.startApplication());
-        ASSERT_TRUE(world.addDrive(kLabel));
-        ASSERT_TRUE(world.waitForMountedDaemon(kLabel)) << "no daemon mounted the drive";
+        ASSERT_TRUE(world.startWithMountedDrive(kLabel));  // the windows' run has a display
         auto drive = world.listedDrive(kLabel);
         auto driveId = drive.value("driveId", std::string());
         ASSERT_FALSE(driveId.empty());
@@ -80,9 +77,7 @@ protected:
     void TearDown() override
     {
         if (HasFailure()) {
-            auto logs = world.logs();
-            constexpr size_t kShown = 60000;
-            std::cerr << "--- logs (end) ---\n" << (logs.size() > kShown ? logs.substr(logs.size() - kShown) : logs) << "\n";
+            world.printLogsEnd(60000);
             // What the stand-in engine was asked.
             std::error_code error;
             for (auto it = fs::recursive_directory_iterator(world.root(), error); !error && it != fs::recursive_directory_iterator();

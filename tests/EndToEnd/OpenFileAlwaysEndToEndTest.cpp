@@ -65,10 +65,7 @@ protected:
             "7", {{"context_menu",
                    {{{"appId", "officeonline"}, {"id", "editDoc"}, {"text", "Edit in Office Online"}, {"extensions", {"docx"}},
                      {"collaboration", true}, {"actionType", "open"}, {"collaborationPriority", 10}}}}});
-        ASSERT_TRUE(world.seedSilentStart());
-        ASSERT_TRUE(world.startApplication());
-        ASSERT_TRUE(world.addDrive(kLabel));
-        ASSERT_TRUE(world.waitForMountedDaemon(kLabel)) << "no daemon mounted the drive";
+        ASSERT_TRUE(world.startWithMountedDrive(kLabel));
         ASSERT_TRUE(waitFor([&] { return fs::exists(document()); }, kRealProcessTimeout, 100ms));
         // The mounted drive fetched its definitions.
         ASSERT_TRUE(waitFor([&] { return !world.cloud().requestsTo(kDefinitionsPath, "GET").empty(); }, kRealProcessTimeout, 100ms))

@@ -183,9 +183,7 @@ protected:
     {
         // What the processes logged, for the failure's report (the folder goes with the world).
         if (HasFailure()) {
-            auto logs = world.logs();
-            constexpr size_t kShown = 60000;
-            std::cerr << "--- logs (end) ---\n" << (logs.size() > kShown ? logs.substr(logs.size() - kShown) : logs) << "\n";
+            world.printLogsEnd(60000);
         }
     }
 

@@ -45,10 +45,7 @@ protected:
         ASSERT_TRUE(xServer.start(world.root(), kRealProcessTimeout));
         world.setEnvironment("DISPLAY", xServer.display());
         world.setEnvironment("QT_XCB_GL_INTEGRATION", "none");  // see OrvaneConnectWorld::addDisplayWithoutOpenGL
-        ASSERT_TRUE(world.seedSilentStart());  // no sign-in window opens on the display
-        ASSERT_TRUE(world.startApplication());
-        ASSERT_TRUE(world.addDrive(kLabel));
-        ASSERT_TRUE(world.waitForMountedDaemon(kLabel)) << "no daemon mounted the drive";
+        ASSERT_TRUE(world.startWithMountedDrive(kLabel));  // no sign-in window opens on the display
         // The drive is the application's once the daemon's report reached it, and the engine runs.
         ASSERT_TRUE(eventually([&] { return world.listedDrive(kLabel).value("status", "") == "Connected"; }))
             << world.listedDrive(kLabel);
@@ -58,9 +55,7 @@ protected:
     void TearDown() override
     {
         if (HasFailure()) {
-            auto logs = world.logs();
-            constexpr size_t kShown = 40000;
-            std::cerr << "--- logs (end) ---\n" << (logs.size() > kShown ? logs.substr(logs.size() - kShown) : logs) << "\n";
+            world.printLogsEnd(40000);
         }
     }
 

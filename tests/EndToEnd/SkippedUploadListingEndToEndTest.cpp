@@ -60,18 +60,13 @@ protected:
         configuration["excludedExtensions"] = {"pst"};
         configuration["maxFileSize"] = kMaxFileSizeMiB;
         world.cloud().setCloudConfiguration(configuration);
-        ASSERT_TRUE(world.seedSilentStart());
-        ASSERT_TRUE(world.startApplication());
-        ASSERT_TRUE(world.addDrive(kLabel));
-        ASSERT_TRUE(world.waitForMountedDaemon(kLabel)) << "no daemon mounted the drive";
+        ASSERT_TRUE(world.startWithMountedDrive(kLabel));
     }
 
     void TearDown() override
     {
         if (HasFailure()) {
-            auto logs = world.logs();
-            constexpr size_t kShown = 40000;
-            std::cerr << "--- logs (end) ---\n" << (logs.size() > kShown ? logs.substr(logs.size() - kShown) : logs) << "\n";
+            world.printLogsEnd(40000);
         }
     }
 

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <set>
@@ -295,6 +296,27 @@ public:
                 return std::none_of(m_daemons.begin(), m_daemons.end(), [](const SeenProcess& daemon) { return daemon.isAlive(); });
             },
             timeout, 50ms);
+    }
+
+    // A silent start of OrvaneConnect, the drive added by the tool's sign-in and mounted by its daemon.
+    testing::AssertionResult startWithMountedDrive(const std::string& label)
+    {
+        if (!seedSilentStart())
+            return testing::AssertionFailure() << "the silent start could not be set up";
+        if (auto started = startApplication(); !started)
+            return started;
+        if (auto added = addDrive(label); !added)
+            return added;
+        if (!waitForMountedDaemon(label))
+            return testing::AssertionFailure() << "no daemon mounted the drive";
+        return testing::AssertionSuccess();
+    }
+
+    // The last `shown` characters of the logs on standard error, for a test that failed.
+    void printLogsEnd(size_t shown) const
+    {
+        auto text = logs();
+        std::cerr << "--- logs (end) ---\n" << (text.size() > shown ? text.substr(text.size() - shown) : text) << "\n";
     }
 
     // Every log line the application and its daemons wrote, and the application's output.
