@@ -267,8 +267,11 @@ void AppUserInterface::setupMainUI(std::shared_ptr<OVLaunchContext> launchContex
     // Each switch the user makes in the main window goes into the usage report.
     tabBarModel->setOnSyncSwitched(
         [](bool enabled, int source) { Analytics::sharedInstance().fire(AppSyncSwitch::analyticsEvent(enabled, source)); });
+    // Without a tray host the main window is the user's only way into the application: the flows'
+    // closes (About, the helpdesk pages) leave it open then.
     m_mainTabBarFlowController = makeMainTabBarFlowController(
-        m_versionUpdater, dependencies, m_homeDependencies ? m_homeDependencies : applicationHomeDependencies(), m_thumbnailProvider, true);
+        m_versionUpdater, dependencies, m_homeDependencies ? m_homeDependencies : applicationHomeDependencies(), m_thumbnailProvider, true,
+        [] { return QSystemTrayIcon::isSystemTrayAvailable(); });
     tabBarModel->setShellActions(m_mainTabBarFlowController->shellActions());
     const char* uiTests = std::getenv("ui_tests");
     tabBarModel->setUITestsVariable(uiTests ? std::optional<std::string>(uiTests) : std::nullopt);
@@ -779,7 +782,8 @@ const std::shared_ptr<MainFlowController>& AppUserInterface::mainFlowController(
 
 std::shared_ptr<MainTabBarFlowController> AppUserInterface::makeMainTabBarFlowController(
     std::shared_ptr<OVVersionUpdater> versionUpdater, std::shared_ptr<ApplicationDependencies> dependencies,
-    std::shared_ptr<const HomeDependencies> homeDependencies, std::shared_ptr<OVThumbnailsProvider> thumbnails, bool usageEvents)
+    std::shared_ptr<const HomeDependencies> homeDependencies, std::shared_ptr<OVThumbnailsProvider> thumbnails, bool usageEvents,
+    std::function<bool()> trayHostAvailable)
 {
     std::weak_ptr<AppUserInterface> weakSelf = weak_from_this();
     MainTabBarFlowController::Dependencies flow;
@@ -799,6 +803,7 @@ std::shared_ptr<MainTabBarFlowController> AppUserInterface::makeMainTabBarFlowCo
         };
     const char* uiTests = std::getenv("ui_tests");
     flow.isRunningUITests = uiTests && std::string(uiTests) == "enabled";
+    flow.trayHostAvailable = std::move(trayHostAvailable);
     auto made = MainTabBarFlowController::create(std::move(flow));
     if (m_skippedFilesDependencies)
         made->setSkippedFilesDependencies(m_skippedFilesDependencies);

@@ -152,12 +152,14 @@ private:
     std::function<void(const std::string& text)> errorAlertPresenter();
     // The recents list over the application's provider, the mount and the main window.
     std::shared_ptr<const HomeDependencies> applicationHomeDependencies();
-    // The main tab bar's flow over the services (Exit through the quit action).
+    // The main tab bar's flow over the services (Exit through the quit action). With trayHostAvailable
+    // its closes keep the main window while no tray host runs; without it they always close.
     std::shared_ptr<MainTabBarFlowController> makeMainTabBarFlowController(std::shared_ptr<OVVersionUpdater> versionUpdater,
                                                                            std::shared_ptr<ApplicationDependencies> dependencies,
                                                                            std::shared_ptr<const HomeDependencies> homeDependencies,
                                                                            std::shared_ptr<OVThumbnailsProvider> thumbnails,
-                                                                           bool usageEvents);
+                                                                           bool usageEvents,
+                                                                           std::function<bool()> trayHostAvailable = nullptr);
     // The main container's factory, which hands the main tab bar it makes to its flow, and the settings
     // pages and the search field's hook to it.
     MainFlowController::ContainerFactory attachingContainerFactory(std::shared_ptr<MainTabBarViewModel> tabBarModel);

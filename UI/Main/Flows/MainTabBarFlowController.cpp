@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include <QPointer>
+#include <QRect>
+#include <QWidget>
 
 #include "Common/Logger/Logger.h"
 #include "Components/Alerts/AlertDisplay.h"
@@ -24,6 +26,7 @@
 #include "UI/Main/Flows/SkippedFilesWireframe.h"
 #include "UI/Kit/Tooltips/TooltipCenter.h"
 #include "UI/Main/Home/HomeViewController.h"
+#include "UI/Main/TrayHostAwareContainer.h"
 #include "UI/Settings/PreferencesTabBarViewController.h"
 #include "UI/SkippedFiles/SkippedFilesViewController.h"
 
@@ -72,12 +75,18 @@ MainTabBarShellActions MainTabBarFlowController::shellActions()
     return actions;
 }
 
-void MainTabBarFlowController::mainTabBarDidLoad(MainTabBarViewController& tabBar, QtRootUIContainer& container)
+void MainTabBarFlowController::mainTabBarDidLoad(MainTabBarViewController& tabBar, QtRootUIContainer& shown)
 {
-    setRootUIContainer(&container);
+    QtRootUIContainer* container = &shown;
+    if (m_dependencies.trayHostAvailable) {
+        if (!m_trayHostAwareContainer || &m_trayHostAwareContainer->container() != &shown)
+            m_trayHostAwareContainer = std::make_unique<TrayHostAwareContainer>(shown, m_dependencies.trayHostAvailable);
+        container = m_trayHostAwareContainer.get();
+    }
+    setRootUIContainer(container);
     setRootViewController(&tabBar);
     tabBar.setFlowDelegate(weak_from_this());
-    m_homeFlowController->setRootUIContainer(&container);
+    m_homeFlowController->setRootUIContainer(container);
     m_homeFlowController->setRootViewController(&tabBar.home());
     m_homeFlowController->homeViewDidLoad(tabBar.home(), tabBar.alertCenter());
     std::weak_ptr<MainTabBarFlowController> weakSelf = weak_from_this();
@@ -142,8 +151,15 @@ void MainTabBarFlowController::showAbout()
         if (updater)
             viewModel->versionUpdaterDidCheckNewVersion(*updater, updater->newVersionAvailable());
         content->configure(std::move(viewModel), m_dependencies.themeProvider ? m_dependencies.themeProvider : ThemeProvider::shared());
-        m_aboutFlowController->setRootUIContainer(rootUIContainer());
         m_aboutFlowController->setRootViewController(content);
+    }
+    m_aboutFlowController->setRootUIContainer(rootUIContainer());
+    // Where the main window stayed open (no tray host), the about window opens over it.
+    QtRootUIContainer* container = rootUIContainer();
+    if (QWidget* main = container && container->isShown() ? container->window() : nullptr) {
+        const QRect frame = main->frameGeometry();
+        m_aboutWindow->move(frame.x() + (frame.width() - m_aboutWindow->width()) / 2,
+                            frame.y() + (frame.height() - m_aboutWindow->height()) / 2);
     }
     m_aboutWindow->show();
     m_aboutWindow->raise();

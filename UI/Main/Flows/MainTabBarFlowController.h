@@ -31,6 +31,7 @@ class OVVersionUpdater;
 class PreferencesTabBarFlowController;
 class SkippedFilesFlowController;
 class ThemeProvider;
+class TrayHostAwareContainer;
 class TooltipCenter;
 
 // Main queue only, except showDrives() and showSkippedFiles(), which move to the main queue. Owner: the
@@ -57,6 +58,10 @@ public:
         // The windows' hover tooltips and theme (none: a tooltip centre of the flow's own, the shared theme).
         std::shared_ptr<TooltipCenter> tooltipCenter;
         std::shared_ptr<ThemeProvider> themeProvider;
+        // Whether a tray host runs, asked at each close of the main user interface (before the about
+        // window, after a helpdesk page, and the child flows' closes): without one the main window stays,
+        // since no tray icon could open it again. None: the container always closes.
+        std::function<bool()> trayHostAvailable;
     };
 
     static std::shared_ptr<MainTabBarFlowController> create(Dependencies dependencies);
@@ -64,7 +69,9 @@ public:
 
     // What the tab bar's model does through the flow: "Exit" and the helpdesk's pages.
     MainTabBarShellActions shellActions();
-    // The container holds the tab bar: the flow takes both, and the home tab is filled.
+    // The container holds the tab bar: the flow takes both, and the home tab is filled. The flows close
+    // the container through a stand-in that keeps the main window without a tray host (when the
+    // dependencies say how to know).
     void mainTabBarDidLoad(MainTabBarViewController& tabBar, QtRootUIContainer& container);
     // Makes the settings tab's flow over the application's services (none: the settings tab keeps its
     // placeholder).
@@ -122,4 +129,5 @@ private:
     PreferencesTabBarFlowMaker m_preferencesTabBarFlowMaker;
     std::shared_ptr<PreferencesTabBarFlowController> m_preferencesTabBarFlowController;  // made on first use
     std::unique_ptr<AboutViewWindowController> m_aboutWindow;  // made on first use
+    std::unique_ptr<TrayHostAwareContainer> m_trayHostAwareContainer;  // the flows' container, when made
 };

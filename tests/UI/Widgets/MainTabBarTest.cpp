@@ -143,9 +143,10 @@ protected:
         dependencies.helpAddresses.helpCentreBase = "https://help.example";
         dependencies.sendHomeTabPressedEvent = [this](ActionSource source) { homeTabEvents.push_back(source); };
         dependencies.themeProvider = themeProvider;
+        dependencies.trayHostAvailable = trayHostAvailable;
         versionUpdater = dependencies.versionUpdater;
         flow = MainTabBarFlowController::create(std::move(dependencies));
-        auto model = std::make_shared<MainTabBarViewModel>(std::make_shared<StaticDrives>(std::vector<MainTabBarDrive>{}), nullptr);
+        model = std::make_shared<MainTabBarViewModel>(std::make_shared<StaticDrives>(tabBarDrives), nullptr);
         model->setShellActions(flow->shellActions());
         view = std::make_unique<MainTabBarViewController>(model);
         container = std::make_unique<RecordingContainer>(view.get());
@@ -160,8 +161,13 @@ protected:
         return nullptr;
     }
 
+    // Set before SetUp by a fixture that needs them: whether a tray host runs (none: the flow is not
+    // told), the drives the tab bar's model lists.
+    std::function<bool()> trayHostAvailable;
+    std::vector<MainTabBarDrive> tabBarDrives;
     std::vector<std::string> opened;
     std::vector<ActionSource> homeTabEvents;
+    std::shared_ptr<MainTabBarViewModel> model;
     const std::shared_ptr<ThemeProvider> themeProvider = ThemeProvider::create();
     std::shared_ptr<OVVersionUpdater> versionUpdater;
     std::shared_ptr<MainTabBarFlowController> flow;
@@ -299,6 +305,110 @@ TEST_F(MainTabBarFlow, AHelpdeskPageClosesTheMainUserInterfaceOnlyOnceItIsOpen)
     EXPECT_EQ(opened, std::vector<std::string>{"https://help.example/hc/en-us"});
     EXPECT_EQ(container->closed, 1);
 }
+
+namespace {
+
+// What the user does in the main user interface that the Parts' flow answers by closing it.
+enum class ClosingAction { about, discover, helpdeskArticle, helpdeskLinkWithoutArticle, aboutAcknowledgments };
+
+struct TrayHostCase {
+    const char* name;
+    ClosingAction action;
+    bool trayHost;
+    int containerCloses;  // how often the main user interface's own container is closed
+    bool aboutShown;       // whether the about window shows afterwards
+    std::vector<std::string> opened;
+};
+
+void PrintTo(const TrayHostCase& c, std::ostream* out) { *out << c.name; }
+
+// The main tab bar's flow told whether a tray host runs (at first none), over a mounted drive whose sync
+// error has a helpdesk article.
+class MainTabBarFlowAskingForATrayHost : public MainTabBarFlow {
+protected:
+    MainTabBarFlowAskingForATrayHost()
+    {
+        trayHostAvailable = [this] { return trayHostRuns; };
+        tabBarDrives = {MainTabBarDrive{"Demo", true}};
+    }
+
+    bool trayHostRuns = false;
+};
+
+class MainTabBarFlowTrayHost : public MainTabBarFlowAskingForATrayHost, public testing::WithParamInterface<TrayHostCase> {
+protected:
+    MainTabBarFlowTrayHost() { trayHostRuns = GetParam().trayHost; }
+};
+
+}  // namespace
+
+// With a tray host the tray icon opens the main user interface again, so About, "Discover New Features",
+// the status line's helpdesk link and the about window's acknowledgments close it as the popover does.
+// Without one the main window is the user's only way into the running application: each of them leaves it
+// open (the pages still open, the about window still shows and its own link still closes it).
+TEST_P(MainTabBarFlowTrayHost, ClosesTheMainUserInterfaceOnlyWhileATrayIconCanOpenItAgain)
+{
+    const auto& c = GetParam();
+    switch (c.action) {
+    case ClosingAction::about:
+        moreMenuItem("MainTabBar-MoreMenu-About")->trigger();
+        break;
+    case ClosingAction::discover:
+        moreMenuItem("MainTabBar-MoreMenu-Discover")->trigger();
+        break;
+    case ClosingAction::helpdeskArticle:
+    case ClosingAction::helpdeskLinkWithoutArticle: {
+        SyncStatusInfo info{1, "Synchronisation error.", 0};
+        info.syncError = c.action == ClosingAction::helpdeskArticle ? 5 : 2;
+        model->setSyncStatus(info);
+        view->statusView().helpdeskButton().click();
+        break;
+    }
+    case ClosingAction::aboutAcknowledgments:
+        moreMenuItem("MainTabBar-MoreMenu-About")->trigger();
+        ASSERT_TRUE(flow->aboutWindow());
+        flow->aboutWindow()->findChild<QPushButton*>("AboutView-AcknowledgmentsButton")->click();
+        break;
+    }
+    MainQueue::drain();
+    EXPECT_EQ(opened, c.opened);
+    EXPECT_EQ(container->closed, c.containerCloses);
+    EXPECT_EQ(flow->aboutWindow() && flow->aboutWindow()->isVisible(), c.aboutShown);
+}
+
+// A tray host that starts after the application: from then on the closes close again.
+TEST_F(MainTabBarFlowAskingForATrayHost, ATrayHostStartedLaterIsAskedForAtTheNextClose)
+{
+    moreMenuItem("MainTabBar-MoreMenu-Discover")->trigger();
+    MainQueue::drain();
+    EXPECT_EQ(container->closed, 0);
+    trayHostRuns = true;
+    moreMenuItem("MainTabBar-MoreMenu-Discover")->trigger();
+    MainQueue::drain();
+    EXPECT_EQ(container->closed, 1);
+}
+
+namespace {
+
+const std::string kDiscoverPage = "https://help.example/hc/en-us";
+const std::string kSyncErrorArticle = "https://help.example/hc/en-us/articles/16069445470733";
+const std::string kAcknowledgments = "https://help.example/hc/en-us/articles/360007071732";
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MainTabBarFlowTrayHost,
+    testing::Values(TrayHostCase{"AboutWithTrayHost", ClosingAction::about, true, 1, true, {}},
+                    TrayHostCase{"AboutWithoutTrayHost", ClosingAction::about, false, 0, true, {}},
+                    TrayHostCase{"DiscoverWithTrayHost", ClosingAction::discover, true, 1, false, {kDiscoverPage}},
+                    TrayHostCase{"DiscoverWithoutTrayHost", ClosingAction::discover, false, 0, false, {kDiscoverPage}},
+                    TrayHostCase{"HelpdeskArticleWithTrayHost", ClosingAction::helpdeskArticle, true, 1, false, {kSyncErrorArticle}},
+                    TrayHostCase{"HelpdeskArticleWithoutTrayHost", ClosingAction::helpdeskArticle, false, 0, false, {kSyncErrorArticle}},
+                    TrayHostCase{"HelpdeskLinkWithoutArticleWithTrayHost", ClosingAction::helpdeskLinkWithoutArticle, true, 1, false, {}},
+                    TrayHostCase{"HelpdeskLinkWithoutArticleWithoutTrayHost", ClosingAction::helpdeskLinkWithoutArticle, false, 0, false, {}},
+                    TrayHostCase{"AcknowledgmentsWithTrayHost", ClosingAction::aboutAcknowledgments, true, 2, false, {kAcknowledgments}},
+                    TrayHostCase{"AcknowledgmentsWithoutTrayHost", ClosingAction::aboutAcknowledgments, false, 0, false, {kAcknowledgments}}),
+    [](const testing::TestParamInfo<TrayHostCase>& info) { return std::string(info.param.name); });
 
 // The selection bar: the theme's #333333, 30 by 2 points, 9 points under the tabs' row and centred under
 // the selected tab (whatever the tab's width); the tab and more buttons' round highlight is the theme's
