@@ -71,14 +71,12 @@ int OrvaneApplication::endAfterDisplayLoss()
 {
     // As at log-out: the windows went with the display, and nobody is left to answer a confirmation. The
     // drives still go in order (the daemons hear of it over IPC, not through the display).
+    // The termination runs on the main queue headless once this returns (a termination under way goes on
+    // there), and the process ends when finishTermination stops it.
     Logger::sharedLogger()->info("The display's connection broke: quitting");
     m_stopSignalWatcher = true;  // the session's end it watches for is this one
-    if (!m_terminating) {
+    if (!m_terminating)
         terminateUnattended();
-        MainQueue::run();  // until finishTermination stops it
-    }
-    if (m_signalWatcher.joinable())
-        m_signalWatcher.join();
     return 0;
 }
 

@@ -46,8 +46,8 @@ private:
     // A signal's or the session end's termination: the delegate hears of it first.
     void terminateUnattended();
     void finishTermination();
-    // On the main thread, inside the Qt loop, once the display's connection broke: runs the main queue
-    // headless through an unattended termination and answers the exit status.
+    // On the main thread once the display's connection broke (at the start of the exit Qt began): starts an
+    // unattended termination, which the main queue then runs headless, and answers the exit status.
     int endAfterDisplayLoss();
     void watchSignals();
 

@@ -1,9 +1,16 @@
 #include "FileSystem/Lifecycle/DKOrvaneDriveNotificationHandlerDispatcher.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "Common/IPC/Transport/JSONRPC/DKIPCTransportGenericNotification.h"
 #include "FileSystem/Lifecycle/Notifications/DKFileSystemNotificationHandler.h"
 
 namespace {
+
+// The dispatchers whose handler runs on this thread now: a handler that ends the daemon (and so closes
+// its dispatcher) does not wait for itself.
+thread_local std::vector<const DKOrvaneDriveNotificationHandlerDispatcher*> t_dispatching;
 
 // A handler whose work is one function, done at once.
 class FunctionNotificationHandler final : public DKOrvaneDriveNotificationHandlerProtocol {
@@ -69,8 +76,27 @@ bool DKOrvaneDriveNotificationHandlerDispatcher::dispatch(const DKIPCTransportNo
         if (found == m_handlers.end())
             return false;
         handler = found->second;
+        ++m_runningHandlers;
     }
-    if (auto operation = handler->handleNotification(notification)) {
+    // Counted while it runs: close() waits for it before the daemon's end destroys what it reaches.
+    t_dispatching.push_back(this);
+    auto ended = [this] {
+        t_dispatching.pop_back();
+        {
+            MutexLock lock(m_mutex);
+            --m_runningHandlers;
+        }
+        m_handlersEnded.notify_all();
+    };
+    DKOrvaneDriveNotificationHandlerProtocol::Operation operation;
+    try {
+        operation = handler->handleNotification(notification);
+    } catch (...) {
+        ended();
+        throw;
+    }
+    ended();
+    if (operation) {
         // An operation queued just as close() came runs after close()'s wait: it is left then.
         m_notificationsQueue->async([closed = m_closed, operation = std::move(operation)] {
             if (!*closed)
@@ -93,9 +119,11 @@ void DKOrvaneDriveNotificationHandlerDispatcher::waitForOperations()
 
 void DKOrvaneDriveNotificationHandlerDispatcher::close()
 {
+    const auto ownHandlers = static_cast<std::size_t>(std::count(t_dispatching.begin(), t_dispatching.end(), this));
     {
         MutexLock lock(m_mutex);
         *m_closed = true;
+        m_handlersEnded.wait(lock, [&]() REQUIRES(m_mutex) { return m_runningHandlers <= ownHandlers; });
     }
     waitForOperations();
 }

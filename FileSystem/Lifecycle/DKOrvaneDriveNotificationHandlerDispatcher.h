@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
@@ -21,8 +22,8 @@
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Dispatch/Mutex.h"
 
-// Owner: the daemon's shared state (DaemonState). Thread-safe: all methods; m_mutex guards the table,
-// handlers run without it.
+// Owner: the daemon's shared state (DaemonState). Thread-safe: all methods; m_mutex guards the table and
+// the count of running handlers, handlers run without it.
 class DKOrvaneDriveNotificationHandlerDispatcher {
 public:
     static constexpr const char* kFileSystemInfo = "filesystem_info";
@@ -44,10 +45,11 @@ public:
     bool dispatch(const std::string& name, const nlohmann::json& params);
     // Waits until every operation queued so far has run (tests, shutdown).
     void waitForOperations();
-    // From now on no notification is dispatched and no queued operation runs; returns once the operation
-    // running now, if any, has ended. The daemon's end calls it before it destroys what the operations
-    // reach (the mounter, the components): the application repeats its unmount request until it hears
-    // from the daemon, and a repeat may come while the daemon ends. Not from the notifications queue.
+    // From now on no notification is dispatched and no queued operation runs; returns once every handler
+    // running now (on another thread) and the operation running now, if any, have ended. The daemon's end
+    // calls it before it destroys what the handlers and operations reach (the mounter, the components):
+    // the application repeats its unmount request until it hears from the daemon, and its notifications
+    // (an upload's progress) keep coming while the daemon ends. Not from the notifications queue.
     void close();
 
 private:
@@ -61,4 +63,7 @@ private:
     Mutex m_mutex;
     std::map<std::string, std::shared_ptr<DKOrvaneDriveNotificationHandlerProtocol>> m_handlers GUARDED_BY(m_mutex);
     bool m_fileSystemInfoRegistered GUARDED_BY(m_mutex) = false;
+    // Handlers running now on other threads than close()'s; close() waits until none is left.
+    std::size_t m_runningHandlers GUARDED_BY(m_mutex) = 0;
+    std::condition_variable_any m_handlersEnded;
 };

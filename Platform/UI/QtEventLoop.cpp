@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <thread>
 
 #include <QApplication>
@@ -19,10 +21,20 @@ namespace {
 
 constexpr auto kDelayedTaskPoll = std::chrono::milliseconds(50);  // as the headless loop's wait
 // Xlib's I/O error handler (and the Wayland platform's) ends the process as soon as the message handler
-// returns, on whichever thread saw the broken connection: that thread is held while the main thread ends
-// the application in order. Far longer than that end takes.
-constexpr auto kOtherThreadHold = std::chrono::minutes(2);
+// returns, on whichever thread saw the broken connection: that thread is held, a while at a time, until
+// the main thread's end after the loss ends the process.
+constexpr auto kOtherThreadHold = std::chrono::minutes(1);
 std::atomic<bool> gActive = false;
+
+// A further error of the dead connection inside a task of the end after the loss: it ends that task (the
+// main queue's runner takes it), so that the code that reported the error does not go on to end the
+// process.
+struct DeadDisplayConnection : std::exception {
+    const char* what() const noexcept override { return "the display's connection broke again during the end"; }
+};
+
+// The loop whose end runs first in the process's exit once the display is lost.
+std::atomic<QtEventLoop*> gEndingLoop{nullptr};
 
 // The loop that watches Qt's messages while it runs, and the handler it replaced (set on the main thread
 // around exec(); read by the message handler on any thread).
@@ -74,25 +86,67 @@ struct QtMessageWatcher {
             previous(type, context, message);
         auto* loop = gWatchingLoop.load();
         if (loop && saysDisplayConnectionBroke(message))
-            loop->displayConnectionBroke();
+            loop->displayConnectionBroke(type == QtFatalMsg);
+    }
+    // The exit's first handler once the display is lost (registered last, it runs before all others).
+    static void endAtExit()
+    {
+        if (auto* loop = gEndingLoop.load())
+            loop->endAfterDisplayLoss();
     }
 };
 
-void QtEventLoop::displayConnectionBroke()
+void QtEventLoop::displayConnectionBroke(bool fatal)
 {
     if (!m_displayLostHandler)
         return;  // Qt ends the process
     if (QThread::currentThread() != m_application->thread()) {
-        // The main thread takes over, unless Qt's loop there sees the broken connection first.
-        QMetaObject::invokeMethod(m_application.get(), [this] { displayConnectionBroke(); }, Qt::QueuedConnection);
-        std::this_thread::sleep_for(kOtherThreadHold);
+        // The main thread takes over (unless Qt's loop there sees the broken connection first), and this
+        // thread waits for it to end the process.
+        QMetaObject::invokeMethod(
+            m_application.get(),
+            [this] {
+                if (!m_displayLost)
+                    displayConnectionBroke(true);
+            },
+            Qt::QueuedConnection);
+        for (;;)
+            std::this_thread::sleep_for(kOtherThreadHold);
+    }
+    if (m_displayLost.exchange(true)) {
+        // The dead connection again, from inside the end's own work: ending that task keeps the caller
+        // from ending the process.
+        if (m_endingAfterLoss)
+            throw DeadDisplayConnection();
         return;
     }
-    if (m_displayLost.exchange(true))
-        return;
     // Qt's loop never runs again: the main queue's tasks are no longer posted into it.
     MainQueue::setWakeupHandler(nullptr);
-    std::exit(m_displayLostHandler());
+    gEndingLoop = this;
+    std::atexit(&QtMessageWatcher::endAtExit);
+    // Qt ends the process when this returns (exit(1)); a fatal message would abort instead.
+    if (fatal)
+        std::exit(1);
+}
+
+void QtEventLoop::endAfterDisplayLoss()
+{
+    m_endingAfterLoss = true;
+    int status = 1;
+    try {
+        status = m_displayLostHandler();
+    } catch (const DeadDisplayConnection&) {
+        // Its work on the main queue goes on below.
+    }
+    for (;;) {
+        try {
+            MainQueue::run();  // until stop()
+            break;
+        } catch (const DeadDisplayConnection&) {
+        }
+    }
+    std::fflush(nullptr);
+    std::_Exit(status);
 }
 
 int QtEventLoop::run()

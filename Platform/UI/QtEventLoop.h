@@ -3,8 +3,12 @@
 // application runs its main queue headless.
 // When the connection to the display breaks (the X server ends, as at a log-out), Qt ends the process
 // from inside its loop (exit(1) after its warning "The X11 connection broke"), and neither the loop nor
-// the windows can be used again. The loop sees that warning first and runs its display-lost handler in
-// place of Qt's end: the main queue runs on headless until stop(), then the process ends.
+// the windows can be used again. The loop sees that warning first and only records the loss; once Qt's
+// message handler has returned and Qt's exit begins, the display-lost handler runs first of all the exit's
+// work, the main queue runs on headless until stop(), and the process ends with the handler's status.
+// Later errors of the dead connection (Qt's and Xlib's words again, on any thread) cannot end the process
+// before that: a thread that reports one waits for the end, and on the main thread the task that caused
+// it is ended there and the main queue goes on with the next one.
 #pragma once
 
 #include <atomic>
@@ -21,9 +25,11 @@ public:
     static std::unique_ptr<QtEventLoop> createIfDisplayReachable(int& argc, char** argv);
     ~QtEventLoop();
 
-    // Before run(). Runs on the main thread, inside the Qt loop, when the display's connection broke: it
-    // may start work on the main queue, which runs headless from then on until stop() (the Qt loop never
-    // runs again); the process then ends with the status it returns, since Qt's loop cannot return.
+    // Before run(). Runs on the main thread once the display's connection broke, at the start of the
+    // process's exit that Qt began (outside Qt's message handler, before any exit handler or static
+    // destructor): it starts the work of the end on the main queue and answers the exit status. The main
+    // queue then runs headless until stop() (the Qt loop never runs again), and the process ends with that
+    // status, without the rest of Qt's exit.
     void setDisplayLostHandler(std::function<int()> handler);
 
     // Runs the Qt loop, which runs the main queue's tasks, until stop(); then runs what is left queued.
@@ -39,13 +45,18 @@ private:
     // Qt's message handler while run() runs: passes every message on, and sees Qt's words for the
     // display's loss.
     friend struct QtMessageWatcher;
-    // From the message handler, on the thread that logged Qt's words: never returns on the main thread
-    // when a display-lost handler is set.
-    void displayConnectionBroke();
+    // From the message handler, on the thread that logged Qt's words: records the loss (the first time, on
+    // the main thread) and returns there; on any other thread, and for a later loss on the main thread, it
+    // does not return to the code that would end the process.
+    void displayConnectionBroke(bool fatal);
+    // The end after the loss, from the exit's first handler on the main thread; never returns.
+    [[noreturn]] void endAfterDisplayLoss();
 
     // Set once in the constructor (the handler: before run()).
     std::unique_ptr<QApplication> m_application;
     std::function<int()> m_displayLostHandler;
     // Set on the main thread once the display's connection broke; read by stop() on any thread.
     std::atomic<bool> m_displayLost{false};
+    // Main thread only: the end after the loss has begun (its handler or its headless run).
+    bool m_endingAfterLoss = false;
 };

@@ -236,6 +236,11 @@ void AnalyticsEventPipeline::cleanup(BucketList buckets, Completion completion)
     });
 }
 
+void AnalyticsEventPipeline::cancelSends()
+{
+    m_sender->cancelSends();
+}
+
 AnalyticsEventPipeline::BucketList AnalyticsEventPipeline::buckets() const
 {
     MutexLock lock(m_mutex);

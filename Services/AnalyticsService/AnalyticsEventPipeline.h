@@ -51,6 +51,9 @@ public:
     void store(BucketList buckets, const AnalyticsEventCoder& coder, Completion completion);
     // Deletes each bucket's archive, then removes the buckets from the list.
     void cleanup(BucketList buckets, Completion completion);
+    // The application's end: every send in flight ends now and later sends end at once, keeping their
+    // events in the buckets (see AnalyticsSender::cancelSends).
+    void cancelSends();
 
     BucketList buckets() const;
     std::size_t maxArchiveBytes() const { return m_maxArchiveBytes; }

@@ -213,7 +213,7 @@ void AnalyticsEventRouter::start()
         m_logger->debug("Cleaning bucket registry failed", {{"error", cleared.error().message}});
 }
 
-void AnalyticsEventRouter::process(const std::function<void(AnalyticsEventPipeline&, const std::function<void()>&)>& step)
+void AnalyticsEventRouter::process(const Step& step)
 {
     auto group = DispatchGroup::create();
     for (const auto& pipeline : {bigQueryPipeline(), localEventsPipeline()}) {
@@ -223,11 +223,35 @@ void AnalyticsEventRouter::process(const std::function<void(AnalyticsEventPipeli
     group->wait();
 }
 
+bool AnalyticsEventRouter::process(const Step& step, std::chrono::steady_clock::duration limit)
+{
+    auto group = DispatchGroup::create();
+    for (const auto& pipeline : {bigQueryPipeline(), localEventsPipeline()}) {
+        group->enter();
+        step(*pipeline, [group] { group->leave(); });
+    }
+    if (group->wait(limit))
+        return true;
+    // The senders end their sends now: the group empties as the buckets' queues take their next turns.
+    for (const auto& pipeline : {bigQueryPipeline(), localEventsPipeline()})
+        pipeline->cancelSends();
+    group->wait();
+    return false;
+}
+
 void AnalyticsEventRouter::stop()
 {
     if (m_logger)
         m_logger->info("Stopping analytics - process all buckets");
-    process([](AnalyticsEventPipeline& pipeline, const std::function<void()>& done) { pipeline.trigger(pipeline.buckets(), done); });
+    // Bounded, unlike a trigger's send: the application ends right after, and the sends of a service that
+    // does not answer would hold it for their request time-out. What they had not delivered is stored
+    // below and goes at the next start.
+    bool sent = process(
+        [](AnalyticsEventPipeline& pipeline, const std::function<void()>& done) { pipeline.trigger(pipeline.buckets(), done); },
+        m_settings.stopSendingLimit);
+    if (!sent && m_logger)
+        m_logger->warning("Stopping analytics - sending cut off, unsent events are kept for the next start",
+                          {{"limitMilliseconds", std::chrono::duration_cast<std::chrono::milliseconds>(m_settings.stopSendingLimit).count()}});
     if (m_logger)
         m_logger->info("Stopping analytics - all buckets processed");
     process([this](AnalyticsEventPipeline& pipeline, const std::function<void()>& done) {

@@ -27,11 +27,14 @@ struct AnalyticsRouterSettings {
     std::size_t maxBuckets = 64;       // per pipeline
     std::size_t maxEventCount = 20000; // per bucket
     std::size_t maxArchiveBytes = AnalyticsEventPipeline::kDefaultMaxArchiveBytes;
+    // How long stop() waits for the sends of both pipelines before it cuts them off and stores what they
+    // had not delivered: a quit does not wait the request time-out of a service that does not answer.
+    std::chrono::steady_clock::duration stopSendingLimit = std::chrono::seconds(3);
 };
 
 // Owner: the facade (std::unique_ptr). Thread-safe: all methods. stop() and flush() block their caller
-// until the buckets' queues, the pipelines' queues and the senders have finished; nothing they wait for
-// needs the caller's thread.
+// until the buckets' queues, the pipelines' queues and the senders have finished (stop()'s sends at most
+// its sending limit); nothing they wait for needs the caller's thread.
 class AnalyticsEventRouter {
 public:
     AnalyticsEventRouter(std::shared_ptr<OVBackendProvider> backendProvider, std::shared_ptr<OVDrivesProvider> drivesProvider,
@@ -43,6 +46,8 @@ public:
     ~AnalyticsEventRouter();
 
     void start();
+    // Sends what it can within the sending limit, cuts off the sends still running then (their events stay
+    // unsent, and no later send goes out), stores every bucket's unsent events and saves the registry.
     void stop();
     void flush(const std::string& driveId);
     void deliverEvent(const std::shared_ptr<AnalyticsEvent>& event);
@@ -58,7 +63,10 @@ public:
     std::shared_ptr<AnalyticsEventPipeline> localEventsPipeline();
 
 private:
-    void process(const std::function<void(AnalyticsEventPipeline&, const std::function<void()>&)>& step);
+    using Step = std::function<void(AnalyticsEventPipeline&, const std::function<void()>&)>;
+    void process(const Step& step);
+    // False when the limit passed first; the steps still run then.
+    bool process(const Step& step, std::chrono::steady_clock::duration limit);
 
     // Set once in the constructor.
     const std::shared_ptr<OVBackendProvider> m_backendProvider;

@@ -15,6 +15,7 @@
 #include "tests/EndToEnd/support/RealDaemonWorld.h"
 #include "tests/support/MountNamespaceHolder.h"
 #include "tests/support/OwnXServer.h"
+#include "tests/support/StoppableRelay.h"
 
 using namespace orvane_test;
 namespace fs = std::filesystem;
@@ -26,6 +27,21 @@ constexpr const char* kUnmountedAtQuit = "Quitting - Drive disconnected";
 // The application's fallback when a daemon did not report its unmount within the disconnect time-out: it
 // then ends the daemon itself.
 constexpr const char* kDisconnectTimedOut = "Disconnecting drive timed out";
+
+// The sync engine the application runs now: the pid and start time its pid file names, while that
+// process lives.
+std::optional<SeenProcess> runningSyncEngine(const RealDaemonWorld& world)
+{
+    std::ifstream file(world.supportFolder() / "SyncService.pid");
+    long long pid = 0;
+    std::string startTime;
+    if (!(file >> pid >> startTime) || pid <= 0)
+        return std::nullopt;
+    SeenProcess engine{static_cast<pid_t>(pid), startTime};
+    if (!engine.isAlive())
+        return std::nullopt;
+    return engine;
+}
 
 enum class SessionEnd { theXServerEnds, aQuitWhileAnotherNamespaceHoldsTheMount };
 
@@ -59,20 +75,7 @@ protected:
         }
     }
 
-    // The sync engine the application runs now: the pid and start time its pid file names, while that
-    // process lives.
-    std::optional<SeenProcess> syncEngine() const
-    {
-        std::ifstream file(world.supportFolder() / "SyncService.pid");
-        long long pid = 0;
-        std::string startTime;
-        if (!(file >> pid >> startTime) || pid <= 0)
-            return std::nullopt;
-        SeenProcess engine{static_cast<pid_t>(pid), startTime};
-        if (!engine.isAlive())
-            return std::nullopt;
-        return engine;
-    }
+    std::optional<SeenProcess> syncEngine() const { return runningSyncEngine(world); }
 
     std::size_t unmountsAtQuit() const
     {
@@ -136,5 +139,106 @@ TEST_P(SessionEndEndToEnd, TheQuitEndsTheDaemonAndTheEngineAndTheDriveReconnects
 INSTANTIATE_TEST_SUITE_P(Ends, SessionEndEndToEnd,
                          ::testing::Values(SessionEnd::theXServerEnds, SessionEnd::aQuitWhileAnotherNamespaceHoldsTheMount),
                          [](const ::testing::TestParamInfo<SessionEnd>& info) { return toString(info.param); });
+
+// The quit while the service takes connections and answers nothing (stopped, as by SIGSTOP): a relay in
+// front of the fake cloud stops. The drive's start-up event waits in its analytics bucket for the quit's
+// last send, which the service never answers.
+enum class QuitPath { aTerminationSignal, theXServerEnds };
+
+std::string toString(QuitPath path) { return path == QuitPath::aTerminationSignal ? "ATerminationSignal" : "TheXServerEnds"; }
+
+class QuitWhileTheServiceDoesNotAnswer : public ::testing::TestWithParam<QuitPath> {
+protected:
+    static constexpr auto kRequestTimeout = std::chrono::seconds(60);  // what the analytics' last send would wait
+
+    void SetUp() override
+    {
+        fs::create_directories(world.cloudFolder() / "Documents");
+        ASSERT_TRUE(world.startCloud());
+        relay = StoppableRelay::start(world.cloud().port());
+        ASSERT_TRUE(relay);
+        world.reachCloudThrough(relay->port());
+        world.addEnvironment(std::string("ORVANE_SYNC_ENGINE_PROGRAM=") + FAKE_SYNC_SERVICE_PATH);
+        ASSERT_TRUE(xServer.start(world.root(), kRealProcessTimeout));
+        world.setEnvironment("DISPLAY", xServer.display());
+        world.setEnvironment("QT_XCB_GL_INTEGRATION", "none");
+        // The first start adds the drive; the next one has it configured, so its start-up event is the
+        // drive's.
+        ASSERT_TRUE(world.startWithMountedDrive(kLabel));
+        ASSERT_TRUE(world.quitApplication());
+        ASSERT_TRUE(world.everyDaemonEnded(kRealProcessTimeout));
+        world.cloud().clearAnalyticsBatches();
+        ASSERT_TRUE(world.startApplication());
+        ASSERT_TRUE(world.waitForMountedDaemon(kLabel)) << "the drive was not reconnected";
+        ASSERT_TRUE(eventually([&] { return world.listedDrive(kLabel).value("status", "") == "Connected"; }));
+        ASSERT_TRUE(eventually([&] { return runningSyncEngine(world).has_value(); })) << "the sync engine was not started";
+    }
+
+    void TearDown() override
+    {
+        if (HasFailure())
+            world.printLogsEnd(40000);
+        if (relay)
+            relay->resume();  // the world's own end is not held
+    }
+
+    std::size_t startupEventsSent()
+    {
+        std::size_t count = 0;
+        for (const auto& batch : world.cloud().analyticsBatches())
+            for (const auto& record : batch.body["events"])
+                count += record["event"] == "startup_time";
+        return count;
+    }
+
+    RealDaemonWorld world;
+    std::unique_ptr<StoppableRelay> relay;
+    OwnXServer xServer;
+};
+
+TEST_P(QuitWhileTheServiceDoesNotAnswer, TheApplicationItsDaemonAndTheEngineEndAtOnceAndTheUnsentEventGoesOnceAtTheNextStart)
+{
+    auto engine = runningSyncEngine(world);
+    ASSERT_TRUE(engine);
+    (void)world.runningDaemons();
+    EXPECT_EQ(startupEventsSent(), 0u) << "the start-up event went out before the quit";
+    relay->stop();
+    const auto quitAsked = std::chrono::steady_clock::now();
+    if (GetParam() == QuitPath::theXServerEnds)
+        xServer.end();
+    else
+        ASSERT_EQ(::kill(world.applicationPid(), SIGTERM), 0);
+    // Far below the send's request time-out, which the quit waited for before, and well above what a
+    // sanitized quit takes on a loaded machine.
+    const auto bound = std::chrono::duration_cast<std::chrono::milliseconds>(kRequestTimeout / 2);
+    auto status = world.waitForApplicationExit(bound);
+    ASSERT_TRUE(status) << "the application still ran " << bound.count() << " ms after the quit";
+    EXPECT_EQ(*status, 0);
+    EXPECT_TRUE(world.everyDaemonEnded(bound)) << "a daemon outlived the application";
+    EXPECT_TRUE(eventually([&] { return !engine->isAlive() || SeenProcess::statField(engine->pid, 3) == "Z"; }, bound))
+        << "the sync engine outlived the application";
+    EXPECT_LT(std::chrono::steady_clock::now() - quitAsked, kRequestTimeout / 2);
+    EXPECT_TRUE(mountPointsBelow(world.root()).empty()) << "a mount was left behind";
+    EXPECT_NE(world.logs().find("Stopping analytics - sending cut off"), std::string::npos);
+    ASSERT_FALSE(HasFailure());
+
+    // What the service held unanswered is lost with it; the next start finds it answering again.
+    relay->dropHeldConnections();
+    relay->resume();
+    EXPECT_EQ(startupEventsSent(), 0u);
+    world.setEnvironment("DISPLAY", "");
+    ASSERT_TRUE(world.startApplication());
+    ASSERT_TRUE(world.waitForMountedDaemon(kLabel)) << "the drive was not reconnected at the next start";
+    auto quit = world.quitApplication();
+    ASSERT_TRUE(quit);
+    EXPECT_EQ(*quit, 0);
+    EXPECT_TRUE(world.everyDaemonEnded(kRealProcessTimeout));
+    // The kept event and this start's own, each once.
+    EXPECT_EQ(startupEventsSent(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, QuitWhileTheServiceDoesNotAnswer,
+                         ::testing::Values(QuitPath::aTerminationSignal, QuitPath::theXServerEnds),
+                         [](const ::testing::TestParamInfo<QuitPath>& info) { return toString(info.param); });
 
 }  // namespace

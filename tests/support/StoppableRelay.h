@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -60,6 +61,22 @@ public:
     // The server stops: nothing is accepted and no byte goes either way until resume().
     void stop() { setStopped(true); }
     void resume() { setStopped(false); }
+    // While stopped: what the server held unanswered is lost, as when it ends or the network goes away
+    // under it. The open connections end without another byte relayed, the waiting ones are refused.
+    void dropHeldConnections()
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_generation;
+        for (int descriptor : m_descriptors)
+            ::shutdown(descriptor, SHUT_RDWR);
+        pollfd entry{m_listener, POLLIN, 0};
+        while (::poll(&entry, 1, 0) > 0) {
+            int waiting = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (waiting < 0)
+                break;
+            ::close(waiting);
+        }
+    }
 
 private:
     StoppableRelay(int listener, int port, int serverPort) : m_listener(listener), m_port(port), m_serverPort(serverPort)
@@ -119,12 +136,19 @@ private:
             std::lock_guard lock(m_mutex);
             m_descriptors.push_back(client);
             m_descriptors.push_back(server);
-            m_relays.emplace_back([this, client, server] { relay(client, server); });
-            m_relays.emplace_back([this, client, server] { relay(server, client); });
+            const auto generation = m_generation;
+            m_relays.emplace_back([this, client, server, generation] { relay(client, server, generation); });
+            m_relays.emplace_back([this, client, server, generation] { relay(server, client, generation); });
         }
     }
-    // Copies what `from` sends to `to` until `from` ends, then ends `to`'s side of the connection.
-    void relay(int from, int to)
+    bool dropped(std::uint64_t generation)
+    {
+        std::lock_guard lock(m_mutex);
+        return generation != m_generation;
+    }
+    // Copies what `from` sends to `to` until `from` ends or the connection is dropped, then ends `to`'s side
+    // of the connection.
+    void relay(int from, int to, std::uint64_t generation)
     {
         char buffer[64 * 1024];
         while (waitWhileStopped()) {
@@ -132,6 +156,8 @@ private:
                 continue;
             if (!waitWhileStopped())
                 return;
+            if (dropped(generation))
+                break;
             const auto count = ::read(from, buffer, sizeof buffer);
             if (count <= 0)
                 break;
@@ -157,6 +183,7 @@ private:
     std::condition_variable m_changed;
     bool m_stopped = false;
     bool m_ending = false;
+    std::uint64_t m_generation = 0;  // raised when the held connections are dropped
     std::vector<int> m_descriptors;  // closed in the destructor, after the threads that use them
     std::vector<std::thread> m_relays;
 };

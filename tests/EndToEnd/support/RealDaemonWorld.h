@@ -158,7 +158,12 @@ public:
     void prependToPath(const std::filesystem::path& folder) { m_processes.prependToPath(folder); }
 
     // The domain as a user types it: host and port, signed in over https.
-    std::string domain() const { return "127.0.0.1:" + std::to_string((m_cloud ? m_cloud.get() : m_sharedCloud)->port()); }
+    std::string domain() const
+    {
+        return "127.0.0.1:" + std::to_string(m_cloudPort ? m_cloudPort : (m_cloud ? m_cloud.get() : m_sharedCloud)->port());
+    }
+    // Drives added from now on reach the cloud through this port of 127.0.0.1 (a relay in front of it).
+    void reachCloudThrough(int port) { m_cloudPort = port; }
 
     bool seedSilentStart() { return m_processes.seedSilentStart(); }
 
@@ -364,6 +369,7 @@ private:
     std::string m_user = kUser;
     std::string m_password = kPassword;
     long m_userId = 7;
+    int m_cloudPort = 0;  // 0: the cloud's own
     // Declared first, so the cloud goes before the folder does.
     OrvaneConnectWorld m_processes;
     std::unique_ptr<fakecloud::FakeCloud> m_cloud;

@@ -297,3 +297,85 @@ TEST(DKOrvaneDriveNotificationHandlerDispatcher, AClosedDispatcherRunsNoRepeated
     std::lock_guard lock(unmount->mutex);
     EXPECT_EQ(unmount->runs, 1) << "a repeated unmount ran after the close";
 }
+
+// An upload notification's handler runs at once on the IPC thread and reaches the drive's components,
+// which the daemon's end destroys right after the close: the close returns only once the handler running
+// then has ended, so the components it uses are still there (AddressSanitizer reports the use otherwise).
+TEST(DKOrvaneDriveNotificationHandlerDispatcher, AClosedDispatcherWaitsForTheRunningUploadNotificationBeforeTheComponentsGo)
+{
+    struct Components {
+        std::vector<std::string> notifications;
+    };
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool entered = false;
+        bool released = false;
+    };
+    auto gate = std::make_shared<Gate>();
+    auto components = std::make_unique<Components>();
+    std::mutex componentsMutex;  // guards the pointer only, as the daemon's state does
+    Components* current = components.get();
+    DKOrvaneDriveNotificationHandlerDispatcher dispatcher;
+    dispatcher.registerHandler("upload_progress", [&, gate](const nlohmann::json& params) {
+        Components* reached = nullptr;
+        {
+            std::lock_guard lock(componentsMutex);
+            reached = current;
+        }
+        std::unique_lock lock(gate->mutex);
+        gate->entered = true;
+        gate->changed.notify_all();
+        gate->changed.wait_for(lock, std::chrono::seconds(30), [&] { return gate->released; });  // the upload's work
+        if (reached)
+            reached->notifications.push_back(params.value("path", ""));
+    });
+    dispatcher.registerHandler("probe", [](const nlohmann::json&) {});
+    std::thread ipc([&] { dispatcher.dispatch("upload_progress", {{"path", "/Documents/report.pdf"}}); });
+    {
+        std::unique_lock lock(gate->mutex);
+        ASSERT_TRUE(gate->changed.wait_for(lock, std::chrono::seconds(30), [&] { return gate->entered; }));
+    }
+    // The daemon's end: close, then the components go.
+    std::atomic<bool> closed{false};
+    std::thread ending([&] {
+        dispatcher.close();
+        closed = true;
+        std::lock_guard lock(componentsMutex);
+        current = nullptr;
+        components.reset();
+    });
+    bool closeBegun = false;
+    for (int attempt = 0; attempt < 3000 && !closeBegun; ++attempt) {
+        closeBegun = !dispatcher.dispatch("probe", nlohmann::json::object());
+        if (!closeBegun)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(closeBegun);
+    EXPECT_FALSE(closed) << "the close did not wait for the running handler";
+    {
+        std::lock_guard lock(gate->mutex);
+        gate->released = true;
+        gate->changed.notify_all();
+    }
+    ipc.join();
+    ending.join();
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(dispatcher.dispatch("upload_progress", {{"path", "/Documents/late.pdf"}}));
+}
+
+// A handler that ends the daemon closes the dispatcher from its own thread: the close does not wait for
+// that handler, only for the others.
+TEST(DKOrvaneDriveNotificationHandlerDispatcher, AHandlerThatEndsTheDaemonClosesWithoutWaitingForItself)
+{
+    DKOrvaneDriveNotificationHandlerDispatcher dispatcher;
+    std::atomic<bool> closedInside{false};
+    dispatcher.registerHandler("drives_tokenChanged", [&](const nlohmann::json&) {
+        dispatcher.close();
+        closedInside = true;
+    });
+    std::thread ipc([&] { dispatcher.dispatch("drives_tokenChanged", nlohmann::json::object()); });
+    ipc.join();  // a close that waited for its own handler would hang here
+    EXPECT_TRUE(closedInside);
+    EXPECT_FALSE(dispatcher.dispatch("drives_tokenChanged", nlohmann::json::object()));
+}

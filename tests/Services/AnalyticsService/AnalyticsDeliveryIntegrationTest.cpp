@@ -11,6 +11,7 @@
 #include "Platform/Identifiers/UUIDString.h"
 #include "Services/AnalyticsService/Buckets/AnalyticsPaths.h"
 #include "tests/Services/AnalyticsService/AnalyticsTestSupport.h"
+#include "tests/support/StoppableRelay.h"
 
 using namespace analyticstest;
 using namespace std::chrono_literals;
@@ -154,6 +155,52 @@ TEST_F(AnalyticsDelivery, EventsKeptWhileTheCloudIsDownGoOutAfterTheNextStart)
     for (const auto& record : warehouse[0].body["events"])
         EXPECT_EQ(record["properties"]["count"], 1);
     ASSERT_EQ(batches("logLocalDownloadEvents").size(), 1u);
+    EXPECT_EQ(archiveCount(), 0u);
+    EXPECT_FALSE(std::filesystem::exists(AnalyticsPaths::registryFile(events())));
+}
+
+// A quit while the service takes connections but answers nothing (stopped, or a network that went away
+// under it): the stop does not wait the requests' time-out. Its sends are cut off at the stop's limit and
+// what they carried is stored once; the next start sends each event once.
+TEST_F(AnalyticsDelivery, AStopWhileTheServiceDoesNotAnswerIsCutOffAndTheNextStartSendsEachEventOnce)
+{
+    constexpr auto kRequestTimeout = 60s;  // the analytics requests' own, which the stop would wait
+    auto relay = StoppableRelay::start(m_cloud->port());
+    ASSERT_TRUE(relay);
+    {
+        auto analytics = world("http://127.0.0.1:" + std::to_string(relay->port()));
+        for (int file = 0; file < 3; ++file)
+            analytics->analytics().fireFileMissingEvent(fileMissing(kDriveA, "/stalled" + std::to_string(file)));
+        analytics->analytics().fire(localRead(kDriveB, "/b.txt", "cat", std::chrono::system_clock::now()));
+        analytics->settle();
+        relay->stop();
+        auto started = std::chrono::steady_clock::now();
+        analytics->analytics().stop();
+        auto took = std::chrono::steady_clock::now() - started;
+        EXPECT_LT(took, kRequestTimeout / 3) << "the stop waited for the service";
+        EXPECT_NE(analytics->log().text().find("Stopping analytics - sending cut off"), std::string::npos);
+    }
+    // The stalled requests never reach the service: their connections go with the relay, unanswered.
+    relay.reset();
+    EXPECT_TRUE(m_cloud->analyticsBatches().empty());
+    EXPECT_TRUE(std::filesystem::exists(AnalyticsPaths::registryFile(events())));
+    EXPECT_EQ(archiveCount(), 2u);
+
+    auto analytics = world();
+    analytics->analytics().start();
+    analytics->analytics().stop();
+    auto warehouse = batches("events");
+    ASSERT_EQ(warehouse.size(), 1u);
+    std::multiset<std::string> files;
+    for (const auto& record : warehouse[0].body["events"]) {
+        files.insert(record["properties"]["file_name"].get<std::string>());
+        EXPECT_EQ(record["properties"]["count"], 1) << record;
+    }
+    EXPECT_EQ(files, (std::multiset<std::string>{"/stalled0", "/stalled1", "/stalled2"}));
+    auto local = batches("logLocalDownloadEvents");
+    ASSERT_EQ(local.size(), 1u);
+    ASSERT_EQ(local[0].body.size(), 1u);
+    EXPECT_EQ(local[0].body[0]["count"], 1);
     EXPECT_EQ(archiveCount(), 0u);
     EXPECT_FALSE(std::filesystem::exists(AnalyticsPaths::registryFile(events())));
 }

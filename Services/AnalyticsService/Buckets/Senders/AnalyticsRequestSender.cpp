@@ -20,13 +20,24 @@ std::string toString(AnalyticsSendOutcome::Kind kind)
     return "unknown";
 }
 
-namespace {
-
-// One send's state, kept by its handlers and completion until the completion has run.
-struct SendState {
+// One send's state, kept by its handlers and completion until the send has ended.
+struct AnalyticsSendState {
     Mutex mutex;
     AnalyticsSendOutcome outcome GUARDED_BY(mutex);
+    // Taken by whichever ends the send first: its last request or a cancellation.
+    AnalyticsSender::Completion completion GUARDED_BY(mutex);
+    std::vector<URLSessionTaskPtr> tasks GUARDED_BY(mutex);
+    // Ended: the storage is no longer touched, and the send's bucket may go.
+    bool ended GUARDED_BY(mutex) = false;
 };
+
+namespace {
+
+AnalyticsSendOutcome cancelledOutcome()
+{
+    return {AnalyticsSendOutcome::Kind::requestFailed, {},
+            Error::make("AnalyticsSender", 2, "The application is ending: the send was cut off")};
+}
 
 }  // namespace
 
@@ -50,6 +61,14 @@ bool AnalyticsRequestSender::dropsBatch(int status)
 void AnalyticsRequestSender::send(const BucketId& bucketId, AnalyticsBucketStorage& storage, Completion completion)
 {
     const std::string& driveId = bucketId.driveId;
+    {
+        MutexLock lock(m_mutex);
+        if (m_cancelled) {
+            lock.unlock();
+            completion(cancelledOutcome());
+            return;
+        }
+    }
     std::shared_ptr<const Drive> drive;
     for (const auto& candidate : m_drivesProvider ? m_drivesProvider->configuredDrives() : std::vector<std::shared_ptr<const Drive>>{}) {
         if (candidate && candidate->driveUUID == driveId) {
@@ -73,7 +92,27 @@ void AnalyticsRequestSender::send(const BucketId& bucketId, AnalyticsBucketStora
     }
     auto backend = m_backendProvider ? m_backendProvider->backendForDrive(*drive) : nullptr;
     auto group = DispatchGroup::create();
-    auto state = std::make_shared<SendState>();
+    auto state = std::make_shared<AnalyticsSendState>();
+    {
+        MutexLock stateLock(state->mutex);
+        state->completion = std::move(completion);
+    }
+    {
+        MutexLock lock(m_mutex);
+        if (m_cancelled) {
+            lock.unlock();
+            Completion cancelled;
+            {
+                MutexLock stateLock(state->mutex);
+                state->ended = true;
+                cancelled = std::move(state->completion);
+            }
+            cancelled(cancelledOutcome());
+            return;
+        }
+        std::erase_if(m_inFlight, [](const std::weak_ptr<AnalyticsSendState>& send) { return send.expired(); });
+        m_inFlight.push_back(state);
+    }
     auto bucketText = bucketId.text();
     for (std::size_t index = 0; index < storage.subBucketCount(); ++index) {
         const auto& subBucket = storage.subBucket(index);
@@ -87,41 +126,100 @@ void AnalyticsRequestSender::send(const BucketId& bucketId, AnalyticsBucketStora
             continue;
         }
         auto logger = m_logger;
-        auto* storagePointer = &storage;  // alive: the bucket's queue waits for the completion
-        backend->metadata(
+        auto* storagePointer = &storage;  // alive until the send has ended: the bucket's queue waits for that
+        auto task = backend->metadata(
             makeRequest(*drive, subBucket),
-            [logger, storagePointer, index, bucketText, group](Bytes, ResponsePtr) {
-                if (logger)
-                    logger->debug("Sending events bucket succeeded",
-                                  {{"bucketId", bucketText}, {"count", storagePointer->subBucket(index).entryCount()}});
-                storagePointer->clearSubBucket(index);
+            [logger, storagePointer, index, bucketText, group, state](Bytes, ResponsePtr) {
+                std::optional<std::size_t> delivered;
+                {
+                    MutexLock lock(state->mutex);
+                    if (!state->ended) {
+                        delivered = storagePointer->subBucket(index).entryCount();
+                        storagePointer->clearSubBucket(index);
+                    }
+                }
+                if (delivered && logger)
+                    logger->debug("Sending events bucket succeeded", {{"bucketId", bucketText}, {"count", *delivered}});
                 group->leave();
             },
             [logger, storagePointer, index, bucketText, group, state](BackendError error, ResponsePtr response) {
                 int status = response ? response->statusCode : 0;
-                if (logger)
-                    logger->warning("Sending events bucket failed",
-                                    {{"error", error.description()}, {"bucketId", bucketText}, {"status", status}});
-                if (dropsBatch(status)) {
-                    if (logger)
-                        logger->error("Dropping events the service refused",
-                                      {{"bucketId", bucketText}, {"status", status},
-                                       {"count", storagePointer->subBucket(index).entryCount()}});
-                    storagePointer->clearSubBucket(index);
-                }
+                std::optional<std::size_t> dropped;
+                bool ended = false;
                 {
                     MutexLock lock(state->mutex);
-                    state->outcome = {AnalyticsSendOutcome::Kind::requestFailed, {}, error.toError()};
+                    ended = state->ended;
+                    if (!ended) {
+                        if (dropsBatch(status)) {
+                            dropped = storagePointer->subBucket(index).entryCount();
+                            storagePointer->clearSubBucket(index);
+                        }
+                        state->outcome = {AnalyticsSendOutcome::Kind::requestFailed, {}, error.toError()};
+                    }
+                }
+                if (!ended && logger) {
+                    logger->warning("Sending events bucket failed",
+                                    {{"error", error.description()}, {"bucketId", bucketText}, {"status", status}});
+                    if (dropped)
+                        logger->error("Dropping events the service refused",
+                                      {{"bucketId", bucketText}, {"status", status}, {"count", *dropped}});
                 }
                 group->leave();
             });
+        if (task) {
+            bool ended = false;
+            {
+                MutexLock lock(state->mutex);
+                ended = state->ended;
+                if (!ended)
+                    state->tasks.push_back(task);
+            }
+            if (ended)
+                task->cancel();  // cut off while it started
+        }
     }
-    group->notify(m_callbackQueue, [state, completion = std::move(completion)] {
+    group->notify(m_callbackQueue, [state] {
+        Completion completion;
         AnalyticsSendOutcome outcome;
         {
             MutexLock lock(state->mutex);
+            if (state->ended)
+                return;  // cut off: its completion already ran
+            state->ended = true;
+            completion = std::move(state->completion);
             outcome = state->outcome;
+            state->tasks.clear();
         }
         completion(std::move(outcome));
     });
+}
+
+void AnalyticsRequestSender::cancelSends()
+{
+    std::vector<std::weak_ptr<AnalyticsSendState>> inFlight;
+    {
+        MutexLock lock(m_mutex);
+        m_cancelled = true;
+        inFlight.swap(m_inFlight);
+    }
+    for (const auto& weakSend : inFlight) {
+        auto send = weakSend.lock();
+        if (!send)
+            continue;
+        Completion completion;
+        std::vector<URLSessionTaskPtr> tasks;
+        {
+            MutexLock lock(send->mutex);
+            if (send->ended)
+                continue;
+            send->ended = true;
+            completion = std::move(send->completion);
+            tasks.swap(send->tasks);
+        }
+        for (const auto& task : tasks)
+            task->cancel();
+        if (m_logger)
+            m_logger->warning("Sending events bucket cut off at the application's end: its events are kept");
+        m_callbackQueue->async([completion = std::move(completion)] { completion(cancelledOutcome()); });
+    }
 }

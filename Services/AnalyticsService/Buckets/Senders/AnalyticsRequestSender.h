@@ -6,15 +6,21 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Common/Logger/Logger.h"
 #include "Components/SupportLogs/Token/OVDrivesProvider.h"
 #include "Modules/Networking/APIClient/BackendProvider/OVBackendProvider.h"
 #include "Modules/Networking/APIClient/ConnectionMonitor/OVConnectionMonitorProtocol.h"
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Dispatch/Mutex.h"
 #include "Services/AnalyticsService/Buckets/Senders/AnalyticsSender.h"
 
+struct AnalyticsSendState;
+
 // Thread-safe: all methods. Handlers run on the backend's threads; completions on the sender's queue.
+// m_mutex guards the sends in flight; each send's own lock guards its storage's sub-buckets against a
+// cancellation.
 class AnalyticsRequestSender : public AnalyticsSender {
 public:
     AnalyticsRequestSender(std::string queueLabel, std::shared_ptr<OVBackendProvider> backendProvider,
@@ -22,6 +28,7 @@ public:
                            std::shared_ptr<OVConnectionMonitorProtocol> connectionMonitor, std::shared_ptr<Logger> logger);
 
     void send(const BucketId& bucketId, AnalyticsBucketStorage& storage, Completion completion) override;
+    void cancelSends() override;
 
     // Whether a failed answer's status means the batch itself is refused for good.
     static bool dropsBatch(int status);
@@ -39,4 +46,7 @@ private:
     const std::shared_ptr<OVConnectionMonitorProtocol> m_connectionMonitor;
     const std::shared_ptr<Logger> m_logger;
     const DispatchQueuePtr m_callbackQueue;
+    Mutex m_mutex;
+    bool m_cancelled GUARDED_BY(m_mutex) = false;
+    std::vector<std::weak_ptr<AnalyticsSendState>> m_inFlight GUARDED_BY(m_mutex);
 };

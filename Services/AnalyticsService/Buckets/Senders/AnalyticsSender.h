@@ -29,4 +29,8 @@ public:
     // the bucket's queue, which stays blocked until `completion` has run: at once on the calling thread for
     // driveNotFound and noConnection, else on the sender's queue once every request has ended.
     virtual void send(const BucketId& bucketId, AnalyticsBucketStorage& storage, Completion completion) = 0;
+    // The application's end does not wait for a service that does not answer: every send in flight ends
+    // now as requestFailed (its requests cancelled; an answer that still comes no longer touches the
+    // storage, so what was not delivered stays in it, to be stored), and every later send ends so at once.
+    virtual void cancelSends() = 0;
 };
