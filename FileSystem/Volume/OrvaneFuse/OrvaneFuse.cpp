@@ -635,9 +635,10 @@ Expected<FuseItemAttributes> OrvaneFuse::attributesOfItemAtPath(const std::strin
                       : haveLocal && local ? m_c.attributesDataProvider.attributesOfItemWithLocalCopyAtPath(path, *local, status)
                                            : m_c.attributesDataProvider.attributesOfItemAtPath(path);
     if (!attributes && known && !haveLocal && attributes.error().domain == kPOSIXErrorDomain && attributes.error().code == ENOENT) {
-        // A folder the cloud made while neither its record nor its local folder could be stored (a full
-        // disk) is known to its folder's listing only: it is answered from there, as it exists.
-        if (auto listed = recentFileSystemItemForPath(path); listed && listed->type() == FileSystemItemType::folder)
+        // An item whose record could not be stored (a full disk: a folder the cloud made, the items of a
+        // folder listed for the first time) is known to its folder's listing only: it is answered from
+        // there, as it exists, and opens as any listed item does.
+        if (auto listed = recentFileSystemItemForPath(path))
             return withPermissions(recordedItemAttributes(*listed), path);
     }
     if (!attributes) {
