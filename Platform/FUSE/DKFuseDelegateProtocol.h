@@ -104,6 +104,19 @@ public:
     {
         return std::nullopt;
     }
+    // The names in the folder together with the error the listing came with: an error with names (a
+    // listing answered from what is stored while the service cannot be reached) leaves it to the routing
+    // layers' filters what shows; an error without names is a failed listing. The default answers what
+    // contentsOfDirectoryAtPath() does.
+    [[nodiscard]] virtual std::vector<std::string> contentsAndErrorOfDirectoryAtPath(const std::string& path,
+                                                                                     std::optional<Error>& error)
+    {
+        auto listed = contentsOfDirectoryAtPath(path);
+        if (listed)
+            return std::move(*listed);
+        error = std::move(listed.error());
+        return {};
+    }
     // An error when this implementation refuses to carry out the move (the next one may take it); none
     // when it does not refuse it.
     [[nodiscard]] virtual std::optional<Error> blockMoveItemAtPath(const std::string& source,

@@ -354,6 +354,18 @@ void OrvaneFileReadManager::handleMissingFile(const std::string& path)
         listing->clearCacheForPath(CloudPath::parent(path));
 }
 
+std::optional<FileSystemItem> OrvaneFileReadManager::listedFileAtPath(const std::string& path)
+{
+    auto* listing = m_listingDataProvider.load();
+    if (!listing)
+        return std::nullopt;
+    std::optional<Error> error;
+    auto item = listing->fileSystemItemAtPath(path, error);
+    if (!item || item->type() != FileSystemItemType::file || item->entryID().empty())
+        return std::nullopt;
+    return item;
+}
+
 void OrvaneFileReadManager::setAnalytics(OVAnalytics* analytics, std::string driveId)
 {
     MutexLock lock(m_analyticsMutex);

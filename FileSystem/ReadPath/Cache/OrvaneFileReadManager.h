@@ -38,6 +38,9 @@ public:
 
     // Set after construction; may stay unset. Must outlive the manager.
     void setListingDataProvider(DKListingDataProvider* provider) { m_listingDataProvider = provider; }
+    // The cloud file at the path as its folder's listing shows it (the folder is listed when no listing of
+    // it is in memory); none without a listing provider, or for an item without an entry id.
+    std::optional<FileSystemItem> listedFileAtPath(const std::string& path);
     // The time-out of one request to the service ("fileSystemRequestTimeout"; none: a request's own). A
     // read made by a file-system call (StorageCallDeadline) waits for its bytes no longer than what is
     // left of it: the kernel waits for the call. Set once at mount, before the first read.

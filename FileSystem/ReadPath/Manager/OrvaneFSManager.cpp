@@ -169,6 +169,11 @@ Expected<std::string> OrvaneFSManager::downloadFile(const std::string& path, std
     if (!reDownload && downloaded && !downloaded->entryId.empty())
         return readDirectly(path, offset, size);
     auto item = m_metadataDb.itemAtPath(path, MetadataUsageContext::reading);
+    // A file whose record could not be stored (its folder listed on a full disk) is known to its folder's
+    // listing only: its bytes are read as any listed file's.
+    if (!item && m_readManager)
+        if (auto listed = m_readManager->listedFileAtPath(path))
+            item = std::move(*listed);
     if (!item) {
         DKLogError("Missing filesystem item", (nlohmann::json{{"path", path}}));
         return makeUnexpected(item.error());

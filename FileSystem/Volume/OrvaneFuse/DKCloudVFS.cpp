@@ -176,12 +176,27 @@ Expected<std::vector<std::string>> DKCloudVFS::contentsOfDirectoryAtPath(const s
 {
     StorageCallDeadline call;  // the kernel waits for this call: its requests share one time-out
     auto contents = m_forwarded->contentsOfDirectoryAtPath(path);
-    if (!contents && contents.error().code == kForbiddenStatus) {
-        if (m_listingRefusedAlert)
-            m_listingRefusedAlert(path, contents.error().message);
-        return makeUnexpected(posixError(EACCES, contents.error().message));  // the kernel's "permission denied"
-    }
+    if (!contents)
+        return makeUnexpected(listingError(path, std::move(contents.error())));
     return contents;
+}
+
+std::vector<std::string> DKCloudVFS::contentsAndErrorOfDirectoryAtPath(const std::string& path, std::optional<Error>& error)
+{
+    StorageCallDeadline call;  // the kernel waits for this call: its requests share one time-out
+    auto names = m_forwarded->contentsAndErrorOfDirectoryAtPath(path, error);
+    if (error)
+        error = listingError(path, std::move(*error));
+    return names;
+}
+
+Error DKCloudVFS::listingError(const std::string& path, Error error)
+{
+    if (error.code != kForbiddenStatus)
+        return error;
+    if (m_listingRefusedAlert)
+        m_listingRefusedAlert(path, error.message);
+    return posixError(EACCES, error.message);  // the kernel's "permission denied"
 }
 
 Status DKCloudVFS::setAttributes(const FuseSetAttributes& attributes, const std::string& path, const UserData& userData)

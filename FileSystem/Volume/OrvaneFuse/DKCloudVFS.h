@@ -70,6 +70,9 @@ public:
     Status removeExtendedAttribute(const std::string& name, const std::string& path) override;
     // A listing the service refuses (403) answers EACCES, with the alert.
     Expected<std::vector<std::string>> contentsOfDirectoryAtPath(const std::string& path) override;
+    // The same, with the error that came with the names (an unreachable network's, with the stored
+    // names) passed on for the routing layers' filters.
+    std::vector<std::string> contentsAndErrorOfDirectoryAtPath(const std::string& path, std::optional<Error>& error) override;
     // Offline only the start, the offline folders and the paths to them are visible; on a limited
     // connection the offline folders answer their local copies.
     Expected<FuseItemAttributes> attributesOfItemAtPath(const std::string& path, const UserData& userData) override;
@@ -78,6 +81,9 @@ public:
     static Error networkUnreachableError();
 
 private:
+    // The alert of a listing the service refused, and the kernel's "permission denied" for it; other
+    // errors unchanged.
+    Error listingError(const std::string& path, Error error);
     // True (with the warning logged) when the drive is offline and the operation must be refused.
     bool refuseOffline(const char* callbackName, const std::string& path, const std::string& destination = {});
     // The call's answer, or ENETUNREACH (and the warning) when the drive is offline.

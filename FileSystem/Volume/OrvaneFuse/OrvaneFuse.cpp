@@ -453,7 +453,24 @@ void OrvaneFuse::unregisterOpen(const DKVFSUserData& record, const std::string& 
         m_c.fileSynchronizationTimeProvider->updateSynchronizationTimeForPath(path);
 }
 
-Expected<std::vector<std::string>> OrvaneFuse::contentsOfDirectoryAtPath(const std::string& givenPath)
+Expected<std::vector<std::string>> OrvaneFuse::contentsOfDirectoryAtPath(const std::string& path)
+{
+    // The kernel takes names or an error: a listing answered with an error keeps its names.
+    std::optional<Error> answeredWith;
+    return listedContentsOfDirectoryAtPath(path, answeredWith);
+}
+
+std::vector<std::string> OrvaneFuse::contentsAndErrorOfDirectoryAtPath(const std::string& path, std::optional<Error>& error)
+{
+    auto listed = listedContentsOfDirectoryAtPath(path, error);
+    if (listed)
+        return std::move(*listed);
+    error = std::move(listed.error());
+    return {};
+}
+
+Expected<std::vector<std::string>> OrvaneFuse::listedContentsOfDirectoryAtPath(const std::string& givenPath,
+                                                                               std::optional<Error>& answeredWith)
 {
     NameChange change(*this);
     const std::string path = knownSpelling(givenPath);
@@ -479,6 +496,7 @@ Expected<std::vector<std::string>> OrvaneFuse::contentsOfDirectoryAtPath(const s
         if (local && std::filesystem::is_directory(*local, code)) {
             for (const auto& entry : std::filesystem::directory_iterator(*local, code))
                 names.push_back(entry.path().filename().string());
+            answeredWith = error;
             return names;
         }
         if (error)
@@ -522,7 +540,12 @@ Expected<std::vector<std::string>> OrvaneFuse::contentsOfDirectoryAtPath(const s
                 names.push_back(name);
         }
     }
-    DKLogDebug("LISTING Content of directory", (nlohmann::json{{"path", path}, {"itemsCount", std::to_string(names.size())}}));
+    // The stored listing of an unreachable network comes with its error: the offline folders' filter
+    // decides which of its names show.
+    answeredWith = error;
+    DKLogDebug("LISTING Content of directory", (nlohmann::json{{"path", path},
+                                                              {"itemsCount", std::to_string(names.size())},
+                                                              {"error", error ? error->message : std::string()}}));
     return names;
 }
 
@@ -612,9 +635,10 @@ Expected<FuseItemAttributes> OrvaneFuse::attributesOfItemAtPath(const std::strin
                       : haveLocal && local ? m_c.attributesDataProvider.attributesOfItemWithLocalCopyAtPath(path, *local, status)
                                            : m_c.attributesDataProvider.attributesOfItemAtPath(path);
     if (!attributes && known && !haveLocal && attributes.error().domain == kPOSIXErrorDomain && attributes.error().code == ENOENT) {
-        // A folder the cloud made while neither its record nor its local folder could be stored (a full
-        // disk) is known to its folder's listing only: it is answered from there, as it exists.
-        if (auto listed = recentFileSystemItemForPath(path); listed && listed->type() == FileSystemItemType::folder)
+        // An item whose record could not be stored (a full disk: a folder the cloud made, the items of a
+        // folder listed for the first time) is known to its folder's listing only: it is answered from
+        // there, as it exists, and opens as any listed item does.
+        if (auto listed = recentFileSystemItemForPath(path))
             return withPermissions(recordedItemAttributes(*listed), path);
     }
     if (!attributes) {

@@ -217,7 +217,12 @@ public:
                                          std::size_t size, off_t offset) override;
     Expected<std::size_t> writeFileAtPath(const std::string& path, const UserData& userData, const char* buffer,
                                           std::size_t size, off_t offset) override;
+    // The folder's names; a listing answered from the storage while the network is unreachable keeps its
+    // names and drops its error (the kernel takes one of them).
     Expected<std::vector<std::string>> contentsOfDirectoryAtPath(const std::string& path) override;
+    // The same names with the listing's error: the unreachable network's ("com.orvane.orvanedrivefs.error"
+    // -1009) beside the stored names.
+    std::vector<std::string> contentsAndErrorOfDirectoryAtPath(const std::string& path, std::optional<Error>& error) override;
     Status setAttributes(const FuseSetAttributes& attributes, const std::string& path, const UserData& userData) override;
     Expected<FuseItemAttributes> attributesOfItemAtPath(const std::string& path, const UserData& userData) override;
     Expected<FuseVolumeAttributes> attributesOfFileSystemForPath(const std::string& path) override;
@@ -229,6 +234,10 @@ public:
     Status removeExtendedAttribute(const std::string& name, const std::string& path) override;
 
 private:
+    // The listing: its names, or the error of a failed listing; `answeredWith` gets the error that came
+    // with the names (an unreachable network's).
+    Expected<std::vector<std::string>> listedContentsOfDirectoryAtPath(const std::string& path,
+                                                                       std::optional<Error>& answeredWith);
     // Shared steps.
     // The program behind the current request; none when unknown (gone, not ours to inspect).
     std::optional<DKApplicationInformation> callerInformation();

@@ -71,6 +71,10 @@ public:
     {
         return m_forwarded->contentsOfDirectoryAtPath(path);
     }
+    std::vector<std::string> contentsAndErrorOfDirectoryAtPath(const std::string& path, std::optional<Error>& error) override
+    {
+        return m_forwarded->contentsAndErrorOfDirectoryAtPath(path, error);
+    }
     Status setAttributes(const FuseSetAttributes& attributes, const std::string& path, const UserData& userData) override
     {
         return m_forwarded->setAttributes(attributes, path, userData);

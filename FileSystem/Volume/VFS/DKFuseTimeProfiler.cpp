@@ -86,6 +86,13 @@ Expected<std::vector<std::string>> DKFuseTimeProfiler::contentsOfDirectoryAtPath
     return measured("contentsOfDirectoryAtPath", [&] { return m_forwarded->contentsOfDirectoryAtPath(path); });
 }
 
+// The routing layers' listing: measured as the listing it is.
+std::vector<std::string> DKFuseTimeProfiler::contentsAndErrorOfDirectoryAtPath(const std::string& path,
+                                                                            std::optional<Error>& error)
+{
+    return measured("contentsOfDirectoryAtPath", [&] { return m_forwarded->contentsAndErrorOfDirectoryAtPath(path, error); });
+}
+
 Status DKFuseTimeProfiler::setAttributes(const FuseSetAttributes& attributes, const std::string& path,
                                          const UserData& userData)
 {

@@ -36,6 +36,7 @@ public:
     Expected<std::size_t> writeFileAtPath(const std::string& path, const UserData& userData, const char* buffer,
                                           std::size_t size, off_t offset) override;
     Expected<std::vector<std::string>> contentsOfDirectoryAtPath(const std::string& path) override;
+    std::vector<std::string> contentsAndErrorOfDirectoryAtPath(const std::string& path, std::optional<Error>& error) override;
     Status setAttributes(const FuseSetAttributes& attributes, const std::string& path, const UserData& userData) override;
     Expected<FuseItemAttributes> attributesOfItemAtPath(const std::string& path, const UserData& userData) override;
     Expected<FuseVolumeAttributes> attributesOfFileSystemForPath(const std::string& path) override;

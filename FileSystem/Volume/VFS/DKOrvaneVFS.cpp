@@ -1,6 +1,7 @@
 #include "FileSystem/Volume/VFS/DKOrvaneVFS.h"
 
 #include <cerrno>
+#include <iterator>
 #include <set>
 
 #include "Common/CloudPath/CloudPath.h"
@@ -361,11 +362,10 @@ Expected<std::vector<std::string>> DKOrvaneVFS::contentsOfDirectoryAtPath(const 
     std::optional<Error> error;
     m_manager->executeAction(
         [&](DKOrvaneVFSProtocol& vfs) {
-            auto listed = vfs.contentsOfDirectoryAtPath(cloudPath);
-            if (listed)
-                contents.insert(contents.end(), listed->begin(), listed->end());
-            else
-                error = listed.error();
+            // The names with the error they came with (stored names while the network is unreachable),
+            // which tells the filters below what to show.
+            auto listed = vfs.contentsAndErrorOfDirectoryAtPath(cloudPath, error);
+            contents.insert(contents.end(), std::make_move_iterator(listed.begin()), std::make_move_iterator(listed.end()));
             return true;
         },
         cloudPath, false);

@@ -1,0 +1,147 @@
+// The real daemon in a network namespace of the test's own, whose one interface loses its only address as
+// a laptop off its network does, with one folder kept for offline access two levels down ("/Docs/Sub"):
+// what each folder lists and what answers agree while the connection monitor reports no network, the
+// offline folder reads and writes, and once the address is back every folder lists and answers again.
+#include <sched.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/FileSystem/Lifecycle/DaemonProcessFixture.h"
+#include "tests/support/WaitFor.h"
+
+namespace {
+
+using namespace daemonprocess;
+using Names = std::set<std::string>;
+
+// The namespace's one interface (a pair of linked ends, both up) and its only address, global in scope:
+// the interface table then shows a network. The fake cloud and the application answer on loopback and
+// through files, which stay.
+constexpr const char* kAddress = "10.77.0.1/24";
+constexpr const char* kInterface = "orv0";
+
+class NoNetworkProcessTest : public DaemonProcessFixture {
+protected:
+    void SetUp() override
+    {
+        // The process runs alone in the namespace: every thread and program started after this joins it.
+        if (::unshare(CLONE_NEWNET) != 0)
+            GTEST_SKIP() << "needs a network namespace (root): " << std::strerror(errno);
+        ASSERT_TRUE(run("ip link set lo up"));
+        ASSERT_TRUE(run(std::string("ip link add ") + kInterface + " type veth peer name orv1"));
+        ASSERT_TRUE(run(std::string("ip link set ") + kInterface + " up && ip link set orv1 up"));
+        ASSERT_TRUE(setAddress(true));
+        DaemonProcessFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        fs::create_directories(m_base / "cloud/Photos");
+        writeCloudFile("Docs/Sub/deep.txt", "deep");
+        writeCloudFile("Photos/p.txt", "photo");
+        m_cloud->rescan();
+    }
+
+    void TearDown() override
+    {
+        if (!m_base.empty())  // the fixture was set up
+            DaemonProcessFixture::TearDown();
+    }
+
+    static bool run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+    static bool setAddress(bool present)
+    {
+        return run(std::string("ip addr ") + (present ? "add " : "del ") + kAddress + " dev " + kInterface);
+    }
+
+    // The drive's sync folder below the daemon's data folder; empty when there is none.
+    fs::path syncRoot() const
+    {
+        for (const auto& entry : entriesBelow(m_base / "data")) {
+            std::error_code code;
+            if (entry.is_directory(code) && entry.path().filename() == kDriveId && entry.path().parent_path().filename() == ".Sync")
+                return entry.path();
+        }
+        return {};
+    }
+
+    // 0, or the error number of stat() of the item.
+    static int statError(const fs::path& path)
+    {
+        struct stat status {};
+        return ::stat(path.c_str(), &status) == 0 ? 0 : errno;
+    }
+    // The listed names of the folder that do not answer stat(), with their error.
+    std::string unanswered(const std::string& folder, const Names& names) const
+    {
+        std::string out;
+        for (const auto& name : names)
+            if (int error = statError(mountPath() / folder / name))
+                out += folder + "/" + name + ": " + std::strerror(error) + "; ";
+        return out;
+    }
+    // Waits (bounded) until the folder of the mount lists `expected`, then checks that every listed name
+    // answers.
+    void expectListing(const std::string& folder, const Names& expected)
+    {
+        Names listed;
+        EXPECT_TRUE(eventually([&] {
+            listed = list(mountPath() / folder);
+            return listed == expected;
+        })) << "/" << folder << " lists " << testing::PrintToString(listed) << "\n" << linesOf(allLogs(), "Network");
+        EXPECT_EQ(unanswered(folder, listed), "");
+    }
+};
+
+}  // namespace
+
+// The user's case: the drive used online, a folder kept offline, then the network goes. `ls -la` of the
+// top folder listed every stored name, each answering "No such file or directory"; now the top folder and
+// the folder on the way list the way to the offline folder only, which lists and keeps its own files.
+TEST_F(NoNetworkProcessTest, ListsOnlyTheWayToTheOfflineFolderWithNoNetworkAndEverythingWhenItReturns)
+{
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    const Names top{"Docs", "Photos", "top.bin"};
+    const Names docs{"Sub", "a.txt", "b.txt"};
+    expectListing("", top);
+    expectListing("Docs", docs);
+    expectListing("Photos", {"p.txt"});
+
+    const auto sync = syncRoot();
+    ASSERT_FALSE(sync.empty()) << "no .Sync folder for the drive";
+    fs::create_directories(sync / "Docs/Sub");
+    { std::ofstream(sync / "Docs/Sub/deep.txt") << "deep"; }
+    m_application->publish("offline_subscribedPathsUpdated",
+                           {{"driveId", kDriveId},
+                            {"subscribedPaths", nlohmann::json::array({nlohmann::json{{"path", "/Docs/Sub"}, {"status", 1}}})}});
+    expectListing("Docs/Sub", {"deep.txt"});
+
+    ASSERT_TRUE(setAddress(false));
+    expectListing("", {"Docs"});
+    expectListing("Docs", {"Sub"});
+    expectListing("Docs/Sub", {"deep.txt"});
+    // Outside the offline folder nothing shows, nor answers.
+    for (const char* hidden : {"Photos", "Photos/p.txt", "top.bin", "Docs/a.txt"})
+        EXPECT_TRUE(eventually([&] { return statError(mountPath() / hidden) == ENOENT; }))
+            << hidden << ": " << std::strerror(statError(mountPath() / hidden));
+    // The offline folder reads and writes.
+    EXPECT_EQ(readFile(mountPath() / "Docs/Sub/deep.txt"), "deep");
+    { std::ofstream(mountPath() / "Docs/Sub/offline.txt") << "written offline"; }
+    EXPECT_EQ(readFile(mountPath() / "Docs/Sub/offline.txt"), "written offline");
+    expectListing("Docs/Sub", {"deep.txt", "offline.txt"});
+
+    ASSERT_TRUE(setAddress(true));
+    expectListing("", top);
+    expectListing("Docs", docs);
+    expectListing("Photos", {"p.txt"});
+    EXPECT_EQ(readFile(mountPath() / "Photos/p.txt"), "photo");
+    signalChild(SIGTERM);
+    EXPECT_EQ(waitForExit(kWait), 0) << lastLines(allLogs(), 40);
+}
