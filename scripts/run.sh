@@ -32,7 +32,8 @@
 # screenshot waits, at most ORVANE_FILE_MANAGER_WAIT seconds (default 90), for what it shows; when that
 # was not seen the script says so. The demo's users folder (ORVANE_USERS_FOLDER, "/home" for a user) is
 # the run folder, which holds its home, so that the module offers the home's folders to be connected.
-# ORVANE_RUN_DIR (default build/run) holds the state; --fresh starts it anew. ORVANE_BUILD_DIR (default
+# ORVANE_RUN_DIR (default build/run) holds the state; --fresh starts it anew (a folder whose OrvaneConnect
+# still runs is refused, with or without it). ORVANE_BUILD_DIR (default
 # build) names another build folder to run from (with --no-build).
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
