@@ -1,13 +1,16 @@
 // OrvaneLauncherHelper: the login item. The desktop's autostart entry starts it at login; it starts the
-// OrvaneConnect installed in its own folder and ends. Only that program is started: the folder comes
-// from the helper's own executable (/proc/self/exe, links resolved), never from the environment, the
-// working folder or a parent folder, and a link at OrvaneConnect's place is refused.
+// OrvaneConnect of its own installation and ends: the one in its own folder (the package's), or in a build
+// tree the build's App/OrvaneConnect (Platform/Paths/ProgramLocations.h). Only that program is started: its
+// place comes from the helper's own executable (/proc/self/exe, links resolved), never from the
+// environment, the working folder or a parent folder, and a link at OrvaneConnect's place is refused.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "Platform/Paths/ProgramLocations.h"
 
 int main(int, char**)
 {
@@ -17,7 +20,7 @@ int main(int, char**)
         std::fputs("OrvaneConnect Login Item: cannot find OrvaneConnect bundle path.\n", stderr);
         return 1;
     }
-    auto program = self.parent_path() / "OrvaneConnect";
+    auto program = ProgramLocations::of(InstalledProgram::application, InstalledProgram::launcherHelper, self);
     std::fprintf(stderr, "OrvaneConnect Login Item: running ovd at path: %s\n", program.c_str());
     struct stat status {};
     if (::lstat(program.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || ::access(program.c_str(), X_OK) != 0) {

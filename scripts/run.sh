@@ -32,7 +32,8 @@
 # screenshot waits, at most ORVANE_FILE_MANAGER_WAIT seconds (default 90), for what it shows; when that
 # was not seen the script says so. The demo's users folder (ORVANE_USERS_FOLDER, "/home" for a user) is
 # the run folder, which holds its home, so that the module offers the home's folders to be connected.
-# ORVANE_RUN_DIR (default build/run) holds the state; --fresh starts it anew. ORVANE_BUILD_DIR (default
+# ORVANE_RUN_DIR (default build/run) holds the state; --fresh starts it anew (a folder whose OrvaneConnect
+# still runs is refused, with or without it). ORVANE_BUILD_DIR (default
 # build) names another build folder to run from (with --no-build).
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
@@ -98,13 +99,75 @@ else
   [ -x "$SYNC_ENGINE" ] || echo "Note: no sync engine built ($SYNC_ENGINE); the application runs without one."
 fi
 
-# A drive still mounted under the run folder belongs to a run that has not stopped: removing the folder
-# would remove the drive's files through the mount.
-if [ -d "$RUN/home/Orvane" ] && findmnt -rn -o TARGET | grep -qF "$RUN/home/Orvane/"; then
-  echo "A drive is still mounted under $RUN/home/Orvane: another run uses $RUN (stop it first)." >&2
+# The run's application holds its single-instance lock (OrvaneConnect.lock in its support folder) for as
+# long as it runs, and the kernel releases it when the application ends, however it ends: a held lock is
+# another run on this folder. A drive left mounted by an application that was killed is no such run: its
+# daemon is found by the drive's daemon lock (which names the daemon's process) and the application's next
+# start ends it and mounts the drive anew.
+APP_LOCK="$RUN/data/OrvaneConnect/OrvaneConnect.lock"
+# lock_held FILE: true when a process holds the flock on FILE (a missing file is held by none).
+lock_held() { [ -e "$1" ] && ! flock --nonblock --shared "$1" true 2>/dev/null; }
+# run_mounts: the FUSE mounts under the run's home's mount root, one a line (findmnt's raw output writes a
+# blank or another unsafe byte of a path as \xHH).
+run_mounts() {
+  local root target type
+  root="$(realpath -m "$RUN")/home/Orvane/"
+  findmnt -rn -o TARGET,FSTYPE | while read -r target type; do
+    case "$type" in fuse|fuse.*) ;; *) continue ;; esac
+    target=$(printf '%b' "$target")
+    case "$target" in "$root"*) printf '%s\n' "$target" ;; esac
+  done
+}
+if lock_held "$APP_LOCK"; then
+  echo "OrvaneConnect still runs on $RUN: another run uses $RUN (stop it first)." >&2
   exit 1
 fi
-[ "$fresh" = 1 ] && rm -rf --one-file-system "$RUN"
+if [ "$fresh" = 1 ] && [ -d "$RUN" ]; then
+  # Nothing is removed through a live mount or under a running program: the run's leftover drive daemons
+  # and sync engine end first (TERM, then KILL when one is still there after 10 s), then the drives'
+  # mounts under the run's home go.
+  for daemon_lock in "$RUN"/data/OrvaneConnect/data/*/OrvaneDriveFS.lock; do
+    lock_held "$daemon_lock" || continue
+    daemon_pid=$(tr -dc '0-9' < "$daemon_lock")
+    [ -n "$daemon_pid" ] && [ "$daemon_pid" -gt 1 ] || continue
+    echo "Ending the drive daemon left running by an earlier run of $RUN (pid $daemon_pid)."
+    kill -TERM "$daemon_pid" 2>/dev/null || true
+    for _ in $(seq 1 50); do lock_held "$daemon_lock" || break; sleep 0.2; done
+    if lock_held "$daemon_lock"; then
+      kill -KILL "$daemon_pid" 2>/dev/null || true
+      for _ in $(seq 1 50); do lock_held "$daemon_lock" || break; sleep 0.2; done
+    fi
+    if lock_held "$daemon_lock"; then
+      echo "The drive daemon $daemon_pid of $RUN did not end: $RUN is kept." >&2
+      exit 1
+    fi
+  done
+  # The run's sync engine left running: its pid file names it with its start time (the kernel's, in clock
+  # ticks), so that no other process that got its number later is ever signalled.
+  engine_file="$RUN/data/OrvaneConnect/SyncService.pid"
+  if [ -s "$engine_file" ] && read -r engine_pid engine_start < "$engine_file" && [ "${engine_pid:-0}" -gt 1 ] 2>/dev/null; then
+    engine_started() {
+      local stat fields
+      stat=$(cat "/proc/$engine_pid/stat" 2>/dev/null) || return 1
+      read -r -a fields <<< "${stat##*) }"
+      [ "${fields[19]:-}" = "$engine_start" ] && [ "$(readlink "/proc/$engine_pid/exe")" = "$(realpath -m "$SYNC_ENGINE")" ]
+    }
+    if engine_started; then
+      echo "Ending the sync engine left running by an earlier run of $RUN (pid $engine_pid)."
+      kill -TERM "$engine_pid" 2>/dev/null || true
+      for _ in $(seq 1 50); do engine_started || break; sleep 0.2; done
+      engine_started && kill -KILL "$engine_pid" 2>/dev/null || true
+    fi
+  fi
+  run_mounts | while IFS= read -r target; do
+    fusermount3 -u -z "$target" 2>/dev/null || umount -l "$target" 2>/dev/null || true
+  done
+  if [ -n "$(run_mounts)" ]; then
+    echo "A drive is still mounted under $RUN/home/Orvane: $RUN is kept (unmount it first)." >&2
+    exit 1
+  fi
+  rm -rf --one-file-system "$RUN"
+fi
 mkdir -p "$RUN"/{home,data,config,share,cloud-root,tls}
 # Screenshots belong to the run that took them: none of an earlier run is left to pass for this one's.
 rm -f "$RUN"/file-manager*.png
@@ -335,6 +398,10 @@ export ORVANE_USERS_FOLDER
 mkdir -p "$HOME/Projects"
 [ -e "$HOME/Projects/Notes.txt" ] || printf 'A local folder to connect to Orvane.\n' > "$HOME/Projects/Notes.txt"
 
+# The application checks the file manager's module where its nautilus loads it: a build installs none in
+# the system's extensions folder, and the demo's nautilus (--file-manager) loads the build's own.
+[ -f "$FINDER_MODULE" ] && export ORVANE_NAUTILUS_EXTENSION_DIR="$(cd "$(dirname "$FINDER_MODULE")" && pwd)"
+
 # A ports file left by an earlier run names endpoints nobody serves any more: wait for the new one.
 rm -f "$SUPPORT/ipcPorts.json"
 "$APP" > "$RUN/OrvaneConnect.out" 2>&1 &
@@ -360,7 +427,21 @@ if ! "$CLI" drives list 2>/dev/null | grep -q "\"driveName\" : \"$DEMO_LABEL\"";
     echo "Adding the demo drive failed; see $SUPPORT/Logs and $RUN/OrvaneConnect.out." >&2
   fi
 fi
+# A stored drive is listed "Disconnected" until the application has reconnected it: the drive is printed
+# once it is connected (at most 60 s later), else the list says it is still reconnecting.
+drive_connected() {
+  "$CLI" drives list 2>/dev/null | python3 -c '
+import json, sys
+drives = [drive for drive in json.load(sys.stdin) if drive.get("driveName") == sys.argv[1]]
+sys.exit(0 if drives and drives[0].get("status", "Disconnected") != "Disconnected" else 1)' "$DEMO_LABEL"
+}
+for _ in $(seq 1 300); do
+  drive_connected && break
+  kill -0 "$APP_PID" 2>/dev/null || break
+  sleep 0.2
+done
 "$CLI" drives list || true
+drive_connected || echo "Drive \"$DEMO_LABEL\" is still reconnecting: \`orvanecli drives list\` shows it connected once it is."
 echo "Drive \"$DEMO_LABEL\" mounts at $HOME/Orvane/$DEMO_LABEL"
 echo "Queue a remote log pull or wipe: scripts/demo-remote-action.sh log-pull|wipe"
 echo "Use the tool with this environment: HOME=$HOME ORVANE_DATA_HOME=$ORVANE_DATA_HOME XDG_CONFIG_HOME=$XDG_CONFIG_HOME XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR $CLI"

@@ -4,6 +4,7 @@
 
 #include "Common/Logger/DKLogger.h"
 #include "Platform/Paths/HomeFolder.h"
+#include "Platform/Paths/ProgramLocations.h"
 
 namespace fs = std::filesystem;
 
@@ -29,7 +30,7 @@ std::optional<fs::path> CommandLineToolInstaller::targetPath() const
 {
     if (!m_executablePath || m_executablePath->empty())
         return std::nullopt;
-    return m_executablePath->parent_path() / kCommandLineToolTargetName;
+    return ProgramLocations::of(InstalledProgram::commandLineTool, InstalledProgram::application, *m_executablePath);
 }
 
 void CommandLineToolInstaller::installCommandLineTool() const

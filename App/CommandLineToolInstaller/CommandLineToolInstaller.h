@@ -1,5 +1,6 @@
 // Makes the tool reachable by name from a shell: at every start of the application a symbolic link
-// "orvanecli" in the user's ~/.local/bin points at the tool beside the application's executable. It
+// "orvanecli" in the user's ~/.local/bin points at this installation's tool (beside the application's
+// executable in the package, in its own build folder in a build tree: Platform/Paths/ProgramLocations.h). It
 // never removes or replaces an existing entry, asks for no rights and reports only through the log.
 #pragma once
 
@@ -21,7 +22,7 @@ public:
     void installCommandLineTool() const;
 
     std::filesystem::path linkPath() const { return m_commandLineToolDestination / kCommandLineToolName; }
-    // The tool beside the application's executable, or none when the executable cannot be found.
+    // This installation's tool, or none when the executable cannot be found.
     std::optional<std::filesystem::path> targetPath() const;
 
     static std::filesystem::path defaultDestination();

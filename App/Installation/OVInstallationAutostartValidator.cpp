@@ -16,7 +16,7 @@ bool OVInstallationAutostartValidator::validate(const OVInstallationContext& con
 {
     if (context.bundlePath.empty())
         return true;
-    auto helper = context.bundlePath / OVLaunchHelperSwitcher::kHelperProgramName;
+    auto helper = context.program(InstalledProgram::launcherHelper);
     OVLaunchHelperSwitcher switcher(nullptr, m_autostartFolder, helper);
     auto path = switcher.entryPath();
     struct stat status {};

@@ -1,7 +1,7 @@
 // Keeps the login item pointing at this installation: when the user's autostart entry exists but starts
 // an OrvaneLauncherHelper elsewhere (the programs moved, or an older installation wrote it), the entry is
-// written again for the helper beside the running program. An absent entry stays absent: launch at login
-// is off. It never stops the start.
+// written again for this installation's helper (OVInstallationContext::program). An absent entry stays
+// absent: launch at login is off. It never stops the start.
 #pragma once
 
 #include <optional>

@@ -5,7 +5,7 @@
 bool OVInstallationUninstallerLinkValidator::validate(const OVInstallationContext& context,
                                                       OVInstallationValidatorCommandsCollector& collector)
 {
-    auto uninstaller = context.bundlePath / kUninstallerProgram;
+    auto uninstaller = context.program(InstalledProgram::uninstaller);
     auto link = context.applicationSupportPath / kLinkName;
     if (!ApplicationSupportPaths::folderExists(context.applicationSupportPath) || context.bundlePath.empty())
         return true;

@@ -10,7 +10,8 @@ public:
     static constexpr const char* kLinkName = "OrvaneConnect Uninstaller";
     static constexpr const char* kUninstallerProgram = "OrvaneUninstaller";
 
-    // Queues "ln -s <bundle>/OrvaneUninstaller <support>/OrvaneConnect Uninstaller" when the support folder
+    // Queues "ln -s <uninstaller> <support>/OrvaneConnect Uninstaller" (the installation's OrvaneUninstaller:
+    // OVInstallationContext::program) when the support folder
     // exists, the uninstaller is installed and nothing is at the link's place. Always true.
     bool validate(const OVInstallationContext& context, OVInstallationValidatorCommandsCollector& collector) override;
 };

@@ -9,6 +9,7 @@
 #include "Common/Logger/Logger.h"
 #include "Platform/FileSystem/AtomicFile.h"
 #include "Platform/Paths/HomeFolder.h"
+#include "Platform/Paths/ProgramLocations.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ std::filesystem::path OVLaunchHelperSwitcher::defaultHelperProgram()
     auto program = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error)
         return {};
-    return program.parent_path() / kHelperProgramName;
+    return ProgramLocations::of(InstalledProgram::launcherHelper, InstalledProgram::application, program);
 }
 
 std::filesystem::path OVLaunchHelperSwitcher::entryPath() const

@@ -1,6 +1,7 @@
 // The login item: the desktop's autostart entry "com.orvane.OrvaneConnect.desktop" in
-// $XDG_CONFIG_HOME/autostart (default ~/.config/autostart) starts OrvaneLauncherHelper, installed beside
-// OrvaneConnect, at login; the helper starts that OrvaneConnect. Enabling writes the entry, disabling
+// $XDG_CONFIG_HOME/autostart (default ~/.config/autostart) starts this installation's OrvaneLauncherHelper
+// (beside OrvaneConnect in the package, in its own build folder in a build tree) at login; the helper
+// starts that OrvaneConnect. Enabling writes the entry, disabling
 // removes it. A symbolic link found at the entry's place is replaced or removed itself, never followed,
 // so no other file is written or deleted through it.
 #pragma once
@@ -38,7 +39,7 @@ public:
 
     // $XDG_CONFIG_HOME/autostart or ~/.config/autostart; empty when no home is known.
     static std::filesystem::path defaultAutostartFolder();
-    // OrvaneLauncherHelper in the folder of the running program.
+    // This installation's OrvaneLauncherHelper, found from the running program (Platform/Paths/ProgramLocations.h).
     static std::filesystem::path defaultHelperProgram();
     std::filesystem::path entryPath() const;
     const std::filesystem::path& helperProgram() const { return m_helperProgram; }

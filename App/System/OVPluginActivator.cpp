@@ -1,5 +1,6 @@
 #include "App/System/OVPluginActivator.h"
 
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -47,6 +48,13 @@ OVPluginActivator::OVPluginActivator(Delegate delegate, std::filesystem::path ex
 }
 
 std::filesystem::path OVPluginActivator::defaultExtensionFolder()
+{
+    if (const char* folder = std::getenv(kExtensionFolderVariable); folder && folder[0] == '/')
+        return folder;
+    return systemExtensionFolder();
+}
+
+std::filesystem::path OVPluginActivator::systemExtensionFolder()
 {
     return ORVANE_NAUTILUS_EXTENSION_DIR;
 }

@@ -1,7 +1,9 @@
 // Checks at start that the file-manager extension is where nautilus loads it and that nautilus can load
 // it: the module the build makes ("OrvaneFinderSync.so") in libnautilus-extension-4's extension folder
 // (nautilus 43 loads no other folder), with every library it needs found by the system's loader. The
-// package installs the module; the application installs nothing and only logs the result.
+// package installs the module; the application installs nothing and only logs the result. A run of a
+// build tree, which installs nothing there, names the folder its nautilus loads the module from in
+// $ORVANE_NAUTILUS_EXTENSION_DIR (scripts/run.sh names the build's, which its nautilus loads).
 #pragma once
 
 #include <filesystem>
@@ -24,6 +26,9 @@ public:
     // Told the result on the global queue (the operation pluginActivatedWithResult).
     using Delegate = std::function<void(bool activated)>;
 
+    // An absolute folder to look in instead of the system's extension folder.
+    static constexpr const char* kExtensionFolderVariable = "ORVANE_NAUTILUS_EXTENSION_DIR";
+
     // The system loader's listing of a module's libraries (libc-bin's ldd), run through the shell runner.
     static constexpr const char* kLibraryListProgram = "/usr/bin/ldd";
 
@@ -43,7 +48,10 @@ public:
     // the libraries it does not find.
     bool activateFinderPluginCommand() const;
 
+    // The folder $ORVANE_NAUTILUS_EXTENSION_DIR names when it is absolute, else systemExtensionFolder().
     static std::filesystem::path defaultExtensionFolder();
+    // libnautilus-extension-4's extension folder of this build, where the package installs the module.
+    static std::filesystem::path systemExtensionFolder();
     const std::filesystem::path& finderExtensionBinaryPath() const { return m_finderExtensionBinaryPath; }
 
     OVPluginActivator(Delegate delegate, std::filesystem::path extensionFolder,

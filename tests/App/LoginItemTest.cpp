@@ -204,7 +204,7 @@ TEST(PluginActivator, FindsTheModuleWhereThePackageInstallsIt)
     const char* unpacked = std::getenv("ORVANE_UNPACKED_PACKAGE");
     if (!unpacked || !*unpacked)
         GTEST_SKIP() << "run by the package check over an unpacked package";
-    auto folder = std::filesystem::path(unpacked) / OVPluginActivator::defaultExtensionFolder().relative_path();
+    auto folder = std::filesystem::path(unpacked) / OVPluginActivator::systemExtensionFolder().relative_path();
     ::setenv("LD_LIBRARY_PATH", (std::filesystem::path(unpacked) / "usr/lib/orvane-connect").c_str(), 1);
     std::atomic<int> answer{-1};
     auto activator = OVPluginActivator::create([&](bool activated) { answer = activated ? 1 : 0; }, folder);

@@ -101,3 +101,38 @@ TEST(OrvaneConnectProcess, EndsDuringTheLaunchWhenTheDriveDatabaseCannotBeOpened
             logs += readAll(it->path());
     EXPECT_NE((logs + world.applicationOutput()).find("Could not open drive database"), std::string::npos) << logs;
 }
+
+// The build's application started in a fresh home, as the demo starts it: the start's repairs name this
+// build's programs where the build has them (the tool's link in ~/.local/bin, the uninstaller's link in the
+// support folder), and the file manager's module is found in the folder the demo's nautilus loads it from.
+TEST(OrvaneConnectProcess, AStartOfTheBuildNamesTheBuildsProgramsAndFindsItsFileManagerModule)
+{
+    OrvaneConnectWorld world;
+    world.seedLaunchedInstallation();
+    world.setEnvironment("ORVANE_NAUTILUS_EXTENSION_DIR", std::filesystem::path(ORVANE_FINDER_MODULE_PATH).parent_path().string());
+    ASSERT_TRUE(world.startApplication());
+    ASSERT_TRUE(world.waitForPorts()) << world.applicationOutput();
+    const auto toolLink = world.homeFolder() / ".local" / "bin" / "orvanecli";
+    const auto uninstallerLink = world.supportFolder() / "OrvaneConnect Uninstaller";
+    auto logs = [&] {
+        std::string text;
+        std::error_code error;
+        for (auto it = std::filesystem::recursive_directory_iterator(world.supportFolder() / "Logs", error);
+             !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+            if (it->is_regular_file(error))
+                text += readAll(it->path());
+        return text;
+    };
+    const std::string found = "activating OrvaneFinderSync extension successful.";
+    EXPECT_TRUE(waitFor([&] { return logs().find(found) != std::string::npos; }, kProcessTimeout))
+        << logs().substr(logs().size() > 4000 ? logs().size() - 4000 : 0);
+    EXPECT_EQ(logs().find("activating OrvaneFinderSync extension failed."), std::string::npos);
+    ASSERT_TRUE(std::filesystem::is_symlink(toolLink));
+    EXPECT_EQ(std::filesystem::read_symlink(toolLink), std::filesystem::path(ORVANECLI_PATH));
+#ifdef ORVANE_UNINSTALLER_PATH
+    EXPECT_TRUE(waitFor([&] { return std::filesystem::is_symlink(uninstallerLink); }, kProcessTimeout));
+    EXPECT_EQ(std::filesystem::read_symlink(uninstallerLink), std::filesystem::path(ORVANE_UNINSTALLER_PATH));
+#endif
+    ASSERT_EQ(::kill(world.application.pid(), SIGTERM), 0);
+    EXPECT_TRUE(world.application.waitForExit(kProcessTimeout)) << world.applicationOutput();
+}

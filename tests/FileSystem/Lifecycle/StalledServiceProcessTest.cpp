@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <future>
@@ -418,15 +419,23 @@ TEST_F(StalledServiceProcessTest, AFolderIsAskedAgainOnceTheServiceAnsweredAbout
     hold("GET", "/api/v1/fs-content/Docs/slow.txt");
     auto slowRead = std::async(std::launch::async, [&] { return catExpecting(docs / "slow.txt", "slow bytes"); });
     ASSERT_TRUE(eventually([&] { return !m_cloud->heldRequests().empty(); }, kRequestTimeout / 2)) << lastLines(allLogs(), 40);
-    std::this_thread::sleep_for(kRequestTimeout / 2);  // the creation's answer comes after the read's time-out
-    fakecloud::Fault slowCreate;
-    slowCreate.method = "POST";
-    slowCreate.path = "/rest/public/1.0/fsi/contents";
-    slowCreate.delay = kRequestTimeout * 3 / 4;
-    slowCreate.times = 1;
-    m_cloud->addFault(std::move(slowCreate));
-    EXPECT_EQ(errorOf(::mkdir((docs / "New").c_str(), 0755)), 0) << std::strerror(errno);
+    const auto readHeld = std::chrono::steady_clock::now();
+    // The creation is held too and answered only once the read's time-out marked Docs. Sent halfway
+    // through the read's wait, it is sent long before that mark and its own time-out ends long after it.
+    hold("POST", "/rest/public/1.0/fsi/contents");
+    std::this_thread::sleep_until(readHeld + kRequestTimeout / 2);
+    auto creation = std::async(std::launch::async, [&] { return errorOf(::mkdir((docs / "New").c_str(), 0755)); });
+    const auto creationHeld = [&] {
+        auto held = m_cloud->heldRequests();
+        return std::any_of(held.begin(), held.end(), [](const auto& request) { return request.method == "POST"; });
+    };
+    ASSERT_TRUE(eventually(creationHeld, kRequestTimeout / 4)) << lastLines(allLogs(), 40);
+    ASSERT_EQ(slowRead.wait_for(0s), std::future_status::timeout) << "the creation went out after the read's time-out";
     EXPECT_EQ(slowRead.get(), EIO);
+    m_cloud->clearFaults();
+    m_cloud->releaseHeldRequests();
+    const int created = creation.get();
+    EXPECT_EQ(created, 0) << std::strerror(created);
 
     int read = -1;
     auto elapsed = timed([&] { read = catExpecting(docs / "other.txt", "other bytes"); });

@@ -457,6 +457,23 @@ TEST_F(GMUserFileSystemTest, AnUnmountEndsTheSessionThatAnotherMountNamespaceSti
     EXPECT_TRUE(holder->isRunning()) << "the holder ended before the session did";
 }
 
+// The holder of the tests above copies the machine's mounts into its namespace and keeps only the volume
+// it was made for: another volume mounted here before it (another test's, another run's drive) is not held
+// there, so its session ends with its own unmount whatever the holder does.
+TEST_F(GMUserFileSystemTest, AMountNamespaceHolderKeepsOnlyItsOwnVolume)
+{
+    auto otherDelegate = std::make_shared<MemoryDelegate>();
+    auto other = FuseMount::mount(otherDelegate);
+    ASSERT_TRUE(other) << other.error().description();
+    TemporaryFolder folder;
+    auto holder = MountNamespaceHolder::hold(mount->path(), folder.path() / "holder.txt");
+    ASSERT_TRUE(holder) << "no mount namespace holds a copy of the mount";
+    EXPECT_TRUE(holder->holdsMountAt(mount->path()));
+    EXPECT_FALSE(holder->holdsMountAt((*other)->path())) << "the holder keeps another volume's mount";
+    EXPECT_TRUE(holder->holdsMountAt("/"));
+    EXPECT_TRUE(holder->isRunning());
+}
+
 // A mount's kernel connection is named from the mount table alone (the volume's device number), paths
 // that hold no FUSE mount name none, and aborting the connection ends the volume's session.
 TEST(FuseConnectionControl, NamesAMountsConnectionFromTheMountTableAndAbortsIt)

@@ -729,7 +729,10 @@ void FakeCloud::State::serve(const std::string& path, const httplib::Request& re
         }
         std::error_code error;
         std::filesystem::create_directory(diskPath(cloudPath), error);
-        Item item{true, std::to_string(nextEntryId++), 0, 0, std::nullopt};
+        // A new folder is modified now, as the service stamps it.
+        const auto now =
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+        Item item{true, std::to_string(nextEntryId++), 0, now, std::nullopt};
         index[cloudPath] = item;
         sendJSON(response, 201, itemJSON(cloudPath, item));
         return;

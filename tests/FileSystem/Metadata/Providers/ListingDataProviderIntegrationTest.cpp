@@ -355,3 +355,33 @@ TEST_F(ListingProviderTest, AFolderListedAgainAfterARestartAnswersAsTheFirstList
     ASSERT_EQ(requests.size(), first.size() + 1);
     EXPECT_FALSE(requests.back().header("If-None-Match"));
 }
+
+// A folder made through the service (the drive's mkdir) is listed with the time it was made, as a folder
+// the service had before: the listings after it never show it modified at the epoch.
+TEST_F(ListingProviderTest, AFolderMadeThroughTheServiceIsListedWithTheTimeItWasMade)
+{
+    std::optional<Error> error;
+    m_provider->contentsOfDirectoryAtPath("/", error);
+    m_provider->contentsOfDirectoryAtPath("/Docs", error);
+    const auto secondsNow = [] {
+        return static_cast<double>(
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+    };
+    const double before = secondsNow();
+    auto made = m_api->createFolderAtPath("/Docs/New");
+    ASSERT_TRUE(made.success()) << made.statusCode();
+    const double after = secondsNow();
+
+    m_now += std::chrono::seconds(11);
+    auto listing = m_provider->contentsOfDirectoryAtPath("/Docs", error);
+    ASSERT_FALSE(error) << error->message;
+    ASSERT_TRUE(listing);
+    const auto* folder = listing->itemForPath("/Docs/New");
+    ASSERT_TRUE(folder);
+    ASSERT_TRUE(folder->modificationDate());
+    EXPECT_GE(*folder->modificationDate(), before);
+    EXPECT_LE(*folder->modificationDate(), after);
+    auto stored = m_storage->itemAtPath("/Docs/New");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->modificationDate(), folder->modificationDate());
+}
