@@ -784,17 +784,12 @@ Status OrvaneFuse::removeDirectoryAtPath(const std::string& givenPath)
 
 Status OrvaneFuse::linkItemAtPath(const std::string& path, const std::string& otherPath)
 {
-    NameChange change(*this);
-    // The cloud knows no hard links; local files (temporary and not yet uploaded ones) may have them.
-    if (storedItem(path, MetadataUsageContext::other))
-        return fail(EPERM, "Cloud files cannot be linked");
-    auto from = localCacheFolderPathFor(path);
-    auto to = localCacheFolderPathFor(otherPath);
-    if (!from || !to)
-        return fail(EINVAL, "Refused a path that is not plain");
-    if (::link(from->c_str(), to->c_str()) != 0)
-        return fail(errno, "Linking failed");
-    return {};
+    // The service keeps no hard links, and a second name made only in the local cache would never be
+    // registered nor uploaded: it would read until the cache is cleaned and then be gone. Refused for
+    // every file alike, as link(2) is where links are not supported; programs that save through link()
+    // then take their rename() fallback, which the cloud follows.
+    DKLogInfo("[FUSE] Refused a hard link: the cloud keeps none", (nlohmann::json{{"path", path}, {"linkPath", otherPath}}));
+    return fail(EPERM, "Cloud files cannot be linked");
 }
 
 Status OrvaneFuse::createSymbolicLinkAtPath(const std::string& path, const std::string& destinationPath)
