@@ -347,7 +347,9 @@ Status OrvaneFuse::moveItemAtPath(const std::string& givenSource, const std::str
     if (sourceItem) {
         if (sourceItem->type() == FileSystemItemType::file && isUnwantedItem(destination)) {
             // The first step of a safe save: the document takes a temporary name, the cloud file is only
-            // hidden until the new version has been uploaded in its place.
+            // hidden until the new version has been uploaded in its place. The temporary name is served
+            // from its local copy alone, so the copy is fetched first when there is none: the rename
+            // succeeds only with the file readable under its new name.
             if (!hasCurrentLocalCopy(source, *sourceItem)) {
                 addWriter(source);
                 auto made = materializeLocalCopy(source, *sourceItem, std::nullopt);
@@ -355,11 +357,16 @@ Status OrvaneFuse::moveItemAtPath(const std::string& givenSource, const std::str
                 if (!made)
                     return made;
             }
-            if (auto moved = renameLocalCopy(source, destination, options, false); !moved)
+            if (auto moved = renameLocalCopy(source, destination, options, true); !moved)
                 return moved;
             if (m_c.pathDeleteContainer)
                 m_c.pathDeleteContainer->scheduleDeleteAtPath(source, sourceItem->creationDate());
             m_c.downloadedFilesDataProvider.removeDownloadedFileWithPath(source);
+            // What was still to be uploaded under the old name stays with the temporary one, which is
+            // never uploaded: a later version under the old name would show the hidden name again.
+            m_uploading->removeUploadWithPath(source);
+            m_c.listingDataProvider.removeUploadForPath(source);
+            setFileToBeCreated(source, false);
             return {};
         }
         return moveCloudItem(source, destination, *sourceItem, options);
@@ -590,8 +597,15 @@ Status OrvaneFuse::moveLocalItem(const std::string& source, const std::string& d
     m_c.listingDataProvider.removeUploadForPath(source);
     setFileToBeCreated(source, false);
     if (destinationUnwanted) {
-        if (uploading)
-            m_uploading->cancelUploadWithPath(source);
+        // The temporary name stays local: nothing of the file goes to the cloud under either name, and
+        // no upload (running or failed) keeps showing the old name. An upload already sent whole may
+        // still be stored by the service: the old name stays hidden as a cloud file's does when it takes
+        // a temporary name, until a newer item of another user or a new file of ours takes the name.
+        m_uploading->removeUploadWithPath(source);
+        if (uploading && m_c.pathDeleteContainer)
+            m_c.pathDeleteContainer->scheduleDeleteAtPath(
+                source, std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count());
+        m_c.listingDataProvider.clearCacheForPath(CloudPath::parent(source));
         return {};
     }
     if (uploading)
