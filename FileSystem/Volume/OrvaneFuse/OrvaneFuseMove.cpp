@@ -8,6 +8,9 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+
 #include "Common/CloudPath/CloudPath.h"
 #include "Common/Logger/DKLogger.h"
 #include "Common/Unicode/Unicode.h"
@@ -36,6 +39,12 @@ Expected<std::vector<std::string>> userAttributeNames(const std::filesystem::pat
     if (names)
         std::erase_if(*names, [](const std::string& name) { return !isUserAttribute(name); });
     return names;
+}
+
+// The path delete container's dates: seconds since 1970.
+double secondsSince1970Now()
+{
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
 bool hasOption(FuseMoveOptions options, FuseMoveOptions option)
@@ -359,8 +368,11 @@ Status OrvaneFuse::moveItemAtPath(const std::string& givenSource, const std::str
             }
             if (auto moved = renameLocalCopy(source, destination, options, true); !moved)
                 return moved;
+            // Hidden as of now: the stored creation date of a file just uploaded from here is the local
+            // one, older than the cloud's, whose next listing would show the old name again.
             if (m_c.pathDeleteContainer)
-                m_c.pathDeleteContainer->scheduleDeleteAtPath(source, sourceItem->creationDate());
+                m_c.pathDeleteContainer->scheduleDeleteAtPath(
+                    source, std::max(sourceItem->creationDate().value_or(0), secondsSince1970Now()));
             m_c.downloadedFilesDataProvider.removeDownloadedFileWithPath(source);
             // What was still to be uploaded under the old name stays with the temporary one, which is
             // never uploaded: a later version under the old name would show the hidden name again.
@@ -598,13 +610,13 @@ Status OrvaneFuse::moveLocalItem(const std::string& source, const std::string& d
     setFileToBeCreated(source, false);
     if (destinationUnwanted) {
         // The temporary name stays local: nothing of the file goes to the cloud under either name, and
-        // no upload (running or failed) keeps showing the old name. An upload already sent whole may
-        // still be stored by the service: the old name stays hidden as a cloud file's does when it takes
-        // a temporary name, until a newer item of another user or a new file of ours takes the name.
+        // no upload (running or failed) keeps showing the old name. An upload sent whole, or one that
+        // ended before the storage knew its item, may still leave the file in the cloud: the old name
+        // stays hidden, as a cloud file's does when it takes a temporary name, until a newer item of
+        // another user or a new file of ours takes the name.
         m_uploading->removeUploadWithPath(source);
-        if (uploading && m_c.pathDeleteContainer)
-            m_c.pathDeleteContainer->scheduleDeleteAtPath(
-                source, std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count());
+        if (m_c.pathDeleteContainer)
+            m_c.pathDeleteContainer->scheduleDeleteAtPath(source, secondsSince1970Now());
         m_c.listingDataProvider.clearCacheForPath(CloudPath::parent(source));
         return {};
     }

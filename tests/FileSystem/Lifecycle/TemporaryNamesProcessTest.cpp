@@ -186,20 +186,32 @@ TEST_F(TemporaryNamesProcessTest, EachKindOfTemporaryNameKeepsTheFileReachableBo
             EXPECT_EQ(fs::path(path).filename().string().find(test.name), std::string::npos) << path;
         EXPECT_EQ(cloudAskedToStore(test.name), std::vector<std::string>{}) << test.name;
     }
+    // The cloud files that took the temporary names stay hidden, also after the folder's later listings.
+    const auto names = list(docs);
+    for (size_t index = 0; index < kTemporaryNames.size(); ++index)
+        EXPECT_EQ(names.count("cloud " + std::to_string(index) + ".txt"), 0u) << testing::PrintToString(names);
     EXPECT_EQ(unreachableNames(docs), std::set<std::string>{});
     EXPECT_EQ(unreachableNames(docs / "Sub"), std::set<std::string>{});
     signalChild(SIGTERM);
     EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
 }
 
-// A file whose upload has not ended, renamed to a temporary name: it reads there, its old name is gone
-// from the mount (no name listed that stat does not find), the temporary name is never uploaded, and rm
-// removes it.
-TEST_F(TemporaryNamesProcessTest, AFileStillUploadingRenamedToATemporaryNameStaysLocalUnderIt)
+// A file whose upload has not ended, renamed to a temporary name, and one renamed the moment its upload
+// ended: each reads under its temporary name, its old name is gone from the mount (and no name is listed
+// that stat does not find), the temporary name is never uploaded, and rm removes it.
+TEST_F(TemporaryNamesProcessTest, AFileUploadingOrJustUploadedRenamedToATemporaryNameStaysLocalUnderIt)
 {
     startAndWaitForMount();
     ASSERT_FALSE(HasFatalFailure());
     const fs::path docs = mountPath() / "Docs";
+    ASSERT_TRUE(write(docs / "uploaded.txt", "just uploaded")) << std::strerror(errno);
+    ASSERT_TRUE(eventually([&] { return readFile(m_base / "cloud/Docs/uploaded.txt") == "just uploaded" && handOffJournal().empty(); }))
+        << lastLines(allLogs(), 30);
+    errno = 0;
+    ASSERT_EQ(::rename((docs / "uploaded.txt").c_str(), (docs / "uploaded.txt.part").c_str()), 0) << std::strerror(errno);
+    EXPECT_EQ(readFile(docs / "uploaded.txt.part"), "just uploaded");
+    EXPECT_EQ(statError(docs / "uploaded.txt"), ENOENT);
+    EXPECT_EQ(list(docs).count("uploaded.txt"), 0u);
     fakecloud::Fault held;
     held.method = "POST";
     held.path = "/api/v1/fs-content*";
@@ -220,10 +232,18 @@ TEST_F(TemporaryNamesProcessTest, AFileStillUploadingRenamedToATemporaryNameStay
     EXPECT_TRUE(eventually([&] { return readFile(m_base / "cloud/Docs/after.txt") == "after" && handOffJournal().empty(); }))
         << lastLines(allLogs(), 30);
     EXPECT_EQ(unreachableNames(docs), std::set<std::string>{}) << testing::PrintToString(cloudPaths()) << linesOf(allLogs(), "uploading");
-    EXPECT_EQ(readFile(docs / ".hidden uploading"), "not in the cloud yet");
-    EXPECT_EQ(cloudAskedToStore(".hidden uploading"), std::vector<std::string>{});
-    EXPECT_EQ(::unlink((docs / ".hidden uploading").c_str()), 0) << std::strerror(errno);
-    EXPECT_EQ(statError(docs / ".hidden uploading"), ENOENT);
+    for (const auto* old : {"uploaded.txt", "uploading.txt"}) {
+        EXPECT_EQ(list(docs).count(old), 0u) << old << "\n" << linesOf(allLogs(), old);
+        EXPECT_EQ(statError(docs / old), ENOENT) << old;
+    }
+    for (const auto* temporary : {".hidden uploading", "uploaded.txt.part"}) {
+        SCOPED_TRACE(temporary);
+        EXPECT_EQ(statError(docs / temporary), 0);
+        EXPECT_EQ(cloudAskedToStore(temporary), std::vector<std::string>{});
+        EXPECT_EQ(::unlink((docs / temporary).c_str()), 0) << std::strerror(errno);
+        EXPECT_EQ(statError(docs / temporary), ENOENT);
+    }
+    EXPECT_EQ(readFile(m_base / "cloud/Docs/uploaded.txt"), "just uploaded");
     signalChild(SIGTERM);
     EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
 }
