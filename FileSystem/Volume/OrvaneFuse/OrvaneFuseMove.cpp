@@ -8,6 +8,9 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+
 #include "Common/CloudPath/CloudPath.h"
 #include "Common/Logger/DKLogger.h"
 #include "Common/Unicode/Unicode.h"
@@ -36,6 +39,12 @@ Expected<std::vector<std::string>> userAttributeNames(const std::filesystem::pat
     if (names)
         std::erase_if(*names, [](const std::string& name) { return !isUserAttribute(name); });
     return names;
+}
+
+// The path delete container's dates: seconds since 1970.
+double secondsSince1970Now()
+{
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
 bool hasOption(FuseMoveOptions options, FuseMoveOptions option)
@@ -347,7 +356,9 @@ Status OrvaneFuse::moveItemAtPath(const std::string& givenSource, const std::str
     if (sourceItem) {
         if (sourceItem->type() == FileSystemItemType::file && isUnwantedItem(destination)) {
             // The first step of a safe save: the document takes a temporary name, the cloud file is only
-            // hidden until the new version has been uploaded in its place.
+            // hidden until the new version has been uploaded in its place. The temporary name is served
+            // from its local copy alone, so the copy is fetched first when there is none: the rename
+            // succeeds only with the file readable under its new name.
             if (!hasCurrentLocalCopy(source, *sourceItem)) {
                 addWriter(source);
                 auto made = materializeLocalCopy(source, *sourceItem, std::nullopt);
@@ -355,11 +366,19 @@ Status OrvaneFuse::moveItemAtPath(const std::string& givenSource, const std::str
                 if (!made)
                     return made;
             }
-            if (auto moved = renameLocalCopy(source, destination, options, false); !moved)
+            if (auto moved = renameLocalCopy(source, destination, options, true); !moved)
                 return moved;
+            // Hidden as of now: the stored creation date of a file just uploaded from here is the local
+            // one, older than the cloud's, whose next listing would show the old name again.
             if (m_c.pathDeleteContainer)
-                m_c.pathDeleteContainer->scheduleDeleteAtPath(source, sourceItem->creationDate());
+                m_c.pathDeleteContainer->scheduleDeleteAtPath(
+                    source, std::max(sourceItem->creationDate().value_or(0), secondsSince1970Now()));
             m_c.downloadedFilesDataProvider.removeDownloadedFileWithPath(source);
+            // What was still to be uploaded under the old name stays with the temporary one, which is
+            // never uploaded: a later version under the old name would show the hidden name again.
+            m_uploading->removeUploadWithPath(source);
+            m_c.listingDataProvider.removeUploadForPath(source);
+            setFileToBeCreated(source, false);
             return {};
         }
         return moveCloudItem(source, destination, *sourceItem, options);
@@ -590,8 +609,15 @@ Status OrvaneFuse::moveLocalItem(const std::string& source, const std::string& d
     m_c.listingDataProvider.removeUploadForPath(source);
     setFileToBeCreated(source, false);
     if (destinationUnwanted) {
-        if (uploading)
-            m_uploading->cancelUploadWithPath(source);
+        // The temporary name stays local: nothing of the file goes to the cloud under either name, and
+        // no upload (running or failed) keeps showing the old name. An upload sent whole, or one that
+        // ended before the storage knew its item, may still leave the file in the cloud: the old name
+        // stays hidden, as a cloud file's does when it takes a temporary name, until a newer item of
+        // another user or a new file of ours takes the name.
+        m_uploading->removeUploadWithPath(source);
+        if (m_c.pathDeleteContainer)
+            m_c.pathDeleteContainer->scheduleDeleteAtPath(source, secondsSince1970Now());
+        m_c.listingDataProvider.clearCacheForPath(CloudPath::parent(source));
         return {};
     }
     if (uploading)
@@ -784,17 +810,12 @@ Status OrvaneFuse::removeDirectoryAtPath(const std::string& givenPath)
 
 Status OrvaneFuse::linkItemAtPath(const std::string& path, const std::string& otherPath)
 {
-    NameChange change(*this);
-    // The cloud knows no hard links; local files (temporary and not yet uploaded ones) may have them.
-    if (storedItem(path, MetadataUsageContext::other))
-        return fail(EPERM, "Cloud files cannot be linked");
-    auto from = localCacheFolderPathFor(path);
-    auto to = localCacheFolderPathFor(otherPath);
-    if (!from || !to)
-        return fail(EINVAL, "Refused a path that is not plain");
-    if (::link(from->c_str(), to->c_str()) != 0)
-        return fail(errno, "Linking failed");
-    return {};
+    // The service keeps no hard links, and a second name made only in the local cache would never be
+    // registered nor uploaded: it would read until the cache is cleaned and then be gone. Refused for
+    // every file alike, as link(2) is where links are not supported; programs that save through link()
+    // then take their rename() fallback, which the cloud follows.
+    DKLogInfo("[FUSE] Refused a hard link: the cloud keeps none", (nlohmann::json{{"path", path}, {"linkPath", otherPath}}));
+    return fail(EPERM, "Cloud files cannot be linked");
 }
 
 Status OrvaneFuse::createSymbolicLinkAtPath(const std::string& path, const std::string& destinationPath)
