@@ -236,21 +236,42 @@ bool OrvaneFuse::hasPermission(int permission, const std::string& folderPath, st
 bool OrvaneFuse::hasPermissionInFolder(int permission, const std::string& folderPath,
                                        const std::optional<FileSystemItem>& folderItem, std::string& description)
 {
+    return folderRight(permission, folderPath, folderItem, description) == FolderRight::granted;
+}
+
+std::string OrvaneFuse::toString(FolderRight right)
+{
+    switch (right) {
+    case FolderRight::granted:
+        return "granted";
+    case FolderRight::refused:
+        return "refused";
+    case FolderRight::unknown:
+        return "unknown";
+    }
+    return "unknown";
+}
+
+OrvaneFuse::FolderRight OrvaneFuse::folderRight(int permission, const std::string& folderPath,
+                                                const std::optional<FileSystemItem>& folderItem, std::string& description)
+{
     if (!m_c.permissionDataProvider)
-        return true;
+        return FolderRight::granted;
     std::string folder = folderPath;
     if (!CloudPath::isRoot(folderPath)) {
         // A folder the cloud does not have (made while its parent was unknown, or under such a folder):
         // the cloud's rights do not reach it.
         if (!folderItem)
-            return true;
+            return FolderRight::granted;
         folder = folderItem->path();
     }
     std::optional<Error> error;
     bool allowed = m_c.permissionDataProvider->hasPermission(permission, folder, m_c.userName, error);
     if (error)
         description = error->localizedDescription();
-    return allowed && !error;
+    if (allowed && !error)
+        return FolderRight::granted;
+    return error && !DKPermissionDataProvider::isRefusal(*error) ? FolderRight::unknown : FolderRight::refused;
 }
 
 FuseItemAttributes OrvaneFuse::withPermissions(FuseItemAttributes attributes, const std::string& path)

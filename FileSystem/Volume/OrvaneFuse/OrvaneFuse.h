@@ -363,6 +363,13 @@ private:
     // The same with the folder's stored item at hand (none: the cloud does not have the folder).
     bool hasPermissionInFolder(int permission, const std::string& folderPath,
                                const std::optional<FileSystemItem>& folderItem, std::string& description);
+    // What the permission data provider tells of the user's rights in the folder: granted, refused by the
+    // service, or not known because the check ended in an error (no answer, a time-out, a connection
+    // that failed, the service's failure); `description`: the provider's error.
+    enum class FolderRight { granted, refused, unknown };
+    static std::string toString(FolderRight right);
+    FolderRight folderRight(int permission, const std::string& folderPath, const std::optional<FileSystemItem>& folderItem,
+                            std::string& description);
     // The attributes as the user sees them: owned by the daemon's user, with the provider's mode.
     FuseItemAttributes withPermissions(FuseItemAttributes attributes, const std::string& path);
     void showAlert(Alert alert, const std::string& path, const std::string& description = {});

@@ -743,10 +743,20 @@ Expected<DKFuseDelegateProtocol::UserData> OrvaneFuse::createFileAtPath(const st
         }
         std::string description;
         parentItem = storedItem(parent, MetadataUsageContext::other);
-        if (!hasPermissionInFolder(kWritePermission, parent, parentItem, description)) {
-            showAlert(Alert::lackOfPermissions, path, description);
+        const auto right = folderRight(kWritePermission, parent, parentItem, description);
+        if (right != FolderRight::granted) {
             DKLogError("Creating file at path failed with permission error",
-                       (nlohmann::json{{"path", path}, {"permissionError", description.empty() ? "You don't have permission to create file at path" : description}}));
+                       (nlohmann::json{{"path", path},
+                                       {"permissionError", description.empty() ? "You don't have permission to create file at path" : description},
+                                       {"right", toString(right)}}));
+            // A check that ended in an error (no answer, a time-out, a connection that failed) says that
+            // the service could not be reached, as every call it left unanswered does: an input/output
+            // error, not a refused right.
+            if (right == FolderRight::unknown) {
+                showAlert(Alert::unableToCreate, path, DKPermissionDataProvider::kCouldNotConnectMessage);
+                return fail(EIO, "The service could not tell the rights in the folder");
+            }
+            showAlert(Alert::lackOfPermissions, path, description);
             return fail(EACCES, "No permission to create a file here");
         }
     }
