@@ -382,7 +382,11 @@ std::string OrvaneFuse::beginReleaseHandOver(const DKVFSUserData& record, const 
             m_writers.erase(writer);
         m_writerHandles.erase(found);
     }
-    ++m_handingOver[Unicode::lowercased(filePath)];
+    const auto key = Unicode::lowercased(filePath);
+    ++m_handingOver[key];
+    // A removal of the copy that asked the upload engine before this hand-over must not take the copy.
+    if (auto removal = m_copyRemovals.find(key); removal != m_copyRemovals.end())
+        removal->second.handedOver = true;
     return filePath;
 }
 
@@ -396,14 +400,20 @@ void OrvaneFuse::endReleaseHandOver(const std::string& path)
     m_renamesAndHandOvers.notify_all();
 }
 
+bool OrvaneFuse::isCacheCopyInUseLocked(const std::string& key)
+{
+    return m_writers.contains(key) || m_filesToBeCreated.contains(key) || m_handingOver.contains(key);
+}
+
 bool OrvaneFuse::isCacheCopyInUse(const std::string& path)
 {
     {
         MutexLock lock(m_mutex);
-        auto key = Unicode::lowercased(path);
-        if (m_writers.contains(key) || m_filesToBeCreated.contains(key))
+        if (isCacheCopyInUseLocked(Unicode::lowercased(path)))
             return true;
     }
+    // A release unregisters its writer and counts as handing over under the lock at once, and its upload
+    // is known before that count ends: a copy seen free above and handed over since is uploading now.
     return m_uploading->isUploadInProgressAtPath(path);
 }
 
