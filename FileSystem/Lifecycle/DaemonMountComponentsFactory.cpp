@@ -664,6 +664,13 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
         auto fuse = link->get();
         return fuse && fuse->giveUpCacheCopy(path, remove);
     });
+    // A finished download becomes a file's copy only where no open or save can take the copy meanwhile
+    // (before the cloud file system exists, and after it went, nothing can).
+    parts->readPath.downloadedFilesStorage->setReplaceCopy(
+        [link = parts->fuseLink](const std::string& path, const std::function<bool()>& replace) {
+            auto fuse = link->get();
+            return fuse ? fuse->replaceUnusedCacheCopy(path, replace) : replace();
+        });
 
     return std::unique_ptr<DaemonMountComponentsFactory>(new DaemonMountComponentsFactory(std::move(parts)));
 }

@@ -3,6 +3,17 @@
 #include "Common/CloudPath/CloudPath.h"
 #include "Common/Logger/DKLogger.h"
 #include "Common/Unicode/Unicode.h"
+#include "Modules/Networking/APIClient/BackendService/BackendError.h"
+
+namespace {
+
+// Whether the request's failure came with the service's status: it answered.
+bool cameWithStatus(const Error& error)
+{
+    return error.domain == OVBackendError::domain && error.code >= 100 && error.code < 600;
+}
+
+}  // namespace
 
 DKPermissionDataProvider::DKPermissionDataProvider(std::map<std::string, int> permissionMapping,
                                                    std::chrono::seconds cacheExpirationTimeout, StorageWebAPI& apiClient,
@@ -58,7 +69,7 @@ bool DKPermissionDataProvider::hasPermission(int requested, const std::string& p
     auto found = record(path);
     if (!found || bitsFor(found->text) == 0) {
         if (recentlyUnanswered(path)) {
-            error = Error::make(kErrorDomain, -1009, "Application could not connect to Server.");
+            error = Error::make(kErrorDomain, -1009, kCouldNotConnectMessage);
             return false;
         }
         if (!permissionAtPath(path, user, error))
@@ -96,7 +107,9 @@ bool DKPermissionDataProvider::permissionAtPath(const std::string& path, const s
     }
     if (callError) {
         DKLogError("Failed to determine permissions on file", (nlohmann::json{{"path", path}, {"error", callError->message}}));
-        if (!body) {
+        // Only a request the service left unanswered: a refusal (401, 403) or a failure it answered at
+        // once is asked again at the next check.
+        if (!cameWithStatus(*callError)) {
             MutexLock lock(m_mutex);
             m_unanswered.insert_or_assign(Unicode::lowercased(path), m_now() + kUnansweredRetryAfter);
         }
@@ -128,8 +141,15 @@ bool DKPermissionDataProvider::permissionAtPath(const std::string& path, const s
         return false;
     }
     DKLogError("Failed to determine permissions on file", (nlohmann::json{{"path", path}}));
-    error = Error::make(kErrorDomain, -1009, "Application could not connect to Server.");
+    error = Error::make(kErrorDomain, -1009, kCouldNotConnectMessage);
     return false;
+}
+
+bool DKPermissionDataProvider::isRefusal(const Error& error)
+{
+    if (error.domain == kErrorDomain)
+        return error.code == -1 || error.code == 404;
+    return cameWithStatus(error) && (error.code == 401 || error.code == 403);
 }
 
 void DKPermissionDataProvider::childDirectoriesPermissionForPath(const std::string& path, const nlohmann::json& folders)

@@ -21,6 +21,8 @@
 class DKPermissionDataProvider {
 public:
     static constexpr const char* kErrorDomain = "com.orvane.permission.com";
+    // What a check that could not reach the service says (its error's message, code -1009).
+    static constexpr const char* kCouldNotConnectMessage = "Application could not connect to Server.";
     static constexpr std::chrono::seconds kFolderExpiry{10};
     // A folder whose rights query the service left unanswered (time-out, lost connection) is not asked
     // again for this long: the calls queued behind the one that waited (the kernel holds the folder's
@@ -50,6 +52,11 @@ public:
     void scheduleCacheRefreshForDirectory(const std::string& path, const std::string& user);
     // Waits until every scheduled background refresh has run (tests and shutdown).
     void waitForRefreshes();
+    // Whether a failed check's error is the service's own refusal (its "Errors" answer, or an answer
+    // without the right, a folder it does not know, a 401 or 403 status), as opposed to a check that
+    // could not tell: no answer (a time-out, a connection that failed or was not made, a request not sent
+    // for a stalled service), an answer that is none, or the service's failure (5xx).
+    static bool isRefusal(const Error& error);
 
     static constexpr std::size_t kMaximumRefreshes = 5;
 

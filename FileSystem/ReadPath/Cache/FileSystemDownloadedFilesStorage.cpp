@@ -40,6 +40,12 @@ FileSystemDownloadedFilesStorage::Running::~Running()
         ::close(writeDescriptor);
 }
 
+void FileSystemDownloadedFilesStorage::setReplaceCopy(ReplaceCopy replace)
+{
+    MutexLock lock(m_mutex);
+    m_replaceCopy = std::move(replace);
+}
+
 Expected<std::filesystem::path> FileSystemDownloadedFilesStorage::cachePathFor(const std::string& cloudPath) const
 {
     return CachePaths::join(m_cachePath, cloudPath);
@@ -126,6 +132,7 @@ std::optional<std::string> FileSystemDownloadedFilesStorage::readData(const down
 Status FileSystemDownloadedFilesStorage::updateStorage(const download::DownloadInfo& info)
 {
     std::shared_ptr<Running> running;
+    ReplaceCopy replaceCopy;
     {
         MutexLock lock(m_mutex);
         auto found = m_running.find(info.id());
@@ -133,6 +140,7 @@ Status FileSystemDownloadedFilesStorage::updateStorage(const download::DownloadI
             return {};
         running = found->second;
         m_running.erase(found);
+        replaceCopy = m_replaceCopy;
     }
     // Readers that still hold a descriptor read on; the file itself moves or goes below. The write
     // descriptor closes with the last holder of the record (this call, as the engine's pieces come before
@@ -144,13 +152,15 @@ Status FileSystemDownloadedFilesStorage::updateStorage(const download::DownloadI
         // Deleted meanwhile, never listed, or failed: nothing becomes a cache copy.
         return CachePaths::remove(m_downloadCachePath, temporary);
     }
-    if (m_cacheCopyInUse && m_cacheCopyInUse(info.cloudPath())) {
+    auto keepOut = [&]() -> Status {
         DKLogInfo("Download kept out of the cache: its copy is open for writing or waits for upload",
                   (nlohmann::json{{"path", info.cloudPath()}}));
         TRY(CachePaths::remove(m_downloadCachePath, temporary));
         // A failure, so that nobody records the copy as this version.
         return std::unexpected(Error::make(kDomain, EBUSY, "The cache copy of " + info.cloudPath() + " is in use"));
-    }
+    };
+    if (m_cacheCopyInUse && m_cacheCopyInUse(info.cloudPath()))
+        return keepOut();
     // A download that does not become the cache copy leaves no temporary behind (it would hold the disk,
     // a full one mostly, until the next start).
     auto discard = [&](Error failure) -> Status {
@@ -173,8 +183,22 @@ Status FileSystemDownloadedFilesStorage::updateStorage(const download::DownloadI
     if (std::filesystem::is_directory(std::filesystem::symlink_status(*copy, error)))
         if (auto removed = CachePaths::remove(m_cachePath, *copy); !removed)
             return discard(removed.error());
-    if (::rename(temporary.c_str(), copy->c_str()) != 0)
-        return discard(posixError(errno, "Cannot move a download into the cache"));
+    // The copy is replaced where no open can take it meanwhile, and only while nothing uses it: a save
+    // handed to upload since the question above keeps its copy.
+    bool replaced = false;
+    int renameError = 0;
+    auto replace = [&] {
+        replaced = true;
+        if (::rename(temporary.c_str(), copy->c_str()) == 0)
+            return true;
+        renameError = errno;
+        return false;
+    };
+    if (!(replaceCopy ? replaceCopy(info.cloudPath(), replace) : replace())) {
+        if (!replaced)
+            return keepOut();
+        return discard(posixError(renameError, "Cannot move a download into the cache"));
+    }
     if (m_space)
         m_space->copied(info.cloudPath(), *copy);
     return {};

@@ -16,13 +16,18 @@
 #include "Modules/Download/Public/DownloadInterfaces.h"
 #include "Platform/Dispatch/Mutex.h"
 
-// Thread-safe: all methods (m_mutex guards the table of running downloads; file work runs outside it,
-// each read through a descriptor of the download's reading pool).
+// Thread-safe: all methods (m_mutex guards the table of running downloads and the replacing callback; file
+// work and the callbacks run outside it, each read through a descriptor of the download's reading pool).
 class FileSystemDownloadedFilesStorage final : public download::DownloadedFilesStorage {
 public:
     // True when the cache copy of the cloud path must not be replaced now (an open writer, a pending
     // upload).
     using CacheCopyInUse = std::function<bool(const std::string& cloudPath)>;
+    // Runs `replace` (which puts the finished download in place of the cache copy, and tells whether it
+    // did) where no open can take the copy meanwhile, unless the copy is in use; the owner of the opens
+    // gives it (the cloud file system). False when `replace` did not run or failed. Without it the copy is
+    // replaced once CacheCopyInUse said no, and a save handed to upload in between would lose its edit.
+    using ReplaceCopy = std::function<bool(const std::string& cloudPath, const std::function<bool()>& replace)>;
 
     // `metadata` must outlive the storage. `downloadCachePath` lies inside `cachePath`. `space` none: a
     // store that finds no room fails at once.
@@ -33,8 +38,13 @@ public:
 
     Status prepareStorage(const download::DownloadInfo& info) override;
     Status save(const std::string& data, const download::DownloadInfo& info) override;
+    // Makes a succeeded download the cache copy of its file, unless the copy is in use: then the download
+    // is dropped and the answer is EBUSY (nobody records the copy as this version).
     Status updateStorage(const download::DownloadInfo& info) override;
     std::optional<std::string> readData(const download::DownloadInfo& info, std::int64_t offset, std::int64_t size) override;
+
+    // Once the owner of the opens exists (see ReplaceCopy).
+    void setReplaceCopy(ReplaceCopy replace);
 
     // The cache copy of a cloud path (checked to stay under the cache folder).
     Expected<std::filesystem::path> cachePathFor(const std::string& cloudPath) const;
@@ -57,4 +67,5 @@ private:
     Mutex m_mutex;
     // Guarded by m_mutex: by download id.
     std::map<std::string, std::shared_ptr<Running>> m_running GUARDED_BY(m_mutex);
+    ReplaceCopy m_replaceCopy GUARDED_BY(m_mutex);  // called without the lock
 };

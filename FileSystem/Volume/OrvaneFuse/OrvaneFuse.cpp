@@ -236,21 +236,42 @@ bool OrvaneFuse::hasPermission(int permission, const std::string& folderPath, st
 bool OrvaneFuse::hasPermissionInFolder(int permission, const std::string& folderPath,
                                        const std::optional<FileSystemItem>& folderItem, std::string& description)
 {
+    return folderRight(permission, folderPath, folderItem, description) == FolderRight::granted;
+}
+
+std::string OrvaneFuse::toString(FolderRight right)
+{
+    switch (right) {
+    case FolderRight::granted:
+        return "granted";
+    case FolderRight::refused:
+        return "refused";
+    case FolderRight::unknown:
+        return "unknown";
+    }
+    return "unknown";
+}
+
+OrvaneFuse::FolderRight OrvaneFuse::folderRight(int permission, const std::string& folderPath,
+                                                const std::optional<FileSystemItem>& folderItem, std::string& description)
+{
     if (!m_c.permissionDataProvider)
-        return true;
+        return FolderRight::granted;
     std::string folder = folderPath;
     if (!CloudPath::isRoot(folderPath)) {
         // A folder the cloud does not have (made while its parent was unknown, or under such a folder):
         // the cloud's rights do not reach it.
         if (!folderItem)
-            return true;
+            return FolderRight::granted;
         folder = folderItem->path();
     }
     std::optional<Error> error;
     bool allowed = m_c.permissionDataProvider->hasPermission(permission, folder, m_c.userName, error);
     if (error)
         description = error->localizedDescription();
-    return allowed && !error;
+    if (allowed && !error)
+        return FolderRight::granted;
+    return error && !DKPermissionDataProvider::isRefusal(*error) ? FolderRight::unknown : FolderRight::refused;
 }
 
 FuseItemAttributes OrvaneFuse::withPermissions(FuseItemAttributes attributes, const std::string& path)
@@ -361,7 +382,11 @@ std::string OrvaneFuse::beginReleaseHandOver(const DKVFSUserData& record, const 
             m_writers.erase(writer);
         m_writerHandles.erase(found);
     }
-    ++m_handingOver[Unicode::lowercased(filePath)];
+    const auto key = Unicode::lowercased(filePath);
+    ++m_handingOver[key];
+    // A removal of the copy that asked the upload engine before this hand-over must not take the copy.
+    if (auto removal = m_copyRemovals.find(key); removal != m_copyRemovals.end())
+        removal->second.handedOver = true;
     return filePath;
 }
 
@@ -375,14 +400,20 @@ void OrvaneFuse::endReleaseHandOver(const std::string& path)
     m_renamesAndHandOvers.notify_all();
 }
 
+bool OrvaneFuse::isCacheCopyInUseLocked(const std::string& key)
+{
+    return m_writers.contains(key) || m_filesToBeCreated.contains(key) || m_handingOver.contains(key);
+}
+
 bool OrvaneFuse::isCacheCopyInUse(const std::string& path)
 {
     {
         MutexLock lock(m_mutex);
-        auto key = Unicode::lowercased(path);
-        if (m_writers.contains(key) || m_filesToBeCreated.contains(key))
+        if (isCacheCopyInUseLocked(Unicode::lowercased(path)))
             return true;
     }
+    // A release unregisters its writer and counts as handing over under the lock at once, and its upload
+    // is known before that count ends: a copy seen free above and handed over since is uploading now.
     return m_uploading->isUploadInProgressAtPath(path);
 }
 

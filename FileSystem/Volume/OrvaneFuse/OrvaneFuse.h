@@ -60,9 +60,12 @@
 
 // Thread-safe: all methods, called from the volume's request threads at once. m_mutex guards the sets of
 // files to be created, of open writers and of hidden removed files only; no call goes out while it is held
-// but those that give up a local copy, which must not meet an open for writing (the version check's, the
-// read cache's: the records of downloads and of opens, and the removal). Lock order: a late version
-// answer's LateVersionChecks::mutex, then m_mutex.
+// but those that give up or replace a local copy, which must not meet an open for writing (the version
+// check's, the read cache's, a finished download's: the records of downloads and of opens, and the file
+// work itself). The upload engine is never asked under it: it takes its own locks, and is asked between
+// two holds of m_mutex (see removeUnusedCacheCopy). Lock order: a late version answer's
+// LateVersionChecks::mutex, then m_mutex, then the records of downloads and of opens (each taken alone
+// under it).
 class OrvaneFuse : public DKFuseDelegateProtocol {
 public:
     // Alerts the user sees; the daemon shows them through the application.
@@ -185,9 +188,17 @@ public:
     // path, unless the copy is in use (see isCacheCopyInUse) or open. True when the copy went; an open that
     // comes meanwhile waits, and then fetches the file again.
     bool giveUpCacheCopy(const std::string& path, const std::function<bool()>& remove);
+    // A finished download becomes the cache copy of the path: `replace` (which puts it in place, and tells
+    // whether it did) runs while no open can register on the path, unless the copy is in use (see
+    // isCacheCopyInUse). False when the copy is in use (`replace` did not run) or `replace` failed.
+    bool replaceUnusedCacheCopy(const std::string& path, const std::function<bool()>& replace);
+    // Tests: runs on the removing thread once the upload engine said no upload of the path runs, before
+    // the removal of the path's local copy is decided under the lock.
+    void setBeforeCopyRemovalDecided(std::function<void(const std::string& path)> hook);
 
     // Whether the local copy of the path must not be replaced by a finished download (it is open for
-    // writing or written and not yet uploaded). The read path's cache-copy-in-use question.
+    // writing, being handed to upload, made locally, or written and not yet uploaded), at the moment it is
+    // asked. The read path's cache-copy-in-use question; a removal decides through removeUnusedCacheCopy.
     bool isCacheCopyInUse(const std::string& path);
     // The same for any file at or below the path (a folder), or an open of such a file.
     bool isCacheCopyInUseAtOrBelow(const std::string& path);
@@ -372,6 +383,13 @@ private:
     // The same with the folder's stored item at hand (none: the cloud does not have the folder).
     bool hasPermissionInFolder(int permission, const std::string& folderPath,
                                const std::optional<FileSystemItem>& folderItem, std::string& description);
+    // What the permission data provider tells of the user's rights in the folder: granted, refused by the
+    // service, or not known because the check ended in an error (no answer, a time-out, a connection
+    // that failed, the service's failure); `description`: the provider's error.
+    enum class FolderRight { granted, refused, unknown };
+    static std::string toString(FolderRight right);
+    FolderRight folderRight(int permission, const std::string& folderPath, const std::optional<FileSystemItem>& folderItem,
+                            std::string& description);
     // The attributes as the user sees them: owned by the daemon's user, with the provider's mode.
     FuseItemAttributes withPermissions(FuseItemAttributes attributes, const std::string& path);
     void showAlert(Alert alert, const std::string& path, const std::string& description = {});
@@ -379,6 +397,13 @@ private:
     // current version is there already.
     Status materializeLocalCopy(const std::string& path, const FileSystemItem& item, std::optional<std::uint64_t> keep);
     bool hasCurrentLocalCopy(const std::string& path, const FileSystemItem& item);
+    // Removes (or replaces) the local copy of the path through `removeLocked`, which runs under m_mutex,
+    // unless the copy is in use: written or open for writing, made locally, being handed to upload, or
+    // waiting for or in its upload. The upload engine is asked outside the lock, and a hand-over of the
+    // path that began after the removal started keeps the copy (its upload may not be known yet when the
+    // engine is asked). True when `removeLocked` ran and answered true.
+    bool removeUnusedCacheCopy(const std::string& path, const std::function<bool()>& removeLocked);
+    bool isCacheCopyInUseLocked(const std::string& key) REQUIRES(m_mutex);
     // The version check of a first open of a known file closed for a while (nothing else has it open or
     // in use): the downloaded copy's entry id against the cloud's. The question always goes out (with the
     // requester's retries, each attempt waiting the drive's request time-out); the open waits for its
@@ -488,6 +513,14 @@ private:
     std::map<std::string, int> m_writers GUARDED_BY(m_mutex);
     std::map<std::string, std::string> m_writerHandles GUARDED_BY(m_mutex);  // handle id -> path of an open for writing
     std::map<std::string, int> m_handingOver GUARDED_BY(m_mutex);  // paths whose release is handing them over
+    // Removals of local copies under way (see removeUnusedCacheCopy): how many, and whether a release
+    // began to hand the path over since the first of them started.
+    struct CopyRemoval {
+        int count = 0;
+        bool handedOver = false;
+    };
+    std::map<std::string, CopyRemoval> m_copyRemovals GUARDED_BY(m_mutex);
+    std::function<void(const std::string& path)> m_beforeCopyRemovalDecided GUARDED_BY(m_mutex);
     std::map<std::string, int> m_renaming GUARDED_BY(m_mutex);     // sources of local renames under way
     std::map<std::string, std::shared_future<void>> m_versionChecks GUARDED_BY(m_mutex);  // questions unanswered
     std::condition_variable_any m_renamesAndHandOvers;             // either of the two above emptied a path

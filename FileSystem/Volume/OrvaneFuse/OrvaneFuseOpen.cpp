@@ -242,27 +242,25 @@ std::optional<FileSystemItem> OrvaneFuse::takeNewerVersion(const std::string& pa
     if (cloudEntryId.empty() || cloudEntryId == downloadedEntryId)
         return std::nullopt;
     // The copy may have become the newest content while the cloud was asked (an open for writing, a
-    // created file, an upload): it stays, and so does the version the store names for it. Otherwise it
-    // goes, before an open for writing can take it (it counts as a writer under the same lock).
-    if (m_uploading->isUploadInProgressAtPath(path))
-        return std::nullopt;
-    {
-        MutexLock lock(m_mutex);
-        const auto key = Unicode::lowercased(path);
-        if (m_writers.contains(key) || m_filesToBeCreated.contains(key))
-            return std::nullopt;
+    // created file, a save handed to upload, an upload): it stays, and so does the version the store
+    // names for it. Otherwise it goes, before an open for writing can take it (it counts as a writer
+    // under the same lock).
+    const bool removed = removeUnusedCacheCopy(path, [&] {
         // A copy replaced or dropped since the question went out is not the one the answer is about.
         const auto current = m_c.downloadedFilesDataProvider.downloadedFileAtPath(path);
         if (!current || current->entryId != downloadedEntryId)
-            return std::nullopt;
+            return false;
         m_c.downloadedFilesDataProvider.removeDownloadedFileWithPath(path);
         std::error_code missing;
         if (auto local = localCacheFolderPathFor(path);
             local && std::filesystem::exists(std::filesystem::symlink_status(*local, missing)))
-            if (auto removed = m_localCache->removeItemAtPath(path); !removed)
+            if (auto gone = m_localCache->removeItemAtPath(path); !gone)
                 DKLogWarning("Removing the local copy of the old version failed",
-                             (nlohmann::json{{"path", path}, {"error", removed.error().message}}));
-    }
+                             (nlohmann::json{{"path", path}, {"error", gone.error().message}}));
+        return true;
+    });
+    if (!removed)
+        return std::nullopt;
     auto updated = item.updatingWithNewEntryId(cloudEntryId, cloud.m_groupID ? cloud.m_groupID : item.groupID());
     if (cloud.m_modifiedDate)
         updated.setModificationDate(*cloud.m_modifiedDate);
@@ -281,20 +279,52 @@ std::optional<FileSystemItem> OrvaneFuse::takeNewerVersion(const std::string& pa
     return updated;
 }
 
+bool OrvaneFuse::removeUnusedCacheCopy(const std::string& path, const std::function<bool()>& removeLocked)
+{
+    const auto key = Unicode::lowercased(path);
+    std::function<void(const std::string&)> hook;
+    {
+        MutexLock lock(m_mutex);
+        ++m_copyRemovals[key].count;
+        hook = m_beforeCopyRemovalDecided;
+    }
+    // Asked without the lock: the upload engine takes its own. A release that hands the path over from
+    // now on marks this removal; one that did before is known to the engine by now.
+    const bool uploading = m_uploading->isUploadInProgressAtPath(path);
+    if (hook && !uploading)
+        hook(path);
+    // An open for writing counts as a writer under this lock before it looks at the copy, and a release
+    // hands its file over under it: from the decision to the removal no open can take the copy, and one
+    // that comes meanwhile finds it gone and fetches the file again.
+    MutexLock lock(m_mutex);
+    auto removal = m_copyRemovals.find(key);
+    const bool handedOver = removal->second.handedOver;
+    if (--removal->second.count <= 0)
+        m_copyRemovals.erase(removal);
+    if (uploading || handedOver || isCacheCopyInUseLocked(key))
+        return false;
+    return removeLocked();
+}
+
+void OrvaneFuse::setBeforeCopyRemovalDecided(std::function<void(const std::string& path)> hook)
+{
+    MutexLock lock(m_mutex);
+    m_beforeCopyRemovalDecided = std::move(hook);
+}
+
 bool OrvaneFuse::giveUpCacheCopy(const std::string& path, const std::function<bool()>& remove)
 {
-    if (m_uploading->isUploadInProgressAtPath(path))
-        return false;
-    // An open for writing counts as a writer under this lock before it looks at the copy, and a release
-    // hands its file over under it: from the check to the removal no open can take the copy, and one that
-    // comes meanwhile finds it gone and fetches the file again.
-    MutexLock lock(m_mutex);
-    const auto key = Unicode::lowercased(path);
-    if (m_writers.contains(key) || m_filesToBeCreated.contains(key) || m_handingOver.contains(key))
-        return false;
-    if (m_c.fileHandleProvider && m_c.fileHandleProvider->isFileOpenedWithPath(path))
-        return false;
-    return remove();
+    return removeUnusedCacheCopy(path, [&] {
+        // A copy an open reads stays while it is open.
+        if (m_c.fileHandleProvider && m_c.fileHandleProvider->isFileOpenedWithPath(path))
+            return false;
+        return remove();
+    });
+}
+
+bool OrvaneFuse::replaceUnusedCacheCopy(const std::string& path, const std::function<bool()>& replace)
+{
+    return removeUnusedCacheCopy(path, replace);
 }
 
 Status OrvaneFuse::materializeLocalCopy(const std::string& path, const FileSystemItem& item,
@@ -743,10 +773,20 @@ Expected<DKFuseDelegateProtocol::UserData> OrvaneFuse::createFileAtPath(const st
         }
         std::string description;
         parentItem = storedItem(parent, MetadataUsageContext::other);
-        if (!hasPermissionInFolder(kWritePermission, parent, parentItem, description)) {
-            showAlert(Alert::lackOfPermissions, path, description);
+        const auto right = folderRight(kWritePermission, parent, parentItem, description);
+        if (right != FolderRight::granted) {
             DKLogError("Creating file at path failed with permission error",
-                       (nlohmann::json{{"path", path}, {"permissionError", description.empty() ? "You don't have permission to create file at path" : description}}));
+                       (nlohmann::json{{"path", path},
+                                       {"permissionError", description.empty() ? "You don't have permission to create file at path" : description},
+                                       {"right", toString(right)}}));
+            // A check that ended in an error (no answer, a time-out, a connection that failed) says that
+            // the service could not be reached, as every call it left unanswered does: an input/output
+            // error, not a refused right.
+            if (right == FolderRight::unknown) {
+                showAlert(Alert::unableToCreate, path, DKPermissionDataProvider::kCouldNotConnectMessage);
+                return fail(EIO, "The service could not tell the rights in the folder");
+            }
+            showAlert(Alert::lackOfPermissions, path, description);
             return fail(EACCES, "No permission to create a file here");
         }
     }

@@ -58,6 +58,9 @@ bool OrvaneFusePermissionQueries::hasWritePermissionInFolder(const std::string& 
         return true;
     if (m_d.isOnline && !m_d.isOnline())
         return m_d.permissionDataProvider->cachedPermission(kWritePermission, folder->path()).value_or(false);
-    std::optional<Error> ignored;
-    return m_d.permissionDataProvider->hasPermission(kWritePermission, folder->path(), m_d.userName, ignored);
+    std::optional<Error> error;
+    const bool allowed = m_d.permissionDataProvider->hasPermission(kWritePermission, folder->path(), m_d.userName, error);
+    if (!allowed && error && !DKPermissionDataProvider::isRefusal(*error))
+        return m_d.permissionDataProvider->cachedPermission(kWritePermission, folder->path()).value_or(true);
+    return allowed;
 }

@@ -45,7 +45,10 @@ public:
     // A folder the metadata database does not know is not in the cloud (yet): nothing of the cloud's
     // rights applies to it, and it is writable. For the others the provider's answer; a folder whose
     // rights were never fetched and cannot be fetched now is not writable. While offline nothing is asked
-    // of the service: every item shown would wait for the network to fail.
+    // of the service: every item shown would wait for the network to fail. Online, a check that ended in
+    // an error (the service did not answer, or failed) is no refusal: the kept answer tells, else the
+    // folder shows writable, so that a change in it reaches the file system, which tells that the service
+    // could not be reached instead of the kernel's "Permission denied".
     bool hasWritePermissionInFolder(const std::string& folderPath) override;
 
 private:

@@ -41,6 +41,61 @@ INSTANTIATE_TEST_SUITE_P(
                       PermissionCase{"UnknownFolderDenies", R"({"error":"not found"})", 404, 1, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+namespace {
+
+// How a check that did not grant the right ended: the service refused it, or the check could not tell.
+enum class Outcome { granted, refused, couldNotTell };
+
+struct FailedCheckCase {
+    const char* name;
+    int status;  // 0: the connection drops before an answer
+    std::string body;
+    Outcome outcome;
+    bool askedAgainAtOnce;  // the next check asks the service again (nothing was kept, nor held back)
+};
+
+void PrintTo(const FailedCheckCase& test, std::ostream* out) { *out << test.name; }
+
+class FailedCheckTest : public CloudFixture, public ::testing::WithParamInterface<FailedCheckCase> {};
+
+}  // namespace
+
+// What the file system answers a creation with depends on it: a refusal is "Permission denied", a check
+// that could not tell an input/output error. Only a request left unanswered keeps the folder from being
+// asked again at once; a refusal or a failure the service answered is asked again at the next check.
+TEST_P(FailedCheckTest, TellsARefusalFromACheckThatCouldNotTell)
+{
+    const auto& param = GetParam();
+    fakecloud::Fault fault;
+    fault.method = "GET";
+    fault.path = "/rest/public/FsMeta/1.0/Docs";
+    fault.status = param.status;
+    fault.body = param.body;
+    fault.dropConnection = param.status == 0;
+    m_cloud->addFault(std::move(fault));
+    auto provider = DKPermissionDataProviderFactory::permissionDataProviderWithAPIClient(*m_api);
+    std::optional<Error> error;
+    const bool allowed = provider->hasPermission(2, "/Docs", "owner", error);
+    const Outcome outcome = allowed && !error                                       ? Outcome::granted
+                            : error && !DKPermissionDataProvider::isRefusal(*error) ? Outcome::couldNotTell
+                                                                                     : Outcome::refused;
+    EXPECT_EQ(static_cast<int>(outcome), static_cast<int>(param.outcome)) << (error ? error->message : "no error");
+    error.reset();
+    (void)provider->hasPermission(2, "/Docs", "owner", error);
+    EXPECT_EQ(m_cloud->requestsTo("/rest/public/FsMeta/1.0/Docs").size(), param.askedAgainAtOnce ? 2u : 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, FailedCheckTest,
+    ::testing::Values(FailedCheckCase{"ReadOnly", 200, R"({"permission":"READ"})", Outcome::refused, false},
+                      FailedCheckCase{"ErrorsAnswer", 200, R"({"Errors":{"description":"no"}})", Outcome::refused, true},
+                      FailedCheckCase{"Forbidden", 403, R"({"error":"forbidden"})", Outcome::refused, true},
+                      FailedCheckCase{"UnknownFolder", 404, R"({"error":"not found"})", Outcome::refused, true},
+                      FailedCheckCase{"ServerError", 500, R"({"error":"down"})", Outcome::couldNotTell, true},
+                      FailedCheckCase{"NotADictionary", 200, "[1]", Outcome::couldNotTell, true},
+                      FailedCheckCase{"ConnectionDropped", 0, "", Outcome::couldNotTell, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(CloudFixture, ChildFoldersAreRememberedAndExpiredAnswersRefreshInTheBackground)
 {
     m_cloud->addFault({.method = "GET", .path = "/rest/public/FsMeta/1.0/Docs", .status = 200, .times = 1,

@@ -26,6 +26,7 @@ public:
         std::string path;
         std::string contents;
         std::optional<std::string> replacedEntryId;
+        std::filesystem::path localPath;  // the copy the engine prepares the upload from
     };
     void uploadFileAtPath(const std::string& path, const std::filesystem::path& localPath,
                           const std::optional<std::string>& replacedEntryId) override
@@ -33,7 +34,7 @@ public:
         std::ifstream file(localPath, std::ios::binary);
         std::string contents{std::istreambuf_iterator<char>(file), {}};
         std::lock_guard lock(m_mutex);
-        m_uploads.push_back({path, contents, replacedEntryId});
+        m_uploads.push_back({path, contents, replacedEntryId, localPath});
         m_inProgress.insert(Unicode::lowercased(path));
         m_steps.push_back("upload " + path);
     }
@@ -211,6 +212,10 @@ protected:
         m_readPath.chunkCacheSpace->setGiveUpCopy([this](const std::string& path, const std::function<bool()>& remove) {
             auto fuse = m_fuseForCache.load();
             return fuse && fuse->giveUpCacheCopy(path, remove);
+        });
+        m_readPath.downloadedFilesStorage->setReplaceCopy([this](const std::string& path, const std::function<bool()>& replace) {
+            auto fuse = m_fuseForCache.load();
+            return fuse ? fuse->replaceUnusedCacheCopy(path, replace) : replace();
         });
     }
     void TearDown() override
