@@ -1,7 +1,9 @@
 // OrvaneLauncherHelper: the login item. The desktop's autostart entry starts it at login; it starts the
 // OrvaneConnect installed in its own folder and ends. Only that program is started: the folder comes
 // from the helper's own executable (/proc/self/exe, links resolved), never from the environment, the
-// working folder or a parent folder, and a link at OrvaneConnect's place is refused.
+// working folder or a parent folder, and a link at OrvaneConnect's place is refused. It starts it with
+// "--login-item": an application that runs already (started by hand before the login item came to it)
+// then shows nothing.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -25,7 +27,8 @@ int main(int, char**)
         return 1;
     }
     // The helper's process becomes OrvaneConnect: nothing of the helper stays behind.
-    char* arguments[] = {const_cast<char*>(program.c_str()), nullptr};
+    char loginItem[] = "--login-item";
+    char* arguments[] = {const_cast<char*>(program.c_str()), loginItem, nullptr};
     ::execv(program.c_str(), arguments);
     std::fprintf(stderr, "OrvaneConnect Login Item: cannot start %s: %s\n", program.c_str(), std::strerror(errno));
     return 1;
