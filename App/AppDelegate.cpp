@@ -956,6 +956,15 @@ void AppDelegate::setupURLEventsListener()
         parts.driveConnector = m_driveConnector;
         parts.openFileManager = m_openFileManager;
     }
+    // A later start of the program: the main user interface comes forward, unless the login item started it.
+    parts.reopen = [weakSelf = weak_from_this()](bool show) {
+        auto self = weakSelf.lock();
+        if (!self)
+            return;
+        logger()->info("Application started again", {{"show", show}});
+        if (show && self->m_userInterface)
+            self->m_userInterface->showMainUserInterface();
+    };
     auto composed = URLEventsListenerComposer::compose(std::move(parts));
     std::lock_guard lock(m_mutex);
     m_urlEventsListener = std::move(composed.urlEventsListener);

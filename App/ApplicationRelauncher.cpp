@@ -47,13 +47,16 @@ bool ApplicationRelauncher::relaunch(pid_t waitFor, const std::filesystem::path&
     posix_spawnattr_setsigmask(&attributes, &noSignals);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
-    // The new process learns that it was relaunched, so it can tell whether its session is still there.
+    // The new process learns that it was relaunched, so it can tell whether its session is still there,
+    // and which process it replaces, whose lock it waits for.
     std::vector<std::string> environment;
     const std::string marker = std::string(SessionPresence::kRelaunchedVariable) + "=";
+    const std::string replaced = std::string(kRelaunchedFromVariable) + "=";
     for (char** entry = environ; entry && *entry; ++entry)
-        if (!std::string_view(*entry).starts_with(marker))
+        if (!std::string_view(*entry).starts_with(marker) && !std::string_view(*entry).starts_with(replaced))
             environment.emplace_back(*entry);
     environment.push_back(marker + "1");
+    environment.push_back(replaced + std::to_string(waitFor));
     std::vector<char*> envp;
     for (auto& entry : environment)
         envp.push_back(entry.data());

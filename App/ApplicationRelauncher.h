@@ -2,7 +2,9 @@
 // waits (bounded) until the old process is gone, then executes the program. The program's path and its
 // arguments travel as arguments of that script, never as text of a shell line, so no character in them
 // can change the command. A restart that comes before the URLs the program was started with were
-// handled passes them on, so the new process handles them.
+// handled passes them on, so the new process handles them. The new process learns which process it
+// replaces (ORVANE_RELAUNCHED_FROM), so that it waits for that one's instance lock instead of taking it for
+// a running application.
 #pragma once
 
 #include <filesystem>
@@ -13,6 +15,9 @@
 // Stateless. Thread-safe: all methods.
 class ApplicationRelauncher {
 public:
+    // The process id of the process a relaunched program replaces, in its environment.
+    static constexpr const char* kRelaunchedFromVariable = "ORVANE_RELAUNCHED_FROM";
+
     // The script: $1 is the process to wait for (at most 100 steps of a tenth of a second: a parent that
     // never reaps the old process must not hold the new one back for good), the rest the program and its
     // arguments.

@@ -35,7 +35,8 @@ URLEventsListenerComposer::Composed URLEventsListenerComposer::compose(Parts par
     };
     Composed composed;
     composed.urlEventsListener = std::make_shared<URLEventsListener>(std::move(collaborators));
-    composed.urlEventsCallsDelegate = std::make_shared<URLEventsCallsDelegate>(composed.urlEventsListener, DispatchQueue::main());
+    composed.urlEventsCallsDelegate = std::make_shared<URLEventsCallsDelegate>(composed.urlEventsListener, DispatchQueue::main(),
+                                                                              std::move(parts.reopen));
     if (parts.serverCallsDispatcher)
         parts.serverCallsDispatcher->setDelegate(composed.urlEventsCallsDelegate, URLEventsCallsDelegate::kPrefix);
     return composed;

@@ -2,7 +2,9 @@
 // OrvaneConnect of its own installation and ends: the one in its own folder (the package's), or in a build
 // tree the build's App/OrvaneConnect (Platform/Paths/ProgramLocations.h). Only that program is started: its
 // place comes from the helper's own executable (/proc/self/exe, links resolved), never from the
-// environment, the working folder or a parent folder, and a link at OrvaneConnect's place is refused.
+// environment, the working folder or a parent folder, and a link at OrvaneConnect's place is refused. It
+// starts it with "--login-item": an application that runs already (started by hand before the login item
+// came to it) then shows nothing.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -28,7 +30,8 @@ int main(int, char**)
         return 1;
     }
     // The helper's process becomes OrvaneConnect: nothing of the helper stays behind.
-    char* arguments[] = {const_cast<char*>(program.c_str()), nullptr};
+    char loginItem[] = "--login-item";
+    char* arguments[] = {const_cast<char*>(program.c_str()), loginItem, nullptr};
     ::execv(program.c_str(), arguments);
     std::fprintf(stderr, "OrvaneConnect Login Item: cannot start %s: %s\n", program.c_str(), std::strerror(errno));
     return 1;

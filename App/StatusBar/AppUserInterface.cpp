@@ -229,6 +229,16 @@ void AppUserInterface::cyclePopoverMenuVisibility()
         m_mainFlowController->showUI(m_statusBarItem ? m_statusBarItem->statusItemView() : nullptr, true);
 }
 
+void AppUserInterface::showMainUserInterface()
+{
+    if (!m_mainFlowController) {
+        Logger::sharedLogger()->info("Asked to show the main user interface before it exists; nothing opens");
+        return;
+    }
+    // Also when it shows already: showing raises it and gives it the focus.
+    m_mainFlowController->showUI(m_statusBarItem ? m_statusBarItem->statusItemView() : nullptr, true);
+}
+
 void AppUserInterface::setupSyncStatusUpdates(const std::shared_ptr<OVSyncStatusNotifierProtocol>& notifier)
 {
     if (!notifier)

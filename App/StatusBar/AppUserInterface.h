@@ -75,6 +75,9 @@ public:
     void setupStatusBarItem();
     // Hides the main user interface when it shows, else shows it by the tray icon.
     void cyclePopoverMenuVisibility();
+    // The program was started again while this one runs: the main user interface shows (the popover by
+    // the tray icon, or the main window), raised and given the focus. Nothing before setupMainUI.
+    void showMainUserInterface();
     // Each reported sync status sets the icon's state (by the status table) and its tooltip text; the
     // main user interface set up afterwards shows the same notifier's status.
     void setupSyncStatusUpdates(const std::shared_ptr<OVSyncStatusNotifierProtocol>& notifier);

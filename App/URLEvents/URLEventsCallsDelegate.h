@@ -1,9 +1,15 @@
-// The IPC call through which a second start of the application hands its URL to the running one:
-// "urlevents_open_url" with {"secretURL": the URL}. The parameter's name keeps the URL out of the IPC
-// call log, since a single-sign-on return carries its code in the query. The URL is handed to the listener
-// on the main queue; the reply only says that it was taken.
+// The IPC calls through which a later start of the application reaches the running one:
+// - "urlevents_open_url" with {"secretURL": the URL} hands its URL over. The parameter's name keeps the URL
+//   out of the IPC call log, since a single-sign-on return carries its code in the query. The URL is
+//   handed to the listener on the main queue; the reply only says that it was taken.
+// - "urlevents_reopen" with {"show": true or false}: the program was started again (from its menu entry
+//   or a terminal: show; by the login item: do not). The reopening runs on the main queue and the reply
+//   waits (bounded) for it: {"status": "accepted"} once it ran, {"status": "busy"} when the main queue did
+//   not come to it in time, so the later start can tell a running application from one that hangs.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <memory>
 
 #include "App/URLEvents/URLEventsListener.h"
@@ -17,15 +23,28 @@ public:
     static constexpr const char* kPrefix = "urlevents";
     static constexpr const char* kOpenURLMethod = "urlevents_open_url";
     static constexpr const char* kURLKey = "secretURL";
+    static constexpr const char* kReopenMethod = "urlevents_reopen";
+    static constexpr const char* kShowKey = "show";
+    // How long a reopening call waits for the main queue; below the caller's call time-out, so that the
+    // caller hears "busy" rather than nothing.
+    static constexpr auto kReopenAnswerLimit = std::chrono::seconds(2);
 
-    URLEventsCallsDelegate(std::weak_ptr<URLEventsListener> listener, DispatchQueuePtr queue);
+    // What a reopening does on the queue, with whether to show the application (none: nothing is done,
+    // the call is still answered once the queue ran it).
+    using Reopen = std::function<void(bool show)>;
 
-    // kOpenURLMethod with a text kURLKey: {"status": "accepted"}; anything else: an error.
+    URLEventsCallsDelegate(std::weak_ptr<URLEventsListener> listener, DispatchQueuePtr queue, Reopen reopen = {});
+
+    // kOpenURLMethod with a text kURLKey: {"status": "accepted"}; kReopenMethod: {"status": "accepted"} or
+    // {"status": "busy"} (a missing or non-Boolean kShowKey shows); anything else: an error.
     std::optional<nlohmann::json> didReceiveCall(const std::string& method, const nlohmann::json& params,
                                                  std::optional<Error>& error) override;
 
 private:
+    nlohmann::json reopen(const nlohmann::json& params);
+
     // Set once in the constructor.
     const std::weak_ptr<URLEventsListener> m_listener;
     const DispatchQueuePtr m_queue;
+    const Reopen m_reopen;
 };

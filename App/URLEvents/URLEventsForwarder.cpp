@@ -41,7 +41,7 @@ bool URLEventsForwarder::forward(const std::vector<std::string>& urls) const
 {
     auto deadline = std::chrono::steady_clock::now() + m_limit;
     for (const auto& url : urls) {
-        while (!forwardOnce(url)) {
+        while (call(URLEventsCallsDelegate::kOpenURLMethod, nlohmann::json{{URLEventsCallsDelegate::kURLKey, url}}) != Attempt::taken) {
             if (std::chrono::steady_clock::now() + kRetryInterval >= deadline)
                 return false;
             std::this_thread::sleep_for(kRetryInterval);  // the first start is still coming up
@@ -50,30 +50,53 @@ bool URLEventsForwarder::forward(const std::vector<std::string>& urls) const
     return true;
 }
 
-bool URLEventsForwarder::forwardOnce(const std::string& url) const
+URLEventsForwarder::Attempt URLEventsForwarder::call(const std::string& method, const nlohmann::json& params) const
 {
     auto bytes = readWholeFile(m_locations.applicationSupportFolder / OrvaneDriveIPCConfiguration::kPortsFileName);
     if (!bytes)
-        return false;
+        return Attempt::noServer;
     auto ports = nlohmann::json::parse(*bytes, nullptr, false);
     auto runtimeFolder = m_locations.runtimeFolder.lexically_normal();
     auto api = localEndpoint(ports, "api", runtimeFolder);
     auto notifications = localEndpoint(ports, "notifications", runtimeFolder);
     if (!api || !notifications)
-        return false;
+        return Attempt::noServer;
     auto configuration = DKIPCTransportConfiguration::configuration(*api, *notifications, DKIPCTransportConfiguration::client);
     configuration.receiveTimeout = std::chrono::duration_cast<std::chrono::milliseconds>(kCallTimeout);
     auto client = OrvaneDriveClientFactory::clientWithTransportConfiguration(configuration);
     if (!client->connect())
-        return false;
-    auto answer = std::make_shared<std::promise<bool>>();
+        return Attempt::noServer;
+    auto answer = std::make_shared<std::promise<Attempt>>();
     auto answered = answer->get_future();
     client->callMethod(
-        URLEventsCallsDelegate::kOpenURLMethod, nlohmann::json{{URLEventsCallsDelegate::kURLKey, url}},
-        [answer](const nlohmann::json& result) { answer->set_value(result.value("status", "") == "accepted"); },
-        [answer](const Error&) { answer->set_value(false); });
+        method, params,
+        [answer](const nlohmann::json& result) {
+            auto status = result.is_object() ? result.value("status", "") : std::string();
+            answer->set_value(status == "accepted" ? Attempt::taken : status == "busy" ? Attempt::busy : Attempt::refused);
+        },
+        [answer](const Error& error) {
+            // An error the server replied with is an answer; a transport's (its time-out) is none.
+            answer->set_value(error.domain == OrvaneDriveClient::kReplyErrorDomain ? Attempt::refused : Attempt::silent);
+        });
     // The transport's own time-out answers the call; the wait is only a bound against a lost callback.
-    bool taken = answered.wait_for(kCallTimeout * 2) == std::future_status::ready && answered.get();
+    auto attempt = answered.wait_for(kCallTimeout * 2) == std::future_status::ready ? answered.get() : Attempt::silent;
     client->close();
-    return taken;
+    return attempt;
+}
+
+const char* URLEventsForwarder::toString(Attempt attempt)
+{
+    switch (attempt) {
+    case Attempt::taken:
+        return "taken";
+    case Attempt::noServer:
+        return "noServer";
+    case Attempt::refused:
+        return "refused";
+    case Attempt::busy:
+        return "busy";
+    case Attempt::silent:
+        return "silent";
+    }
+    return "unknown";
 }

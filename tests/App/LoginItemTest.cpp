@@ -138,7 +138,7 @@ TEST(LauncherHelper, StartsOnlyTheOrvaneConnectBesideIt)
         std::filesystem::create_directories(programs);
         std::filesystem::copy_file(ORVANE_LAUNCHER_HELPER_PATH, programs / "OrvaneLauncherHelper");
         auto marker = folder / "started";
-        auto script = "#!/bin/sh\necho \"$0\" > '" + marker.string() + "'\n";
+        auto script = "#!/bin/sh\necho \"$0\" \"$@\" > '" + marker.string() + "'\n";
         writeFile(folder / "OrvaneConnect", script, 0755);  // the parent folder's: never started
         if (testCase.besideIt && testCase.asLink)
             std::filesystem::create_symlink(folder / "OrvaneConnect", programs / "OrvaneConnect");
@@ -149,7 +149,7 @@ TEST(LauncherHelper, StartsOnlyTheOrvaneConnectBesideIt)
         EXPECT_EQ(status == 0, testCase.started);
         EXPECT_EQ(isPresent(marker), testCase.started);
         if (testCase.started) {
-            EXPECT_EQ(readText(marker), (programs / "OrvaneConnect").string() + "\n");
+            EXPECT_EQ(readText(marker), (programs / "OrvaneConnect").string() + " --login-item\n");
         }
     }
 }
