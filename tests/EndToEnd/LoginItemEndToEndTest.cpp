@@ -38,7 +38,8 @@ TEST(LoginItemEndToEnd, AutoLaunchOffAndOnRemoveAndWriteTheAutostartEntry)
     ASSERT_TRUE(world.waitForPorts().has_value()) << world.applicationOutput();
     EXPECT_TRUE(waitFor([&] { return isRegularFile(entry); })) << world.applicationOutput();
     auto written = readWholeFile(entry).value_or("");
-    auto helper = std::filesystem::path(ORVANE_CONNECT_PATH).parent_path() / "OrvaneLauncherHelper";
+    // The helper where this installation has it (in a build tree, its own folder beside the application's).
+    auto helper = std::filesystem::path(ORVANE_LAUNCHER_HELPER_PATH);
     EXPECT_NE(written.find("Exec=\"" + helper.string() + "\"\n"), std::string::npos) << written;
 
     auto off = world.runTool({"settings", "auto-launch", "set", "off"});
