@@ -147,20 +147,22 @@ Status FileSystemDownloadedFilesStorage::updateStorage(const download::DownloadI
     // its end).
     running->readHandles.close();
     const auto& temporary = running->temporaryPath;
-    auto item = m_metadata.itemAtPath(info.cloudPath(), MetadataUsageContext::reading);
-    if (!item || !info.status().isSucceeded()) {
-        // Deleted meanwhile, never listed, or failed: nothing becomes a cache copy.
-        return CachePaths::remove(m_downloadCachePath, temporary);
-    }
-    auto keepOut = [&]() -> Status {
-        DKLogInfo("Download kept out of the cache: its copy is open for writing or waits for upload",
-                  (nlohmann::json{{"path", info.cloudPath()}}));
+    if (!info.status().isSucceeded())
+        return CachePaths::remove(m_downloadCachePath, temporary);  // failed: nothing becomes a cache copy
+    auto keepOut = [&](const char* why) -> Status {
+        DKLogInfo(std::string("Download kept out of the cache: ") + why, (nlohmann::json{{"path", info.cloudPath()}}));
         TRY(CachePaths::remove(m_downloadCachePath, temporary));
         // A failure, so that nobody records the copy as this version.
-        return std::unexpected(Error::make(kDomain, EBUSY, "The cache copy of " + info.cloudPath() + " is in use"));
+        return std::unexpected(Error::make(kDomain, EBUSY, "The download of " + info.cloudPath() + " is kept out of the cache: " + why));
     };
+    // Deleted meanwhile, or known only to its folder's listing (a listing on a full disk stores no rows):
+    // nothing becomes a cache copy, and the end is no success, else the version would be recorded as
+    // downloaded with no copy and its reads would fail on the missing file. Its reads go in ranges.
+    if (!m_metadata.itemAtPath(info.cloudPath(), MetadataUsageContext::reading))
+        return keepOut("the file has no stored record");
+    const char* inUse = "its copy is open for writing or waits for upload";
     if (m_cacheCopyInUse && m_cacheCopyInUse(info.cloudPath()))
-        return keepOut();
+        return keepOut(inUse);
     // A download that does not become the cache copy leaves no temporary behind (it would hold the disk,
     // a full one mostly, until the next start).
     auto discard = [&](Error failure) -> Status {
@@ -196,7 +198,7 @@ Status FileSystemDownloadedFilesStorage::updateStorage(const download::DownloadI
     };
     if (!(replaceCopy ? replaceCopy(info.cloudPath(), replace) : replace())) {
         if (!replaced)
-            return keepOut();
+            return keepOut(inUse);
         return discard(posixError(renameError, "Cannot move a download into the cache"));
     }
     if (m_space)

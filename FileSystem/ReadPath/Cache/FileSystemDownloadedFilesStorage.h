@@ -38,8 +38,9 @@ public:
 
     Status prepareStorage(const download::DownloadInfo& info) override;
     Status save(const std::string& data, const download::DownloadInfo& info) override;
-    // Makes a succeeded download the cache copy of its file, unless the copy is in use: then the download
-    // is dropped and the answer is EBUSY (nobody records the copy as this version).
+    // Makes a succeeded download the cache copy of its file, unless the copy is in use or the metadata store
+    // has no record of the file (deleted, or known only to its folder's listing): then the download is
+    // dropped and the answer is EBUSY (nobody records the copy as this version).
     Status updateStorage(const download::DownloadInfo& info) override;
     std::optional<std::string> readData(const download::DownloadInfo& info, std::int64_t offset, std::int64_t size) override;
 

@@ -66,7 +66,8 @@ public:
     // Waits until no full download of `path` (any version, letter case ignored) runs any more, or until
     // `timeout` passed; false on time-out.
     bool waitForFullDownloadsOfPath(const std::string& path, std::chrono::milliseconds timeout);
-    // True for the error of a download the storage kept out of the cache because its copy is in use.
+    // True for the error of a download the storage kept out of the cache (its copy in use, or no stored
+    // record of the file): the reads go in ranges.
     static bool isKeptOutOfCache(const Error& error);
     // `held`, when given, is let go once the engine has taken the request (before its answer is awaited).
     Expected<std::string> randomOffsetRead(const std::string& path, std::int64_t offset, std::int64_t size,

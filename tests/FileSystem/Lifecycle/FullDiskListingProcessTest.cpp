@@ -1,7 +1,8 @@
 // The real daemon with its application-support folder on a small disk that the test fills, through a real
 // mount over the fake cloud: a folder listed for the first time while no row of its listing can be stored
 // lists its files, and each listed file answers stat() with its size and opens, its bytes read or ENOSPC
-// where they cannot be kept, never "No such file or directory"; once room returns the files read whole.
+// where they cannot be kept, never "No such file or directory"; once room returns the files read whole, also
+// when the kernel kept nothing of them.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -78,6 +79,15 @@ protected:
         return read;
     }
 
+    static void dropKernelCache(const fs::path& path)
+    {
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        if (fd < 0)
+            return;
+        (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    }
+
     const std::vector<File> m_files{{"f1.txt", "first file"}, {"Large.bin", bigContents()}};
     std::unique_ptr<SmallDisk> m_disk;
 };
@@ -115,6 +125,9 @@ TEST_F(FullDiskListingProcessTest, FilesOfAFolderListedFirstOnAFullDiskAnswerAnd
 
     m_disk->free();
     for (const auto& file : m_files) {
+        // What the kernel kept of the reads above goes, as under memory pressure: these reads reach the
+        // daemon, whose downloads now succeed.
+        dropKernelCache(mountPath() / "Docs/Fresh" / file.name);
         const auto read = readThroughMount(mountPath() / "Docs/Fresh" / file.name);
         EXPECT_EQ(read.error, 0) << file.name << ": " << std::strerror(read.error) << "\n" << linesOf(allLogs(), file.name);
         EXPECT_TRUE(read.contents == file.contents) << file.name << " read " << read.contents.size() << " bytes";

@@ -16,6 +16,7 @@
 
 #include "FileSystem/ReadPath/Cache/FileHandleReadingPool.h"
 #include "FileSystem/ReadPath/Cache/FileSystemDownloadedFilesStorage.h"
+#include "FileSystem/ReadPath/Cache/OrvaneFileReadManager.h"
 #include "Platform/FileSystem/PositionalIO.h"
 #include "tests/FileSystem/Metadata/MetadataTestSupport.h"
 #include "tests/support/TemporaryFolder.h"
@@ -221,7 +222,13 @@ TEST_F(DownloadedFilesStorageTest, TheEndOfADownloadClosesEveryDescriptorAndLeav
             ASSERT_TRUE(m_storage->deleteItemAtPath("/Docs/a.txt"));
         }
         auto finished = m_files->updateStorage(ended(test.succeeded));
-        EXPECT_TRUE(finished) << finished.error().message;
+        if (test.stillKnown) {
+            EXPECT_TRUE(finished) << finished.error().message;
+        } else {
+            // No success: the engine would record the version as downloaded to a copy that is not its own.
+            ASSERT_FALSE(finished);
+            EXPECT_TRUE(OrvaneFileReadManager::isKeptOutOfCache(finished.error())) << finished.error().message;
+        }
         EXPECT_EQ(contents(m_copy), test.copyAfter);
         EXPECT_FALSE(std::filesystem::exists(temporary()));
         EXPECT_EQ(descriptorsOpenOn(temporary()) + descriptorsOpenOn(m_copy), 0u);

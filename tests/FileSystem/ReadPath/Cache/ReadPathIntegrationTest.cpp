@@ -1,7 +1,7 @@
 // Reads of cloud files against the fake cloud: ranges fetched on demand while the full download becomes
 // the cache copy, a read that meets the download's hand-over to the cache, a later run resuming from the
-// chunks already stored, a copy that is in use left alone, and a file the cloud lost leaving the metadata
-// database.
+// chunks already stored, a copy that is in use left alone, a file the metadata database has no record of,
+// and a file the cloud lost leaving the metadata database.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -276,6 +276,31 @@ TEST_F(ReadPathTest, ACacheCopyInUseIsNeverReplaced)
     EXPECT_EQ(*OrvaneFileReadManager::readFromFile(m_cachePath / "Docs" / "big.bin", 0, 100), "local edits");
     std::error_code error;
     EXPECT_TRUE(std::filesystem::is_empty(m_cachePath / ".DownloadCache" / "docs", error) || error);
+}
+
+// A folder listed on a full disk stores no rows: its files are known to its listing only, and their reads
+// come with the listed item. The full download such a read starts must not leave the version recorded as
+// downloaded without its copy, or every later read goes to the missing copy and fails, room or not.
+TEST_F(ReadPathTest, AFileWithoutAStoredRecordReadsWholeAgainAfterItsDownloadEnded)
+{
+    ASSERT_TRUE(m_storage->deleteItemAtPath("/Docs/big.bin"));
+    auto first = m_readPath.readManager->readFileAtPath("/Docs/big.bin", *m_item, 70'000, 1'000);
+    ASSERT_TRUE(first) << first.error().message;
+    EXPECT_EQ(*first, m_content.substr(70'000, 1'000));
+    ASSERT_TRUE(m_readPath.readManager->waitForFullDownloadsOfPath("/Docs/big.bin", std::chrono::milliseconds(kWait)));
+
+    const auto copy = m_cachePath / "Docs" / "big.bin";
+    if (m_downloaded.downloadedFileAtPath("/Docs/big.bin")) {
+        EXPECT_TRUE(std::filesystem::exists(copy)) << "the version is recorded as downloaded without its copy";
+    }
+    for (int read = 0; read < 2; ++read) {
+        auto again = m_readPath.readManager->readFileAtPath("/Docs/big.bin", *m_item, 0, 400'000);
+        ASSERT_TRUE(again) << "read " << read << ": " << again.error().message;
+        EXPECT_TRUE(*again == m_content) << "read " << read << " gave " << again->size() << " bytes";
+        ASSERT_TRUE(m_readPath.readManager->waitForFullDownloadsOfPath("/Docs/big.bin", std::chrono::milliseconds(kWait)));
+    }
+    std::error_code error;
+    EXPECT_TRUE(std::filesystem::is_empty(m_cachePath / ".DownloadCache" / "docs", error) || error) << "a download was left behind";
 }
 
 TEST_F(ReadPathTest, AFileTheCloudLostLeavesTheDatabase)
