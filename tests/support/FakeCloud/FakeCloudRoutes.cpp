@@ -367,6 +367,8 @@ void FakeCloud::State::handle(const httplib::Request& request, httplib::Response
     }
     changed.notify_all();
     serve(path, request, response, fault);
+    if (fault && fault->holdAnswer)
+        (void)holdUntilReleased(std::move(record));
 }
 
 void FakeCloud::State::serve(const std::string& path, const httplib::Request& request, httplib::Response& response,
