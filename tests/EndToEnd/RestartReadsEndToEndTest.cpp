@@ -20,13 +20,13 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kLabel = "Demo";
-constexpr const char* kLockNotification = "Please check if file is locked by another user.";
 constexpr int kFolders = 5;            // tree/a0 .. tree/a4, as an unpacked archive makes them
 constexpr int kSubfolders = 3;         // aN/b0 .. aN/b2
 constexpr int kFilesPerSubfolder = 4;  // 60 files of 100 to a few thousand bytes
 // The uploads still counted as running at the stop: the last folder the archive writes, as many files as
 // the engine uploads at once (so the files before them have all been answered).
 constexpr const char* kHeldFolder = "Documents/unz/tree/a4/b2";
+constexpr const char* kOlderVersion = "an older version";  // what the cloud holds of them before
 
 std::string readFile(const fs::path& path)
 {
@@ -78,6 +78,12 @@ protected:
     {
         fs::create_directories(world.cloudFolder() / "Documents");
         ASSERT_TRUE(writeFile(world.cloudFolder() / "Documents" / "Plan.txt", "in the cloud before"));
+        for (const auto& [relative, contents] : archiveFiles()) {
+            if (!relative.starts_with(std::string(kHeldFolder) + "/"))
+                continue;
+            fs::create_directories((world.cloudFolder() / relative).parent_path());
+            ASSERT_TRUE(writeFile(world.cloudFolder() / relative, kOlderVersion));
+        }
         ASSERT_TRUE(world.startCloud());
         ASSERT_TRUE(world.startWithMountedDrive(kLabel));
     }
@@ -130,6 +136,13 @@ TEST_P(RestartReads, EveryFileTheCloudHoldsReadsAfterTheDriveStartsAgain)
     for (const auto& [relative, contents] : files)
         if (relative.starts_with(std::string(kHeldFolder) + "/"))
             held.insert(relative);
+    // The held folder's files are in the cloud already, in an older version (SetUp): the archive replaces
+    // them.
+    for (const auto& relative : held) {
+        struct stat status {};
+        ASSERT_TRUE(eventually([&] { return ::stat((mount() / relative).c_str(), &status) == 0 && status.st_size == static_cast<off_t>(std::strlen(kOlderVersion)); }))
+            << relative << " never showed in the mount";
+    }
     // The cloud stores these uploads but their answers wait: the engine still counts them as running.
     world.cloud().addFault({.method = "POST", .path = std::string("/api/v1/fs-content/") + kHeldFolder + "/*", .holdAnswer = true});
 
@@ -196,15 +209,14 @@ TEST_P(RestartReads, EveryFileTheCloudHoldsReadsAfterTheDriveStartsAgain)
     EXPECT_TRUE(eventually([&] { return readFile(world.cloudFolder() / "Documents/unz/tree/a4/b1/after.txt") == "made after the start"; }));
     EXPECT_TRUE(cloudHoldsAll());
 
-    // What the cloud answered before the stop is not uploaded again; no upload failed for a lock.
+    // What the cloud held before the stop, answered or not, is not uploaded again (a replaced file would
+    // name a version the cloud no longer has: a conflict the user would be told of as a lock).
     for (const auto& request : world.cloud().requests()) {
         if (request.method != "POST" || !request.path.starts_with("/api/v1/fs-content/"))
             continue;
         const auto relative = request.path.substr(std::strlen("/api/v1/fs-content/"));
-        EXPECT_TRUE(held.contains(relative) || relative == "Documents/unz/tree/a4/b1/after.txt")
-            << relative << " was uploaded again after the start";
+        EXPECT_EQ(relative, "Documents/unz/tree/a4/b1/after.txt") << relative << " was uploaded again after the start";
     }
-    EXPECT_EQ(world.logs().find(kLockNotification), std::string::npos) << "a notification named a lock nobody holds";
 }
 
 INSTANTIATE_TEST_SUITE_P(RestartReadsEndToEnd, RestartReads,

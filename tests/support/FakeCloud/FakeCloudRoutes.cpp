@@ -166,6 +166,18 @@ std::string rfc1123(std::int64_t seconds)
     return text;
 }
 
+// The modification time an upload names in its "Last-Modified" header (the service keeps it as the
+// file's), else now.
+std::int64_t uploadedModification(const httplib::Request& request)
+{
+    const auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    const auto text = request.get_header_value("Last-Modified");
+    std::tm parts{};
+    if (text.empty() || !::strptime(text.c_str(), "%a, %d %b %Y %H:%M:%S GMT", &parts))
+        return now;
+    return static_cast<std::int64_t>(::timegm(&parts));
+}
+
 nlohmann::json itemJSON(const std::string& path, const Item& item)
 {
     nlohmann::json json = {{"name", path == "/" ? "" : nameOf(path)},
@@ -573,9 +585,7 @@ void FakeCloud::State::serve(const std::string& path, const httplib::Request& re
             Item item;
             item.entryId = std::to_string(nextEntryId++);
             item.size = request.body.size();
-            item.modified = std::chrono::duration_cast<std::chrono::seconds>(
-                                std::chrono::system_clock::now().time_since_epoch())
-                                .count();
+            item.modified = uploadedModification(request);
             index[cloudPath] = item;
             recordAccessLocked(cloudPath);
             bool created = existing == index.end();
@@ -1123,8 +1133,7 @@ bool FakeCloud::State::handleChunkedUpload(const std::string& path, const httpli
     Item item;
     item.entryId = std::to_string(nextEntryId++);
     item.size = wholeSize;
-    item.modified =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    item.modified = uploadedModification(request);
     index[cloudPath] = item;
     recordAccessLocked(cloudPath);
     sendJSON(response, created ? 201 : 200, uploadReplyJSON(cloudPath, item));
