@@ -166,15 +166,14 @@ std::string rfc1123(std::int64_t seconds)
     return text;
 }
 
-// The modification time an upload names in its "Last-Modified" header (the service keeps it as the
-// file's), else now.
-std::int64_t uploadedModification(const httplib::Request& request)
+// The modification time an upload names in its "Last-Modified" header (the service lists it as the
+// file's), if any.
+std::optional<std::int64_t> uploadedModification(const httplib::Request& request)
 {
-    const auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     const auto text = request.get_header_value("Last-Modified");
     std::tm parts{};
     if (text.empty() || !::strptime(text.c_str(), "%a, %d %b %Y %H:%M:%S GMT", &parts))
-        return now;
+        return std::nullopt;
     return static_cast<std::int64_t>(::timegm(&parts));
 }
 
@@ -585,7 +584,10 @@ void FakeCloud::State::serve(const std::string& path, const httplib::Request& re
             Item item;
             item.entryId = std::to_string(nextEntryId++);
             item.size = request.body.size();
-            item.modified = uploadedModification(request);
+            item.modified = std::chrono::duration_cast<std::chrono::seconds>(
+                                std::chrono::system_clock::now().time_since_epoch())
+                                .count();
+            item.lastModified = uploadedModification(request);
             index[cloudPath] = item;
             recordAccessLocked(cloudPath);
             bool created = existing == index.end();
@@ -634,7 +636,7 @@ void FakeCloud::State::serve(const std::string& path, const httplib::Request& re
                 else
                     files.push_back({{"path", it->first}, {"name", nameOf(it->first)}, {"entry_id", child.entryId},
                                      {"group_id", "g" + child.entryId}, {"size", child.size},
-                                     {"last_modified", rfc1123(child.modified)}, {"uploaded", child.modified * 1000},
+                                     {"last_modified", rfc1123(child.lastModified.value_or(child.modified))}, {"uploaded", child.modified * 1000},
                                      {"uploaded_by", "owner"}, {"locked", child.lock.has_value()}});
             }
             nlohmann::json listing{{"path", cloudPath}, {"etag", etag}, {"items", items},
@@ -741,7 +743,7 @@ void FakeCloud::State::serve(const std::string& path, const httplib::Request& re
         }
         std::error_code error;
         std::filesystem::create_directory(diskPath(cloudPath), error);
-        Item item{true, std::to_string(nextEntryId++), 0, 0, std::nullopt};
+        Item item{true, std::to_string(nextEntryId++), 0, 0, std::nullopt, std::nullopt};
         index[cloudPath] = item;
         sendJSON(response, 201, itemJSON(cloudPath, item));
         return;
@@ -1133,7 +1135,9 @@ bool FakeCloud::State::handleChunkedUpload(const std::string& path, const httpli
     Item item;
     item.entryId = std::to_string(nextEntryId++);
     item.size = wholeSize;
-    item.modified = uploadedModification(request);
+    item.modified =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    item.lastModified = uploadedModification(request);
     index[cloudPath] = item;
     recordAccessLocked(cloudPath);
     sendJSON(response, created ? 201 : 200, uploadReplyJSON(cloudPath, item));
