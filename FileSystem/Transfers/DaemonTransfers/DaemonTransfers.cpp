@@ -11,6 +11,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <map>
+#include <set>
 
 #include "Common/CloudPath/CloudPath.h"
 #include "Common/Database/OrvaneDriveDb.h"
@@ -158,10 +159,9 @@ private:
     InMemoryDownloadedFilesDataProvider* m_downloadedFiles = nullptr;
     std::function<void(const std::string& title, const std::string& body)> m_presentNotification;
     std::function<std::optional<std::vector<FileSystemItem>>(const std::string& folder)> m_cloudFilesInFolder;
-    // Used by startUploading() only (under m_mutex): the cloud's files by lower-cased folder, asked once;
-    // none for a folder the cloud could not be asked about.
+    // Used by startUploading() only: the cloud's files by lower-cased folder, asked before the resume;
+    // none (or no entry) for a folder the cloud could not be asked about.
     std::map<std::string, std::optional<std::vector<FileSystemItem>>> m_cloudFolders GUARDED_BY(m_mutex);
-    bool m_cloudUnreachable GUARDED_BY(m_mutex) = false;  // a listing failed: the start asks no more
 };
 
 Status RealDaemonTransfers::assemble(DaemonTransfersConfiguration c)
@@ -316,9 +316,35 @@ Status RealDaemonTransfers::assemble(DaemonTransfersConfiguration c)
 
 void RealDaemonTransfers::startUploading()
 {
+    // The folders of what an earlier run left to resume, asked of the cloud outside the lock (the closes
+    // that hand files over take it meanwhile); a folder the cloud cannot be asked about, and those after
+    // it, are judged by the stored items.
+    std::set<std::string> folders;
+    {
+        MutexLock lock(m_mutex);
+        if (!m_gateway || m_shutDown)
+            return;
+        if (auto prepared = m_gateway->repositoryGroup()->preparedUploads()->findAll())
+            for (const auto& upload : *prepared)
+                folders.insert(CloudPath::parent(upload.cloudPath));
+        if (m_handOffs)
+            for (const auto& entry : m_handOffs->pending())
+                folders.insert(CloudPath::parent(entry.cloudPath));
+    }
+    std::map<std::string, std::optional<std::vector<FileSystemItem>>> listed;
+    for (const auto& folder : folders) {
+        if (!m_cloudFilesInFolder)
+            break;
+        auto files = m_cloudFilesInFolder(folder);
+        const bool answered = files.has_value();
+        listed.emplace(upload::lowercasedPath(folder), std::move(files));
+        if (!answered)
+            break;
+    }
     MutexLock lock(m_mutex);
     if (!m_gateway || m_shutDown)
         return;
+    m_cloudFolders = std::move(listed);
     dropUploadsTheCloudHolds();
     m_gateway->startUploading();
     if (!m_handOffs) {
@@ -377,18 +403,8 @@ bool RealDaemonTransfers::isVersion(const FileSystemItem& item, const std::optio
 bool RealDaemonTransfers::cloudHoldsVersion(const std::string& cloudPath, const std::optional<std::string>& replacedEntryId,
                                             std::int64_t size, double modifiedSeconds)
 {
-    const auto folder = CloudPath::parent(cloudPath);
-    const auto key = upload::lowercasedPath(folder);
-    auto found = m_cloudFolders.find(key);
-    if (found == m_cloudFolders.end()) {
-        std::optional<std::vector<FileSystemItem>> files;
-        if (m_cloudFilesInFolder && !m_cloudUnreachable) {
-            files = m_cloudFilesInFolder(folder);
-            m_cloudUnreachable = !files;
-        }
-        found = m_cloudFolders.emplace(key, std::move(files)).first;
-    }
-    if (found->second) {
+    auto found = m_cloudFolders.find(upload::lowercasedPath(CloudPath::parent(cloudPath)));
+    if (found != m_cloudFolders.end() && found->second) {
         const auto path = upload::lowercasedPath(Unicode::precomposed(cloudPath));
         for (const auto& item : *found->second)
             if (upload::lowercasedPath(item.path()) == path)
