@@ -544,6 +544,15 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
         if (auto fuse = link->get())
             fuse->uploadFinished(cloudPath, entryId);
     };
+    // Asked of the cloud as it is, outside the listing provider: nothing is stored or cached by it.
+    transfers.cloudFilesInFolder = [webAPI = parts->webAPI](const std::string& folder) -> std::optional<std::vector<FileSystemItem>> {
+        std::optional<std::string> noETag;
+        std::optional<Error> error;
+        auto response = webAPI->listFolder(folder, noETag, error);
+        if (!response || !response->responseObject || !response->responseObject->is_object())
+            return std::nullopt;
+        return DaemonTransfers::cloudFilesOfListing(*response->responseObject);
+    };
     auto built = DaemonTransfers::build(std::move(transfers));
     if (!built)
         return makeUnexpected(built.error());

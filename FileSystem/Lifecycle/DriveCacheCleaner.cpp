@@ -20,6 +20,19 @@ std::optional<fs::path> DriveCacheCleaner::safeRelativePath(const std::string& p
     return relative;
 }
 
+std::vector<std::string> DriveCacheCleaner::symbolicLinks(const fs::path& cacheFolder)
+{
+    std::vector<std::string> links;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(cacheFolder, fs::directory_options::skip_permission_denied, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+        std::error_code step;
+        if (fs::is_symlink(it->symlink_status(step)))
+            links.push_back(it->path().lexically_relative(cacheFolder).generic_string());
+    }
+    return links;
+}
+
 bool DriveCacheCleaner::restoreLeftoverTempCache(const Paths& paths)
 {
     std::error_code error;
@@ -30,12 +43,13 @@ bool DriveCacheCleaner::restoreLeftoverTempCache(const Paths& paths)
     bool restored = true;
     for (auto it = fs::recursive_directory_iterator(paths.tempCacheFolder, error);
          !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
-        if (it->is_directory(error))
+        // A link is moved as itself, whatever it points at.
+        std::error_code step;
+        if (fs::is_directory(it->symlink_status(step)))
             continue;
         auto relative = it->path().lexically_relative(paths.tempCacheFolder);
         auto destination = paths.cacheFolder / relative;
-        std::error_code step;
-        if (fs::exists(destination, step))
+        if (fs::exists(fs::symlink_status(destination, step)))
             continue;
         fs::create_directories(destination.parent_path(), step);
         fs::rename(it->path(), destination, step);
@@ -66,8 +80,12 @@ void DriveCacheCleaner::cleanCache(const Paths& paths, const std::optional<std::
                                         {{"drivename", paths.driveName}});
         return;
     }
+    // The symbolic links made on the drive live only here: they stay beside the waiting files.
+    std::vector<std::string> kept = *filesToUpload;
+    for (auto& link : symbolicLinks(paths.cacheFolder))
+        kept.push_back(std::move(link));
     std::error_code error;
-    if (filesToUpload->empty()) {
+    if (kept.empty()) {
         fs::remove_all(paths.cacheFolder, error);
         if (error)
             Logger::sharedLogger()->error("Couldn't remove .Cache directory",
@@ -76,7 +94,7 @@ void DriveCacheCleaner::cleanCache(const Paths& paths, const std::optional<std::
     }
 
     bool parkedAll = true;
-    for (const auto& file : *filesToUpload) {
+    for (const auto& file : kept) {
         auto relative = safeRelativePath(file);
         if (!relative)
             continue;
@@ -89,7 +107,7 @@ void DriveCacheCleaner::cleanCache(const Paths& paths, const std::optional<std::
                                           {{"error", step.message()},
                                            {"tempFolderPath", destination.parent_path().string()}});
         }
-        if (!fs::exists(source, step))
+        if (!fs::exists(fs::symlink_status(source, step)))
             continue;  // a waiting file that is not cached has nothing to keep
         fs::rename(source, destination, step);
         if (step) {

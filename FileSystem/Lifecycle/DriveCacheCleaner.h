@@ -1,8 +1,8 @@
 // Empties a drive's cache folder at start and at unmount while keeping the files that still wait for
-// upload: those are parked in the drive's temporary cache folder, the cache folder is removed, and the
-// temporary folder takes its place. The temporary folder is removed only once that move has succeeded, so
-// a failure at any step never loses a waiting file; a temporary folder left by an interrupted run is
-// brought back first.
+// upload and the symbolic links made on the drive (which exist nowhere else): those are parked in the
+// drive's temporary cache folder, the cache folder is removed, and the temporary folder takes its place.
+// The temporary folder is removed only once that move has succeeded, so a failure at any step never loses
+// a waiting file; a temporary folder left by an interrupted run is brought back first.
 #pragma once
 
 #include <filesystem>
@@ -39,7 +39,8 @@ public:
     static constexpr const char* kDownloadCacheName = ".DownloadCache";
     static constexpr const char* kChunkCacheName = ".ChunkCache";
 
-    // `filesToUpload`: the waiting files' paths relative to the cache folder, in list order; none when the
+    // `filesToUpload`: the waiting files' paths relative to the cache folder, in list order (the links
+    // found in the cache folder are kept after them); none when the
     // upload store cannot tell (the cache is then kept as it is, since any file in it may be waiting).
     // A leading "/" is dropped; paths that climb out of the cache folder are skipped. `removeTempCacheFolder`
     // removes the (now empty) temporary folder; it runs only after the move back succeeded.
@@ -55,5 +56,7 @@ public:
 
 private:
     static bool restoreLeftoverTempCache(const Paths& paths);
+    // The symbolic links below the cache folder, relative to it.
+    static std::vector<std::string> symbolicLinks(const std::filesystem::path& cacheFolder);
     static std::optional<std::filesystem::path> safeRelativePath(const std::string& path);
 };

@@ -1,19 +1,30 @@
 // The wiring of one drive's transfer engines, and their orderly end. Shutdown order: the adapters stop
 // taking work, the uploader cancels its requests and swallows their callbacks (what the engine last
 // recorded stays in the database, to be resumed), the engine's queues run dry, the gateway goes, the
-// locks this client took are released, then the database closes and the loggers flush.
+// locks this client took are released, then the database closes and the loggers flush. At the next start
+// an upload so recorded whose version the cloud holds already (its answer was lost with the end) is
+// dropped, not sent again.
 #include "FileSystem/Transfers/DaemonTransfers/DaemonTransfers.h"
 
-#include <condition_variable>
+#include <sys/stat.h>
 
+#include <cmath>
+#include <condition_variable>
+#include <map>
+#include <set>
+
+#include "Common/CloudPath/CloudPath.h"
 #include "Common/Database/OrvaneDriveDb.h"
 #include "Common/EventBus/DispatchQueueTimerScheduler.h"
 #include "Common/EventBus/OVListenersDispatcher.h"
+#include "Common/FileManager/TextExtensions.h"
 #include "Common/IPC/OrvaneDriveClient/OrvaneDriveClient.h"
 #include "Common/Logger/DKLoggerRotatedFileBackend.h"
 #include "Common/Logger/ZDLoggerFactory.h"
 #include "Common/UserInfo/OrvaneUserInfo.h"
+#include "Common/Unicode/Unicode.h"
 #include "Components/Locking/LockingLogger.h"
+#include "FileSystem/Metadata/MetadataStorage.h"
 #include "FileSystem/ReadPath/Cache/CachePaths.h"
 #include "FileSystem/ReadPath/Cache/InMemoryDownloadedFilesDataProvider.h"
 #include "FileSystem/Transfers/DaemonTransfers/CancelledUploadsFolder.h"
@@ -34,6 +45,8 @@
 #include "Platform/Dispatch/Mutex.h"
 #include "Platform/Localization/LocalizedStrings.h"
 #include "Platform/Paths/DesktopFolder.h"
+#include "Upload/UploadJson.h"
+#include "Upload/UploadPaths.h"
 
 namespace {
 
@@ -105,6 +118,19 @@ private:
     // A copy written by an open that never ended: moved to the cancelled uploads, never uploaded. False
     // when it could not be moved (its note is kept for the next start).
     bool keepUnreleasedWrite(const UploadHandOffJournal::Entry& entry, bool& moved);
+    // Whether the cloud holds this version of the file already: the cloud's listing of its folder (or,
+    // when the cloud cannot be asked, the stored item the last listing or the upload's own answer left)
+    // has it as a version other than the one the upload was to replace, of the version's size and
+    // modification time (to the second, the listing's precision).
+    bool cloudHoldsVersion(const std::string& cloudPath, const std::optional<std::string>& replacedEntryId,
+                           std::int64_t size, double modifiedSeconds) REQUIRES(m_mutex);
+    static bool isVersion(const FileSystemItem& item, const std::optional<std::string>& replacedEntryId,
+                          std::int64_t size, double modifiedSeconds);
+    // Drops the prepared uploads an earlier run left whose version the cloud holds already, with the older
+    // versions of their paths: their uploads ended at the service while the daemon stopped before it heard
+    // the answer. Sent again, they would replace the cloud's file with itself, or name a version the
+    // cloud no longer has (a conflict the user would be told of). Before the engine replays its records.
+    void dropUploadsTheCloudHolds() REQUIRES(m_mutex);
 
     // Taken by every entry point (none of them runs during shutdown()) and by assemble(). What shutdown()
     // resets is guarded by it; the rest is set by assemble(), before any other thread sees this object,
@@ -126,10 +152,16 @@ private:
     std::shared_ptr<UploadHandOffJournal> m_handOffs GUARDED_BY(m_mutex);  // null when it could not be opened
     std::function<bool(const std::string& id)> m_preparedRecordExists GUARDED_BY(m_mutex);
     std::filesystem::path m_cacheFolder;
+    std::filesystem::path m_uploadCacheFolder;
+    MetadataStorage* m_metadataDb = nullptr;  // outlives the transfers (the mount's storage)
     std::shared_ptr<Logger> m_logger;
     std::optional<CancelledUploadsFolder> m_cancelledUploads;
     InMemoryDownloadedFilesDataProvider* m_downloadedFiles = nullptr;
     std::function<void(const std::string& title, const std::string& body)> m_presentNotification;
+    std::function<std::optional<std::vector<FileSystemItem>>(const std::string& folder)> m_cloudFilesInFolder;
+    // Used by startUploading() only: the cloud's files by lower-cased folder, asked before the resume;
+    // none (or no entry) for a folder the cloud could not be asked about.
+    std::map<std::string, std::optional<std::vector<FileSystemItem>>> m_cloudFolders GUARDED_BY(m_mutex);
 };
 
 Status RealDaemonTransfers::assemble(DaemonTransfersConfiguration c)
@@ -264,6 +296,9 @@ Status RealDaemonTransfers::assemble(DaemonTransfersConfiguration c)
         errors.logger->error("Unable to open the upload hand-off journal", {{"error", journal.error().message}});
     }
     m_cacheFolder = c.cacheFolder;
+    m_uploadCacheFolder = c.uploadCacheFolder;
+    m_metadataDb = c.metadataDb;
+    m_cloudFilesInFolder = c.cloudFilesInFolder;
     m_logger = logger;
     m_cancelledUploads.emplace(c.cancelledUploadsFolder.empty() ? DesktopFolder::cancelledUploadsPath() : c.cancelledUploadsFolder,
                                c.driveName, c.cacheFolder);
@@ -281,12 +316,41 @@ Status RealDaemonTransfers::assemble(DaemonTransfersConfiguration c)
 
 void RealDaemonTransfers::startUploading()
 {
+    // The folders of what an earlier run left to resume, asked of the cloud outside the lock (the closes
+    // that hand files over take it meanwhile); a folder the cloud cannot be asked about, and those after
+    // it, are judged by the stored items.
+    std::set<std::string> folders;
+    {
+        MutexLock lock(m_mutex);
+        if (!m_gateway || m_shutDown)
+            return;
+        if (auto prepared = m_gateway->repositoryGroup()->preparedUploads()->findAll())
+            for (const auto& upload : *prepared)
+                folders.insert(CloudPath::parent(upload.cloudPath));
+        if (m_handOffs)
+            for (const auto& entry : m_handOffs->pending())
+                folders.insert(CloudPath::parent(entry.cloudPath));
+    }
+    std::map<std::string, std::optional<std::vector<FileSystemItem>>> listed;
+    for (const auto& folder : folders) {
+        if (!m_cloudFilesInFolder)
+            break;
+        auto files = m_cloudFilesInFolder(folder);
+        const bool answered = files.has_value();
+        listed.emplace(upload::lowercasedPath(folder), std::move(files));
+        if (!answered)
+            break;
+    }
     MutexLock lock(m_mutex);
     if (!m_gateway || m_shutDown)
         return;
+    m_cloudFolders = std::move(listed);
+    dropUploadsTheCloudHolds();
     m_gateway->startUploading();
-    if (!m_handOffs)
+    if (!m_handOffs) {
+        m_cloudFolders.clear();
         return;
+    }
     // Files an earlier run was handed, or released and noted, and whose prepared record was never
     // written: handed over again while their copy is there (the new prepare replaces a note in the
     // journal). The others the engine resumes. A copy written by an open that was never released is no
@@ -304,20 +368,91 @@ void RealDaemonTransfers::startUploading()
             kept += moved ? 1 : 0;
             continue;
         }
-        std::error_code code;
         auto copy = CachePaths::join(m_cacheFolder, entry.cloudPath);
-        const bool present = copy && std::filesystem::is_regular_file(*copy, code);
-        m_logger->info("Resuming a file handed to upload before the last end", {{"path", entry.cloudPath}, {"present", present}});
-        if (present)
+        struct stat status {};
+        const bool present = copy && ::stat(copy->c_str(), &status) == 0 && S_ISREG(status.st_mode);
+        // A copy the cloud holds already went up before the end: its answer never came.
+        const bool uploaded = present && cloudHoldsVersion(entry.cloudPath, entry.entryId, status.st_size,
+                                                           static_cast<double>(status.st_mtim.tv_sec));
+        m_logger->info("Resuming a file handed to upload before the last end",
+                       {{"path", entry.cloudPath}, {"present", present}, {"inTheCloud", uploaded}});
+        if (present && !uploaded)
             m_gateway->commander().upload(entry.cloudPath, entry.groupId, entry.entryId);
         m_handOffs->forget(entry.id);
     }
+    m_cloudFolders.clear();
     // Told as a cancelled upload is.
     if (kept > 0 && m_presentNotification)
         m_presentNotification(
             localizedString("SkippedFiles", "com.orvane.skippedFiles.userNotification.error.title.unableToSyncFile", "Unable to sync file."),
             localizedString("SkippedFiles", "com.orvane.skippedFiles.confirmation.message",
                             "Changes won\u2019t sync to the Cloud. Find your file on desktop in \u201cOrvane Cancelled Uploads\u201d folder."));
+}
+
+bool RealDaemonTransfers::isVersion(const FileSystemItem& item, const std::optional<std::string>& replacedEntryId,
+                                    std::int64_t size, double modifiedSeconds)
+{
+    // An item without an entry id never reached the cloud; one with the replaced id is the older version.
+    if (item.type() != FileSystemItemType::file || item.entryID().empty() || (replacedEntryId && *replacedEntryId == item.entryID()))
+        return false;
+    if (!item.size() || static_cast<std::int64_t>(*item.size()) != size || !item.modificationDate())
+        return false;
+    return std::floor(*item.modificationDate()) == std::floor(modifiedSeconds);
+}
+
+bool RealDaemonTransfers::cloudHoldsVersion(const std::string& cloudPath, const std::optional<std::string>& replacedEntryId,
+                                            std::int64_t size, double modifiedSeconds)
+{
+    auto found = m_cloudFolders.find(upload::lowercasedPath(CloudPath::parent(cloudPath)));
+    if (found != m_cloudFolders.end() && found->second) {
+        const auto path = upload::lowercasedPath(Unicode::precomposed(cloudPath));
+        for (const auto& item : *found->second)
+            if (upload::lowercasedPath(item.path()) == path)
+                return isVersion(item, replacedEntryId, size, modifiedSeconds);
+        return false;  // the cloud does not have the file
+    }
+    if (!m_metadataDb)
+        return false;
+    auto item = m_metadataDb->itemAtPath(cloudPath, MetadataUsageContext::finalizingUpload);
+    return item && isVersion(*item, replacedEntryId, size, modifiedSeconds);
+}
+
+void RealDaemonTransfers::dropUploadsTheCloudHolds()
+{
+    auto repository = m_gateway->repositoryGroup()->preparedUploads();
+    auto prepared = repository->findAll();
+    if (!prepared)
+        return;
+    // The newest version of each path the cloud holds, by lower-cased path.
+    std::map<std::string, upload::Date> held;
+    for (const auto& upload : *prepared) {
+        if (!cloudHoldsVersion(upload.cloudPath, upload.entryId, upload.attributes.fileSize,
+                               upload::secondsSince1970(upload.attributes.modifiedDate)))
+            continue;
+        auto [found, inserted] = held.try_emplace(upload::lowercasedPath(upload.cloudPath), upload.attributes.modifiedDate);
+        if (!inserted && found->second < upload.attributes.modifiedDate)
+            found->second = upload.attributes.modifiedDate;
+    }
+    for (const auto& upload : *prepared) {
+        auto found = held.find(upload::lowercasedPath(upload.cloudPath));
+        if (found == held.end() || found->second < upload.attributes.modifiedDate)
+            continue;  // a newer version than the cloud's still goes up
+        if (auto removed = repository->remove(upload); !removed) {
+            m_logger->error("Unable to drop an upload the cloud holds already",
+                            {{"path", upload.cloudPath}, {"error", removed.error().message}});
+            continue;
+        }
+        m_logger->info("Not resuming an upload the cloud holds already", {{"path", upload.cloudPath}});
+        // Its version copy goes as the engine's own end of an upload removes it: the folder named by the
+        // upload, or the file, inside the engine's folder only.
+        const std::filesystem::path version(upload.versionPath);
+        const auto folder = version.parent_path();
+        const auto target = folder.filename() == upload.id ? folder : version;
+        if (!m_uploadCacheFolder.empty() && CachePaths::isUnder(m_uploadCacheFolder, target)) {
+            std::error_code code;
+            std::filesystem::remove_all(target, code);
+        }
+    }
 }
 
 bool RealDaemonTransfers::keepUnreleasedWrite(const UploadHandOffJournal::Entry& entry, bool& moved)
@@ -414,6 +549,30 @@ void RealDaemonTransfers::shutdown()
 std::vector<std::string> DaemonTransfers::uploadNotificationNames()
 {
     return DKUploadGatewayNotificationHandler::notificationNames();
+}
+
+std::vector<FileSystemItem> DaemonTransfers::cloudFilesOfListing(const nlohmann::json& body)
+{
+    std::vector<FileSystemItem> files;
+    auto listed = body.find("files");
+    if (listed == body.end() || !listed->is_array())
+        return files;
+    for (const auto& file : *listed) {
+        if (!file.is_object() || !file.contains("path") || !file["path"].is_string())
+            continue;
+        std::string entryId;
+        if (auto id = file.find("entry_id"); id != file.end())
+            entryId = id->is_string() ? id->get<std::string>() : id->is_number() ? id->dump() : std::string();
+        FileSystemItem item(Unicode::precomposed(file["path"].get<std::string>()), std::nullopt, entryId, "",
+                            FileSystemItemType::file, "");
+        if (auto size = file.find("size"); size != file.end() && size->is_number())
+            item.setSize(static_cast<std::uint64_t>(std::max<std::int64_t>(size->get<std::int64_t>(), 0)));
+        if (auto modified = file.find("last_modified"); modified != file.end() && modified->is_string())
+            if (auto date = dateFromRFC1123(modified->get<std::string>()))
+                item.setModificationDate(std::chrono::duration<double>(date->time_since_epoch()).count());
+        files.push_back(std::move(item));
+    }
+    return files;
 }
 
 Expected<std::unique_ptr<DaemonTransfers>> DaemonTransfers::build(DaemonTransfersConfiguration configuration)

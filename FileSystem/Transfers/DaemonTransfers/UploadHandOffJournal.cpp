@@ -498,6 +498,8 @@ Status UploadHandOffJournal::handle(const cqrs::CommandPtr& command, const Next&
         ended = failure->id;
     else if (auto refused = command->as<upload::ReportUploadPreinvalidatedCommand>())
         ended = refused->id;
+    else if (auto dropped = command->as<upload::RemoveUploadVersionCommand>())
+        ended = dropped->id;  // a newer version of the path replaced it: that one has its own entry
     else if (auto settled = command->as<upload::ReportUploadReadyCommand>())
         ready = settled->id;
     auto handled = next(command);

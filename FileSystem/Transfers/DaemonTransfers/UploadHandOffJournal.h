@@ -4,11 +4,11 @@
 // The engine's record of a prepared upload (the row its startUploading() replays) is written by a
 // projector on a queue of its own, after the prepared event. As a middleware in front of the engine's
 // commands, the journal records each prepare command before the engine sees it and forgets it once the
-// preparation ended without an upload (refused before validation, or failed), once the upload is ready
-// and its prepared record is there, or when the upload's end passes (before the end is recorded: from
-// there on the outcome is the engine's, and a daemon killed while it is recorded does not hand the same
-// bytes over again). At the next start, an entry whose prepared record exists is the engine's to resume;
-// any other is handed over again.
+// preparation ended without an upload (refused before validation, or failed, or its version dropped for
+// a newer one of the path), once the upload is ready and its prepared record is there, or when the
+// upload's end passes (before the end is recorded: from there on the outcome is the engine's, and a
+// daemon killed while it is recorded does not hand the same bytes over again). At the next start, an
+// entry whose prepared record exists is the engine's to resume; any other is handed over again.
 //
 // A file written through an open whose release has not come yet is noted too, from its first change on
 // (the release may come long after the last close returned, or never when the daemon ends first). Such an

@@ -566,8 +566,9 @@ Expected<std::vector<std::string>> OrvaneFuse::listedContentsOfDirectoryAtPath(c
         std::error_code code;
         for (const auto& entry : std::filesystem::directory_iterator(*local, code)) {
             auto name = entry.path().filename().string();
-            if (isUnwantedItem(CloudPath::join(path, name)) && !isHiddenRemovedName(name) &&
-                known.insert(Unicode::lowercased(name)).second)
+            // Symbolic links made on the drive live only locally too.
+            const bool local = isUnwantedItem(CloudPath::join(path, name)) || entry.is_symlink(code);
+            if (local && !isHiddenRemovedName(name) && known.insert(Unicode::lowercased(name)).second)
                 names.push_back(name);
         }
     }
@@ -620,9 +621,14 @@ Expected<FuseItemAttributes> OrvaneFuse::attributesOfItemAtPath(const std::strin
         localError = haveLocal ? 0 : errno;
     }
     if (haveLocal && S_ISLNK(status.st_mode)) {
+        // A link exists only locally: its own dates, from when it was made.
         result.type = FuseItemType::symbolicLink;
         result.permissions = 0777;
         result.size = static_cast<std::uint64_t>(status.st_size);
+        result.modificationDate = localDate(status.st_mtim);
+        result.changeDate = localDate(status.st_ctim);
+        result.accessDate = localDate(status.st_atim);
+        result.creationDate = result.modificationDate;
         return withPermissions(std::move(result), path);
     }
     if (haveLocal && isUnwantedItem(path)) {

@@ -83,6 +83,43 @@ TEST_F(DriveCacheCleanerTest, KeepsExactlyTheWaitingFilesAtTheirPaths)
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "b");
 }
 
+TEST_F(DriveCacheCleanerTest, SymbolicLinksStayBesideTheWaitingFiles)
+{
+    // Links made on the drive exist only in the cache: relative, absolute and dangling ones, at any depth.
+    struct Case {
+        std::vector<std::string> waiting;
+        std::vector<std::string> keptFiles;
+    };
+    const std::vector<Case> cases = {
+        {{}, {}},                                  // nothing waits: only the links stay
+        {{"Team/sub/b.txt"}, {"Team/sub/b.txt"}},  // beside a waiting file
+    };
+    for (std::size_t index = 0; index < cases.size(); ++index) {
+        SCOPED_TRACE(index);
+        TearDown();
+        SetUp();
+        fs::create_symlink("a.txt", m_paths.cacheFolder / "Team" / "to-a");
+        fs::create_symlink("/etc/hostname", m_paths.cacheFolder / "abs");
+        fs::create_directories(m_paths.cacheFolder / "Deep" / "er");
+        fs::create_symlink("../../nowhere", m_paths.cacheFolder / "Deep" / "er" / "dangling");
+        struct stat before {};
+        ASSERT_EQ(::lstat((m_paths.cacheFolder / "abs").c_str(), &before), 0);
+        DriveCacheCleaner::cleanCache(m_paths, cases[index].waiting, nullptr);
+        std::vector<std::string> files;  // the plain files, links left out
+        for (const auto& file : cachedFiles())
+            if (!fs::is_symlink(m_paths.cacheFolder / file))
+                files.push_back(file);
+        EXPECT_EQ(files, cases[index].keptFiles);
+        EXPECT_EQ(fs::read_symlink(m_paths.cacheFolder / "Team" / "to-a"), "a.txt");
+        EXPECT_EQ(fs::read_symlink(m_paths.cacheFolder / "abs"), "/etc/hostname");
+        EXPECT_EQ(fs::read_symlink(m_paths.cacheFolder / "Deep" / "er" / "dangling"), "../../nowhere");
+        struct stat after {};
+        ASSERT_EQ(::lstat((m_paths.cacheFolder / "abs").c_str(), &after), 0);
+        EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec) << "the link keeps the time it was made";
+        EXPECT_FALSE(fs::exists(m_paths.tempCacheFolder));
+    }
+}
+
 TEST_F(DriveCacheCleanerTest, AFileThatCannotBeParkedKeepsTheWholeCache)
 {
     // A plain file where the temporary folder should be: nothing can be parked there.

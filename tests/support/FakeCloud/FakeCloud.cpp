@@ -119,7 +119,7 @@ std::filesystem::path FakeCloud::State::diskPath(const std::string& cloudPath) c
 void FakeCloud::State::rescanLocked()
 {
     index.clear();
-    index["/"] = Item{true, std::to_string(nextEntryId++), 0, 0, std::nullopt};
+    index["/"] = Item{true, std::to_string(nextEntryId++), 0, 0, std::nullopt, std::nullopt};
     std::error_code error;
     for (auto it = std::filesystem::recursive_directory_iterator(options.root, error);
          it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {

@@ -115,6 +115,10 @@ struct Fault {
     // (among the held requests) until releaseHeldRequests() or the server stops, then send the rest.
     // 0: no such hold.
     std::uint64_t holdAfterBytes = 0;
+    // Carry the request out as usual (an upload is stored), then hold its answer as `hold` does (among
+    // the held requests) until releaseHeldRequests() or the server stops: a client that ends meanwhile
+    // never learns that the service has it.
+    bool holdAnswer = false;
 };
 
 struct RecordedRequest {

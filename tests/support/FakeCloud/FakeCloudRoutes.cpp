@@ -166,6 +166,17 @@ std::string rfc1123(std::int64_t seconds)
     return text;
 }
 
+// The modification time an upload names in its "Last-Modified" header (the service lists it as the
+// file's), if any.
+std::optional<std::int64_t> uploadedModification(const httplib::Request& request)
+{
+    const auto text = request.get_header_value("Last-Modified");
+    std::tm parts{};
+    if (text.empty() || !::strptime(text.c_str(), "%a, %d %b %Y %H:%M:%S GMT", &parts))
+        return std::nullopt;
+    return static_cast<std::int64_t>(::timegm(&parts));
+}
+
 nlohmann::json itemJSON(const std::string& path, const Item& item)
 {
     nlohmann::json json = {{"name", path == "/" ? "" : nameOf(path)},
@@ -367,6 +378,8 @@ void FakeCloud::State::handle(const httplib::Request& request, httplib::Response
     }
     changed.notify_all();
     serve(path, request, response, fault);
+    if (fault && fault->holdAnswer)
+        (void)holdUntilReleased(std::move(record));
 }
 
 void FakeCloud::State::serve(const std::string& path, const httplib::Request& request, httplib::Response& response,
@@ -574,6 +587,7 @@ void FakeCloud::State::serve(const std::string& path, const httplib::Request& re
             item.modified = std::chrono::duration_cast<std::chrono::seconds>(
                                 std::chrono::system_clock::now().time_since_epoch())
                                 .count();
+            item.lastModified = uploadedModification(request);
             index[cloudPath] = item;
             recordAccessLocked(cloudPath);
             bool created = existing == index.end();
@@ -622,7 +636,7 @@ void FakeCloud::State::serve(const std::string& path, const httplib::Request& re
                 else
                     files.push_back({{"path", it->first}, {"name", nameOf(it->first)}, {"entry_id", child.entryId},
                                      {"group_id", "g" + child.entryId}, {"size", child.size},
-                                     {"last_modified", rfc1123(child.modified)}, {"uploaded", child.modified * 1000},
+                                     {"last_modified", rfc1123(child.lastModified.value_or(child.modified))}, {"uploaded", child.modified * 1000},
                                      {"uploaded_by", "owner"}, {"locked", child.lock.has_value()}});
             }
             nlohmann::json listing{{"path", cloudPath}, {"etag", etag}, {"items", items},
@@ -732,7 +746,7 @@ void FakeCloud::State::serve(const std::string& path, const httplib::Request& re
         // A new folder is modified now, as the service stamps it.
         const auto now =
             std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-        Item item{true, std::to_string(nextEntryId++), 0, now, std::nullopt};
+        Item item{true, std::to_string(nextEntryId++), 0, now, std::nullopt, std::nullopt};
         index[cloudPath] = item;
         sendJSON(response, 201, itemJSON(cloudPath, item));
         return;
@@ -1126,6 +1140,7 @@ bool FakeCloud::State::handleChunkedUpload(const std::string& path, const httpli
     item.size = wholeSize;
     item.modified =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    item.lastModified = uploadedModification(request);
     index[cloudPath] = item;
     recordAccessLocked(cloudPath);
     sendJSON(response, created ? 201 : 200, uploadReplyJSON(cloudPath, item));

@@ -32,6 +32,8 @@ struct Item {
     std::string entryId;
     std::uint64_t size = 0;
     std::int64_t modified = 0;  // seconds since the epoch
+    // The modification time the upload named ("Last-Modified"), listed as the file's; none: `modified`.
+    std::optional<std::int64_t> lastModified;
     std::optional<Lock> lock;
 };
 

@@ -117,6 +117,12 @@ protected:
         c.lockingDebounceTime = 50ms;
         c.uploadOptions.commandMiddleware = m_commandMiddleware;
         c.isFileOpenedByLockingProcess = m_openedByLockingProcess;
+        c.cloudFilesInFolder = [this](const std::string& folder) -> std::optional<std::vector<FileSystemItem>> {
+            auto body = cloudListing(folder);
+            if (!body.is_object())
+                return std::nullopt;
+            return DaemonTransfers::cloudFilesOfListing(body);
+        };
         auto built = DaemonTransfers::build(std::move(c));
         ASSERT_TRUE(built) << built.error().message;
         m_transfers = std::move(*built);
@@ -132,17 +138,22 @@ protected:
         std::lock_guard lock(m_mutex);
         return m_entryIds[path];
     }
-    // The cloud's listing of /Docs: name -> entry id.
-    std::map<std::string, std::string> cloudDocs()
+    // The cloud's listing body of a folder (null when it failed).
+    nlohmann::json cloudListing(const std::string& folder)
     {
         auto done = std::make_shared<std::promise<nlohmann::json>>();
-        m_dispatcher->jsonMetadata(std::make_shared<FolderListingRequest>("/Docs", false, false, false, std::nullopt),
+        m_dispatcher->jsonMetadata(std::make_shared<FolderListingRequest>(folder, false, false, false, std::nullopt),
                                    [done](nlohmann::json body, ResponsePtr) { done->set_value(std::move(body)); },
                                    [done](BackendError, ResponsePtr) { done->set_value(nullptr); });
         auto future = done->get_future();
         EXPECT_EQ(future.wait_for(kWait), std::future_status::ready);
+        return future.get();
+    }
+    // The cloud's listing of /Docs: name -> entry id.
+    std::map<std::string, std::string> cloudDocs()
+    {
         std::map<std::string, std::string> files;
-        auto body = future.get();
+        auto body = cloudListing("/Docs");
         if (body.is_object())
             for (const auto& file : body.value("files", nlohmann::json::array()))
                 files[file.value("name", "")] = file.value("entry_id", "");
@@ -292,6 +303,91 @@ TEST_F(DaemonTransfersTest, AChunkedUploadStoppedByShutdownResumesAfterTheNextBu
         openings += request.header("X-Orvane-Chunk-Num") == "1";
     EXPECT_EQ(openings, 1u);
     EXPECT_LT(all.size() - sentBefore, 40u);
+}
+
+// The daemon stops while the cloud has stored an upload whose answer has not come (a held completion):
+// the engine still counts it as running and resumes it at the next start. The cloud holds that version
+// already: it is not uploaded again, neither a new file nor a replaced one (which would name a version the
+// cloud no longer has, answered as a conflict and told to the user as a lock).
+TEST_F(DaemonTransfersTest, AnUploadTheCloudHeldAtTheStopIsNotResumedAtTheNextStart)
+{
+    struct Case {
+        const char* path;
+        bool replaces;  // a.txt is in the cloud already
+    };
+    std::size_t round = 0;
+    for (const auto& [path, replaces] : {Case{"/Docs/new.txt", false}, Case{"/Docs/a.txt", true}}) {
+        SCOPED_TRACE(path);
+        ++round;
+        const std::string contents = std::string("stored before the stop: ") + path;
+        const std::string route = std::string("/api/v1/fs-content") + path;
+        build();
+        ASSERT_FALSE(HasFatalFailure());
+        m_transfers->startUploading();
+        std::optional<std::string> replaced;
+        if (replaces)
+            replaced = cloudDocs().at("a.txt");
+        m_cloud->addFault({.method = "POST", .path = route, .times = 1, .holdAnswer = true});
+        handOver(path, contents, replaced);
+        ASSERT_TRUE(m_cloud->waitForHeldRequests(1, kWait));
+        EXPECT_EQ(readWhole(m_dir / "root" / std::string(path).substr(1)), contents);
+        m_transfers->shutdown();
+        m_transfers.reset();
+        m_cloud->releaseHeldRequests();
+        EXPECT_EQ(m_finished.count("finished " + std::string(path)), 0u) << "the answer came before the stop";
+        const auto sentBefore = requestsTo(route).size();
+
+        build();
+        ASSERT_FALSE(HasFatalFailure());
+        m_transfers->startUploading();
+        // A file handed over after the start goes up behind whatever the start resumed.
+        handOver("/Docs/after.txt", std::string("after the start of ") + path);
+        ASSERT_TRUE(m_finished.waitFor("finished /Docs/after.txt", round, kWait)) << logsText();
+        EXPECT_EQ(requestsTo(route).size(), sentBefore) << path << " was uploaded again";
+        EXPECT_EQ(readWhole(m_dir / "root" / std::string(path).substr(1)), contents);
+        m_transfers->shutdown();
+        m_transfers.reset();
+    }
+}
+
+// A file written again while its first version waits (an archive that sets what it wrote, a program that
+// saves twice): the engine drops the older version and uploads the newer. Nothing of either is left for
+// the next start to hand over again.
+TEST_F(DaemonTransfersTest, AVersionTheEngineDroppedIsNotHandedOverAgainAtTheNextStart)
+{
+    const std::string route = "/api/v1/fs-content/Docs/twice.txt";
+    build();
+    ASSERT_FALSE(HasFatalFailure());
+    m_transfers->startUploading();
+    // The first version's upload waits, so the second one comes while the first is still the engine's.
+    m_cloud->addFault({.method = "POST", .path = route, .times = 1, .hold = true});
+    handOver("/Docs/twice.txt", "first version");
+    ASSERT_TRUE(m_cloud->waitForHeldRequests(1, kWait));
+    handOver("/Docs/twice.txt", "second version, longer");
+    handOver("/Docs/twice.txt", "third version, the last one");
+    m_cloud->releaseHeldRequests();
+    ASSERT_TRUE(waitFor([&] { return readWhole(m_dir / "root/Docs/twice.txt") == "third version, the last one"; }, kWait))
+        << logsText();
+    ASSERT_TRUE(m_finished.waitFor("finished /Docs/twice.txt", 1, kWait));
+    // Every version the engine took is ended or dropped.
+    ASSERT_TRUE(waitFor([&] { return requestsTo(route).size() >= 2 && m_transfers->uploadDataProvider()->filesToUpload().empty(); }, kWait));
+    m_transfers->shutdown();
+    m_transfers.reset();
+    {
+        auto journal = UploadHandOffJournal::open(m_dir / "Database", nullptr);
+        ASSERT_TRUE(journal);
+        for (const auto& entry : (*journal)->pending())
+            ADD_FAILURE() << "left in the journal: " << entry.id << " " << entry.cloudPath;
+    }
+    const auto sentBefore = requestsTo(route).size();
+
+    build();
+    ASSERT_FALSE(HasFatalFailure());
+    m_transfers->startUploading();
+    handOver("/Docs/after.txt", "after the start");
+    ASSERT_TRUE(m_finished.waitFor("finished /Docs/after.txt", 1, kWait)) << logsText();
+    EXPECT_EQ(requestsTo(route).size(), sentBefore) << "a version was uploaded again";
+    EXPECT_EQ(readWhole(m_dir / "root/Docs/twice.txt"), "third version, the last one");
 }
 
 TEST_F(DaemonTransfersTest, ALockTakenByTheFileSystemReachesTheCloudAndRidesOnUploadsWithoutBeingLogged)

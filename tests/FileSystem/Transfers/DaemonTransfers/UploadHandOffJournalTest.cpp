@@ -256,6 +256,19 @@ TEST_F(UploadHandOffJournalTest, AnUploadsEntryIsGoneBeforeItsEndIsRecordedAndCo
     EXPECT_TRUE(m_journal->pending().empty());
 }
 
+TEST_F(UploadHandOffJournalTest, AVersionTheEngineDropsForANewerOneLeavesNoEntry)
+{
+    // Two versions of one file, the older never prepared into a record before the newer replaced it.
+    ASSERT_TRUE(perform(prepare("U-1", "/Docs/a.txt")));
+    ASSERT_TRUE(perform(prepare("U-2", "/Docs/a.txt")));
+    upload::RemoveUploadVersionCommand dropped;
+    dropped.id = "U-1", dropped.versionPath = "/versions/U-1/a.txt";
+    ASSERT_TRUE(perform(upload::command(std::move(dropped))));
+    reopen();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(m_journal->pending(), (std::vector<Entry>{{"U-2", "/Docs/a.txt", std::nullopt, std::nullopt}}));
+}
+
 TEST_F(UploadHandOffJournalTest, ClosesAtTheSameTimeEachReturnOnlyOnceTheirNoteIsInTheFile)
 {
     // Every thread notes paths of its own and one path all of them write; each checks, through a
