@@ -37,12 +37,6 @@ constexpr const char* kLabel = "Demo";
 constexpr const char* kWindowName = "^Orvane Desktop App$";
 constexpr const char* kQuitAlertName = "^Orvane$";  // an alert names the application; its message is its text
 
-std::string readFile(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
-
 bool writeFile(const fs::path& path, const std::string& contents)
 {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
@@ -114,7 +108,7 @@ protected:
     // The engine's requests so far, one JSON line each.
     std::string engineRequests() const
     {
-        return readFile(world.supportFolder() / "SyncService" / "requests.jsonl");
+        return readAll(world.supportFolder() / "SyncService" / "requests.jsonl");
     }
 
     // The engine's requests so far, parsed.
@@ -185,7 +179,7 @@ TEST_F(MainWindowEndToEnd, TheStatusLineFollowsAnUploadThroughTheMount)
         << "the status line did not show the upload";
     grabWindow(m_window, "MainWindow-syncing");
     world.cloud().releaseHeldRequests();
-    EXPECT_TRUE(eventually([&] { return readFile(world.cloudFolder() / "Documents" / "Report.txt").size() == 64 * 1024; }));
+    EXPECT_TRUE(eventually([&] { return readAll(world.cloudFolder() / "Documents" / "Report.txt").size() == 64 * 1024; }));
     EXPECT_TRUE(eventually([&] { return statusLineShown("Sync completed", "synced_ic"); })) << "the status line did not settle";
     grabWindow(m_window, "MainWindow-synced");
 }
@@ -204,7 +198,7 @@ TEST_F(MainWindowEndToEnd, TheHomeListShowsAnUploadThroughTheMountInItsTransfers
         << "the home list showed no transfer: " << homeListRows();
     grabWindow(m_window, "MainWindow-home-transfer");
     world.cloud().releaseHeldRequests();
-    EXPECT_TRUE(eventually([&] { return readFile(world.cloudFolder() / "Documents" / "Draft.txt").size() == 96 * 1024; }));
+    EXPECT_TRUE(eventually([&] { return readAll(world.cloudFolder() / "Documents" / "Draft.txt").size() == 96 * 1024; }));
     const std::regex uploaded("inTransfer = 0 \\| recentFiles = [1-9][0-9]* \\| transfers = 0 \\|.*");
     EXPECT_TRUE(eventually([&] { return std::regex_match(homeListRows(), uploaded); }))
         << "the uploaded file did not leave the transfers section for the recent files: " << homeListRows();
@@ -219,7 +213,7 @@ TEST_F(MainWindowEndToEnd, DebugLogsSwitchedOnInTheWindowReachTheDaemonAndTheSyn
     ASSERT_TRUE(eventually([&] { return statusLineShown("Sync completed", "synced_ic"); })) << "the status line did not settle";
     // Before: the daemon's uploads log nothing at the debug level.
     ASSERT_TRUE(writeFile(mount() / "Documents" / "Plain.txt", "plain"));
-    ASSERT_TRUE(eventually([&] { return readFile(world.cloudFolder() / "Documents" / "Plain.txt") == "plain"; }));
+    ASSERT_TRUE(eventually([&] { return readAll(world.cloudFolder() / "Documents" / "Plain.txt") == "plain"; }));
     ASSERT_EQ(daemonDebugLines(), 0u);
     ASSERT_TRUE(xdotoolSucceeds({"windowfocus", "--sync", m_window}));
     // The Settings tab beside Home, the Help page last in its page bar, the "Enable debug logging" switch.
@@ -237,7 +231,7 @@ TEST_F(MainWindowEndToEnd, DebugLogsSwitchedOnInTheWindowReachTheDaemonAndTheSyn
     grabWindow(m_window, "MainWindow-debug-logs-on");
     // Work for the daemon: a file written through the mount, which it uploads.
     ASSERT_TRUE(writeFile(mount() / "Documents" / "Debugged.txt", "logged"));
-    EXPECT_TRUE(eventually([&] { return readFile(world.cloudFolder() / "Documents" / "Debugged.txt") == "logged"; }));
+    EXPECT_TRUE(eventually([&] { return readAll(world.cloudFolder() / "Documents" / "Debugged.txt") == "logged"; }));
     EXPECT_TRUE(eventually([&] { return daemonDebugLines() > 0; })) << "the daemon logged nothing at the debug level";
 }
 

@@ -8,16 +8,14 @@
 // build/ui-screenshots/main-window-without-tray-host/.
 #include <gtest/gtest.h>
 
-#include <xcb/xcb.h>
-
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <optional>
 
 #include "tests/EndToEnd/support/RealDaemonWorld.h"
 #include "tests/EndToEnd/support/WindowScreenshots.h"
+#include "tests/support/WindowManagerClose.h"
 #include "tests/support/Xdotool.h"
 
 using namespace orvane_test;
@@ -32,49 +30,12 @@ constexpr const char* kWindowName = "^Orvane Desktop App$";
 constexpr const char* kDiscoverPage = "https://support.orvane.example/hc/en-us";
 constexpr const char* kWindowStaysLine = "No tray host; the main window stays open";
 
-std::string readFile(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
-
 std::size_t occurrences(const std::string& text, const std::string& part)
 {
     std::size_t count = 0;
     for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
         ++count;
     return count;
-}
-
-// What a window manager's close button sends the window's client: WM_DELETE_WINDOW in a WM_PROTOCOLS
-// message. False when the display cannot be reached or the window is gone.
-bool requestClose(const std::string& window)
-{
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(connection)) {
-        xcb_disconnect(connection);
-        return false;
-    }
-    auto atom = [connection](const char* name) {
-        auto* reply = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, std::strlen(name), name), nullptr);
-        const xcb_atom_t found = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-        std::free(reply);
-        return found;
-    };
-    const auto id = static_cast<xcb_window_t>(std::stoul(window));
-    xcb_client_message_event_t event{};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = id;
-    event.type = atom("WM_PROTOCOLS");
-    event.data.data32[0] = atom("WM_DELETE_WINDOW");
-    event.data.data32[1] = XCB_CURRENT_TIME;
-    auto* error = xcb_request_check(connection, xcb_send_event_checked(connection, 0, id, XCB_EVENT_MASK_NO_EVENT,
-                                                                      reinterpret_cast<const char*>(&event)));
-    const bool sent = error == nullptr;
-    std::free(error);
-    xcb_disconnect(connection);
-    return sent;
 }
 
 // Whether the X server maps the window and shows it (its map state "IsViewable").
@@ -201,15 +162,15 @@ TEST_F(MainWindowWithoutTrayHostEndToEnd, AboutAndDiscoverLeaveTheMainWindowOnSc
                 aboutY >= mainY && aboutY + value(aboutGeometry, "HEIGHT") <= mainY + value(mainGeometry, "HEIGHT"))
         << "the about window is not over the main window";
 
-    ASSERT_TRUE(requestClose(*about));
+    ASSERT_TRUE(closeAsWindowManager(std::getenv("DISPLAY"), *about));
     EXPECT_TRUE(eventually([&] { return !aboutWindow().has_value(); }, 30s)) << "the about window did not close";
     EXPECT_TRUE(mainWindowShown()) << "closing About took the main window away";
     grabScreen("After-About-closed");
 
     const auto keptBefore = occurrences(world.logs(), kWindowStaysLine);
     chooseDiscover();
-    EXPECT_TRUE(eventually([&] { return readFile(openedLog()).find(kDiscoverPage) != std::string::npos; }))
-        << "the page was not opened: " << readFile(openedLog());
+    EXPECT_TRUE(eventually([&] { return readAll(openedLog()).find(kDiscoverPage) != std::string::npos; }))
+        << "the page was not opened: " << readAll(openedLog());
     // Once the page is open the flow closes the main user interface (with a tray host) or keeps the window.
     EXPECT_TRUE(eventually([&] { return occurrences(world.logs(), kWindowStaysLine) > keptBefore || !isViewable(m_window); }));
     EXPECT_TRUE(mainWindowShown()) << "Discover New Features took the main window away";
@@ -221,7 +182,7 @@ TEST_F(MainWindowWithoutTrayHostEndToEnd, AboutAndDiscoverLeaveTheMainWindowOnSc
 // still lists the drive, the mount still answers), and the global shortcut shows the window again.
 TEST_F(MainWindowWithoutTrayHostEndToEnd, TheCloseButtonHidesTheWindowTheDriveStaysAndTheShortcutShowsItAgain)
 {
-    ASSERT_TRUE(requestClose(m_window));
+    ASSERT_TRUE(closeAsWindowManager(std::getenv("DISPLAY"), m_window));
     EXPECT_TRUE(eventually([&] { return !isViewable(m_window); }, 30s)) << "the close request did not hide the main window";
     EXPECT_FALSE(world.waitForApplicationExit(2s).has_value()) << "the close request ended the application";
     EXPECT_TRUE(world.isMounted(kLabel)) << "the drive was unmounted";

@@ -76,20 +76,7 @@ protected:
         second.killGroup();
     }
 
-    // The sync engine the application runs now: the pid and start time its pid file names, while that
-    // process lives.
-    std::optional<SeenProcess> syncEngine() const
-    {
-        std::ifstream file(world.supportFolder() / "SyncService.pid");
-        long long pid = 0;
-        std::string startTime;
-        if (!(file >> pid >> startTime) || pid <= 0)
-            return std::nullopt;
-        SeenProcess engine{static_cast<pid_t>(pid), startTime};
-        if (!engine.isAlive())
-            return std::nullopt;
-        return engine;
-    }
+    std::optional<SeenProcess> syncEngine() const { return world.runningSyncEngine(); }
 
     std::vector<std::string> shownWindows() const { return xdotool({"search", "--onlyvisible", "--name", kWindowName}); }
 

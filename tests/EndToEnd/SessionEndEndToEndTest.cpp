@@ -28,21 +28,6 @@ constexpr const char* kUnmountedAtQuit = "Quitting - Drive disconnected";
 // then ends the daemon itself.
 constexpr const char* kDisconnectTimedOut = "Disconnecting drive timed out";
 
-// The sync engine the application runs now: the pid and start time its pid file names, while that
-// process lives.
-std::optional<SeenProcess> runningSyncEngine(const RealDaemonWorld& world)
-{
-    std::ifstream file(world.supportFolder() / "SyncService.pid");
-    long long pid = 0;
-    std::string startTime;
-    if (!(file >> pid >> startTime) || pid <= 0)
-        return std::nullopt;
-    SeenProcess engine{static_cast<pid_t>(pid), startTime};
-    if (!engine.isAlive())
-        return std::nullopt;
-    return engine;
-}
-
 enum class SessionEnd { theXServerEnds, aQuitWhileAnotherNamespaceHoldsTheMount };
 
 std::string toString(SessionEnd end)
@@ -75,7 +60,7 @@ protected:
         }
     }
 
-    std::optional<SeenProcess> syncEngine() const { return runningSyncEngine(world); }
+    std::optional<SeenProcess> syncEngine() const { return world.runningSyncEngine(); }
 
     std::size_t unmountsAtQuit() const
     {
@@ -171,7 +156,7 @@ protected:
         ASSERT_TRUE(world.startApplication());
         ASSERT_TRUE(world.waitForMountedDaemon(kLabel)) << "the drive was not reconnected";
         ASSERT_TRUE(eventually([&] { return world.listedDrive(kLabel).value("status", "") == "Connected"; }));
-        ASSERT_TRUE(eventually([&] { return runningSyncEngine(world).has_value(); })) << "the sync engine was not started";
+        ASSERT_TRUE(eventually([&] { return world.runningSyncEngine().has_value(); })) << "the sync engine was not started";
     }
 
     void TearDown() override
@@ -198,7 +183,7 @@ protected:
 
 TEST_P(QuitWhileTheServiceDoesNotAnswer, TheApplicationItsDaemonAndTheEngineEndAtOnceAndTheUnsentEventGoesOnceAtTheNextStart)
 {
-    auto engine = runningSyncEngine(world);
+    auto engine = world.runningSyncEngine();
     ASSERT_TRUE(engine);
     (void)world.runningDaemons();
     EXPECT_EQ(startupEventsSent(), 0u) << "the start-up event went out before the quit";

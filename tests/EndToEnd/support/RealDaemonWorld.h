@@ -256,6 +256,21 @@ public:
         return daemons;
     }
 
+    // The sync engine the application runs now: the pid and start time its pid file names, while that
+    // process lives.
+    std::optional<SeenProcess> runningSyncEngine() const
+    {
+        std::ifstream file(supportFolder() / "SyncService.pid");
+        long long pid = 0;
+        std::string startTime;
+        if (!(file >> pid >> startTime) || pid <= 0)
+            return std::nullopt;
+        SeenProcess engine{static_cast<pid_t>(pid), startTime};
+        if (!engine.isAlive())
+            return std::nullopt;
+        return engine;
+    }
+
     // The one daemon that runs once the drive is mounted, waited for (bounded).
     std::optional<SeenProcess> waitForMountedDaemon(const std::string& label)
     {

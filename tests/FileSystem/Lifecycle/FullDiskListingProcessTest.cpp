@@ -15,14 +15,13 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/FileSystem/Lifecycle/DaemonProcessFixture.h"
-#include "tests/support/SmallDisk.h"
+#include "tests/FileSystem/Lifecycle/SmallDiskProcessFixture.h"
 
 namespace {
 
 using namespace daemonprocess;
 
-class FullDiskListingProcessTest : public DaemonProcessFixture {
+class FullDiskListingProcessTest : public SmallDiskProcessFixture {
 protected:
     // As the user's disk: room for the daemon's start, and little enough to fill at once.
     static constexpr std::uint64_t kDisk = 64 << 20;
@@ -34,23 +33,14 @@ protected:
 
     void SetUp() override
     {
-        DaemonProcessFixture::SetUp();
+        SmallDiskProcessFixture::SetUp();
         if (HasFatalFailure())
             return;
         fs::create_directories(m_base / "cloud/Docs/Fresh");
         for (const auto& file : m_files)
             writeCloudFile("Docs/Fresh/" + file.name, file.contents);
         m_cloud->rescan();
-        m_disk = SmallDisk::mountOn(m_base / "data", kDisk, SmallDisk::Kind::blocks);
-        if (!m_disk)
-            GTEST_SKIP() << "needs a loop mount (root)";
-    }
-    void TearDown() override
-    {
-        stopChild();
-        (void)StaleMountRepair::repair(mountPath());
-        m_disk.reset();
-        DaemonProcessFixture::TearDown();
+        mountSmallDisk(kDisk);
     }
 
     // The file's bytes read through the mount, or the error number of its stat, open or read.
@@ -89,7 +79,6 @@ protected:
     }
 
     const std::vector<File> m_files{{"f1.txt", "first file"}, {"Large.bin", bigContents()}};
-    std::unique_ptr<SmallDisk> m_disk;
 };
 
 }  // namespace

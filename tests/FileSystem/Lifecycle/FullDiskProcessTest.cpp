@@ -15,9 +15,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/FileSystem/Lifecycle/DaemonProcessFixture.h"
+#include "tests/FileSystem/Lifecycle/SmallDiskProcessFixture.h"
 #include "tests/support/FilesBelow.h"
-#include "tests/support/SmallDisk.h"
 #include "tests/support/WaitFor.h"
 
 namespace {
@@ -36,29 +35,19 @@ struct Answers {
     }
 };
 
-class FullDiskProcessTest : public DaemonProcessFixture {
+class FullDiskProcessTest : public SmallDiskProcessFixture {
 protected:
     // 48 MiB: room for the file system's journal and the daemon's start, and little enough to fill at once.
     static constexpr std::uint64_t kDisk = 48 << 20;
 
     void SetUp() override
     {
-        DaemonProcessFixture::SetUp();
+        SmallDiskProcessFixture::SetUp();
         if (HasFatalFailure())
             return;
         fs::create_directories(m_base / "cloud/Documents");
         m_cloud->rescan();
-        // On a disk where every folder and file takes blocks, as the user's does.
-        m_disk = SmallDisk::mountOn(m_base / "data", diskSize(), SmallDisk::Kind::blocks);
-        if (!m_disk)
-            GTEST_SKIP() << "needs a loop mount (root)";
-    }
-    void TearDown() override
-    {
-        stopChild();
-        (void)StaleMountRepair::repair(mountPath());
-        m_disk.reset();
-        DaemonProcessFixture::TearDown();
+        mountSmallDisk(diskSize());
     }
     virtual std::uint64_t diskSize() const { return kDisk; }
 
@@ -90,8 +79,6 @@ protected:
         std::error_code code;
         return fs::exists(m_base / "cloud" / relative, code);
     }
-
-    std::unique_ptr<SmallDisk> m_disk;
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/FileSystem/Lifecycle/DaemonProcessFixture.h"
+#include "tests/FileSystem/Lifecycle/WholeWrite.h"
 
 namespace {
 
@@ -18,14 +19,6 @@ using namespace daemonprocess;
 
 class NamesProcessTest : public DaemonProcessFixture {
 protected:
-    bool write(const fs::path& path, const std::string& contents) const
-    {
-        int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
-        if (fd < 0)
-            return false;
-        bool written = ::write(fd, contents.data(), contents.size()) == static_cast<ssize_t>(contents.size());
-        return ::close(fd) == 0 && written;
-    }
     // The names in a folder, sorted.
     static std::vector<std::string> namesIn(const fs::path& folder)
     {
@@ -45,8 +38,8 @@ TEST_F(NamesProcessTest, TwoSpellingsWrittenCloseTogetherAreOneFileInTheCloudAnd
     startAndWaitForMount();
     ASSERT_FALSE(HasFatalFailure());
     const fs::path docs = mountPath() / "Docs";
-    ASSERT_TRUE(write(docs / "case.txt", "first")) << errno;
-    ASSERT_TRUE(write(docs / "CASE.txt", "second, longer")) << errno;
+    ASSERT_TRUE(writeWhole(docs / "case.txt", "first")) << errno;
+    ASSERT_TRUE(writeWhole(docs / "CASE.txt", "second, longer")) << errno;
     const int exclusive = ::open((docs / "Case.TXT").c_str(), O_CREAT | O_EXCL | O_WRONLY, 0644);
     const int exclusiveError = exclusive < 0 ? errno : 0;
     EXPECT_EQ(exclusiveError, EEXIST);

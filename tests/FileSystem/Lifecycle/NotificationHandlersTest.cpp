@@ -36,6 +36,18 @@ public:
     std::vector<std::shared_ptr<const OVEvent>> events;
 };
 
+// Whether the dispatcher's close begins within 30 seconds: it then refuses new notifications, which a
+// "probe" (a handler the test registered, which does nothing) tells.
+bool closeBegins(DKOrvaneDriveNotificationHandlerDispatcher& dispatcher)
+{
+    for (int attempt = 0; attempt < 3000; ++attempt) {
+        if (!dispatcher.dispatch("probe", nlohmann::json::object()))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
 TEST(DaemonNotificationHandlers, ActOnlyForTheirDriveAndPassPathChangesOn)
 {
     auto bus = OVListenersDispatcher::create();
@@ -278,13 +290,7 @@ TEST(DKOrvaneDriveNotificationHandlerDispatcher, AClosedDispatcherRunsNoRepeated
     });
     // The running unmount is let go only once the close has begun: released sooner, the repeats would
     // run before the close and say nothing of it.
-    bool closeBegun = false;
-    for (int attempt = 0; attempt < 3000 && !closeBegun; ++attempt) {
-        closeBegun = !dispatcher.dispatch("probe", nlohmann::json::object());
-        if (!closeBegun)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_TRUE(closeBegun);
+    EXPECT_TRUE(closeBegins(dispatcher));
     EXPECT_FALSE(closed) << "the close did not wait for the running unmount";
     {
         std::lock_guard lock(unmount->mutex);
@@ -345,13 +351,7 @@ TEST(DKOrvaneDriveNotificationHandlerDispatcher, AClosedDispatcherWaitsForTheRun
         current = nullptr;
         components.reset();
     });
-    bool closeBegun = false;
-    for (int attempt = 0; attempt < 3000 && !closeBegun; ++attempt) {
-        closeBegun = !dispatcher.dispatch("probe", nlohmann::json::object());
-        if (!closeBegun)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_TRUE(closeBegun);
+    EXPECT_TRUE(closeBegins(dispatcher));
     EXPECT_FALSE(closed) << "the close did not wait for the running handler";
     {
         std::lock_guard lock(gate->mutex);

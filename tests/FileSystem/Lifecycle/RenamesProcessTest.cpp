@@ -20,6 +20,7 @@
 #include "Components/Strings/MoveAlertStrings.h"
 #include "Components/Strings/PermissionStrings.h"
 #include "tests/FileSystem/Lifecycle/DaemonProcessFixture.h"
+#include "tests/FileSystem/Lifecycle/WholeWrite.h"
 #include "tests/support/FilesBelow.h"
 
 namespace {
@@ -45,14 +46,6 @@ std::map<std::string, std::string> treeOf(const fs::path& folder)
 
 class RenamesProcessTest : public DaemonProcessFixture {
 protected:
-    static bool write(const fs::path& path, const std::string& contents)
-    {
-        int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
-        if (fd < 0)
-            return false;
-        bool written = ::write(fd, contents.data(), contents.size()) == static_cast<ssize_t>(contents.size());
-        return ::close(fd) == 0 && written;
-    }
     static std::vector<std::string> namesIn(const fs::path& folder)
     {
         std::vector<std::string> names;
@@ -205,7 +198,7 @@ TEST_P(RenameAtCloseProcessTest, EveryFileReachesTheCloudUnderItsNewNameOnce)
     auto contents = [](int index) { return "version of file " + std::to_string(index) + std::string(index * 10, 'x'); };
     for (int index = 0; index < kFiles; ++index) {
         const std::string name = "draft " + std::to_string(index) + ".txt";
-        ASSERT_TRUE(write(docs / folder / name, contents(index))) << errno;
+        ASSERT_TRUE(writeWhole(docs / folder / name, contents(index))) << errno;
         ASSERT_EQ(::rename((docs / folder / name).c_str(), (docs / target / ("saved " + std::to_string(index) + ".txt")).c_str()), 0)
             << errno;
     }
@@ -270,7 +263,7 @@ TEST_F(RenamesProcessTest, RenamesToNamesTheServiceCannotStoreAreRefusedWithTheA
     for (size_t index = 0; index < refused.size(); ++index) {
         const std::string file = "file" + std::to_string(index) + ".txt";
         const std::string folder = "Folder" + std::to_string(index);
-        ASSERT_TRUE(write(docs / file, "kept")) << errno;
+        ASSERT_TRUE(writeWhole(docs / file, "kept")) << errno;
         ASSERT_EQ(::mkdir((docs / folder).c_str(), 0755), 0) << errno;
         cases.push_back({file, refused[index], true});
         cases.push_back({folder, refused[index], true});
@@ -430,7 +423,7 @@ TEST_F(RenamesProcessTest, ATemporaryFileMovedAcrossTheOfflineBoundaryReadsBackA
             EXPECT_FALSE(fs::exists(docs / test.source));
             continue;
         }
-        ASSERT_TRUE(write(docs / test.source, contents)) << std::strerror(errno);
+        ASSERT_TRUE(writeWhole(docs / test.source, contents)) << std::strerror(errno);
         ASSERT_EQ(readFile(docs / test.source), contents);
         const auto cloudBefore = treeOf(m_base / "cloud/Docs");
         if (test.withMv) {
@@ -482,7 +475,7 @@ TEST_F(RenamesProcessTest, AFileTakingOrLosingATemporaryNameAcrossTheOfflineBoun
     for (const auto& test : cases) {
         SCOPED_TRACE(test.label);
         const std::string contents = "the bytes of " + test.label + " " + test.source;
-        ASSERT_TRUE(write(docs / test.source, contents)) << std::strerror(errno);
+        ASSERT_TRUE(writeWhole(docs / test.source, contents)) << std::strerror(errno);
         ASSERT_EQ(readFile(docs / test.source), contents);
         if (test.withMv) {
             const std::string command = "mv '" + (docs / test.source).string() + "' '" + (docs / test.destination).string() + "'";

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/FileSystem/Lifecycle/DaemonProcessFixture.h"
+#include "tests/FileSystem/Lifecycle/WholeWrite.h"
 
 namespace {
 
@@ -21,14 +22,6 @@ using namespace daemonprocess;
 
 class TemporaryNamesProcessTest : public DaemonProcessFixture {
 protected:
-    static bool write(const fs::path& path, const std::string& contents)
-    {
-        int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
-        if (fd < 0)
-            return false;
-        bool written = ::write(fd, contents.data(), contents.size()) == static_cast<ssize_t>(contents.size());
-        return ::close(fd) == 0 && written;
-    }
     // The errno of stat(2) on the path, 0 when it succeeds.
     static int statError(const fs::path& path)
     {
@@ -99,7 +92,7 @@ TEST_F(TemporaryNamesProcessTest, AHardLinkIsRefusedAndTheProgramsRenameFallback
     startAndWaitForMount();
     ASSERT_FALSE(HasFatalFailure());
     const fs::path docs = mountPath() / "Docs";
-    ASSERT_TRUE(write(docs / "tmp1", "data")) << std::strerror(errno);
+    ASSERT_TRUE(writeWhole(docs / "tmp1", "data")) << std::strerror(errno);
     ASSERT_EQ(readFile(docs / "a.txt"), "hello world");
     for (const auto& [source, link] : {std::pair<std::string, std::string>{"tmp1", "final1"}, {"a.txt", "a link.txt"}}) {
         SCOPED_TRACE(source);
@@ -110,7 +103,7 @@ TEST_F(TemporaryNamesProcessTest, AHardLinkIsRefusedAndTheProgramsRenameFallback
         EXPECT_EQ(list(docs).count(link), 0u);
     }
     // A program that stores its file through link() and renames when it is refused.
-    ASSERT_TRUE(write(docs / "state.new", "the stored state")) << std::strerror(errno);
+    ASSERT_TRUE(writeWhole(docs / "state.new", "the stored state")) << std::strerror(errno);
     if (::link((docs / "state.new").c_str(), (docs / "state").c_str()) != 0) {
         EXPECT_EQ(errno, EPERM) << std::strerror(errno);
         EXPECT_EQ(::rename((docs / "state.new").c_str(), (docs / "state").c_str()), 0) << std::strerror(errno);
@@ -169,7 +162,7 @@ TEST_F(TemporaryNamesProcessTest, EachKindOfTemporaryNameKeepsTheFileReachableBo
             SCOPED_TRACE(folder);
             const std::string saved = "saved " + std::to_string(index) + ".txt";
             const std::string written = "written in case " + std::to_string(index) + " for " + folder;
-            ASSERT_TRUE(write(docs / test.name, written)) << std::strerror(errno);
+            ASSERT_TRUE(writeWhole(docs / test.name, written)) << std::strerror(errno);
             EXPECT_EQ(readFile(docs / test.name), written);
             errno = 0;
             ASSERT_EQ(::rename((docs / test.name).c_str(), (mountPath() / folder / saved).c_str()), 0) << std::strerror(errno);
@@ -204,7 +197,7 @@ TEST_F(TemporaryNamesProcessTest, AFileUploadingOrJustUploadedRenamedToATemporar
     startAndWaitForMount();
     ASSERT_FALSE(HasFatalFailure());
     const fs::path docs = mountPath() / "Docs";
-    ASSERT_TRUE(write(docs / "uploaded.txt", "just uploaded")) << std::strerror(errno);
+    ASSERT_TRUE(writeWhole(docs / "uploaded.txt", "just uploaded")) << std::strerror(errno);
     ASSERT_TRUE(eventually([&] { return readFile(m_base / "cloud/Docs/uploaded.txt") == "just uploaded" && handOffJournal().empty(); }))
         << lastLines(allLogs(), 30);
     errno = 0;
@@ -217,7 +210,7 @@ TEST_F(TemporaryNamesProcessTest, AFileUploadingOrJustUploadedRenamedToATemporar
     held.path = "/api/v1/fs-content*";
     held.hold = true;
     m_cloud->addFault(held);
-    ASSERT_TRUE(write(docs / "uploading.txt", "not in the cloud yet")) << std::strerror(errno);
+    ASSERT_TRUE(writeWhole(docs / "uploading.txt", "not in the cloud yet")) << std::strerror(errno);
     ASSERT_TRUE(m_cloud->waitForHeldRequests(1, kWait)) << lastLines(allLogs(), 30);
     errno = 0;
     ASSERT_EQ(::rename((docs / "uploading.txt").c_str(), (docs / ".hidden uploading").c_str()), 0) << std::strerror(errno);
@@ -228,7 +221,7 @@ TEST_F(TemporaryNamesProcessTest, AFileUploadingOrJustUploadedRenamedToATemporar
     m_cloud->clearFaults();
     m_cloud->releaseHeldRequests();
     // Whatever the held upload did, the mount lists no name it cannot reach, and the temporary one stays.
-    ASSERT_TRUE(write(docs / "after.txt", "after")) << std::strerror(errno);
+    ASSERT_TRUE(writeWhole(docs / "after.txt", "after")) << std::strerror(errno);
     EXPECT_TRUE(eventually([&] { return readFile(m_base / "cloud/Docs/after.txt") == "after" && handOffJournal().empty(); }))
         << lastLines(allLogs(), 30);
     EXPECT_EQ(unreachableNames(docs), std::set<std::string>{}) << testing::PrintToString(cloudPaths()) << linesOf(allLogs(), "uploading");
@@ -298,9 +291,9 @@ TEST_F(TemporaryNamesProcessTest, DownloadsAndAtomicWritesReachTheCloudUnderThei
         } else {
             const fs::path temporary = mountPath() / test.temporary;
             if (test.emptyFinalFirst) {
-                ASSERT_TRUE(write(final, "")) << std::strerror(errno);
+                ASSERT_TRUE(writeWhole(final, "")) << std::strerror(errno);
             }
-            ASSERT_TRUE(write(temporary, contents)) << std::strerror(errno);
+            ASSERT_TRUE(writeWhole(temporary, contents)) << std::strerror(errno);
             errno = 0;
             EXPECT_EQ(::rename(temporary.c_str(), final.c_str()), 0) << std::strerror(errno);
             EXPECT_EQ(statError(temporary), ENOENT);

@@ -5,33 +5,18 @@
 #include <fcntl.h>
 
 #include "tests/FileSystem/Volume/OrvaneFuse/CloudFSFixture.h"
-#include "tests/support/RecordingLogBackend.h"
+#include "tests/FileSystem/Volume/OrvaneFuse/VersionCheckFixture.h"
 #include "tests/support/WaitFor.h"
-
-#include "Common/Logger/DKLogger.h"
 
 namespace {
 
-class CopyRemovalTest : public CloudFSFixture {
+class CopyRemovalTest : public VersionCheckFixture<CloudFSFixture> {
 protected:
-    // What each request waits for the service: longer than an open waits for its version.
-    static constexpr auto kRequestTimeout = std::chrono::seconds(20);
-    static_assert(OrvaneFuse::kVersionCheckWait < kRequestTimeout / 2);
-
-    CopyRemovalTest() { m_checkVersionsOnOpen = true; }
-    void SetUp() override
-    {
-        CloudFSFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        m_readPath.readManager->setRequestTimeout(kRequestTimeout);
-        DKLogger::sharedInstance()->addBackend(m_log);
-    }
     void TearDown() override
     {
         if (m_fuse)
             m_fuse->setBeforeCopyRemovalDecided(nullptr);
-        CloudFSFixture::TearDown();
+        VersionCheckFixture::TearDown();
     }
     // The file listed, read once through an open, and its whole download made its copy.
     void readOnce(const std::string& path, const std::string& contents)
@@ -48,16 +33,6 @@ protected:
         ASSERT_EQ(buffer.substr(0, *count), contents);
         ASSERT_TRUE(waitFor([&] { return m_downloaded.downloadedFileAtPath(path).has_value(); }, std::chrono::seconds(20)));
     }
-    bool answeredLate(const std::string& path)
-    {
-        DKLogger::sharedInstance()->flush();
-        for (const auto& record : m_log->records())
-            if (record.message == "The cloud told the file's version after its open went on" && record.params.value("path", "") == path)
-                return true;
-        return false;
-    }
-
-    std::shared_ptr<RecordingLogBackend> m_log = std::make_shared<RecordingLogBackend>();
 };
 
 }  // namespace

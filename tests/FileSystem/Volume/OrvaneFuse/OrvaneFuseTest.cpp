@@ -7,6 +7,7 @@
 #include <future>
 
 #include "tests/FileSystem/Volume/OrvaneFuse/CloudFSFixture.h"
+#include "tests/FileSystem/Volume/OrvaneFuse/VersionCheckFixture.h"
 #include "tests/support/RecordingLogBackend.h"
 #include "tests/support/WaitFor.h"
 
@@ -844,30 +845,8 @@ namespace {
 
 // The file system as the daemon builds it: the first open of a file closed for a while asks the cloud for
 // the file's version.
-class VersionCheckTest : public OrvaneFuseTest {
+class VersionCheckTest : public VersionCheckFixture<OrvaneFuseTest> {
 protected:
-    // What each request waits for the service here: an open that waited that long would show.
-    static constexpr auto kRequestTimeout = std::chrono::seconds(20);
-    static_assert(OrvaneFuse::kVersionCheckWait < kRequestTimeout / 2);
-
-    VersionCheckTest() { m_checkVersionsOnOpen = true; }
-    void SetUp() override
-    {
-        OrvaneFuseTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        m_readPath.readManager->setRequestTimeout(kRequestTimeout);
-        DKLogger::sharedInstance()->addBackend(m_log);
-    }
-    // Whether the answer of the path's check came after its open went on and was taken or left.
-    bool answeredLate(const std::string& path)
-    {
-        DKLogger::sharedInstance()->flush();
-        for (const auto& record : m_log->records())
-            if (record.message == "The cloud told the file's version after its open went on" && record.params.value("path", "") == path)
-                return true;
-        return false;
-    }
     // The open's bytes from the start (up to 64).
     std::string readOpen(const std::string& path, const DKFuseDelegateProtocol::UserData& open)
     {
@@ -878,8 +857,6 @@ protected:
         return buffer;
     }
     std::size_t metadataRequests() { return m_cloud->requestsTo("/rest/public/1.0/fsi", "POST").size(); }
-
-    std::shared_ptr<RecordingLogBackend> m_log = std::make_shared<RecordingLogBackend>();
 };
 
 }  // namespace
