@@ -138,9 +138,15 @@ void QtEventLoop::endAfterDisplayLoss()
     } catch (const DeadDisplayConnection&) {
         // Its work on the main queue goes on below.
     }
+    // A stop asked of Qt's loop before the loss never comes again (the end was done then): the headless
+    // run takes what is queued and ends, instead of waiting for a stop nobody sends.
+    const bool stopAskedBefore = m_stopAsked.load();
     for (;;) {
         try {
-            MainQueue::run();  // until stop()
+            if (stopAskedBefore)
+                MainQueue::drain();
+            else
+                MainQueue::run();  // until stop()
             break;
         } catch (const DeadDisplayConnection&) {
         }
@@ -186,6 +192,7 @@ void QtEventLoop::stop()
         MainQueue::stop();  // the headless run after the display's loss
         return;
     }
+    m_stopAsked = true;
     // exit(), not quit(): quit() asks every window to close first and is refused by a window that will
     // not (an alert whose buttons all accept), which would keep the application running.
     QMetaObject::invokeMethod(m_application.get(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);

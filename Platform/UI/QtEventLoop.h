@@ -8,7 +8,9 @@
 // work, the main queue runs on headless until stop(), and the process ends with the handler's status.
 // Later errors of the dead connection (Qt's and Xlib's words again, on any thread) cannot end the process
 // before that: a thread that reports one waits for the end, and on the main thread the task that caused
-// it is ended there and the main queue goes on with the next one.
+// it is ended there and the main queue goes on with the next one. A stop() asked before the loss (the
+// application's end was done, Qt's loop had not yet taken the stop) still ends the process then: the
+// headless run only takes what is queued.
 #pragma once
 
 #include <atomic>
@@ -57,6 +59,8 @@ private:
     std::function<int()> m_displayLostHandler;
     // Set on the main thread once the display's connection broke; read by stop() on any thread.
     std::atomic<bool> m_displayLost{false};
+    // Set by stop() before the loss: Qt's loop was told to end (an exit that never runs once it is lost).
+    std::atomic<bool> m_stopAsked{false};
     // Main thread only: the end after the loss has begun (its handler or its headless run).
     bool m_endingAfterLoss = false;
 };

@@ -1,8 +1,9 @@
 // The application's Qt loop when the connection to its display breaks: Qt would end the process at once
 // (the X server ended, as at a log-out); the loop runs its display-lost handler instead, the main queue
 // runs on headless for the work the handler starts, and the process ends with the handler's status, also
-// when the dead connection reports its error again during that work. The loop runs in a second copy of
-// this program over an X server of the test's own, which the test ends.
+// when the dead connection reports its error again during that work, and when the loop had been told to
+// stop just before the loss (a termination done as a log-out ends the X server). The loop runs in a second
+// copy of this program over an X server of the test's own, which the test ends.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -25,17 +26,33 @@ extern "C" int XSync(Display* display, int discard);
 namespace {
 
 constexpr const char* kChildFolderVariable = "ORVANE_DISPLAY_LOSS_FOLDER";  // set: this copy is the child
-constexpr const char* kFurtherErrorVariable = "ORVANE_DISPLAY_LOSS_FURTHER_ERROR";  // "1": the end meets one
+constexpr const char* kCaseVariable = "ORVANE_DISPLAY_LOSS_CASE";  // the Case, as a number
 constexpr int kHandlersStatus = 42;  // not Qt's own (1) nor a crash's
 constexpr int kLoopReturned = 3;
 
 void writeMark(const std::string& folder, const std::string& name) { std::ofstream(folder + "/" + name) << "1"; }
 
-// The child: the application's loop over the display, whose handler starts two tasks on the main queue.
-// With a further error, the first one uses the dead connection again through Xlib (as the end's work
-// may: Qt's handler of Xlib's I/O error reports the break again and Xlib ends the process); the second
-// one finishes the end.
-[[noreturn]] void runLoopUntilTheDisplayGoes(const std::string& folder, bool furtherError)
+enum class Case {
+    lossOnly,            // the X server ends under the running loop
+    furtherError,        // the end's own work meets the dead connection again
+    stopAskedBeforeLoss  // the loop was told to stop (the application's end was done) just before the loss
+};
+
+// Xlib's round trip over the display's connection: once the X server has ended, the I/O error that makes
+// Qt report the loss.
+void syncWithTheDisplay()
+{
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+        XSync(x11->display(), 0);
+}
+
+// The child: the application's loop over the display. Its handler starts two tasks on the main queue:
+// with a further error, the first one uses the dead connection again through Xlib (as the end's work may:
+// Qt's handler of Xlib's I/O error reports the break again and Xlib ends the process); the second one
+// finishes the end. When the stop comes before the loss, a task tells the loop to stop, waits until the
+// test has ended the X server and meets the loss there, before Qt's loop could take the stop; the handler
+// then starts nothing, as the application's, whose end is done.
+[[noreturn]] void runLoopUntilTheDisplayGoes(const std::string& folder, Case which)
 {
     static int argc = 1;
     static char name[] = "OrvaneDisplayLossTests";
@@ -44,12 +61,14 @@ void writeMark(const std::string& folder, const std::string& name) { std::ofstre
     if (!loop)
         std::exit(kLoopReturned + 1);
     auto* raw = loop.get();
-    raw->setDisplayLostHandler([folder, raw, furtherError] {
-        if (furtherError)
+    raw->setDisplayLostHandler([folder, raw, which] {
+        writeMark(folder, "handler-ran");
+        if (which == Case::stopAskedBeforeLoss)
+            return kHandlersStatus;
+        if (which == Case::furtherError)
             DispatchQueue::main()->async([folder] {
                 writeMark(folder, "looked-again");
-                if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
-                    XSync(x11->display(), 0);
+                syncWithTheDisplay();
             });
         DispatchQueue::main()->async([folder, raw] {
             writeMark(folder, "ran-after-loss");
@@ -57,20 +76,35 @@ void writeMark(const std::string& folder, const std::string& name) { std::ofstre
         });
         return kHandlersStatus;
     });
-    DispatchQueue::main()->async([folder] { writeMark(folder, "running"); });
+    DispatchQueue::main()->async([folder, raw, which] {
+        writeMark(folder, "running");
+        if (which != Case::stopAskedBeforeLoss)
+            return;
+        // From inside Qt's loop (which watches Qt's messages), as the application's end runs there.
+        QMetaObject::invokeMethod(
+            qGuiApp,
+            [folder, raw] {
+                raw->stop();
+                writeMark(folder, "stop-asked");
+                (void)waitFor([&] { return std::filesystem::exists(std::filesystem::path(folder) / "x-ended"); },
+                              std::chrono::seconds(60));
+                syncWithTheDisplay();
+            },
+            Qt::QueuedConnection);
+    });
     (void)loop->run();
     std::exit(kLoopReturned);
 }
 
 }  // namespace
 
-class QtEventLoopDisplayLoss : public ::testing::TestWithParam<bool> {};
+class QtEventLoopDisplayLoss : public ::testing::TestWithParam<Case> {};
 
 TEST_P(QtEventLoopDisplayLoss, TheHandlerRunsTheMainQueueAndEndsTheProcessWithItsStatus)
 {
     if (const char* folder = std::getenv(kChildFolderVariable)) {
-        const char* further = std::getenv(kFurtherErrorVariable);
-        runLoopUntilTheDisplayGoes(folder, further && std::string(further) == "1");
+        const char* which = std::getenv(kCaseVariable);
+        runLoopUntilTheDisplayGoes(folder, static_cast<Case>(which ? std::atoi(which) : 0));
     }
 
     TemporaryFolder folder;
@@ -80,22 +114,37 @@ TEST_P(QtEventLoopDisplayLoss, TheHandlerRunsTheMainQueueAndEndsTheProcessWithIt
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
     ASSERT_TRUE(startThisTestProgram(child, std::string(test->test_suite_name()) + "." + test->name(),
                                      environmentWith({std::string(kChildFolderVariable) + "=" + folder.path().string(),
-                                                      std::string(kFurtherErrorVariable) + "=" + (GetParam() ? "1" : "0"),
+                                                      std::string(kCaseVariable) + "=" + std::to_string(static_cast<int>(GetParam())),
                                                       "DISPLAY=" + xServer.display(), "QT_QPA_PLATFORM=xcb",
                                                       "QT_XCB_GL_INTEGRATION=none"}),
                                      folder.path() / "child.txt"));
-    ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(folder.path() / "running"); }, std::chrono::seconds(60)))
+    const auto mark = GetParam() == Case::stopAskedBeforeLoss ? "stop-asked" : "running";
+    ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(folder.path() / mark); }, std::chrono::seconds(60)))
         << "the child's loop did not run";
     xServer.end();
+    writeMark(folder.path().string(), "x-ended");
     auto status = child.waitForExit(std::chrono::seconds(60));
     ASSERT_TRUE(status) << "the child did not end";
     EXPECT_EQ(*status, kHandlersStatus);  // Qt's own end gives 1
-    if (GetParam()) {
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / "handler-ran"));
+    if (GetParam() == Case::furtherError) {
         EXPECT_TRUE(std::filesystem::exists(folder.path() / "looked-again"));
     }
-    EXPECT_TRUE(std::filesystem::exists(folder.path() / "ran-after-loss")) << "the main queue did not run after the loss";
+    if (GetParam() != Case::stopAskedBeforeLoss) {
+        EXPECT_TRUE(std::filesystem::exists(folder.path() / "ran-after-loss")) << "the main queue did not run after the loss";
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Ends, QtEventLoopDisplayLoss, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
-    return info.param ? std::string("WithAFurtherErrorDuringTheEnd") : std::string("WithoutAFurtherError");
-});
+INSTANTIATE_TEST_SUITE_P(Ends, QtEventLoopDisplayLoss,
+                         ::testing::Values(Case::lossOnly, Case::furtherError, Case::stopAskedBeforeLoss),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             switch (info.param) {
+                             case Case::lossOnly:
+                                 return std::string("WithoutAFurtherError");
+                             case Case::furtherError:
+                                 return std::string("WithAFurtherErrorDuringTheEnd");
+                             case Case::stopAskedBeforeLoss:
+                                 return std::string("AfterTheLoopWasToldToStop");
+                             }
+                             return std::string();
+                         });
