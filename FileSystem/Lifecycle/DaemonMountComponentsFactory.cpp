@@ -544,6 +544,10 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
         if (auto fuse = link->get())
             fuse->uploadFinished(cloudPath, entryId);
     };
+    transfers.storedFolderChanged = [listing = std::weak_ptr<DKListingDataProvider>(parts->listing)](const std::string& folder) {
+        if (auto provider = listing.lock())
+            provider->clearCacheForPath(folder);
+    };
     // Asked of the cloud as it is, outside the listing provider: nothing is stored or cached by it.
     transfers.cloudFilesInFolder = [webAPI = parts->webAPI](const std::string& folder) -> std::optional<std::vector<FileSystemItem>> {
         std::optional<std::string> noETag;

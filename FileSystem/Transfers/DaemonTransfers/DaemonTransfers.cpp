@@ -259,6 +259,7 @@ Status RealDaemonTransfers::assemble(DaemonTransfersConfiguration c)
         logger->warning("File already locked", {{"path", path}, {"lockOwnerId", owner.id}});
     };
     finished.logger = logger;
+    finished.storedFolderChanged = c.storedFolderChanged;
     finished.lockRequested = [weakLocking = std::weak_ptr<DaemonFuseLocking>(m_locking)](const std::string& path) {
         if (auto locking = weakLocking.lock())
             locking->track(path);

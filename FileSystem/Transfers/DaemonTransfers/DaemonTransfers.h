@@ -60,6 +60,10 @@ struct DaemonTransfersConfiguration {
     // An upload finished: the local copy of `cloudPath` is now the cloud version `entryId`
     // (OrvaneFuse::uploadFinished). Called on the engine's queues.
     std::function<void(const std::string& cloudPath, const std::string& entryId)> uploadFinished;
+    // The stored items of a folder changed outside its listing (the end of an upload removed a row):
+    // the listing provider forgets what it remembers of the folder (DKListingDataProvider::clearCacheForPath).
+    // Called on the engine's queues; may be empty.
+    std::function<void(const std::string& folderPath)> storedFolderChanged;
 
     // Optional, all of them.
     // The account (locking setting, cloud configuration with the chunk sizes, user name); null: the

@@ -66,4 +66,9 @@ void DKUploadFinishedHandler::handleRemovedFile(const std::string& cloudPath)
         return;
     if (auto deleted = m_c.metadataDb->deleteItemAtPath(cloudPath, MetadataUsageContext::finalizingUpload); !deleted && m_c.logger)
         m_c.logger->error("[Upload] Delete item error", {{"path", cloudPath}, {"error", deleted.error().message}});
+    // The engine also ends a version it dropped for a newer one (a file written again, a cancelled
+    // upload) this way, while the file stays, and its cloud item too. A folder whose listing the storage
+    // would answer without the row (304) would hide that file for good: the cloud's listing decides.
+    if (m_c.storedFolderChanged)
+        m_c.storedFolderChanged(CloudPath::parent(cloudPath));
 }

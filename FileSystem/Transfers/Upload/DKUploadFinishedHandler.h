@@ -34,6 +34,9 @@ public:
         std::function<void(const std::string& path, const OVFileLockOwner& owner)> fileAlreadyLocked;
         // Told of every lock asked for again, so that the daemon releases it when it stops.
         std::function<void(const std::string& path)> lockRequested;
+        // A folder's stored items changed outside its listing (a removed file left the metadata
+        // database): its next listing asks the cloud in full, never answered from the storage alone.
+        std::function<void(const std::string& folderPath)> storedFolderChanged;
         std::shared_ptr<Logger> logger;  // may be null
     };
 

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <map>
 #include <set>
 
 
@@ -314,6 +316,50 @@ TEST_F(MountTransfersProcessTest, AFileRemovedWhileOpenLeavesTheCloudWhenTheDaem
         << "the delete of the file removed while open never went out\n" << linesOf(allLogs(), "b.txt");
     EXPECT_FALSE(fs::exists(mountPath() / "Docs/b.txt"));
     EXPECT_EQ(readFile(mountPath() / "Docs/a.txt"), "hello world");
+    endDaemon();
+}
+
+// An archive unpacked into the drive, the daemon stopped while the cloud already holds some of its files
+// whose uploads the daemon still counts as running (their answers never came), then started again: every
+// file reads with its bytes, and a file made in one of its folders is there too.
+TEST_F(MountTransfersProcessTest, AnUnpackedTreeStoppedWhileItsUploadsAreAnsweredLateReadsWholeAfterTheRestart)
+{
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    fakecloud::Fault late;
+    late.method = "POST";
+    late.path = "/api/v1/fs-content/Docs/tree/*";
+    late.holdAnswer = true;
+    m_cloud->addFault(late);
+    std::map<std::string, std::string> files;
+    for (int a = 0; a < 3; ++a)
+        for (int b = 0; b < 2; ++b) {
+            const auto folder = "Docs/tree/a" + std::to_string(a) + "/b" + std::to_string(b);
+            ASSERT_TRUE(fs::create_directories(mountPath() / folder));
+            for (int f = 0; f < 5; ++f) {
+                const auto name = folder + "/file" + std::to_string(f) + ".dat";
+                files[name] = std::string(100 + 37 * (a * 10 + b * 5 + f), static_cast<char>('a' + f)) + name;
+                std::ofstream(mountPath() / name, std::ios::binary) << files[name];
+            }
+        }
+    ASSERT_TRUE(m_cloud->waitForHeldRequests(1, kWait)) << readFile(m_base / "daemon.out");
+    endDaemon();
+    m_cloud->clearFaults();
+    m_cloud->releaseHeldRequests();
+
+    startChild(arguments());
+    ASSERT_TRUE(m_application->waitFor(
+        [](const std::vector<FakeApplicationIPC::Call>& calls) { return mountedCount(calls) == 2; }, kWait))
+        << readFile(m_base / "daemon.out");
+    for (const auto& [name, contents] : files) {
+        struct stat status {};
+        EXPECT_TRUE(eventually([&] { return ::stat((mountPath() / name).c_str(), &status) == 0; }))
+            << name << ": " << std::strerror(errno) << "\n" << linesOf(allLogs(), name.substr(5));
+        EXPECT_EQ(readFile(mountPath() / name), contents) << name;
+        EXPECT_TRUE(eventually([&] { return readFile(m_base / "cloud" / name) == contents; })) << name;
+    }
+    { std::ofstream(mountPath() / "Docs/tree/a2/b1/new.txt") << "made after the restart"; }
+    EXPECT_EQ(readFile(mountPath() / "Docs/tree/a2/b1/new.txt"), "made after the restart");
     endDaemon();
 }
 

@@ -8,6 +8,7 @@
 
 #include "FileSystem/Metadata/DKHierarchyPathDeleteContainer.h"
 #include "FileSystem/Metadata/Providers/DKListingDataProvider.h"
+#include "FileSystem/Transfers/Upload/DKUploadFinishedHandler.h"
 #include "Common/Logger/DKLogger.h"
 #include "Common/Unicode/Unicode.h"
 #include "Platform/Text/JsonText.h"
@@ -384,4 +385,35 @@ TEST_F(ListingProviderTest, AFolderMadeThroughTheServiceIsListedWithTheTimeItWas
     auto stored = m_storage->itemAtPath("/Docs/New");
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->modificationDate(), folder->modificationDate());
+}
+
+// The upload engine ends a version it dropped for a newer one (a file written again, an upload cancelled)
+// as the upload of a removed file, and its row leaves the storage while the cloud still holds the file.
+// The folder's next listing, after its ten seconds in memory, asks the cloud in full: the file is listed
+// and stored again, never answered 304 from a storage without it.
+TEST_F(ListingProviderTest, AFileWhoseRowTheEndOfAnUploadRemovedIsListedAndStoredAgain)
+{
+    std::optional<Error> error;
+    ASSERT_TRUE(m_provider->contentsOfDirectoryAtPath("/", error));
+    ASSERT_EQ(names(m_provider->contentsOfDirectoryAtPath("/Docs", error)), (std::set<std::string>{"Sub", "a.txt", "b.txt"}));
+    ASSERT_TRUE(m_storage->itemAtPath("/Docs/a.txt"));
+
+    // Wired as the daemon wires it.
+    DKUploadFinishedHandler::Collaborators c;
+    c.metadataDb = m_storage.get();
+    c.userName = "owner";
+    c.storedFolderChanged = [this](const std::string& folder) { m_provider->clearCacheForPath(folder); };
+    std::make_shared<DKUploadFinishedHandler>(std::move(c))->handleRemovedFile("/Docs/a.txt");
+    EXPECT_FALSE(m_storage->itemAtPath("/Docs/a.txt"));
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        m_now += std::chrono::seconds(11);
+        auto listing = m_provider->contentsOfDirectoryAtPath("/Docs", error);
+        EXPECT_FALSE(error);
+        EXPECT_EQ(names(listing), (std::set<std::string>{"Sub", "a.txt", "b.txt"}));
+        auto stored = m_storage->itemAtPath("/Docs/a.txt");
+        ASSERT_TRUE(stored) << "the file the cloud holds is gone from the storage";
+        EXPECT_EQ(stored->size(), 11u);
+    }
 }
