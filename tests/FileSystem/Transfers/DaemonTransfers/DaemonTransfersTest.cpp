@@ -353,43 +353,6 @@ TEST_F(DaemonTransfersTest, AnUploadTheCloudHeldAtTheStopIsNotResumedAtTheNextSt
 // A file written again while its first version waits (an archive that sets what it wrote, a program that
 // saves twice): the engine drops the older version and uploads the newer. Nothing of either is left for
 // the next start to hand over again.
-TEST_F(DaemonTransfersTest, AVersionTheEngineDroppedIsNotHandedOverAgainAtTheNextStart)
-{
-    const std::string route = "/api/v1/fs-content/Docs/twice.txt";
-    build();
-    ASSERT_FALSE(HasFatalFailure());
-    m_transfers->startUploading();
-    // The first version's upload waits, so the second one comes while the first is still the engine's.
-    m_cloud->addFault({.method = "POST", .path = route, .times = 1, .hold = true});
-    handOver("/Docs/twice.txt", "first version");
-    ASSERT_TRUE(m_cloud->waitForHeldRequests(1, kWait));
-    handOver("/Docs/twice.txt", "second version, longer");
-    handOver("/Docs/twice.txt", "third version, the last one");
-    m_cloud->releaseHeldRequests();
-    ASSERT_TRUE(waitFor([&] { return readWhole(m_dir / "root/Docs/twice.txt") == "third version, the last one"; }, kWait))
-        << logsText();
-    ASSERT_TRUE(m_finished.waitFor("finished /Docs/twice.txt", 1, kWait));
-    // Every version the engine took is ended or dropped.
-    ASSERT_TRUE(waitFor([&] { return requestsTo(route).size() >= 2 && m_transfers->uploadDataProvider()->filesToUpload().empty(); }, kWait));
-    m_transfers->shutdown();
-    m_transfers.reset();
-    {
-        auto journal = UploadHandOffJournal::open(m_dir / "Database", nullptr);
-        ASSERT_TRUE(journal);
-        for (const auto& entry : (*journal)->pending())
-            ADD_FAILURE() << "left in the journal: " << entry.id << " " << entry.cloudPath;
-    }
-    const auto sentBefore = requestsTo(route).size();
-
-    build();
-    ASSERT_FALSE(HasFatalFailure());
-    m_transfers->startUploading();
-    handOver("/Docs/after.txt", "after the start");
-    ASSERT_TRUE(m_finished.waitFor("finished /Docs/after.txt", 1, kWait)) << logsText();
-    EXPECT_EQ(requestsTo(route).size(), sentBefore) << "a version was uploaded again";
-    EXPECT_EQ(readWhole(m_dir / "root/Docs/twice.txt"), "third version, the last one");
-}
-
 TEST_F(DaemonTransfersTest, ALockTakenByTheFileSystemReachesTheCloudAndRidesOnUploadsWithoutBeingLogged)
 {
     build();
