@@ -28,12 +28,6 @@ constexpr int kFilesPerSubfolder = 4;  // 60 files of 100 to a few thousand byte
 constexpr const char* kHeldFolder = "Documents/unz/tree/a4/b2";
 constexpr const char* kOlderVersion = "an older version";  // what the cloud holds of them before
 
-std::string readFile(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
-
 bool writeFile(const fs::path& path, const std::string& contents)
 {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
@@ -105,7 +99,7 @@ protected:
             struct stat status {};
             if (::stat((mount() / relative).c_str(), &status) != 0)
                 text += relative + ": " + std::strerror(errno) + "\n";
-            else if (readFile(mount() / relative) != contents)
+            else if (readAll(mount() / relative) != contents)
                 text += relative + ": other bytes (" + std::to_string(status.st_size) + " bytes)\n";
         }
         return text;
@@ -156,7 +150,7 @@ TEST_P(RestartReads, EveryFileTheCloudHoldsReadsAfterTheDriveStartsAgain)
     // The cloud holds every file with its bytes, and the held answers have not come back.
     auto cloudHoldsAll = [&] {
         for (const auto& [relative, contents] : files)
-            if (readFile(world.cloudFolder() / relative) != contents)
+            if (readAll(world.cloudFolder() / relative) != contents)
                 return false;
         return true;
     };
@@ -203,10 +197,10 @@ TEST_P(RestartReads, EveryFileTheCloudHoldsReadsAfterTheDriveStartsAgain)
     EXPECT_TRUE(eventually([&] { return (failures = unreadable(files)).empty(); }, std::chrono::seconds(60)))
         << "after the start:\n" << failures;
     EXPECT_EQ(listed(mount() / "Documents" / "unz"), listedBefore);
-    EXPECT_EQ(readFile(mount() / "Documents" / "Plan.txt"), "in the cloud before");
+    EXPECT_EQ(readAll(mount() / "Documents" / "Plan.txt"), "in the cloud before");
     // A file made in a folder of the tree after the start reaches the cloud.
     ASSERT_TRUE(writeFile(mount() / "Documents/unz/tree/a4/b1/after.txt", "made after the start"));
-    EXPECT_TRUE(eventually([&] { return readFile(world.cloudFolder() / "Documents/unz/tree/a4/b1/after.txt") == "made after the start"; }));
+    EXPECT_TRUE(eventually([&] { return readAll(world.cloudFolder() / "Documents/unz/tree/a4/b1/after.txt") == "made after the start"; }));
     EXPECT_TRUE(cloudHoldsAll());
 
     // What the cloud held before the stop, answered or not, is not uploaded again (a replaced file would
@@ -237,7 +231,7 @@ TEST_F(RestartWorld, ASymbolicLinkStaysAcrossARestartWithItsTime)
     const auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     EXPECT_LT(std::abs(static_cast<long long>(made.st_mtim.tv_sec) - static_cast<long long>(now)), 3600)
         << "the link shows the date " << made.st_mtim.tv_sec;
-    EXPECT_TRUE(eventually([&] { return readFile(world.cloudFolder() / "Documents" / "s.txt") == "the link's target"; }));
+    EXPECT_TRUE(eventually([&] { return readAll(world.cloudFolder() / "Documents" / "s.txt") == "the link's target"; }));
 
     auto status = world.quitApplication();
     ASSERT_TRUE(status) << "OrvaneConnect did not end on SIGTERM";
@@ -248,7 +242,7 @@ TEST_F(RestartWorld, ASymbolicLinkStaysAcrossARestartWithItsTime)
     std::error_code error;
     EXPECT_EQ(fs::read_symlink(documents / "sl", error), "s.txt") << error.message();
     EXPECT_EQ(fs::read_symlink(documents / "abs", error), "/etc/hostname") << error.message();
-    EXPECT_EQ(readFile(documents / "sl"), "the link's target");
+    EXPECT_EQ(readAll(documents / "sl"), "the link's target");
     struct stat after {};
     ASSERT_EQ(::lstat((documents / "sl").c_str(), &after), 0) << std::strerror(errno);
     EXPECT_TRUE(S_ISLNK(after.st_mode));
