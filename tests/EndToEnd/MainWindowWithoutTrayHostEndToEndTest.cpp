@@ -30,14 +30,6 @@ constexpr const char* kWindowName = "^Orvane Desktop App$";
 constexpr const char* kDiscoverPage = "https://support.orvane.example/hc/en-us";
 constexpr const char* kWindowStaysLine = "No tray host; the main window stays open";
 
-std::size_t occurrences(const std::string& text, const std::string& part)
-{
-    std::size_t count = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++count;
-    return count;
-}
-
 // Whether the X server maps the window and shows it (its map state "IsViewable").
 bool isViewable(const std::string& window)
 {

@@ -37,14 +37,6 @@ std::string toString(SecondStart start)
     return start == SecondStart::fromTheMenuEntry ? "FromTheMenuEntry" : "ByTheLoginItem";
 }
 
-std::size_t occurrences(const std::string& text, const std::string& part)
-{
-    std::size_t count = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
-
 void PrintTo(SecondStart start, std::ostream* stream) { *stream << toString(start); }
 
 class SecondStartEndToEnd : public ::testing::TestWithParam<SecondStart> {

@@ -40,6 +40,15 @@ inline std::string readAll(const std::filesystem::path& path)
     return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
+// How often `part` stands in `text` (a log line counted in a program's logs).
+inline std::size_t occurrences(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
 class OrvaneConnectWorld {
 public:
     static constexpr const char* kStandardDefaultsSuite = "com.orvane.Orvane-Drive";

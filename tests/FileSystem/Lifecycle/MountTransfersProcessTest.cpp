@@ -347,10 +347,8 @@ TEST_F(MountTransfersProcessTest, AnUnpackedTreeStoppedWhileItsUploadsAreAnswere
     m_cloud->clearFaults();
     m_cloud->releaseHeldRequests();
 
-    startChild(arguments());
-    ASSERT_TRUE(m_application->waitFor(
-        [](const std::vector<FakeApplicationIPC::Call>& calls) { return mountedCount(calls) == 2; }, kWait))
-        << readFile(m_base / "daemon.out");
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
     for (const auto& [name, contents] : files) {
         struct stat status {};
         EXPECT_TRUE(eventually([&] { return ::stat((mountPath() / name).c_str(), &status) == 0; }))
