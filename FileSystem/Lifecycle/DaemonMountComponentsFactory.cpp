@@ -422,6 +422,15 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
         c.cacheFolder, c.unwantedFolder, std::make_shared<DKFileManager>(),
         std::make_shared<OrvaneFuseUnwantedItemValidator>(nullptr), c.connectionMonitor);
     parts->localCacheFolderManager->buildCache();
+    // A cloud file hidden because it took a temporary name stays hidden after a restart while the
+    // temporary name's local copy, in the unwanted-items folder that outlives the daemon, exists.
+    parts->pathDeleteContainer->keepTemporaryNameHidings(
+        c.databaseFolder / temporarynamehidings::kFileName,
+        [cache = parts->localCacheFolderManager](const std::string& temporaryPath) {
+            auto local = cache->localCacheFolderPathFor(temporaryPath);
+            std::error_code code;
+            return local && std::filesystem::exists(std::filesystem::symlink_status(*local, code));
+        });
     parts->metadataRefresher = std::make_shared<DKMetadataRefresher>(DKMetadataRefresher::Collaborators{
         .metadataDb = parts->metadataDb.get(),
         .fileHandleProvider = parts->fileHandleProvider,

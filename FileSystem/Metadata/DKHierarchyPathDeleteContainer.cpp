@@ -1,30 +1,126 @@
 #include "FileSystem/Metadata/DKHierarchyPathDeleteContainer.h"
 #include "Common/CloudPath/CloudPath.h"
+#include "Common/Logger/Logger.h"
+
+void DKHierarchyPathDeleteContainer::keepTemporaryNameHidings(std::filesystem::path file, TemporaryCopyExists copyExists)
+{
+    auto stored = temporarynamehidings::load(file);
+    TemporaryNameHidings kept;
+    for (auto& [path, hiding] : stored) {
+        if (copyExists && copyExists(hiding.temporaryPath)) {
+            kept.insert_or_assign(path, std::move(hiding));
+            continue;
+        }
+        // The temporary name's copy was removed or renamed away while the daemon was not running: the
+        // cloud file shows again rather than staying hidden with nothing in its place.
+        Logger::sharedLogger()->info("A file hidden under a temporary name shows again: the temporary copy is gone",
+                                     {{"path", path}, {"temporaryPath", hiding.temporaryPath}});
+    }
+    const bool dropped = kept.size() != stored.size();
+    {
+        MutexLock lock(m_mutex);
+        for (const auto& [path, hiding] : kept)
+            m_scheduleForDelete.insert_or_assign(path, hiding.date);
+        m_kept = std::move(kept);
+        m_keptFile = std::move(file);
+    }
+    if (dropped)
+        saveKept();
+}
+
+bool DKHierarchyPathDeleteContainer::forgetKeptLocked(const std::string& path)
+{
+    return m_kept.erase(path) > 0;
+}
+
+void DKHierarchyPathDeleteContainer::saveKept()
+{
+    MutexLock writing(m_fileMutex);
+    std::optional<std::filesystem::path> file;
+    TemporaryNameHidings kept;
+    {
+        MutexLock lock(m_mutex);
+        file = m_keptFile;
+        kept = m_kept;
+    }
+    if (!file)
+        return;
+    if (auto saved = temporarynamehidings::save(*file, kept); !saved)
+        Logger::sharedLogger()->error("Keeping the files hidden under temporary names failed",
+                                      {{"path", file->string()}, {"error", saved.error().message}});
+}
 
 void DKHierarchyPathDeleteContainer::scheduleDeleteAtPath(const std::string& path, std::optional<double> modificationDate)
 {
-    MutexLock lock(m_mutex);
-    if (modificationDate)
-        m_scheduleForDelete.insert_or_assign(path, *modificationDate);
-    else
-        m_scheduleForDelete.erase(path);
+    bool keptEnded = false;
+    {
+        MutexLock lock(m_mutex);
+        if (modificationDate)
+            m_scheduleForDelete.insert_or_assign(path, *modificationDate);
+        else
+            m_scheduleForDelete.erase(path);
+        keptEnded = forgetKeptLocked(path);
+    }
+    if (keptEnded)
+        saveKept();
+}
+
+void DKHierarchyPathDeleteContainer::hideUnderTemporaryName(const std::string& path, double modificationDate,
+                                                            const std::string& temporaryPath)
+{
+    bool keeping = false;
+    {
+        MutexLock lock(m_mutex);
+        m_scheduleForDelete.insert_or_assign(path, modificationDate);
+        m_kept.insert_or_assign(path, TemporaryNameHiding{modificationDate, temporaryPath});
+        keeping = m_keptFile.has_value();
+    }
+    if (keeping)
+        saveKept();
+}
+
+void DKHierarchyPathDeleteContainer::temporaryCopyRenamed(const std::string& temporaryPath, const std::string& newTemporaryPath)
+{
+    bool followed = false;
+    {
+        MutexLock lock(m_mutex);
+        for (auto& [path, hiding] : m_kept)
+            if (hiding.temporaryPath == temporaryPath) {
+                hiding.temporaryPath = newTemporaryPath;
+                followed = true;
+            }
+    }
+    if (followed)
+        saveKept();
 }
 
 void DKHierarchyPathDeleteContainer::markDeletedAtPath(const std::string& path, std::optional<double> modificationDate)
 {
-    MutexLock lock(m_mutex);
-    if (modificationDate)
-        m_markAsDeleted.insert_or_assign(path, *modificationDate);
-    else
-        m_markAsDeleted.erase(path);
-    m_scheduleForDelete.erase(path);
+    bool keptEnded = false;
+    {
+        MutexLock lock(m_mutex);
+        if (modificationDate)
+            m_markAsDeleted.insert_or_assign(path, *modificationDate);
+        else
+            m_markAsDeleted.erase(path);
+        m_scheduleForDelete.erase(path);
+        keptEnded = forgetKeptLocked(path);
+    }
+    if (keptEnded)
+        saveKept();
 }
 
 void DKHierarchyPathDeleteContainer::unmarkPathDeleted(const std::string& path)
 {
-    MutexLock lock(m_mutex);
-    m_markAsDeleted.erase(path);
-    m_scheduleForDelete.erase(path);
+    bool keptEnded = false;
+    {
+        MutexLock lock(m_mutex);
+        m_markAsDeleted.erase(path);
+        m_scheduleForDelete.erase(path);
+        keptEnded = forgetKeptLocked(path);
+    }
+    if (keptEnded)
+        saveKept();
 }
 
 void DKHierarchyPathDeleteContainer::invalidateDeletedPaths()
@@ -62,18 +158,26 @@ bool DKHierarchyPathDeleteContainer::isPathMarkedDeleted(const std::string& path
 
 bool DKHierarchyPathDeleteContainer::isPathMarkedDeleted(const std::string& path, std::optional<double> modificationDate)
 {
-    MutexLock lock(m_mutex);
-    if (modificationDate) {
-        for (auto* entries : {&m_markAsDeleted, &m_scheduleForDelete}) {
-            auto found = entries->find(path);
-            if (found == entries->end())
-                continue;
-            if (found->second >= *modificationDate)
-                return true;
-            entries->erase(found);
+    bool keptEnded = false;
+    bool deleted = false;
+    {
+        MutexLock lock(m_mutex);
+        if (modificationDate) {
+            for (auto* entries : {&m_markAsDeleted, &m_scheduleForDelete}) {
+                auto found = entries->find(path);
+                if (found == entries->end())
+                    continue;
+                if (found->second >= *modificationDate)
+                    return true;
+                entries->erase(found);
+                if (entries == &m_scheduleForDelete)
+                    keptEnded = forgetKeptLocked(path);
+            }
         }
+        deleted = !(m_markAsDeleted.empty() && m_scheduleForDelete.empty()) && walkLocked(path);
     }
-    if (m_markAsDeleted.empty() && m_scheduleForDelete.empty())
-        return false;
-    return walkLocked(path);
+    // A newer cloud item took the name: the hiding ends for good.
+    if (keptEnded)
+        saveKept();
+    return deleted;
 }

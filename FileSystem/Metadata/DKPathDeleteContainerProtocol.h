@@ -13,6 +13,16 @@ public:
 
     // The path waits for the delete manager; none removes its entry instead.
     virtual void scheduleDeleteAtPath(const std::string& path, std::optional<double> modificationDate) = 0;
+    // The file at the path took the temporary name `temporaryPath`, whose local copy never goes to the
+    // cloud: the path is hidden as a scheduled one (and ends as one does), and the hiding is kept across
+    // restarts for as long as the temporary name's local copy exists. Here: only scheduled.
+    virtual void hideUnderTemporaryName(const std::string& path, double modificationDate,
+                                        const std::string& /*temporaryPath*/)
+    {
+        scheduleDeleteAtPath(path, modificationDate);
+    }
+    // A temporary name's local copy took another temporary name: a kept hiding follows it.
+    virtual void temporaryCopyRenamed(const std::string& /*temporaryPath*/, const std::string& /*newTemporaryPath*/) {}
     // The path was deleted in the cloud (it leaves the scheduled ones); none removes its entry instead.
     virtual void markDeletedAtPath(const std::string& path, std::optional<double> modificationDate) = 0;
     // The path is neither scheduled nor deleted any more.

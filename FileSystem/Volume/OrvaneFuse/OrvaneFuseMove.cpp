@@ -369,10 +369,11 @@ Status OrvaneFuse::moveItemAtPath(const std::string& givenSource, const std::str
             if (auto moved = renameLocalCopy(source, destination, options, true); !moved)
                 return moved;
             // Hidden as of now: the stored creation date of a file just uploaded from here is the local
-            // one, older than the cloud's, whose next listing would show the old name again.
+            // one, older than the cloud's, whose next listing would show the old name again. The hiding
+            // outlives a restart while the temporary name's copy exists.
             if (m_c.pathDeleteContainer)
-                m_c.pathDeleteContainer->scheduleDeleteAtPath(
-                    source, std::max(sourceItem->creationDate().value_or(0), secondsSince1970Now()));
+                m_c.pathDeleteContainer->hideUnderTemporaryName(
+                    source, std::max(sourceItem->creationDate().value_or(0), secondsSince1970Now()), destination);
             m_c.downloadedFilesDataProvider.removeDownloadedFileWithPath(source);
             // What was still to be uploaded under the old name stays with the temporary one, which is
             // never uploaded: a later version under the old name would show the hidden name again.
@@ -615,8 +616,16 @@ Status OrvaneFuse::moveLocalItem(const std::string& source, const std::string& d
         // stays hidden, as a cloud file's does when it takes a temporary name, until a newer item of
         // another user or a new file of ours takes the name.
         m_uploading->removeUploadWithPath(source);
-        if (m_c.pathDeleteContainer)
-            m_c.pathDeleteContainer->scheduleDeleteAtPath(source, secondsSince1970Now());
+        if (m_c.pathDeleteContainer) {
+            // An ordinary name's hiding outlives a restart while the temporary copy exists; one kept for
+            // a temporary name's copy follows the copy to its new temporary name.
+            if (sourceUnwanted) {
+                m_c.pathDeleteContainer->scheduleDeleteAtPath(source, secondsSince1970Now());
+                m_c.pathDeleteContainer->temporaryCopyRenamed(source, destination);
+            } else {
+                m_c.pathDeleteContainer->hideUnderTemporaryName(source, secondsSince1970Now(), destination);
+            }
+        }
         m_c.listingDataProvider.clearCacheForPath(CloudPath::parent(source));
         return {};
     }

@@ -1,8 +1,9 @@
 // Temporary names and hard links through the real daemon's mount over the fake cloud: a hard link is
 // refused (the cloud keeps none) and a program's rename fallback reaches the cloud; a file renamed to a
 // temporary name of any kind the drive keeps local reads under that name and keeps its cloud file
-// hidden, and a temporary file renamed to a real name is uploaded under it; browsers' downloads end in the
-// cloud under their names, with no temporary name there.
+// hidden (also across restarts, while the temporary copy exists), and a temporary file renamed to a real
+// name is uploaded under it; browsers' downloads end in the cloud under their names, with no temporary
+// name there.
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -237,6 +238,84 @@ TEST_F(TemporaryNamesProcessTest, AFileUploadingOrJustUploadedRenamedToATemporar
         EXPECT_EQ(statError(docs / temporary), ENOENT);
     }
     EXPECT_EQ(readFile(m_base / "cloud/Docs/uploaded.txt"), "just uploaded");
+    signalChild(SIGTERM);
+    EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
+}
+
+// The user's case: `mv c y.tmp` answered 0 and hid c, but once the daemon had stopped and started again
+// c was back beside y.tmp, its hiding kept in memory only. A file uploaded through the mount, a file whose
+// upload the cloud stored but whose answer never came (still uploading for the daemon), and a cloud file
+// whose temporary copy was then renamed to another temporary name each stay hidden across restarts while
+// the copy exists, the copies reading their bytes and the cloud keeping every file. Once the copy is
+// removed, the next start shows the cloud's file again; a copy renamed back takes its name at once.
+TEST_F(TemporaryNamesProcessTest, AFileHiddenUnderATemporaryNameStaysHiddenAcrossRestartsWhileTheCopyExists)
+{
+    const fs::path docs = mountPath() / "Docs";
+    auto restart = [&] {
+        signalChild(SIGTERM);
+        EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
+        startAndWaitForMount();
+    };
+    auto expectHidden = [&](const std::string& name) {
+        EXPECT_EQ(list(docs).count(name), 0u) << name << " " << testing::PrintToString(list(docs));
+        EXPECT_EQ(statError(docs / name), ENOENT) << name;
+    };
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(writeWhole(docs / "c", "the bytes of c")) << std::strerror(errno);
+    ASSERT_TRUE(eventually([&] { return readFile(m_base / "cloud/Docs/c") == "the bytes of c" && handOffJournal().empty(); }))
+        << lastLines(allLogs(), 30);
+    errno = 0;
+    ASSERT_EQ(::rename((docs / "c").c_str(), (docs / "y.tmp").c_str()), 0) << std::strerror(errno);
+    fakecloud::Fault late;
+    late.method = "POST";
+    late.path = "/api/v1/fs-content/Docs/u";
+    late.holdAnswer = true;
+    m_cloud->addFault(late);
+    ASSERT_TRUE(writeWhole(docs / "u", "the bytes of u")) << std::strerror(errno);
+    ASSERT_TRUE(m_cloud->waitForHeldRequests(1, kWait)) << lastLines(allLogs(), 30);
+    ASSERT_EQ(::rename((docs / "u").c_str(), (docs / "u.tmp").c_str()), 0) << std::strerror(errno);
+    m_cloud->clearFaults();
+    m_cloud->releaseHeldRequests();
+    ASSERT_EQ(::rename((docs / "a.txt").c_str(), (docs / "a.tmp").c_str()), 0) << std::strerror(errno);
+    ASSERT_EQ(::rename((docs / "a.tmp").c_str(), (docs / "a2.tmp").c_str()), 0) << std::strerror(errno);
+    EXPECT_TRUE(eventually([&] { return handOffJournal().empty(); })) << testing::PrintToString(handOffJournal());
+    const std::map<std::string, std::string> copies = {
+        {"c", "y.tmp"}, {"u", "u.tmp"}, {"a.txt", "a2.tmp"}};
+    const std::map<std::string, std::string> bytes = {
+        {"c", "the bytes of c"}, {"u", "the bytes of u"}, {"a.txt", "hello world"}};
+
+    restart();
+    ASSERT_FALSE(HasFatalFailure());
+    for (const auto& [name, copy] : copies) {
+        SCOPED_TRACE(name);
+        expectHidden(name);
+        EXPECT_EQ(readFile(docs / copy), bytes.at(name));
+        EXPECT_EQ(list(docs).count(copy), 1u);
+        EXPECT_EQ(readFile(m_base / "cloud/Docs" / name), bytes.at(name));
+    }
+    EXPECT_EQ(unreachableNames(docs), std::set<std::string>{});
+
+    // y.tmp goes, u.tmp takes its name back; a2.tmp stays.
+    EXPECT_EQ(::unlink((docs / "y.tmp").c_str()), 0) << std::strerror(errno);
+    ASSERT_TRUE(writeWhole(docs / "u.tmp", "the bytes of u, changed")) << std::strerror(errno);
+    ASSERT_EQ(::rename((docs / "u.tmp").c_str(), (docs / "u").c_str()), 0) << std::strerror(errno);
+    EXPECT_EQ(readFile(docs / "u"), "the bytes of u, changed");
+    EXPECT_TRUE(eventually([&] { return readFile(m_base / "cloud/Docs/u") == "the bytes of u, changed" && handOffJournal().empty(); }))
+        << lastLines(allLogs(), 30);
+
+    restart();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(list(docs).count("c"), 1u) << testing::PrintToString(list(docs));
+    EXPECT_EQ(readFile(docs / "c"), "the bytes of c");
+    EXPECT_EQ(statError(docs / "y.tmp"), ENOENT);
+    EXPECT_EQ(readFile(docs / "u"), "the bytes of u, changed");
+    EXPECT_EQ(statError(docs / "u.tmp"), ENOENT);
+    expectHidden("a.txt");
+    EXPECT_EQ(readFile(docs / "a2.tmp"), "hello world");
+    EXPECT_EQ(unreachableNames(docs), std::set<std::string>{});
+    for (const auto* temporary : {"y.tmp", "u.tmp", "a.tmp", "a2.tmp"})
+        EXPECT_EQ(cloudAskedToStore(temporary), std::vector<std::string>{}) << temporary;
     signalChild(SIGTERM);
     EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
 }
