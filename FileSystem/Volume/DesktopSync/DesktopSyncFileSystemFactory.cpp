@@ -1,5 +1,6 @@
 #include "FileSystem/Volume/DesktopSync/DesktopSyncFileSystemFactory.h"
 
+#include "FileSystem/Metadata/StoredCloudItem.h"
 #include "FileSystem/Volume/VFS/DKFuseTimeProfiler.h"
 #include "FileSystem/Volume/VFS/DKPosixPermissionsProviderFactory.h"
 
@@ -28,6 +29,12 @@ DesktopSyncFileSystem makeDesktopSyncFileSystem(DesktopSyncMountParts parts)
             return makeUnexpected(Error{});
         };
     }
+    std::function<bool(const std::string&)> isCloudItem;
+    if (parts.metadataStorage)
+        isCloudItem = [storage = parts.metadataStorage, deleted = parts.pathDeleteContainer](const std::string& path) {
+            auto container = deleted.lock();
+            return isStoredCloudItem(*storage, path, container.get());
+        };
     std::shared_ptr<DKDesktopSyncListingProviding> listing;
     if (parts.listingDataProvider)
         listing = std::make_shared<DKListingDataProviderDesktopSyncAdapter>(parts.listingDataProvider);
@@ -53,6 +60,7 @@ DesktopSyncFileSystem makeDesktopSyncFileSystem(DesktopSyncMountParts parts)
         .calls = std::move(calls),
         .currentProcess = nullptr,
         .filesystemManager = parts.filesystemManager,
+        .isCloudItem = std::move(isCloudItem),
     });
     return built;
 }
