@@ -447,8 +447,10 @@ private:
     Status moveLocalItem(const std::string& source, const std::string& destination, FuseMoveOptions options);
     // After a cloud folder's move: its local trees under the cache folder and the unwanted-items folder.
     Status moveLocalFolderTrees(const std::string& source, const std::string& destination, bool sameItem);
+    // `sourceLocal`: where the source's copy was found before the storage moved the item (a copy's folder
+    // follows what the storage holds, see localCacheFolderPathFor); none: where it is now.
     Status renameLocalCopy(const std::string& source, const std::string& destination, FuseMoveOptions options,
-                           bool mustExist);
+                           bool mustExist, std::optional<std::filesystem::path> sourceLocal = std::nullopt);
     // The folder the local copy of the path lives under: the unwanted-items folder or the cache folder.
     const std::filesystem::path& localRootFor(const std::string& path) const;
     // The pending-upload entries of the files below a moved folder follow it (they show under the new

@@ -55,9 +55,9 @@ bool hasOption(FuseMoveOptions options, FuseMoveOptions option)
 }  // namespace
 
 Status OrvaneFuse::renameLocalCopy(const std::string& source, const std::string& destination, FuseMoveOptions options,
-                                   bool mustExist)
+                                   bool mustExist, std::optional<std::filesystem::path> sourceLocal)
 {
-    auto from = localCacheFolderPathFor(source);
+    auto from = sourceLocal ? std::move(sourceLocal) : localCacheFolderPathFor(source);
     auto to = localCacheFolderPathFor(destination);
     if (!from || !to)
         return fail(EINVAL, "Refused a path that is not plain");
@@ -426,6 +426,8 @@ Status OrvaneFuse::moveCloudItem(const std::string& source, const std::string& d
 {
     const bool folder = item.type() == FileSystemItemType::folder;
     const bool sameItem = Unicode::equalIgnoringCase(source, destination);
+    // Found while the storage holds the item under its old name.
+    const auto sourceLocal = localCacheFolderPathFor(source);
     auto destinationItem = sameItem ? std::nullopt : storedItem(destination, MetadataUsageContext::renaming);
     if (destinationItem) {
         const bool destinationFolder = destinationItem->type() == FileSystemItemType::folder;
@@ -502,7 +504,7 @@ Status OrvaneFuse::moveCloudItem(const std::string& source, const std::string& d
             m_uploading->moveUpload(source, destination);
         // The cloud has the new name; the local copy follows in one step.
         if (!folder) {
-            if (auto moved = renameLocalCopy(source, destination, FuseMoveOptions::none, false); !moved)
+            if (auto moved = renameLocalCopy(source, destination, FuseMoveOptions::none, false, sourceLocal); !moved)
                 return moved;
         } else if (auto moved = moveLocalFolderTrees(source, destination, sameItem); !moved) {
             return moved;

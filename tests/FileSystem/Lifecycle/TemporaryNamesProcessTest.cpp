@@ -328,7 +328,8 @@ TEST_F(TemporaryNamesProcessTest, DownloadsAndAtomicWritesReachTheCloudUnderThei
 
 // Files the cloud holds under names the drive otherwise keeps local (uploaded from the web or another
 // computer): each lists, stats with its size and reads its bytes; an edit of one reaches the cloud; a
-// rename to an ordinary name renames it in the cloud; rm removes it from the cloud. Before, each was listed
+// rename to an ordinary name while a program writes it renames it in the cloud, with what was written; rm
+// removes it from the cloud. Before, each was listed
 // but could not be read (the local temporary-files side looked for it among its own files and found none),
 // and rm removed nothing in the cloud.
 TEST_F(TemporaryNamesProcessTest, CloudFilesWithTemporaryNamesReadAndAreRemovedInTheCloud)
@@ -373,14 +374,21 @@ TEST_F(TemporaryNamesProcessTest, CloudFilesWithTemporaryNamesReadAndAreRemovedI
             break;
         }
         default: {
-            // Renamed to an ordinary name: renamed in the cloud, readable under the new name.
+            // Renamed to an ordinary name while a program writes it: renamed in the cloud, and what was
+            // written before and after the rename reads under the new name and reaches the cloud there.
             const std::string renamed = "renamed " + std::to_string(index) + ".txt";
+            const std::string before = "written before the rename, ", after = "and after it";
+            const int fd = ::open((docs / test.name).c_str(), O_WRONLY | O_TRUNC);
+            ASSERT_GE(fd, 0) << std::strerror(errno);
+            EXPECT_EQ(::write(fd, before.data(), before.size()), static_cast<ssize_t>(before.size())) << std::strerror(errno);
             errno = 0;
-            ASSERT_EQ(::rename((docs / test.name).c_str(), (docs / renamed).c_str()), 0) << std::strerror(errno);
-            EXPECT_EQ(readFile(docs / renamed), contents);
+            EXPECT_EQ(::rename((docs / test.name).c_str(), (docs / renamed).c_str()), 0) << std::strerror(errno);
+            EXPECT_EQ(::write(fd, after.data(), after.size()), static_cast<ssize_t>(after.size())) << std::strerror(errno);
+            EXPECT_EQ(::close(fd), 0) << std::strerror(errno);
+            EXPECT_EQ(readFile(docs / renamed), before + after);
             EXPECT_EQ(statError(docs / test.name), ENOENT);
             EXPECT_TRUE(eventually([&] {
-                return readFile(m_base / "cloud/Docs" / renamed) == contents && !fs::exists(m_base / "cloud/Docs" / test.name);
+                return readFile(m_base / "cloud/Docs" / renamed) == before + after && !fs::exists(m_base / "cloud/Docs" / test.name);
             })) << testing::PrintToString(cloudPaths()) << lastLines(allLogs(), 30);
             break;
         }
