@@ -82,9 +82,10 @@ public:
         // The request time-out and the stalled folders that bound a read's lock question (held weakly);
         // empty: a read waits for the locking engine's answer whatever it takes.
         std::weak_ptr<OrvaneFSManager> filesystemManager = {};
-        // Whether the cloud holds an item at the path, as the drive's metadata records it: such an item is
-        // the cloud file system's whatever its name. Asked only for paths the unwanted-item rules name
-        // outside the offline folders; empty: the cloud holds no item under such a name.
+        // Whether the cloud holds an item at the path, as the drive's metadata records it (a folder never
+        // listed is listed first): such an item is the cloud file system's whatever its name. Asked only
+        // for paths the unwanted-item rules name outside the offline folders; empty: the cloud holds no
+        // item under such a name.
         std::function<bool(const std::string& path)> isCloudItem = nullptr;
     };
 

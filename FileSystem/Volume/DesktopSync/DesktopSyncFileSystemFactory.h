@@ -60,7 +60,8 @@ struct DesktopSyncMountParts {
     std::shared_ptr<DKFileSynchronizationTimeProvider> fileSynchronizationTimeProvider;
     std::shared_ptr<DKDesktopSyncOpenFilesProtocol> fileHandleProvider;  // null: a register of its own
     // The drive's metadata storage, which must outlive the file system: an item it records as the cloud's
-    // is served by the cloud file system whatever its name. Null: every unwanted name stays local.
+    // (after the first listing of its folder, through `listingDataProvider`) is served by the cloud file
+    // system whatever its name. Null: every unwanted name stays local.
     MetadataStorage* metadataStorage = nullptr;
     // Alerts, the application's open/close notifications and analytics; renameItemInCloud is filled
     // from filesystemManager when left empty.

@@ -327,7 +327,8 @@ TEST_F(TemporaryNamesProcessTest, DownloadsAndAtomicWritesReachTheCloudUnderThei
 }
 
 // Files the cloud holds under names the drive otherwise keeps local (uploaded from the web or another
-// computer): each lists, stats with its size and reads its bytes; an edit of one reaches the cloud; a
+// computer): each lists, stats with its size and reads its bytes (also by its whole path before its folder
+// was listed); an edit of one reaches the cloud; a
 // rename to an ordinary name while a program writes it renames it in the cloud, with what was written; rm
 // removes it from the cloud. Before, each was listed
 // but could not be read (the local temporary-files side looked for it among its own files and found none),
@@ -340,6 +341,8 @@ TEST_F(TemporaryNamesProcessTest, CloudFilesWithTemporaryNamesReadAndAreRemovedI
     startAndWaitForMount();
     ASSERT_FALSE(HasFatalFailure());
     const fs::path docs = mountPath() / "Docs";
+    // Read by its whole path before anything listed its folder, and then listed.
+    EXPECT_EQ(readFile(docs / kTemporaryNames.back().name), std::string("cloud file named by rule ") + kTemporaryNames.back().rule);
     const auto names = list(docs);
     for (const auto& test : kTemporaryNames)
         EXPECT_EQ(names.count(test.name), 1u) << test.name << " " << testing::PrintToString(names);
@@ -443,6 +446,13 @@ TEST_F(TemporaryNamesProcessTest, ACloudFolderRenamedToATemporaryNameStaysACloud
         listed.insert({"saved.txt", "scratch.tmp"});
         EXPECT_EQ(readFile(folder / "scratch.tmp"), std::string("scratch of ") + temporary);
         EXPECT_EQ(list(folder), listed);
+        // A program's own temporary folder in it, with its temporary file: local, and gone when removed.
+        ASSERT_EQ(::mkdir((folder / ".tmp-work").c_str(), 0700), 0) << std::strerror(errno);
+        ASSERT_TRUE(writeWhole(folder / ".tmp-work/part.tmp", "work")) << std::strerror(errno);
+        EXPECT_EQ(readFile(folder / ".tmp-work/part.tmp"), "work");
+        EXPECT_EQ(::unlink((folder / ".tmp-work/part.tmp").c_str()), 0) << std::strerror(errno);
+        EXPECT_EQ(::rmdir((folder / ".tmp-work").c_str()), 0) << std::strerror(errno);
+        EXPECT_EQ(statError(folder / ".tmp-work"), ENOENT);
         EXPECT_TRUE(eventually([&] {
             return readFile(m_base / "cloud/Docs" / temporary / "saved.txt") == files["saved.txt"] && handOffJournal().empty();
         })) << testing::PrintToString(cloudPaths()) << lastLines(allLogs(), 30);
