@@ -328,11 +328,9 @@ TEST_F(TemporaryNamesProcessTest, DownloadsAndAtomicWritesReachTheCloudUnderThei
 
 // Files the cloud holds under names the drive otherwise keeps local (uploaded from the web or another
 // computer): each lists, stats with its size and reads its bytes (also by its whole path before its folder
-// was listed); an edit of one reaches the cloud; a
-// rename to an ordinary name while a program writes it renames it in the cloud, with what was written; rm
-// removes it from the cloud. Before, each was listed
-// but could not be read (the local temporary-files side looked for it among its own files and found none),
-// and rm removed nothing in the cloud.
+// was listed); an edit of one reaches the cloud; a rename to an ordinary name while a program writes it
+// renames it in the cloud, with what was written; rm removes it from the cloud. Before, each was listed but
+// stat, reads and rm found nothing (the side that keeps temporary files local looked among its own files).
 TEST_F(TemporaryNamesProcessTest, CloudFilesWithTemporaryNamesReadAndAreRemovedInTheCloud)
 {
     for (const auto& test : kTemporaryNames)
