@@ -785,6 +785,7 @@ DKMountFileSystems DaemonMountComponentsFactory::makeFileSystems(const OrvaneDri
     desktopSync.listingDataProvider = parts.listing;
     desktopSync.filesystemManager = parts.fileSystemManager;
     desktopSync.pathDeleteContainer = parts.pathDeleteContainer;
+    desktopSync.metadataStorage = parts.metadataDb.get();
     desktopSync.applicationProvider = parts.applicationProvider;
     desktopSync.applicationPolicies = parts.configuration.applicationPolicies;
     desktopSync.lockingNotificationSender = std::make_shared<DKLockingNotificationSender>(c.presentNotification);

@@ -178,15 +178,22 @@ bool DKDesktopSyncVFS::executableForPath(const std::string& path)
         if (auto found = m_localExecutableCache.find(path); found != m_localExecutableCache.end())
             return found->second;
     }
-    MutexLock lock(m_mutex);
     // A subscribed path is claimed; otherwise a wanted path is not, and an unwanted item anywhere is, except
-    // the hidden name of a file removed while open that the cloud side keeps (not in our folders).
-    bool claimed = isSubscribed(path) ||
-        (isUnwantedItem(path) &&
-         (!CloudPath::lastComponent(path).starts_with(kFuseHiddenPrefix) || pathExists(pathWithRoot(path))));
-    WriterMutexLock claims(m_claimsMutex);
-    m_localExecutableCache[path] = claimed;
-    return claimed;
+    // an item the cloud holds under such a name (the cloud side serves it as any cloud item) and the hidden
+    // name of a file removed while open that the cloud side keeps (not in our folders).
+    {
+        MutexLock lock(m_mutex);
+        const bool subscribed = isSubscribed(path);
+        if (subscribed || !isUnwantedItem(path)) {
+            WriterMutexLock claims(m_claimsMutex);
+            m_localExecutableCache[path] = subscribed;
+            return subscribed;
+        }
+    }
+    // Not kept: the answer follows what the cloud holds and what is made locally.
+    if (m_c.isCloudItem && m_c.isCloudItem(path))
+        return false;
+    return !CloudPath::lastComponent(path).starts_with(kFuseHiddenPrefix) || pathExists(pathWithRoot(path));
 }
 
 std::size_t DKDesktopSyncVFS::cachedClaimsCount() const

@@ -82,6 +82,11 @@ public:
         // The request time-out and the stalled folders that bound a read's lock question (held weakly);
         // empty: a read waits for the locking engine's answer whatever it takes.
         std::weak_ptr<OrvaneFSManager> filesystemManager = {};
+        // Whether the cloud holds an item at the path, as the drive's metadata records it (a folder never
+        // listed is listed first): such an item is the cloud file system's whatever its name. Asked only
+        // for paths the unwanted-item rules name outside the offline folders; empty: the cloud holds no
+        // item under such a name.
+        std::function<bool(const std::string& path)> isCloudItem = nullptr;
     };
 
     // The error codes of a listing that failed for want of a network: no internet connection, connection
@@ -196,7 +201,9 @@ private:
 
     // The item's lock (see the class comment).
     mutable Mutex m_mutex;
-    // Guarded by m_claimsMutex: path exactly as asked -> claimed.
+    // Guarded by m_claimsMutex: path exactly as asked -> claimed. Only the answers the path alone decides
+    // are kept (an offline path, a name the rules do not call unwanted): whether an unwanted name is a
+    // program's local item or a cloud item changes with what the cloud holds, and is asked every time.
     mutable SharedMutex m_claimsMutex;
     std::unordered_map<std::string, bool> m_localExecutableCache GUARDED_BY(m_claimsMutex);
 };

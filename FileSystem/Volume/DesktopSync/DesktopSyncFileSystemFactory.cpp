@@ -1,5 +1,7 @@
 #include "FileSystem/Volume/DesktopSync/DesktopSyncFileSystemFactory.h"
 
+#include "Common/CloudPath/CloudPath.h"
+#include "FileSystem/Metadata/StoredCloudItem.h"
 #include "FileSystem/Volume/VFS/DKFuseTimeProfiler.h"
 #include "FileSystem/Volume/VFS/DKPosixPermissionsProviderFactory.h"
 
@@ -28,6 +30,20 @@ DesktopSyncFileSystem makeDesktopSyncFileSystem(DesktopSyncMountParts parts)
             return makeUnexpected(Error{});
         };
     }
+    std::function<bool(const std::string&)> isCloudItem;
+    if (parts.metadataStorage)
+        isCloudItem = [storage = parts.metadataStorage, deleted = parts.pathDeleteContainer,
+                       folders = parts.listingDataProvider](const std::string& path) {
+            auto container = deleted.lock();
+            if (isStoredCloudItem(*storage, path, container.get()))
+                return true;
+            // A cloud folder never listed yet (a path typed whole) is listed once, as the cloud side does
+            // for the ordinary names it does not know; a folder listed before, or one the cloud does not
+            // hold (a program's own temporary folder), is not asked for.
+            const auto folder = CloudPath::parent(path);
+            return folders && !CloudPath::isRoot(folder) && isStoredCloudItem(*storage, folder, container.get()) &&
+                folders->listFolderForMissingName(folder) && isStoredCloudItem(*storage, path, container.get());
+        };
     std::shared_ptr<DKDesktopSyncListingProviding> listing;
     if (parts.listingDataProvider)
         listing = std::make_shared<DKListingDataProviderDesktopSyncAdapter>(parts.listingDataProvider);
@@ -53,6 +69,7 @@ DesktopSyncFileSystem makeDesktopSyncFileSystem(DesktopSyncMountParts parts)
         .calls = std::move(calls),
         .currentProcess = nullptr,
         .filesystemManager = parts.filesystemManager,
+        .isCloudItem = std::move(isCloudItem),
     });
     return built;
 }

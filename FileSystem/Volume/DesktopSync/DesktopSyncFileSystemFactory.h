@@ -27,6 +27,7 @@
 #include "FileSystem/ReadPath/Manager/OrvaneFSManager.h"
 #include "FileSystem/Metadata/DKHierarchyPathDeleteContainer.h"
 #include "FileSystem/Metadata/DKSubscribedPathsProvider.h"
+#include "FileSystem/Metadata/MetadataStorage.h"
 #include "FileSystem/Metadata/Providers/DKListingDataProvider.h"
 #include "FileSystem/Volume/VFS/DKPosixPermissionsProvider.h"
 
@@ -58,6 +59,10 @@ struct DesktopSyncMountParts {
     std::shared_ptr<DKApplicationPoliciesProtocol> applicationPolicies;
     std::shared_ptr<DKFileSynchronizationTimeProvider> fileSynchronizationTimeProvider;
     std::shared_ptr<DKDesktopSyncOpenFilesProtocol> fileHandleProvider;  // null: a register of its own
+    // The drive's metadata storage, which must outlive the file system: an item it records as the cloud's
+    // (after the first listing of its folder, through `listingDataProvider`) is served by the cloud file
+    // system whatever its name. Null: every unwanted name stays local.
+    MetadataStorage* metadataStorage = nullptr;
     // Alerts, the application's open/close notifications and analytics; renameItemInCloud is filled
     // from filesystemManager when left empty.
     DKDesktopSyncCalls calls;

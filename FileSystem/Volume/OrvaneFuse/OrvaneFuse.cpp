@@ -13,6 +13,7 @@
 #include "Common/FileManager/DKFileManager.h"
 #include "Common/Logger/DKLogger.h"
 #include "Common/Unicode/Unicode.h"
+#include "FileSystem/Metadata/StoredCloudItem.h"
 #include "FileSystem/ReadPath/Cache/CachePaths.h"
 #include "FileSystem/Volume/OrvaneFuse/OrvaneFusePaths.h"
 #include "FileSystem/Volume/OrvaneFuse/OrvaneFuseUnwantedItemValidator.h"
@@ -74,16 +75,35 @@ OrvaneFuse::OrvaneFuse(Collaborators collaborators)
     resumeRemovalsOfOpenFiles();
 }
 
-bool OrvaneFuse::isUnwantedItem(const std::string& path) const { return m_validation->isUnwantedItem(path); }
+bool OrvaneFuse::isUnwantedItem(const std::string& path) const
+{
+    // A name of the rules is a program's own local item only while the cloud holds none under it; the
+    // storage is asked for such names alone.
+    return m_validation->isUnwantedItem(path) && !isStoredCloudItem(m_c.metadataDb, path, m_c.pathDeleteContainer);
+}
 
 const std::filesystem::path& OrvaneFuse::localRootFor(const std::string& path) const
 {
+    if (isCloudItemUnderUnwantedName(path))
+        return m_c.cacheFolder;
     return m_localCache->localFolderDirectoryFor(path);
 }
 
 std::optional<std::filesystem::path> OrvaneFuse::localCacheFolderPathFor(const std::string& path) const
 {
+    // An item the cloud holds under a name of the unwanted-item rules keeps its copy in the cache folder,
+    // where its downloads put it, not among the programs' own items in the unwanted-items folder.
+    if (isCloudItemUnderUnwantedName(path)) {
+        auto local = CachePaths::join(m_c.cacheFolder, path);
+        return local ? std::optional<std::filesystem::path>(std::move(*local)) : std::nullopt;
+    }
     return m_localCache->localCacheFolderPathFor(path);
+}
+
+bool OrvaneFuse::isCloudItemUnderUnwantedName(const std::string& path) const
+{
+    return !m_c.unwantedFolder.empty() && m_validation->isUnwantedItem(path) &&
+        isStoredCloudItem(m_c.metadataDb, path, m_c.pathDeleteContainer);
 }
 
 void OrvaneFuse::showAlert(Alert alert, const std::string& path, const std::string& description)
@@ -566,8 +586,11 @@ Expected<std::vector<std::string>> OrvaneFuse::listedContentsOfDirectoryAtPath(c
         std::error_code code;
         for (const auto& entry : std::filesystem::directory_iterator(*local, code)) {
             auto name = entry.path().filename().string();
-            // Symbolic links made on the drive live only locally too.
-            const bool local = isUnwantedItem(CloudPath::join(path, name)) || entry.is_symlink(code);
+            // Symbolic links made on the drive live only locally too. With an unwanted-items folder of its
+            // own, an unwanted name in the cache folder is the copy of a cloud item under such a name, which
+            // the cloud's listing names while the cloud holds it.
+            const bool ownFolder = root == &m_c.unwantedFolder || m_c.unwantedFolder.empty();
+            const bool local = (ownFolder && isUnwantedItem(CloudPath::join(path, name))) || entry.is_symlink(code);
             if (local && !isHiddenRemovedName(name) && known.insert(Unicode::lowercased(name)).second)
                 names.push_back(name);
         }

@@ -203,6 +203,8 @@ public:
     // The same for any file at or below the path (a folder), or an open of such a file.
     bool isCacheCopyInUseAtOrBelow(const std::string& path);
     bool isUnwantedItem(const std::string& path) const;
+    // A name of the unwanted-item rules that the cloud holds an item under (see isStoredCloudItem).
+    bool isCloudItemUnderUnwantedName(const std::string& path) const;
     // The upload of the path finished with the cloud version `entryId`: the local copy is that version.
     void uploadFinished(const std::string& path, const std::string& entryId);
     // The local copy of a cloud path (folders and files mirror the cloud tree; unwanted items under the
@@ -443,8 +445,12 @@ private:
     Status moveCloudItem(const std::string& source, const std::string& destination, const FileSystemItem& item,
                          FuseMoveOptions options);
     Status moveLocalItem(const std::string& source, const std::string& destination, FuseMoveOptions options);
+    // After a cloud folder's move: its local trees under the cache folder and the unwanted-items folder.
+    Status moveLocalFolderTrees(const std::string& source, const std::string& destination, bool sameItem);
+    // `sourceLocal`: where the source's copy was found before the storage moved the item (a copy's folder
+    // follows what the storage holds, see localCacheFolderPathFor); none: where it is now.
     Status renameLocalCopy(const std::string& source, const std::string& destination, FuseMoveOptions options,
-                           bool mustExist);
+                           bool mustExist, std::optional<std::filesystem::path> sourceLocal = std::nullopt);
     // The folder the local copy of the path lives under: the unwanted-items folder or the cache folder.
     const std::filesystem::path& localRootFor(const std::string& path) const;
     // The pending-upload entries of the files below a moved folder follow it (they show under the new

@@ -55,9 +55,9 @@ bool hasOption(FuseMoveOptions options, FuseMoveOptions option)
 }  // namespace
 
 Status OrvaneFuse::renameLocalCopy(const std::string& source, const std::string& destination, FuseMoveOptions options,
-                                   bool mustExist)
+                                   bool mustExist, std::optional<std::filesystem::path> sourceLocal)
 {
-    auto from = localCacheFolderPathFor(source);
+    auto from = sourceLocal ? std::move(sourceLocal) : localCacheFolderPathFor(source);
     auto to = localCacheFolderPathFor(destination);
     if (!from || !to)
         return fail(EINVAL, "Refused a path that is not plain");
@@ -387,11 +387,48 @@ Status OrvaneFuse::moveItemAtPath(const std::string& givenSource, const std::str
     return moveLocalItem(source, destination, options);
 }
 
+Status OrvaneFuse::moveLocalFolderTrees(const std::string& source, const std::string& destination, bool sameItem)
+{
+    // Each item below a folder keeps its local copy by its own name, whatever the folder's name: a
+    // temporary item's under the unwanted-items folder, every other under the cache folder. Both trees of
+    // the folder follow it, so that a cloud folder renamed to a temporary name (or back) keeps its files'
+    // copies where they are looked for. A tree missing locally is nothing to move.
+    auto moveTree = [&](const std::filesystem::path& root, unsigned flags) -> Status {
+        auto from = CachePaths::join(root, source);
+        auto to = CachePaths::join(root, destination);
+        if (!from || !to)
+            return fail(EINVAL, "Refused a path that is not plain");
+        std::error_code code;
+        if (!std::filesystem::is_directory(std::filesystem::symlink_status(*from, code)))
+            return {};
+        if (auto made = CachePaths::ensureFolder(root, to->parent_path()); !made)
+            return made;
+        if (::renameat2(AT_FDCWD, from->c_str(), AT_FDCWD, to->c_str(), flags) != 0) {
+            const int error = errno;
+            DKLogError("Moving the folder's local copies", (nlohmann::json{{"sourcePath", source}, {"destinationPath", destination},
+                                                                           {"folder", root.string()}, {"error", error}}));
+            return fail(error, "The local move failed");
+        }
+        return {};
+    };
+    if (auto moved = moveTree(m_c.cacheFolder, 0); !moved)
+        return moved;
+    if (!m_c.unwantedFolder.empty())
+        (void)moveTree(m_c.unwantedFolder, sameItem ? 0 : RENAME_NOREPLACE);  // the cloud's items moved already
+    m_uploading->moveHandOffs(source, destination);
+    // The opens of the files in the folder follow it.
+    if (m_c.fileHandleProvider)
+        m_c.fileHandleProvider->renameFileHandlesFor(source, destination);
+    return {};
+}
+
 Status OrvaneFuse::moveCloudItem(const std::string& source, const std::string& destination, const FileSystemItem& item,
                                  FuseMoveOptions options)
 {
     const bool folder = item.type() == FileSystemItemType::folder;
     const bool sameItem = Unicode::equalIgnoringCase(source, destination);
+    // Found while the storage holds the item under its old name.
+    const auto sourceLocal = localCacheFolderPathFor(source);
     auto destinationItem = sameItem ? std::nullopt : storedItem(destination, MetadataUsageContext::renaming);
     if (destinationItem) {
         const bool destinationFolder = destinationItem->type() == FileSystemItemType::folder;
@@ -467,20 +504,13 @@ Status OrvaneFuse::moveCloudItem(const std::string& source, const std::string& d
         if (folder || m_uploading->isUploadInProgressAtPath(source))
             m_uploading->moveUpload(source, destination);
         // The cloud has the new name; the local copy follows in one step.
-        if (auto moved = renameLocalCopy(source, destination, FuseMoveOptions::none, false); !moved)
+        if (!folder) {
+            if (auto moved = renameLocalCopy(source, destination, FuseMoveOptions::none, false, sourceLocal); !moved)
+                return moved;
+        } else if (auto moved = moveLocalFolderTrees(source, destination, sameItem); !moved) {
             return moved;
+        }
         rename.moved();
-    }
-    if (folder && !m_c.unwantedFolder.empty()) {
-        // The unwanted items inside the folder follow it.
-        auto from = CachePaths::join(m_c.unwantedFolder, source);
-        auto to = CachePaths::join(m_c.unwantedFolder, destination);
-        std::error_code code;
-        if (from && to && std::filesystem::is_directory(*from, code) &&
-            CachePaths::ensureFolder(m_c.unwantedFolder, to->parent_path()) &&
-            ::renameat2(AT_FDCWD, from->c_str(), AT_FDCWD, to->c_str(), sameItem ? 0 : RENAME_NOREPLACE) != 0)
-            DKLogError("Moving the folder's unwanted items locally",
-                       (nlohmann::json{{"sourcePath", source}, {"destinationPath", destination}, {"error", errno}}));
     }
     if (folder && !sameItem)
         moveUploadEntriesBelow(source, destination);
@@ -813,8 +843,15 @@ Status OrvaneFuse::removeDirectoryAtPath(const std::string& givenPath)
         }
         if (m_c.stopObservingAllPaths)
             m_c.stopObservingAllPaths(path);
+        // The folder's items keep their copies in the trees of both local folders (see
+        // moveLocalFolderTrees): an empty tree left behind would show as a program's local folder.
+        if (!m_c.unwantedFolder.empty())
+            for (const auto* root : {&m_c.cacheFolder, &m_c.unwantedFolder})
+                if (auto tree = CachePaths::join(*root, path); tree && *tree != *local)
+                    (void)CachePaths::remove(*root, *tree);
     }
-    return CachePaths::remove(localRootFor(path), *local);
+    // The local copy's folder as it was found (the item is no longer the cloud's).
+    return CachePaths::remove(CachePaths::isUnder(m_c.cacheFolder, *local) ? m_c.cacheFolder : localRootFor(path), *local);
 }
 
 Status OrvaneFuse::linkItemAtPath(const std::string& path, const std::string& otherPath)

@@ -404,3 +404,155 @@ TEST_F(TemporaryNamesProcessTest, DownloadsAndAtomicWritesReachTheCloudUnderThei
     signalChild(SIGTERM);
     EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
 }
+
+// Files the cloud holds under names the drive otherwise keeps local (uploaded from the web or another
+// computer): each lists, stats with its size and reads its bytes (also by its whole path before its folder
+// was listed); an edit of one reaches the cloud; a rename to an ordinary name while a program writes it
+// renames it in the cloud, with what was written; rm removes it from the cloud. Before, each was listed but
+// stat, reads and rm found nothing (the side that keeps temporary files local looked among its own files).
+TEST_F(TemporaryNamesProcessTest, CloudFilesWithTemporaryNamesReadAndAreRemovedInTheCloud)
+{
+    for (const auto& test : kTemporaryNames)
+        writeCloudFile(std::string("Docs/") + test.name, std::string("cloud file named by rule ") + test.rule);
+    m_cloud->rescan();
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    const fs::path docs = mountPath() / "Docs";
+    // Read by its whole path before anything listed its folder, and then listed.
+    EXPECT_EQ(readFile(docs / kTemporaryNames.back().name), std::string("cloud file named by rule ") + kTemporaryNames.back().rule);
+    const auto names = list(docs);
+    for (const auto& test : kTemporaryNames)
+        EXPECT_EQ(names.count(test.name), 1u) << test.name << " " << testing::PrintToString(names);
+
+    for (size_t index = 0; index < kTemporaryNames.size(); ++index) {
+        const auto& test = kTemporaryNames[index];
+        SCOPED_TRACE(test.rule);
+        const std::string contents = std::string("cloud file named by rule ") + test.rule;
+        struct stat status{};
+        ASSERT_EQ(::stat((docs / test.name).c_str(), &status), 0) << std::strerror(errno);
+        EXPECT_TRUE(S_ISREG(status.st_mode));
+        EXPECT_EQ(status.st_size, static_cast<off_t>(contents.size()));
+        EXPECT_EQ(readFile(docs / test.name), contents);
+        switch (index % 3) {
+        case 0: {
+            // Removed: gone from the mount and from the cloud.
+            errno = 0;
+            EXPECT_EQ(::unlink((docs / test.name).c_str()), 0) << std::strerror(errno);
+            EXPECT_EQ(statError(docs / test.name), ENOENT);
+            EXPECT_EQ(list(docs).count(test.name), 0u);
+            EXPECT_TRUE(eventually([&] { return !fs::exists(m_base / "cloud/Docs" / test.name); }))
+                << testing::PrintToString(cloudPaths()) << lastLines(allLogs(), 30);
+            break;
+        }
+        case 1: {
+            // Edited in place: the new bytes read back and reach the cloud under the same name.
+            const std::string edited = "edited " + contents;
+            ASSERT_TRUE(writeWhole(docs / test.name, edited)) << std::strerror(errno);
+            EXPECT_EQ(readFile(docs / test.name), edited);
+            EXPECT_TRUE(eventually([&] { return readFile(m_base / "cloud/Docs" / test.name) == edited; }))
+                << testing::PrintToString(cloudPaths()) << lastLines(allLogs(), 30);
+            break;
+        }
+        default: {
+            // Renamed to an ordinary name while a program writes it: renamed in the cloud, and what was
+            // written before and after the rename reads under the new name and reaches the cloud there.
+            const std::string renamed = "renamed " + std::to_string(index) + ".txt";
+            const std::string before = "written before the rename, ", after = "and after it";
+            const int fd = ::open((docs / test.name).c_str(), O_WRONLY | O_TRUNC);
+            ASSERT_GE(fd, 0) << std::strerror(errno);
+            EXPECT_EQ(::write(fd, before.data(), before.size()), static_cast<ssize_t>(before.size())) << std::strerror(errno);
+            errno = 0;
+            EXPECT_EQ(::rename((docs / test.name).c_str(), (docs / renamed).c_str()), 0) << std::strerror(errno);
+            EXPECT_EQ(::write(fd, after.data(), after.size()), static_cast<ssize_t>(after.size())) << std::strerror(errno);
+            EXPECT_EQ(::close(fd), 0) << std::strerror(errno);
+            EXPECT_EQ(readFile(docs / renamed), before + after);
+            EXPECT_EQ(statError(docs / test.name), ENOENT);
+            EXPECT_TRUE(eventually([&] {
+                return readFile(m_base / "cloud/Docs" / renamed) == before + after && !fs::exists(m_base / "cloud/Docs" / test.name);
+            })) << testing::PrintToString(cloudPaths()) << lastLines(allLogs(), 30);
+            break;
+        }
+        }
+    }
+    EXPECT_TRUE(eventually([&] { return handOffJournal().empty(); })) << testing::PrintToString(handOffJournal());
+    EXPECT_EQ(unreachableNames(docs), std::set<std::string>{});
+    signalChild(SIGTERM);
+    EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
+}
+
+// A cloud folder renamed to a temporary name (`mv Sub .hidden-sub`, `mv Sub Sub.tmp`) in an online folder
+// stays a cloud folder under its new name: the cloud renames it, its files list and read with their
+// bytes, a file saved in it is uploaded, while a program's temporary file made in it stays local; the
+// rename back renames it in the cloud again with every file, the temporary file along. Before, the rename
+// answered 0 and then the folder could not be found, and its files not read.
+TEST_F(TemporaryNamesProcessTest, ACloudFolderRenamedToATemporaryNameStaysACloudFolder)
+{
+    writeCloudFile("Docs/Sub/one.txt", "the first file");
+    writeCloudFile("Docs/Sub/two.bin", bigContents());
+    m_cloud->rescan();
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    const fs::path docs = mountPath() / "Docs";
+    // The cloud's files of the folder with their bytes, and the names the mount lists in it.
+    std::map<std::string, std::string> files = {{"one.txt", "the first file"}, {"two.bin", bigContents()}};
+    std::set<std::string> listed = {"one.txt", "two.bin"};
+    for (const auto* temporary : {".hidden-sub", "Sub.tmp"}) {
+        SCOPED_TRACE(temporary);
+        const fs::path folder = docs / temporary;
+        errno = 0;
+        ASSERT_EQ(::rename((docs / "Sub").c_str(), folder.c_str()), 0) << std::strerror(errno);
+        EXPECT_EQ(statError(docs / "Sub"), ENOENT);
+        struct stat status{};
+        ASSERT_EQ(::stat(folder.c_str(), &status), 0) << std::strerror(errno);
+        EXPECT_TRUE(S_ISDIR(status.st_mode));
+        EXPECT_TRUE(eventually([&] {
+            return fs::is_directory(m_base / "cloud/Docs" / temporary) && !fs::exists(m_base / "cloud/Docs/Sub");
+        })) << testing::PrintToString(cloudPaths()) << lastLines(allLogs(), 30);
+        EXPECT_EQ(list(folder), listed);
+        for (const auto& [name, bytes] : files)
+            EXPECT_EQ(readFile(folder / name), bytes) << name;
+        EXPECT_EQ(unreachableNames(folder), std::set<std::string>{});
+        const auto names = list(docs);
+        EXPECT_EQ(names.count(temporary), 1u) << testing::PrintToString(names);
+        EXPECT_EQ(names.count("Sub"), 0u) << testing::PrintToString(names);
+
+        // A file saved in it is uploaded there; a program's temporary file stays local.
+        files["saved.txt"] = std::string("saved in ") + temporary;
+        ASSERT_TRUE(writeWhole(folder / "saved.txt", files["saved.txt"])) << std::strerror(errno);
+        ASSERT_TRUE(writeWhole(folder / "scratch.tmp", std::string("scratch of ") + temporary)) << std::strerror(errno);
+        listed.insert({"saved.txt", "scratch.tmp"});
+        EXPECT_EQ(readFile(folder / "scratch.tmp"), std::string("scratch of ") + temporary);
+        EXPECT_EQ(list(folder), listed);
+        // A program's own temporary folder in it, with its temporary file: local, and gone when removed.
+        ASSERT_EQ(::mkdir((folder / ".tmp-work").c_str(), 0700), 0) << std::strerror(errno);
+        ASSERT_TRUE(writeWhole(folder / ".tmp-work/part.tmp", "work")) << std::strerror(errno);
+        EXPECT_EQ(readFile(folder / ".tmp-work/part.tmp"), "work");
+        EXPECT_EQ(::unlink((folder / ".tmp-work/part.tmp").c_str()), 0) << std::strerror(errno);
+        EXPECT_EQ(::rmdir((folder / ".tmp-work").c_str()), 0) << std::strerror(errno);
+        EXPECT_EQ(statError(folder / ".tmp-work"), ENOENT);
+        EXPECT_TRUE(eventually([&] {
+            return readFile(m_base / "cloud/Docs" / temporary / "saved.txt") == files["saved.txt"] && handOffJournal().empty();
+        })) << testing::PrintToString(cloudPaths()) << lastLines(allLogs(), 30);
+
+        // Back to its name: renamed in the cloud with every file; the temporary file follows, still local.
+        errno = 0;
+        ASSERT_EQ(::rename(folder.c_str(), (docs / "Sub").c_str()), 0) << std::strerror(errno);
+        EXPECT_EQ(statError(folder), ENOENT);
+        EXPECT_EQ(list(docs / "Sub"), listed);
+        for (const auto& [name, bytes] : files)
+            EXPECT_EQ(readFile(docs / "Sub" / name), bytes) << name;
+        EXPECT_EQ(readFile(docs / "Sub/scratch.tmp"), std::string("scratch of ") + temporary);
+        EXPECT_TRUE(eventually([&] {
+            for (const auto& [name, bytes] : files)
+                if (readFile(m_base / "cloud/Docs/Sub" / name) != bytes)
+                    return false;
+            return !fs::exists(m_base / "cloud/Docs" / temporary) && handOffJournal().empty();
+        })) << testing::PrintToString(cloudPaths()) << lastLines(allLogs(), 30);
+        EXPECT_EQ(unreachableNames(docs), std::set<std::string>{});
+        EXPECT_EQ(unreachableNames(docs / "Sub"), std::set<std::string>{});
+    }
+    EXPECT_EQ(cloudAskedToStore("scratch.tmp"), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(m_base / "cloud/Docs/Sub/scratch.tmp"));
+    signalChild(SIGTERM);
+    EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
+}

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include "FileSystem/Metadata/MetadataStorageMigrator.h"
+#include "FileSystem/Metadata/SQLitePureMetadataStorage.h"
 #include "tests/FileSystem/Volume/DesktopSync/DesktopSyncTestSupport.h"
 
 using namespace desktopsynctest;
@@ -72,6 +74,64 @@ TEST_F(DKDesktopSyncVFSTest, ClaimCacheIsEmptiedOnlyWhenTheOfflineListsChange)
 
     provider->updateOfflineSubscribedPaths({"/Shared/Projects"}, {"/Shared/Projects/Old"});
     EXPECT_EQ(vfs->cachedClaimsCount(), 0u);
+}
+
+// Names the unwanted-item rules keep local, against what the drive's metadata storage (a real database)
+// records: an item the cloud holds under such a name is left to the cloud file system, anything else under
+// such a name is claimed; and as the storage changes, so does the answer, which is never kept.
+TEST_F(DKDesktopSyncVFSTest, AnUnwantedNameTheCloudHoldsIsLeftToTheCloudAsTheStorageSays)
+{
+    const auto database = dir / SQLitePureMetadataStorage::kDatabaseFileName;
+    auto created = SQLitePureMetadataStorage::create(database);
+    ASSERT_TRUE(created) << created.error().message;
+    std::unique_ptr<MetadataStorage> storage = std::move(*created);
+    ASSERT_TRUE(MetadataStorageMigrator(std::move(*SQLiteDatabase::open(database.string()))).run());
+    auto store = [&](const std::string& path, const std::string& entryId, FileSystemItemType type) {
+        ASSERT_TRUE(storage->insertItem(FileSystemItem(path, std::nullopt, entryId, "P", type, "someone"), true));
+    };
+    store("/Shared/Cloud", "P", FileSystemItemType::folder);
+    store("/Shared/Cloud/notes.part", "E1", FileSystemItemType::file);         // uploaded from the web
+    store("/Shared/Cloud/.hidden-sub", "E2", FileSystemItemType::folder);      // a cloud folder renamed so
+    store("/Shared/Cloud/draft.tmp", "", FileSystemItemType::file);            // made here, never uploaded
+    store("/Shared/Offline/plan.tmp", "E3", FileSystemItemType::file);
+    auto p = parts();
+    p.metadataStorage = storage.get();
+    vfs = makeDesktopSyncFileSystem(std::move(p)).vfs;
+
+    struct Case {
+        std::string path;
+        bool claimed;
+    };
+    const std::vector<Case> cases = {
+        {"/Shared/Cloud/notes.part", false},
+        {"/Shared/Cloud/.hidden-sub", false},
+        {"/Shared/Cloud/.hidden-sub/one.txt", false},     // a wanted name, as before
+        {"/Shared/Cloud/.hidden-sub/scratch.tmp", true},  // a program's temporary file inside it
+        {"/Shared/Cloud/draft.tmp", true},
+        {"/Shared/Cloud/other.part", true},
+        {"/Shared/Offline/plan.tmp", true},               // offline folders keep every item local
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(vfs->executableForPath(c.path), c.claimed);
+        EXPECT_EQ(vfs->executableForPath(c.path), c.claimed);  // asked again, as the cache may answer
+    }
+    // Only the answers that the path alone decides are kept.
+    EXPECT_EQ(vfs->cachedClaimsCount(), 2u);
+
+    // The cloud item goes: its name is a program's again. Another appears: it is the cloud's at once.
+    ASSERT_TRUE(storage->deleteItemAtPath("/Shared/Cloud/notes.part"));
+    EXPECT_TRUE(vfs->executableForPath("/Shared/Cloud/notes.part"));
+    store("/Shared/Cloud/other.part", "E4", FileSystemItemType::file);
+    EXPECT_FALSE(vfs->executableForPath("/Shared/Cloud/other.part"));
+    // Removed here and waiting for its delete in the cloud: gone from the drive, so a program may make its
+    // own temporary item under the name.
+    deleteContainer->markDeletedAtPath("/Shared/Cloud/.hidden-sub", 1.0);
+    EXPECT_TRUE(vfs->executableForPath("/Shared/Cloud/.hidden-sub"));
+    EXPECT_TRUE(vfs->executableForPath("/Shared/Cloud/.hidden-sub/scratch.tmp"));
+    deleteContainer->unmarkPathDeleted("/Shared/Cloud/.hidden-sub");
+    EXPECT_FALSE(vfs->executableForPath("/Shared/Cloud/.hidden-sub"));
+    vfs.reset();
 }
 
 TEST_F(DKDesktopSyncVFSTest, AMovedExclusionMovesItsLocalCopy)
