@@ -679,6 +679,8 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
         if (auto events = owner->cloudEvents)
             events->finderUpdater()->updateFinderAtPath(folder, delay);
     };
+    // Declared before the cloud file system, the delete manager outlives it.
+    fuseCollaborators.sendScheduledDeletes = [deletes = parts->deleteManager.get()] { deletes->flush(); };
     parts->orvaneFuse = std::make_shared<OrvaneFuse>(std::move(fuseCollaborators));
     parts->fuseLink->set(parts->orvaneFuse);
     // On a full disk the read cache gives up a downloaded copy only where no open can take it meanwhile.

@@ -175,6 +175,10 @@ public:
         std::shared_ptr<const DKSubscribedPaths> subscribedPaths = nullptr;
         // Refreshes what the file manager shows of a cloud folder once the delay has passed; optional.
         std::function<void(const std::string& folder, std::chrono::milliseconds delay)> refreshFolder = nullptr;
+        // Sends the batched deletes now, on the calling thread, and returns once they ended: a cloud folder
+        // moves only after the removals of its items reached the cloud, which would otherwise be sent under
+        // the old path and miss them. Optional: the batches keep their own time.
+        std::function<void()> sendScheduledDeletes = nullptr;
     };
 
     explicit OrvaneFuse(Collaborators collaborators);

@@ -471,6 +471,10 @@ Status OrvaneFuse::moveCloudItem(const std::string& source, const std::string& d
     }
     DKLogDebug(folder ? "[fuse] renaming folder on cloud" : "[fuse] renaming file on cloud",
                (nlohmann::json{{"sourcePath", source}, {"destinationPath", destination}}));
+    // An item removed inside the folder a moment ago waits in the batched deletes under its old path: it
+    // is deleted first, or it would move with the folder and show again under the new one.
+    if (folder && !sameItem && m_c.sendScheduledDeletes)
+        m_c.sendScheduledDeletes();
     if (auto moved = m_c.filesystemManager.moveItemAtPath(source, destination); !moved) {
         // A rename: the names differ and the parent folders are the same (ignoring letter case).
         const bool rename = CloudPath::lastComponent(source) != CloudPath::lastComponent(destination) &&
