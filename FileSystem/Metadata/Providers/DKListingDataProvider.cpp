@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <map>
+#include <set>
 
 #include "Common/CloudPath/CloudPath.h"
 #include "Common/FileManager/TextExtensions.h"
@@ -157,6 +158,17 @@ Expected<MetadataItemSet> DKListingDataProvider::storedChildren(const std::strin
     return m_dependencies.metadataDb.contentsOfDirectoryAtPath(path, MetadataUsageContext::listing);
 }
 
+std::size_t DKListingDataProvider::storedNamesFingerprint(const MetadataItemSet& items)
+{
+    std::set<std::string> names;
+    for (const auto& item : items)
+        names.insert(Unicode::lowercased(item.name()));
+    std::string joined;
+    for (const auto& name : names)
+        joined.append(name).push_back('/');
+    return std::hash<std::string>{}(joined);
+}
+
 std::chrono::steady_clock::time_point DKListingDataProvider::clockNow() const
 {
     return m_dependencies.now ? m_dependencies.now() : std::chrono::steady_clock::now();
@@ -239,10 +251,16 @@ std::optional<DKListing> DKListingDataProvider::contentsOfDirectoryAtPath(const 
                 // The ETag goes with the rows it describes: a listing the storage could not take (a full
                 // disk) is asked for in full next time, never answered 304 from a storage without it; nor
                 // one whose spellings were dropped while it was merged.
-                if (!stored || !etag || etag->empty() || namesGeneration != m_serviceNamesGeneration.load())
+                if (!stored || !etag || etag->empty() || namesGeneration != m_serviceNamesGeneration.load()) {
                     m_eTagsCache.removeObjectForKey(path);
-                else
+                } else {
+                    // What the rows hold now is what a 304 will be answered from.
+                    if (auto rows = storedChildren(path))
+                        m_storedNamesWithETag.setObject(std::make_shared<std::size_t>(storedNamesFingerprint(*rows)), path);
+                    else
+                        m_storedNamesWithETag.removeObjectForKey(path);
                     m_eTagsCache.setObject(std::make_shared<std::string>(*etag), path);
+                }
             } else if (apiError && apiError->code == kListingRefusedStatus) {
                 // The service refuses the folder: the refusal (with the service's message) is the answer,
                 // not what the storage remembers of the folder.
@@ -259,6 +277,21 @@ std::optional<DKListing> DKListingDataProvider::contentsOfDirectoryAtPath(const 
                     m_cache.removeObjectForKey(path);
                 }
                 listing = listingFromStorage(path, etag);
+                // The cloud's folder is as it was when its ETag was remembered, but the rows are not: a
+                // name was dropped or added without the cloud's listing (a row removed while the file
+                // stays in the cloud would be hidden from every later listing). The folder is asked for
+                // in full, once.
+                const bool notModified = !apiError && response && response->statusCode() == 304;
+                if (notModified && listing && etag && !etag->empty()) {
+                    auto remembered = m_storedNamesWithETag.objectForKey(path);
+                    if (remembered && *remembered != storedNamesFingerprint(listing->items())) {
+                        LISTING_LOG(DKLoggerLevelWarning, "Stored items changed under the folder's ETag: listing it in full",
+                                    (nlohmann::json{{"path", path}}));
+                        m_eTagsCache.removeObjectForKey(path);
+                        m_storedNamesWithETag.removeObjectForKey(path);
+                        return contentsOfDirectoryAtPath(path, error);
+                    }
+                }
                 // A failed call is answered from the storage only when the storage holds the folder: its
                 // rows, or the ETag of a stored listing (an empty folder). Otherwise an empty folder would be
                 // a wrong answer: the failure is the answer.

@@ -134,6 +134,8 @@ private:
     // Adds the time since the marker to the named timing series (when timings are kept).
     void collect(std::uint64_t marker, const char* name);
     Expected<MetadataItemSet> storedChildren(const std::string& path);
+    // The names of the items, letter case ignored, in one number.
+    static std::size_t storedNamesFingerprint(const MetadataItemSet& items);
     // The folder's stored item with its new entry id; none when it has no row or the id is unchanged.
     std::optional<FileSystemItem> folderWithEntryId(const std::string& path, const std::string& entryId);
     // Remembers (or forgets) the service's spelling of an entry whose path came as `listed`.
@@ -144,6 +146,9 @@ private:
     std::shared_ptr<DKTimeProfiler> m_timeProfiler;  // none without analytics
     DKPathsBasedCache<DKListing> m_cache;
     DKPathsBasedCache<std::string> m_eTagsCache;
+    // What the storage held of the folder when its ETag was remembered (storedNamesFingerprint): a 304
+    // answered from rows that lost or gained names since is asked for in full instead.
+    DKPathsBasedCache<std::size_t> m_storedNamesWithETag;
     std::atomic<bool> m_networkReachable{true};
     std::atomic<bool> m_hybridConnected{false};
     std::atomic<bool> m_resetCache{false};

@@ -149,6 +149,11 @@ std::optional<std::filesystem::path> OrvaneFSManager::localPathFor(const std::st
     return *local;
 }
 
+bool OrvaneFSManager::isMissingCopy(const Error& error)
+{
+    return error.domain == kPOSIXErrorDomain && (error.code == ENOENT || error.code == ENOTDIR);
+}
+
 Expected<std::string> OrvaneFSManager::readDirectly(const std::string& path, std::int64_t offset, std::int64_t size)
 {
     auto local = localPathFor(path);
@@ -166,8 +171,16 @@ Expected<std::string> OrvaneFSManager::downloadFile(const std::string& path, std
     if (isFileToBeCreated)
         return readDirectly(path, offset, size);
     auto downloaded = m_downloadedFiles.downloadedFileAtPath(path);
-    if (!reDownload && downloaded && !downloaded->entryId.empty())
-        return readDirectly(path, offset, size);
+    if (!reDownload && downloaded && !downloaded->entryId.empty()) {
+        auto bytes = readDirectly(path, offset, size);
+        if (bytes || !isMissingCopy(bytes.error()))
+            return bytes;
+        // The recorded copy is gone (the cache was cleaned since): the version is the cloud's to read
+        // again, and its next full download makes a new copy.
+        DKLogInfo("Downloaded copy missing: reading the cloud's version", (nlohmann::json{{"path", path}}));
+        m_downloadedFiles.removeDownloadedFileWithPath(path);
+        downloaded.reset();
+    }
     auto item = m_metadataDb.itemAtPath(path, MetadataUsageContext::reading);
     // A file whose record could not be stored (its folder listed on a full disk) is known to its folder's
     // listing only: its bytes are read as any listed file's.

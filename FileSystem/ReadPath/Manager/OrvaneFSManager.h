@@ -57,7 +57,8 @@ public:
     // downloaded copy (first read after an open that asked for it). Within a file-system call, bytes that
     // only the service has are not waited for while the file's folder is stalled (the service did not
     // answer a call about it a moment ago), and a read the service left unanswered stalls the folder.
-    // Bytes the chunk cache holds are read whatever the folder's state.
+    // Bytes the chunk cache holds are read whatever the folder's state. A version recorded as downloaded
+    // whose copy is gone (the cache was cleaned) is forgotten and read as one never downloaded.
     Expected<std::string> downloadFile(const std::string& path, std::int64_t offset, std::int64_t size,
                                        bool reDownload, bool isFileToBeCreated);
     bool isFileBeingDownload(const std::string& path);
@@ -94,6 +95,8 @@ public:
 
 private:
     Expected<std::string> readDirectly(const std::string& path, std::int64_t offset, std::int64_t size);
+    // Whether a local read failed because the copy (or a folder of its path) is not there.
+    static bool isMissingCopy(const Error& error);
     // Whether the chunk cache holds every byte of [offset, offset + size) of the item's version (to the
     // file's end): the engine reads them without asking the service. Looks at the chunk files only.
     bool holdsCachedChunks(const std::string& path, const FileSystemItem& item, std::int64_t offset, std::int64_t size) const;
