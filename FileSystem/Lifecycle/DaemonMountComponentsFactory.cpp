@@ -39,7 +39,6 @@
 #include "FileSystem/ReadPath/Manager/OrvaneFSManager.h"
 #include "FileSystem/Metadata/DKHierarchyPathDeleteContainer.h"
 #include "FileSystem/Metadata/FileMetadataStorageBuilder.h"
-#include "FileSystem/Metadata/MetadataStorageError.h"
 #include "FileSystem/Metadata/SQLitePureMetadataStorage.h"
 #include "FileSystem/Volume/OrvaneFuse/DKCloudVFS.h"
 #include "FileSystem/Volume/OrvaneFuse/OrvaneFuse.h"
@@ -888,19 +887,7 @@ std::optional<DriveCacheCleaner::Keep> DaemonMountComponentsFactory::cacheToKeep
     auto uploads = m_parts->transfers->recordedUploads();
     if (!uploads)
         return std::nullopt;
-    MetadataStorage* metadata = m_parts->metadataDb.get();
-    return DriveCacheCleaner::Keep{
-        std::move(*uploads), [metadata](const std::string& cloudPath) -> Expected<std::optional<std::string>> {
-            auto item = metadata->itemAtPath(cloudPath, MetadataUsageContext::other);
-            if (!item) {
-                if (MetadataStorageError::isFileAtPathNotFound(item.error()))
-                    return std::optional<std::string>();
-                return std::unexpected(item.error());
-            }
-            if (item->type() != FileSystemItemType::file)
-                return std::optional<std::string>();
-            return std::optional<std::string>(item->entryID());
-        }};
+    return DriveCacheCleaner::Keep{std::move(*uploads), DriveCacheCleaner::storedFileEntryIds(*m_parts->metadataDb)};
 }
 
 void DaemonMountComponentsFactory::shutdown()

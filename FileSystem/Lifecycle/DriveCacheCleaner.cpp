@@ -5,8 +5,26 @@
 
 #include "Common/Logger/Logger.h"
 #include "Common/Unicode/Unicode.h"
+#include "FileSystem/Metadata/MetadataStorage.h"
+#include "FileSystem/Metadata/MetadataStorageError.h"
 
 namespace fs = std::filesystem;
+
+std::function<Expected<std::optional<std::string>>(const std::string& cloudPath)> DriveCacheCleaner::storedFileEntryIds(
+    MetadataStorage& storage)
+{
+    return [&storage](const std::string& cloudPath) -> Expected<std::optional<std::string>> {
+        auto item = storage.itemAtPath(cloudPath, MetadataUsageContext::other);
+        if (!item) {
+            if (MetadataStorageError::isFileAtPathNotFound(item.error()))
+                return std::optional<std::string>();
+            return std::unexpected(item.error());
+        }
+        if (item->type() != FileSystemItemType::file)
+            return std::optional<std::string>();
+        return std::optional<std::string>(item->entryID());
+    };
+}
 
 std::optional<fs::path> DriveCacheCleaner::safeRelativePath(const std::string& path)
 {

@@ -13,6 +13,8 @@
 
 #include "Platform/Error.h"
 
+class MetadataStorage;
+
 //
 // Before a mount the upload engine has not started yet, so the waiting files are not known: then only what
 // belongs to no stored item and no recorded upload goes (removeOrphans), such as the partial copy of a
@@ -36,6 +38,9 @@ public:
         // item is stored there; a failure when the storage cannot tell (the path's items then stay).
         std::function<Expected<std::optional<std::string>>(const std::string& cloudPath)> storedFileEntryId;
     };
+    // The drive's metadata storage asked as Keep::storedFileEntryId asks (the storage outlives the function).
+    static std::function<Expected<std::optional<std::string>>(const std::string& cloudPath)> storedFileEntryIds(
+        MetadataStorage& storage);
     static constexpr const char* kDownloadCacheName = ".DownloadCache";
     static constexpr const char* kChunkCacheName = ".ChunkCache";
 

@@ -2,6 +2,19 @@
 #include "Common/CloudPath/CloudPath.h"
 #include "Common/Logger/Logger.h"
 
+namespace {
+
+// A dated entry for the path, or none: its entry goes.
+void setOrErase(std::map<std::string, double>& entries, const std::string& path, std::optional<double> date)
+{
+    if (date)
+        entries.insert_or_assign(path, *date);
+    else
+        entries.erase(path);
+}
+
+}  // namespace
+
 void DKHierarchyPathDeleteContainer::keepTemporaryNameHidings(std::filesystem::path file, TemporaryCopyExists copyExists)
 {
     auto stored = temporarynamehidings::load(file);
@@ -55,10 +68,7 @@ void DKHierarchyPathDeleteContainer::scheduleDeleteAtPath(const std::string& pat
     bool keptEnded = false;
     {
         MutexLock lock(m_mutex);
-        if (modificationDate)
-            m_scheduleForDelete.insert_or_assign(path, *modificationDate);
-        else
-            m_scheduleForDelete.erase(path);
+        setOrErase(m_scheduleForDelete, path, modificationDate);
         keptEnded = forgetKeptLocked(path);
     }
     if (keptEnded)
@@ -99,10 +109,7 @@ void DKHierarchyPathDeleteContainer::markDeletedAtPath(const std::string& path, 
     bool keptEnded = false;
     {
         MutexLock lock(m_mutex);
-        if (modificationDate)
-            m_markAsDeleted.insert_or_assign(path, *modificationDate);
-        else
-            m_markAsDeleted.erase(path);
+        setOrErase(m_markAsDeleted, path, modificationDate);
         m_scheduleForDelete.erase(path);
         keptEnded = forgetKeptLocked(path);
     }

@@ -9,7 +9,6 @@
 #include "tests/FileSystem/Metadata/Providers/ProvidersTestSupport.h"
 
 #include "FileSystem/Lifecycle/DriveCacheCleaner.h"
-#include "FileSystem/Metadata/MetadataStorageError.h"
 #include "FileSystem/ReadPath/Cache/CachePaths.h"
 #include "FileSystem/ReadPath/Download/DownloadChunkSizeSpecifier.h"
 #include "FileSystem/ReadPath/Download/OVDownloadGatewayBuilder.h"
@@ -116,17 +115,7 @@ protected:
         std::vector<std::string> uploads;
         for (const auto& [path, bytes] : kWaiting)
             uploads.push_back(path);
-        return {uploads, [this](const std::string& cloudPath) -> Expected<std::optional<std::string>> {
-                    auto item = m_storage->itemAtPath(cloudPath);
-                    if (!item) {
-                        if (MetadataStorageError::isFileAtPathNotFound(item.error()))
-                            return std::optional<std::string>();
-                        return std::unexpected(item.error());
-                    }
-                    if (item->type() != FileSystemItemType::file)
-                        return std::optional<std::string>();
-                    return std::optional<std::string>(item->entryID());
-                }};
+        return {uploads, DriveCacheCleaner::storedFileEntryIds(*m_storage)};
     }
 
     std::map<std::string, std::string> m_cloudFiles;  // by cloud path
