@@ -255,6 +255,11 @@ void UploadGateway::assembleDomain(std::shared_ptr<OVUploadConnectionStateMonito
                     if (!dispatcher->perform(command))
                         break;
             });
+        },
+        nullptr,
+        [uploader](const UploadSchedulingPolicy::StrayItem& item) {
+            if (auto strong = uploader.lock())
+                strong->removeUploadedItem(item.cloudPath, item.entryId);
         });
     *policyCell = scheduling;
     domain.registerSaga(scheduling, schedulingQueue)

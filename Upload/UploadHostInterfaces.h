@@ -199,6 +199,14 @@ public:
     // A whole file in one request.
     virtual UploadTaskPtr upload(const FileDTO& file, const std::string& modificationDate, Progress progress,
                                  Success success, Failure failure) = 0;
+    // Removes the item an upload of this engine made at the cloud path, when the cloud's item there is
+    // still that entry (never another item that took the name since). Only starts the removal; nothing
+    // is reported back. An uploader without it leaves the item.
+    virtual void removeUploadedItem(const std::string& cloudPath, const std::string& entryId)
+    {
+        (void)cloudPath;
+        (void)entryId;
+    }
 };
 
 // Shows an upload outcome to the user; called on the main queue only.

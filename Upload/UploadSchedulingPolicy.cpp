@@ -45,8 +45,8 @@ bool isPassing(UploadFailureReason reason)
 
 }  // namespace
 
-UploadSchedulingPolicy::UploadSchedulingPolicy(RetryScheduler retryScheduler, RandomSource random)
-    : m_retryScheduler(std::move(retryScheduler)), m_random(std::move(random))
+UploadSchedulingPolicy::UploadSchedulingPolicy(RetryScheduler retryScheduler, RandomSource random, StrayRemover strayRemover)
+    : m_retryScheduler(std::move(retryScheduler)), m_random(std::move(random)), m_strayRemover(std::move(strayRemover))
 {
     if (!m_random) {
         auto engine = std::make_shared<std::minstd_rand>(std::random_device{}());
@@ -62,14 +62,32 @@ std::chrono::milliseconds UploadSchedulingPolicy::retryDelay(std::int64_t failed
     return std::chrono::milliseconds(static_cast<std::int64_t>(static_cast<double>(base.count()) * factor));
 }
 
+cqrs::CommandPtr UploadSchedulingPolicy::startUpload(Upload& upload)
+{
+    upload.sentPath = upload.cloudPath;
+    return start(upload);
+}
+
+void UploadSchedulingPolicy::removeStrayItems(const std::string& id)
+{
+    auto found = m_strayItems.find(id);
+    if (found == m_strayItems.end())
+        return;
+    auto items = std::move(found->second);
+    m_strayItems.erase(found);
+    if (m_strayRemover)
+        for (const auto& item : items)
+            m_strayRemover(item);
+}
+
 std::optional<cqrs::CommandPtr> UploadSchedulingPolicy::takeNext()
 {
     if (m_pending.empty())
         return std::nullopt;
     auto next = m_pending.front();
     std::erase_if(m_pending, [&](const Upload& upload) { return upload.id == next.id; });
-    m_uploading[next.id] = next;
-    return start(next);
+    auto& started = m_uploading[next.id] = next;
+    return startUpload(started);
 }
 
 template <class E>
@@ -83,6 +101,9 @@ Expected<std::vector<cqrs::CommandPtr>> UploadSchedulingPolicy::end(const E& eve
     finished.result = holder.result, finished.attributes = found->second.attributes;
     m_uploading.erase(found);
     m_awaitingRetry.erase(event.id);
+    // Sent under its own path, or given up: what its earlier requests left under old paths goes.
+    if constexpr (std::is_same_v<E, UploadSuceededEvent> || std::is_same_v<E, UploadAbortedEvent>)
+        removeStrayItems(event.id);
     if constexpr (std::is_same_v<E, UploadSuceededEvent>) {
         for (auto& upload : m_pending)
             if (equalIgnoringCase(upload.cloudPath, event.cloudPath)) {
@@ -100,13 +121,13 @@ Expected<std::vector<cqrs::CommandPtr>> UploadSchedulingPolicy::end(const E& eve
 Expected<std::vector<cqrs::CommandPtr>> UploadSchedulingPolicy::run(const cqrs::EventPtr& event)
 {
     if (auto e = event->as<UploadEnqueuedEvent>()) {
-        Upload upload{e->id, e->cloudPath, e->versionPath, e->groupId, e->entryId, e->attributes};
+        Upload upload{e->id, e->cloudPath, e->versionPath, e->groupId, e->entryId, e->attributes, {}};
         if (static_cast<std::int64_t>(m_uploading.size()) >= kConcurrentUploadsLimit || m_uploadsPaused) {
             m_pending.push_back(std::move(upload));
             return std::vector<cqrs::CommandPtr>{};
         }
-        m_uploading[upload.id] = upload;
-        return std::vector<cqrs::CommandPtr>{start(upload)};
+        auto& started = m_uploading[upload.id] = upload;
+        return std::vector<cqrs::CommandPtr>{startUpload(started)};
     }
     if (auto e = event->as<UploadFailedEvent>()) {
         auto found = m_uploading.find(e->id);
@@ -114,17 +135,32 @@ Expected<std::vector<cqrs::CommandPtr>> UploadSchedulingPolicy::run(const cqrs::
             return makeUnexpected(missingMetadata());
         if (isPassing(e->reason) && e->attempt < kAllowedFailedAttempts) {
             if (!m_retryScheduler)
-                return std::vector<cqrs::CommandPtr>{start(found->second)};
+                return std::vector<cqrs::CommandPtr>{startUpload(found->second)};
             m_awaitingRetry[e->id] = e->attempt;
             m_retryScheduler(retryDelay(e->attempt, m_random()), e->id, e->attempt);
             return std::vector<cqrs::CommandPtr>{};
         }
+        // The request went to a path its file (or folder) had left: its answer, the old folder gone from
+        // the cloud for one, says nothing of the file's new path, where it is sent again at once.
+        if (!equalIgnoringCase(found->second.sentPath, found->second.cloudPath))
+            return std::vector<cqrs::CommandPtr>{startUpload(found->second)};
         return end(*e, UploadResultHolder{UploadResult::failed(e->reason)});
     }
     if (auto e = event->as<UploadAbortedEvent>())
         return end(*e, UploadResultHolder{UploadResult::aborted()});
-    if (auto e = event->as<UploadSuceededEvent>())
+    if (auto e = event->as<UploadSuceededEvent>()) {
+        auto found = m_uploading.find(e->id);
+        if (found != m_uploading.end() && !equalIgnoringCase(found->second.sentPath, found->second.cloudPath)) {
+            // Its file moved while the request ran: the request made the version under the old path,
+            // where the file no longer is, and the new path still holds what the move took there. The
+            // version is sent again under the new path, over the entry it was to replace (the move took
+            // that entry to the new name); what the first request made is removed once that succeeded.
+            auto& upload = found->second;
+            m_strayItems[e->id].push_back(StrayItem{e->payload.conflictPath.value_or(upload.sentPath), e->payload.entryId});
+            return std::vector<cqrs::CommandPtr>{startUpload(upload)};
+        }
         return end(*e, UploadResultHolder{UploadResult::succeeded(e->payload)});
+    }
     auto removeMatching = [&](auto matches) {
         std::vector<cqrs::CommandPtr> commands;
         for (const auto& [id, upload] : m_uploading)
@@ -189,7 +225,7 @@ std::vector<cqrs::CommandPtr> UploadSchedulingPolicy::retryDue(const std::string
     if (awaiting == m_awaitingRetry.end() || awaiting->second != attempt || running == m_uploading.end())
         return {};
     m_awaitingRetry.erase(awaiting);
-    return {start(running->second)};
+    return {startUpload(running->second)};
 }
 
 }  // namespace upload

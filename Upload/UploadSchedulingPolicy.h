@@ -4,6 +4,13 @@
 // fifth attempt, and every upload that ends is reported finished and gives its slot to the oldest
 // waiting upload. A version removed from its path's list (cancelled or replaced) is taken out of the
 // queue, or stopped when it runs.
+//
+// A file (or its folder) moved while its request runs: the request still goes to the old path, and
+// the service may carry it out there after the move took the previous version to the new name. When
+// such a request ends, the upload is not finished: it is sent again under the new path, over the entry
+// the move took there. When the first request succeeded, the item it made under the old path is removed
+// from the cloud once the upload has succeeded under the new one, and only while the cloud's item there
+// is still that request's entry.
 #pragma once
 
 #include <chrono>
@@ -29,19 +36,30 @@ public:
         std::optional<std::string> groupId;
         std::optional<std::string> entryId;
         FileAttributes attributes;
+        // Where the running request of the upload goes: its cloudPath when it was started.
+        std::string sentPath;
+    };
+    // The item a request of this engine made under a path the file had left.
+    struct StrayItem {
+        std::string cloudPath;
+        std::string entryId;
     };
     // Arranges for retryDue(id, attempt) to run on the policy's queue after the delay.
     using RetryScheduler = std::function<void(std::chrono::milliseconds delay, const std::string& id, std::int64_t attempt)>;
     // A number in [0, 1) for the jitter.
     using RandomSource = std::function<double()>;
+    // Removes the item from the cloud when the cloud's item at its path is still that entry. Called on
+    // the policy's queue; the removal itself must not block it.
+    using StrayRemover = std::function<void(const StrayItem& item)>;
 
     static constexpr std::int64_t kConcurrentUploadsLimit = 4;
     static constexpr std::int64_t kAllowedFailedAttempts = 5;
     static constexpr std::chrono::milliseconds kFirstRetryDelay{1000};  // doubled per attempt
     static constexpr std::chrono::milliseconds kMaximumRetryDelay{60000};  // a busy service is not hammered
 
-    // Without a scheduler a retried attempt starts at once.
-    explicit UploadSchedulingPolicy(RetryScheduler retryScheduler = nullptr, RandomSource random = nullptr);
+    // Without a scheduler a retried attempt starts at once; without a remover stray items stay.
+    explicit UploadSchedulingPolicy(RetryScheduler retryScheduler = nullptr, RandomSource random = nullptr,
+                                    StrayRemover strayRemover = nullptr);
 
     Expected<std::vector<cqrs::CommandPtr>> run(const cqrs::EventPtr& event) override;
     // The start of a retried attempt whose back-off has passed, when the upload still waits for it.
@@ -57,14 +75,23 @@ public:
 
 private:
     std::optional<cqrs::CommandPtr> takeNext();
+    // Start(upload), noting where its request goes.
+    cqrs::CommandPtr startUpload(Upload& upload);
+    // Removes what the upload's requests left under paths its file had left.
+    void removeStrayItems(const std::string& id);
     template <class E>
     Expected<std::vector<cqrs::CommandPtr>> end(const E& event, const struct UploadResultHolder& result);
 
     RetryScheduler m_retryScheduler;
     RandomSource m_random;
+    StrayRemover m_strayRemover;
     std::vector<Upload> m_pending;
     std::map<std::string, Upload> m_uploading;
     std::map<std::string, std::int64_t> m_awaitingRetry;  // id -> the attempt that failed
+    // id -> the items its requests left under old paths, removed once the upload has succeeded under
+    // its own path (or is given up: aborted). A final failure keeps them: the cloud's item under the old
+    // path may be the only copy of the version there until the version is sent again.
+    std::map<std::string, std::vector<StrayItem>> m_strayItems;
     bool m_uploadsPaused = false;
 };
 

@@ -181,6 +181,79 @@ TEST(UploadSchedulingPolicy, MovesRewritePathsAndSuccessHandsIdsToWaitingVersion
     EXPECT_EQ(policy.pending()[0].cloudPath, "/Archive/Old/sub/y.txt");
 }
 
+// A file (or its folder) moved while its request runs: the request went to the old path. Its answer does
+// not end the upload; the upload is sent again under the new path, over the entry it was to replace, and
+// the item a successful first request made under the old path is removed once the upload succeeded there
+// (or was given up), with the entry id that request's answer named.
+TEST(UploadSchedulingPolicy, AnUploadMovedWhileItsRequestRanIsSentAgainUnderItsNewPath)
+{
+    std::vector<std::pair<std::string, std::string>> removed;
+    UploadSchedulingPolicy policy(nullptr, nullptr, [&](const UploadSchedulingPolicy::StrayItem& item) {
+        removed.emplace_back(item.cloudPath, item.entryId);
+    });
+    auto movedFile = [](const std::string& from, const std::string& to) {
+        FileMovedEvent e;
+        e.id = from, e.sourcePath = from, e.targetPath = to;
+        return event(std::move(e));
+    };
+    auto startOf = [](const Commands& commands) -> const StartUploadCommand* {
+        return commands.size() == 1 ? commands[0]->as<StartUploadCommand>() : nullptr;
+    };
+    using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+    // Renamed: the success under the old path starts the upload again under the new one, with the ids it
+    // had; the second success ends it and removes the first request's item.
+    UploadEnqueuedEvent a;
+    a.id = "A", a.cloudPath = "/Docs/a.txt", a.versionPath = "/v/A", a.groupId = "g1", a.entryId = "old-entry", a.attributes = sized(10);
+    run(policy, event(a));
+    run(policy, movedFile("/Docs/a.txt", "/Docs/renamed.txt"));
+    auto again = run(policy, succeeded("A", "/Docs/renamed.txt", "made-under-old-path"));
+    ASSERT_TRUE(startOf(again)) << testing::PrintToString(describe(again));
+    EXPECT_EQ(startOf(again)->cloudPath, "/Docs/renamed.txt");
+    EXPECT_EQ(startOf(again)->entryId, std::optional<std::string>("old-entry"));
+    EXPECT_EQ(startOf(again)->groupId, std::optional<std::string>("g1"));
+    EXPECT_TRUE(removed.empty());  // the old path's item is the only copy of the edit in the cloud yet
+    auto ended = run(policy, succeeded("A", "/Docs/renamed.txt", "new-version"));
+    ASSERT_EQ(describe(ended), (std::vector<std::string>{"ReportUploadFinishedCommand:A"}));
+    EXPECT_EQ(ended[0]->as<ReportUploadFinishedCommand>()->result.payload->entryId, "new-version");
+    EXPECT_EQ(removed, (Pairs{{"/Docs/a.txt", "made-under-old-path"}}));
+
+    // Its folder renamed, the old folder gone from the cloud: the failure under the old path starts the
+    // upload again at once, whatever the reason; a failure under the new path is final.
+    removed.clear();
+    run(policy, enqueued("B", "/Docs/b.txt"));
+    DirectoryMovedEvent folder;
+    folder.id = "/docs", folder.sourcePath = "/Docs", folder.targetPath = "/Archive";
+    run(policy, event(folder));
+    UploadFailedEvent gone;
+    gone.id = "B", gone.cloudPath = "/Archive/b.txt", gone.versionPath = "/v/B", gone.reason = UploadFailureReason::unknownIssue, gone.attempt = 1;
+    auto resent = run(policy, event(gone));
+    ASSERT_TRUE(startOf(resent)) << testing::PrintToString(describe(resent));
+    EXPECT_EQ(startOf(resent)->cloudPath, "/Archive/b.txt");
+    gone.attempt = 2;
+    EXPECT_EQ(describe(run(policy, event(gone))), (std::vector<std::string>{"ReportUploadFinishedCommand:B"}));
+    EXPECT_TRUE(removed.empty());
+
+    // Moved away and back before the answer: the request went where the file is, nothing is sent again.
+    run(policy, enqueued("C", "/Docs/c.txt"));
+    run(policy, movedFile("/Docs/c.txt", "/Docs/d.txt"));
+    run(policy, movedFile("/Docs/d.txt", "/docs/C.TXT"));
+    EXPECT_EQ(describe(run(policy, succeeded("C", "/docs/C.TXT"))), (std::vector<std::string>{"ReportUploadFinishedCommand:C"}));
+
+    // Sent again, then given up (its file removed): the first request's item goes too, once.
+    run(policy, enqueued("D", "/Docs/e.txt"));
+    run(policy, movedFile("/Docs/e.txt", "/Docs/f.txt"));
+    run(policy, succeeded("D", "/Docs/f.txt", "stray-of-d"));
+    FileRemovedEvent fileRemoved;
+    fileRemoved.id = "/docs/f.txt", fileRemoved.path = "/Docs/f.txt";
+    EXPECT_EQ(describe(run(policy, event(fileRemoved))), (std::vector<std::string>{"AbortUploadCommand:D"}));
+    UploadAbortedEvent aborted;
+    aborted.id = "D", aborted.cloudPath = "/Docs/f.txt", aborted.versionPath = "/v/D";
+    run(policy, event(aborted));
+    EXPECT_EQ(removed, (Pairs{{"/Docs/e.txt", "stray-of-d"}}));
+    EXPECT_EQ(policy.uploadingCount(), 0u);
+}
+
 TEST(UploadMethodPolicy, ChoosesChunkedOnlyAboveTheThresholdForMoreThanOneChunk)
 {
     auto config = std::make_shared<test::ConfigurationProvider>();

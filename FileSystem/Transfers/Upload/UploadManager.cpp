@@ -1,5 +1,6 @@
 #include "FileSystem/Transfers/Upload/UploadManager.h"
 
+#include "Common/Logger/DKLogger.h"
 #include "FileSystem/Transfers/Upload/ChunkedUploadRequest.h"
 #include "Modules/Networking/APIClient/BackendService/Requests/FileSystemRequests.h"
 
@@ -107,4 +108,41 @@ upload::UploadTaskPtr UploadManager::upload(const upload::FileDTO& file, const s
     auto request = std::make_shared<FileUploadRequest>(file.path, std::filesystem::path(file.versionPath.value_or("")),
                                                        modificationDate, std::optional<std::string>(file.entryId));
     return perform(std::move(request), std::move(progress), std::move(success), std::move(failure));
+}
+
+void UploadManager::removeUploadedItem(const std::string& cloudPath, const std::string& entryId)
+{
+    if (*m_stopped || entryId.empty())
+        return;
+    // The item is deleted only while it is still the entry the upload made: a file another user (or a
+    // later upload) put under the name since is left alone.
+    std::weak_ptr<OVBackendService> weakBackend = m_backend;
+    m_backend->jsonMetadata(
+        std::make_shared<FileMetadataRequest>(cloudPath, ItemType::file),
+        [weakBackend, cloudPath, entryId, stopped = m_stopped](nlohmann::json body, ResponsePtr response) {
+            auto backend = weakBackend.lock();
+            if (!backend || *stopped || (response && response->statusCode != 200) || !body.is_object())
+                return;
+            auto found = body.find("entryId");
+            if (found == body.end() || !found->is_string() || found->get<std::string>() != entryId ||
+                body.value("type", std::string()) == "folder") {
+                DKLogInfo("[Upload] Left the item under the old path: it is not the uploaded entry",
+                          (nlohmann::json{{"path", cloudPath}, {"entryId", entryId}}));
+                return;
+            }
+            DKLogInfo("[Upload] Removing the uploaded item left under the old path", (nlohmann::json{{"path", cloudPath}, {"entryId", entryId}}));
+            backend->metadata(
+                std::make_shared<DeleteItemRequest>(cloudPath), [](Bytes, ResponsePtr) {},
+                [cloudPath](BackendError error, ResponsePtr) {
+                    DKLogError("[Upload] Unable to remove the uploaded item left under the old path",
+                               (nlohmann::json{{"path", cloudPath}, {"error", error.toError().message}}));
+                });
+        },
+        [cloudPath](BackendError error, ResponsePtr response) {
+            // None there (the service did not carry the request out there) is nothing to remove.
+            if (response && response->statusCode == 404)
+                return;
+            DKLogError("[Upload] Unable to check the uploaded item left under the old path",
+                       (nlohmann::json{{"path", cloudPath}, {"error", error.toError().message}}));
+        });
 }

@@ -29,6 +29,8 @@ public:
                                  Failure failure) override;
     upload::UploadTaskPtr upload(const upload::FileDTO& file, const std::string& modificationDate, Progress progress,
                                  Success success, Failure failure) override;
+    // Asks the cloud for the file at the path and deletes it only when its entry id is the given one.
+    void removeUploadedItem(const std::string& cloudPath, const std::string& entryId) override;
 
     // Shutting down: cancels the requests in flight and, from now on, delivers no callback to the engine
     // (a request cancelled this way stays what the engine last recorded, to be resumed at the next start)

@@ -59,6 +59,22 @@ protected:
             });
         return wait(done);
     }
+    // A whole-file upload of the contents; the entry id the cloud answered, empty when it failed.
+    std::string sendFile(const std::string& cloudPath, const std::string& content)
+    {
+        upload::FileDTO file;
+        file.path = cloudPath;
+        file.versionPath = writeLocalFile("version-" + std::to_string(++m_versions), content).string();
+        auto done = std::make_shared<std::promise<Reply>>();
+        m_manager->upload(
+            file, kLastModified, nullptr,
+            [done](const nlohmann::json& json, const std::optional<upload::HttpResponse>& response) {
+                done->set_value({true, json, response});
+            },
+            [done](const Error&, const std::optional<upload::HttpResponse>& response) { done->set_value({false, nullptr, response}); });
+        auto reply = wait(done);
+        return reply.succeeded ? reply.json.value("entry_id", std::string()) : std::string();
+    }
     upload::ChunkDTO chunkFile(std::int64_t number, const std::string& content, bool isLast,
                                std::optional<std::string> uploadId)
     {
@@ -68,6 +84,7 @@ protected:
     }
 
     std::shared_ptr<UploadManager> m_manager;
+    int m_versions = 0;
 };
 
 }  // namespace
@@ -254,4 +271,30 @@ TEST_F(UploadManagerTest, ReservedCharactersOfTheCloudPathArePercentEncodedPerSe
     ASSERT_EQ(recorded.size(), 1u);
     EXPECT_EQ(recorded[0].target, "/api/v1/fs-content-chunked/Docs/a%20b%23c/x%3Fy%25z.txt");
     EXPECT_EQ(cloudFile("Docs/a b#c/x?y%z.txt"), "odd");
+}
+
+// The item an upload made under a path its file had left is deleted only while the cloud's item there is
+// that upload's entry: a name another version took since, and a name with nothing, are left alone.
+TEST_F(UploadManagerTest, AnUploadedItemIsRemovedOnlyWhileItIsThatEntry)
+{
+    const auto stray = sendFile("/Docs/stray.txt", "the edit");
+    const auto replaced = sendFile("/Docs/kept.txt", "mine");
+    ASSERT_FALSE(stray.empty());
+    ASSERT_FALSE(replaced.empty());
+    ASSERT_FALSE(sendFile("/Docs/kept.txt", "another user's").empty());
+    m_manager->removeUploadedItem("/Docs/kept.txt", replaced);
+    m_manager->removeUploadedItem("/Docs/none.txt", stray);
+    auto deletes = [&] {
+        std::size_t count = 0;
+        for (const auto& request : m_cloud->requests())
+            count += request.method == "DELETE";
+        return count;
+    };
+    // Both were looked at (and refused) before the removal that goes through is asked for.
+    EXPECT_TRUE(waitUntil([&] { return requestsTo("/rest/public/1.0/fsi").size() == 2; }));
+    m_manager->removeUploadedItem("/Docs/stray.txt", stray);
+    EXPECT_TRUE(waitUntil([&] { return !std::filesystem::exists(m_dir / "root/Docs/stray.txt"); }));
+    EXPECT_EQ(cloudFile("Docs/kept.txt"), "another user's");
+    EXPECT_EQ(deletes(), 1u);
+    EXPECT_EQ(requestsTo("/api/v1/fs/Docs/stray.txt").size(), 1u);
 }
