@@ -59,12 +59,12 @@ protected:
             });
         return wait(done);
     }
-    // A whole-file upload of the contents; the entry id the cloud answered, empty when it failed.
-    std::string sendFile(const std::string& cloudPath, const std::string& content)
+    // A whole-file upload of the version file to the cloud path.
+    Reply uploadWhole(const std::string& cloudPath, const std::filesystem::path& versionPath)
     {
         upload::FileDTO file;
         file.path = cloudPath;
-        file.versionPath = writeLocalFile("version-" + std::to_string(++m_versions), content).string();
+        file.versionPath = versionPath.string();
         auto done = std::make_shared<std::promise<Reply>>();
         m_manager->upload(
             file, kLastModified, nullptr,
@@ -72,7 +72,12 @@ protected:
                 done->set_value({true, json, response});
             },
             [done](const Error&, const std::optional<upload::HttpResponse>& response) { done->set_value({false, nullptr, response}); });
-        auto reply = wait(done);
+        return wait(done);
+    }
+    // A whole-file upload of the contents; the entry id the cloud answered, empty when it failed.
+    std::string sendFile(const std::string& cloudPath, const std::string& content)
+    {
+        auto reply = uploadWhole(cloudPath, writeLocalFile("version-" + std::to_string(++m_versions), content));
         return reply.succeeded ? reply.json.value("entry_id", std::string()) : std::string();
     }
     upload::ChunkDTO chunkFile(std::int64_t number, const std::string& content, bool isLast,
@@ -237,18 +242,7 @@ TEST_F(UploadManagerTest, ASingleChunkNewVersionCarriesSizesLastFlagAndPreviousE
 
 TEST_F(UploadManagerTest, ARegularUploadSendsTheVersionFile)
 {
-    auto local = writeLocalFile("version", "regular contents");
-    upload::FileDTO file;
-    file.path = "/Docs/regular.txt";
-    file.versionPath = local.string();
-    auto done = std::make_shared<std::promise<Reply>>();
-    m_manager->upload(
-        file, kLastModified, nullptr,
-        [done](const nlohmann::json& json, const std::optional<upload::HttpResponse>& response) {
-            done->set_value({true, json, response});
-        },
-        [done](const Error&, const std::optional<upload::HttpResponse>& response) { done->set_value({false, nullptr, response}); });
-    auto reply = wait(done);
+    auto reply = uploadWhole("/Docs/regular.txt", writeLocalFile("version", "regular contents"));
     ASSERT_TRUE(reply.succeeded);
     EXPECT_EQ(cloudFile("Docs/regular.txt"), "regular contents");
     auto recorded = requestsTo("/api/v1/fs-content/Docs/regular.txt");
