@@ -12,7 +12,6 @@
 class CommandLineToolInstaller {
 public:
     static constexpr const char* kCommandLineToolName = "orvanecli";
-    static constexpr const char* kCommandLineToolTargetName = "orvanecli";
 
     // destination: the folder that receives the link (default: ~/.local/bin of $HOME, else the
     // account's home). executablePath: the application's executable (default: /proc/self/exe).

@@ -20,7 +20,6 @@
 class OVLaunchHelperSwitcher final : public OVLaunchHelperSwitching {
 public:
     static constexpr const char* kEntryName = "com.orvane.OrvaneConnect.desktop";
-    static constexpr const char* kHelperProgramName = "OrvaneLauncherHelper";
 
     // userPreferences may be null (setupLoginLauncher then enables the item, as for a preference never
     // stored). autostartFolder and helperProgram default to the user's autostart folder and the helper

@@ -84,19 +84,3 @@ URLEventsForwarder::Attempt URLEventsForwarder::call(const std::string& method, 
     return attempt;
 }
 
-const char* URLEventsForwarder::toString(Attempt attempt)
-{
-    switch (attempt) {
-    case Attempt::taken:
-        return "taken";
-    case Attempt::noServer:
-        return "noServer";
-    case Attempt::refused:
-        return "refused";
-    case Attempt::busy:
-        return "busy";
-    case Attempt::silent:
-        return "silent";
-    }
-    return "unknown";
-}

@@ -36,7 +36,6 @@ public:
     // One call to the server the ports file names, bounded by kCallTimeout.
     Attempt call(const std::string& method, const nlohmann::json& params) const;
     // The outcome's name.
-    static const char* toString(Attempt attempt);
 
     // Set once in the constructor.
     const IPCLocations m_locations;

@@ -26,9 +26,6 @@ namespace {
 constexpr const char* kLabel = "Demo";
 constexpr const char* kWindowName = "^Orvane Desktop App$";
 constexpr const char* kLaunchedLine = "Application Started";
-// Far longer than the running application takes to show its window once the second start ended (the
-// reply that lets it end waits for the showing): the login item's start must show nothing meanwhile.
-constexpr auto kNothingShowsWithin = std::chrono::seconds(3);
 
 enum class SecondStart { fromTheMenuEntry, byTheLoginItem };
 
@@ -118,15 +115,15 @@ TEST_P(SecondStartEndToEnd, EndsAtOnceLeavingTheRunningApplicationAsItIsAndShows
     auto status = second.waitForExit(kProcessTimeout);
     ASSERT_TRUE(status) << "the second start did not end: it runs a second application";
     EXPECT_EQ(*status, 0);
-    auto ended = std::chrono::steady_clock::now();
 
-    if (GetParam() == SecondStart::fromTheMenuEntry) {
+    // The reply that let the second start end came after the running application handled it (and showed
+    // its window, when it was to): what it did is there to read once it logged the start.
+    EXPECT_TRUE(eventually([&] { return world.logs().find("Application started again") != std::string::npos; }))
+        << "the running application did not hear of it";
+    if (GetParam() == SecondStart::fromTheMenuEntry)
         EXPECT_TRUE(eventually([&] { return !shownWindows().empty(); })) << "the running application did not show its window";
-    } else {
-        std::this_thread::sleep_until(ended + kNothingShowsWithin);
+    else
         EXPECT_TRUE(shownWindows().empty()) << "the login item's start showed the window";
-    }
-    EXPECT_NE(world.logs().find("Application started again"), std::string::npos) << "the running application did not hear of it";
 
     // Nothing of the running application was touched.
     EXPECT_EQ(occurrences(world.logs(), kLaunchedLine), 1u) << "a second application launched";

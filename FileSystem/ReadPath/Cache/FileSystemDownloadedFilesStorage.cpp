@@ -161,7 +161,8 @@ Status FileSystemDownloadedFilesStorage::updateStorage(const download::DownloadI
     if (!m_metadata.itemAtPath(info.cloudPath(), MetadataUsageContext::reading))
         return keepOut("the file has no stored record");
     const char* inUse = "its copy is open for writing or waits for upload";
-    if (m_cacheCopyInUse && m_cacheCopyInUse(info.cloudPath()))
+    // With a replacer, the replacement itself decides under the file system's lock whether the copy is in use.
+    if (!replaceCopy && m_cacheCopyInUse && m_cacheCopyInUse(info.cloudPath()))
         return keepOut(inUse);
     // A download that does not become the cache copy leaves no temporary behind (it would hold the disk,
     // a full one mostly, until the next start).

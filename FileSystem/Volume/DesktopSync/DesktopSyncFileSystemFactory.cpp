@@ -39,10 +39,12 @@ DesktopSyncFileSystem makeDesktopSyncFileSystem(DesktopSyncMountParts parts)
                 return true;
             // A cloud folder never listed yet (a path typed whole) is listed once, as the cloud side does
             // for the ordinary names it does not know; a folder listed before, or one the cloud does not
-            // hold (a program's own temporary folder), is not asked for.
+            // hold (a program's own temporary folder), is not asked for. Whether it was listed is known
+            // in memory: a program's temporary files in a listed folder cost no further storage read.
             const auto folder = CloudPath::parent(path);
-            return folders && !CloudPath::isRoot(folder) && isStoredCloudItem(*storage, folder, container.get()) &&
-                folders->listFolderForMissingName(folder) && isStoredCloudItem(*storage, path, container.get());
+            return folders && !CloudPath::isRoot(folder) && folders->listsFolderForMissingName(folder) &&
+                isStoredCloudItem(*storage, folder, container.get()) && folders->listFolderForMissingName(folder) &&
+                isStoredCloudItem(*storage, path, container.get());
         };
     std::shared_ptr<DKDesktopSyncListingProviding> listing;
     if (parts.listingDataProvider)

@@ -583,13 +583,13 @@ Expected<std::vector<std::string>> OrvaneFuse::listedContentsOfDirectoryAtPath(c
         auto local = CloudPath::isRoot(path) ? Expected<std::filesystem::path>(*root) : CachePaths::join(*root, path);
         if (!local)
             continue;
+        // Symbolic links made on the drive live only locally too. With an unwanted-items folder of its own,
+        // an unwanted name in the cache folder is the copy of a cloud item under such a name, which the
+        // cloud's listing names while the cloud holds it.
+        const bool ownFolder = root == &m_c.unwantedFolder || m_c.unwantedFolder.empty();
         std::error_code code;
         for (const auto& entry : std::filesystem::directory_iterator(*local, code)) {
             auto name = entry.path().filename().string();
-            // Symbolic links made on the drive live only locally too. With an unwanted-items folder of its
-            // own, an unwanted name in the cache folder is the copy of a cloud item under such a name, which
-            // the cloud's listing names while the cloud holds it.
-            const bool ownFolder = root == &m_c.unwantedFolder || m_c.unwantedFolder.empty();
             const bool local = (ownFolder && isUnwantedItem(CloudPath::join(path, name))) || entry.is_symlink(code);
             if (local && !isHiddenRemovedName(name) && known.insert(Unicode::lowercased(name)).second)
                 names.push_back(name);

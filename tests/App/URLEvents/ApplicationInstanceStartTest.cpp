@@ -31,7 +31,10 @@ using Outcome = ApplicationInstanceStart::Outcome;
 
 // Far above anything the cases wait for: reaching it would show as a failed elapsed-time check.
 constexpr auto kStartUpLimit = std::chrono::milliseconds(120s);
+// How long a holder may stay silent: short where its silence is the case, two call time-outs (as the
+// application's own limit) where it answers, so that one slow answer on a busy machine is no silence.
 constexpr auto kSilenceLimit = std::chrono::milliseconds(1s);
+constexpr auto kAnsweringSilenceLimit = std::chrono::milliseconds(2 * URLEventsForwarder::kCallTimeout);
 
 // The holder's side: the lock held by another process, its server, and what the server was asked.
 class HolderWorld {
@@ -171,7 +174,9 @@ TEST_P(ApplicationInstanceStartTable, DecidesAsTheHolderAllows)
 {
     const auto& testCase = GetParam();
     HolderWorld world;
-    ApplicationInstanceStart::Limits limits{kStartUpLimit, kSilenceLimit, kStartUpLimit};
+    const bool silentHolder = testCase.holder == Holder::mainQueueHangs || testCase.holder == Holder::serverAnswersNothing ||
+                              testCase.holder == Holder::comingUp;
+    ApplicationInstanceStart::Limits limits{kStartUpLimit, silentHolder ? kSilenceLimit : kAnsweringSilenceLimit, kStartUpLimit};
     ApplicationInstanceStart::Request request{testCase.kind, {}, std::nullopt};
     switch (testCase.holder) {
     case Holder::none:

@@ -171,6 +171,20 @@ protected:
         return std::string(std::istreambuf_iterator<char>(file), {});
     }
 
+    // The errno of stat(2) on the path, 0 when it succeeds.
+    static int statError(const fs::path& path)
+    {
+        struct stat status {};
+        return ::stat(path.c_str(), &status) == 0 ? 0 : errno;
+    }
+
+    // Ends the daemon as the system does at a log-out, and checks it ended cleanly.
+    void endDaemon()
+    {
+        signalChild(SIGTERM);
+        EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
+    }
+
     std::set<std::string> list(const fs::path& folder) const
     {
         std::set<std::string> names;

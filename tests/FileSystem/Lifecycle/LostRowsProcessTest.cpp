@@ -20,18 +20,6 @@ using namespace daemonprocess;
 
 class LostRowsProcessTest : public DaemonProcessFixture {
 protected:
-    std::set<std::string> namesIn(const fs::path& folder)
-    {
-        std::set<std::string> names;
-        DIR* directory = ::opendir(folder.c_str());
-        if (!directory)
-            return names;
-        while (auto* entry = ::readdir(directory))
-            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
-                names.insert(entry->d_name);
-        ::closedir(directory);
-        return names;
-    }
     // The folder's listings the cloud was asked for with an ETag.
     std::size_t rememberedListings(const std::string& folder)
     {
@@ -39,11 +27,6 @@ protected:
         for (const auto& request : requestsTo("GET", "/api/v1/fs" + folder))
             count += request.header("If-None-Match") ? 1 : 0;
         return count;
-    }
-    void endDaemon()
-    {
-        signalChild(SIGTERM);
-        EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
     }
 };
 
@@ -60,7 +43,7 @@ TEST_F(LostRowsProcessTest, LostNamesComeBackAndAFileMadeInTheFolderIsThere)
     startAndWaitForMount();
     ASSERT_FALSE(HasFatalFailure());
     const auto folder = mountPath() / "Docs" / "lost";
-    ASSERT_EQ(namesIn(folder), (std::set<std::string>{"f1.dat", "f2.dat", "f3.dat", "f4.dat"}));
+    ASSERT_EQ(list(folder), (std::set<std::string>{"f1.dat", "f2.dat", "f3.dat", "f4.dat"}));
 
     // f2.dat is written again; its upload is held before the cloud takes it.
     fakecloud::Fault late;
@@ -82,12 +65,12 @@ TEST_F(LostRowsProcessTest, LostNamesComeBackAndAFileMadeInTheFolderIsThere)
     }
     // Until the folder's listing in memory expires and the cloud answers the next one 304.
     ASSERT_TRUE(eventually([&] {
-        (void)namesIn(folder);
+        (void)list(folder);
         return rememberedListings("/Docs/lost") > 0;
     }, 60s)) << linesOf(allLogs(), "lost");
 
     // The user's look: `ls`, `stat` and `cat` of the lost names, then `touch new.txt; stat new.txt; cat new.txt`.
-    EXPECT_EQ(namesIn(folder), (std::set<std::string>{"f1.dat", "f2.dat", "f3.dat", "f4.dat"})) << linesOf(allLogs(), "lost");
+    EXPECT_EQ(list(folder), (std::set<std::string>{"f1.dat", "f2.dat", "f3.dat", "f4.dat"})) << linesOf(allLogs(), "lost");
     for (const auto& [name, contents] : files) {
         struct stat status {};
         EXPECT_EQ(::stat((folder / name).c_str(), &status), 0) << name << ": " << std::strerror(errno);
@@ -99,7 +82,7 @@ TEST_F(LostRowsProcessTest, LostNamesComeBackAndAFileMadeInTheFolderIsThere)
     EXPECT_EQ(status.st_size, 0);
     EXPECT_TRUE(fs::exists(folder / "new.txt"));
     EXPECT_EQ(readFile(folder / "new.txt"), "");
-    EXPECT_TRUE(namesIn(folder).contains("new.txt"));
+    EXPECT_TRUE(list(folder).contains("new.txt"));
     m_cloud->clearFaults();
     m_cloud->releaseHeldRequests();
     endDaemon();

@@ -38,11 +38,6 @@ protected:
         return actions;
     }
 
-    void endDaemon()
-    {
-        signalChild(SIGTERM);
-        EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
-    }
 };
 
 TEST_F(MountTransfersProcessTest, AFileOpenedForWritingIsLockedItsUploadCarriesTheTokenAndReleaseUnlocksIt)

@@ -72,11 +72,6 @@ protected:
     }
 
     // 0, or the error number of stat() of the item.
-    static int statError(const fs::path& path)
-    {
-        struct stat status {};
-        return ::stat(path.c_str(), &status) == 0 ? 0 : errno;
-    }
     // The listed names of the folder that do not answer stat(), with their error.
     std::string unanswered(const std::string& folder, const Names& names) const
     {

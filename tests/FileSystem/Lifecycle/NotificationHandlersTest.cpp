@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "Common/UserInfo/OrvaneUserInfo.h"
+#include "tests/support/WaitFor.h"
 #include "FileSystem/Lifecycle/DKCloudConfigurationUpdatedEvent.h"
 #include "FileSystem/Lifecycle/DKOfflineServiceExclusionChangedEvent.h"
 #include "FileSystem/Lifecycle/DKOfflineServiceSubscribedPathsUpdatedEvent.h"
@@ -40,12 +41,7 @@ public:
 // "probe" (a handler the test registered, which does nothing) tells.
 bool closeBegins(DKOrvaneDriveNotificationHandlerDispatcher& dispatcher)
 {
-    for (int attempt = 0; attempt < 3000; ++attempt) {
-        if (!dispatcher.dispatch("probe", nlohmann::json::object()))
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+    return waitFor([&] { return !dispatcher.dispatch("probe", nlohmann::json::object()); }, std::chrono::seconds(30));
 }
 
 TEST(DaemonNotificationHandlers, ActOnlyForTheirDriveAndPassPathChangesOn)

@@ -61,8 +61,7 @@ TEST_F(RemoveThenMoveProcessTest, AFileRemovedJustBeforeItsFolderMovesIsGoneFrom
         EXPECT_EQ(readFile(cloud / move.destination / "two.txt"), "the second");
     }
     // Nothing removed comes back after a restart either.
-    signalChild(SIGTERM);
-    EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
+    endDaemon();
     startAndWaitForMount();
     ASSERT_FALSE(HasFatalFailure());
     for (const auto& move : moves) {
@@ -70,8 +69,7 @@ TEST_F(RemoveThenMoveProcessTest, AFileRemovedJustBeforeItsFolderMovesIsGoneFrom
         EXPECT_EQ(list(docs / move.destination), std::set<std::string>{"two.txt"});
         EXPECT_EQ(readFile(docs / move.destination / "two.txt"), "the second");
     }
-    signalChild(SIGTERM);
-    EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
+    endDaemon();
 }
 
 }  // namespace

@@ -66,13 +66,11 @@ TEST_P(RenameWhileUploadingProcessTest, TheEditEndsUnderTheNewNameOnly)
         << lastLines(allLogs(), 40);
     EXPECT_TRUE(eventually([&] { return !fs::exists(cloud / test.renamedFrom); })) << lastLines(allLogs(), 40);
     expectTheEditUnderTheNewNameOnly(cloud);
-    signalChild(SIGTERM);
-    EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
+    endDaemon();
     startAndWaitForMount();
     ASSERT_FALSE(HasFatalFailure());
     expectTheEditUnderTheNewNameOnly(cloud);
-    signalChild(SIGTERM);
-    EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
+    endDaemon();
 }
 
 INSTANTIATE_TEST_SUITE_P(Renames, RenameWhileUploadingProcessTest,

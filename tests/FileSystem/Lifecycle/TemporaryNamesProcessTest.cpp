@@ -23,12 +23,6 @@ using namespace daemonprocess;
 
 class TemporaryNamesProcessTest : public DaemonProcessFixture {
 protected:
-    // The errno of stat(2) on the path, 0 when it succeeds.
-    static int statError(const fs::path& path)
-    {
-        struct stat status{};
-        return ::stat(path.c_str(), &status) == 0 ? 0 : errno;
-    }
     // The names the mount lists in the folder that stat(2) does not find ("ls" shows them as "?????????").
     std::set<std::string> unreachableNames(const fs::path& folder) const
     {
@@ -118,8 +112,7 @@ TEST_F(TemporaryNamesProcessTest, AHardLinkIsRefusedAndTheProgramsRenameFallback
     EXPECT_FALSE(fs::exists(m_base / "cloud/Docs/a link.txt"));
     EXPECT_FALSE(fs::exists(m_base / "cloud/Docs/state.new"));
     EXPECT_EQ(readFile(m_base / "cloud/Docs/a.txt"), "hello world");
-    signalChild(SIGTERM);
-    EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
+    endDaemon();
 }
 
 // Each rule of the drive's temporary names, both ways, in an online folder. A cloud file never read
@@ -186,8 +179,7 @@ TEST_F(TemporaryNamesProcessTest, EachKindOfTemporaryNameKeepsTheFileReachableBo
         EXPECT_EQ(names.count("cloud " + std::to_string(index) + ".txt"), 0u) << testing::PrintToString(names);
     EXPECT_EQ(unreachableNames(docs), std::set<std::string>{});
     EXPECT_EQ(unreachableNames(docs / "Sub"), std::set<std::string>{});
-    signalChild(SIGTERM);
-    EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
+    endDaemon();
 }
 
 // A file whose upload has not ended, renamed to a temporary name, and one renamed the moment its upload
@@ -238,8 +230,7 @@ TEST_F(TemporaryNamesProcessTest, AFileUploadingOrJustUploadedRenamedToATemporar
         EXPECT_EQ(statError(docs / temporary), ENOENT);
     }
     EXPECT_EQ(readFile(m_base / "cloud/Docs/uploaded.txt"), "just uploaded");
-    signalChild(SIGTERM);
-    EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
+    endDaemon();
 }
 
 // The user's case: `mv c y.tmp` answered 0 and hid c, but once the daemon had stopped and started again
@@ -252,8 +243,7 @@ TEST_F(TemporaryNamesProcessTest, AFileHiddenUnderATemporaryNameStaysHiddenAcros
 {
     const fs::path docs = mountPath() / "Docs";
     auto restart = [&] {
-        signalChild(SIGTERM);
-        EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
+        endDaemon();
         startAndWaitForMount();
     };
     auto expectHidden = [&](const std::string& name) {
@@ -316,8 +306,7 @@ TEST_F(TemporaryNamesProcessTest, AFileHiddenUnderATemporaryNameStaysHiddenAcros
     EXPECT_EQ(unreachableNames(docs), std::set<std::string>{});
     for (const auto* temporary : {"y.tmp", "u.tmp", "a.tmp", "a2.tmp"})
         EXPECT_EQ(cloudAskedToStore(temporary), std::vector<std::string>{}) << temporary;
-    signalChild(SIGTERM);
-    EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
+    endDaemon();
 }
 
 struct DownloadCase {
@@ -401,8 +390,7 @@ TEST_F(TemporaryNamesProcessTest, DownloadsAndAtomicWritesReachTheCloudUnderThei
     for (const auto* name : {".crdownload", ".part", ".tmp", ".hidden", "notes.txt~", ".download"})
         EXPECT_EQ(cloudAskedToStore(name), std::vector<std::string>{}) << name;
     EXPECT_EQ(unreachableNames(mountPath() / "Photos"), std::set<std::string>{});
-    signalChild(SIGTERM);
-    EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
+    endDaemon();
 }
 
 // Files the cloud holds under names the drive otherwise keeps local (uploaded from the web or another
@@ -476,8 +464,7 @@ TEST_F(TemporaryNamesProcessTest, CloudFilesWithTemporaryNamesReadAndAreRemovedI
     }
     EXPECT_TRUE(eventually([&] { return handOffJournal().empty(); })) << testing::PrintToString(handOffJournal());
     EXPECT_EQ(unreachableNames(docs), std::set<std::string>{});
-    signalChild(SIGTERM);
-    EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
+    endDaemon();
 }
 
 // A cloud folder renamed to a temporary name (`mv Sub .hidden-sub`, `mv Sub Sub.tmp`) in an online folder
@@ -553,6 +540,5 @@ TEST_F(TemporaryNamesProcessTest, ACloudFolderRenamedToATemporaryNameStaysACloud
     }
     EXPECT_EQ(cloudAskedToStore("scratch.tmp"), std::vector<std::string>{});
     EXPECT_FALSE(fs::exists(m_base / "cloud/Docs/Sub/scratch.tmp"));
-    signalChild(SIGTERM);
-    EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
+    endDaemon();
 }

@@ -350,9 +350,6 @@ TEST_F(DaemonTransfersTest, AnUploadTheCloudHeldAtTheStopIsNotResumedAtTheNextSt
     }
 }
 
-// A file written again while its first version waits (an archive that sets what it wrote, a program that
-// saves twice): the engine drops the older version and uploads the newer. Nothing of either is left for
-// the next start to hand over again.
 TEST_F(DaemonTransfersTest, ALockTakenByTheFileSystemReachesTheCloudAndRidesOnUploadsWithoutBeingLogged)
 {
     build();
