@@ -122,15 +122,19 @@ private:
     // when the cloud cannot be asked, the stored item the last listing or the upload's own answer left)
     // has it as a version other than the one the upload was to replace, of the version's size and
     // modification time (to the second, the listing's precision).
-    bool cloudHoldsVersion(const std::string& cloudPath, const std::optional<std::string>& replacedEntryId,
-                           std::int64_t size, double modifiedSeconds) REQUIRES(m_mutex);
+    // The cloud's files by lower-cased folder, then by lower-cased path, asked at the start; none (or no
+    // entry) for a folder the cloud could not be asked about.
+    using CloudFolders = std::map<std::string, std::optional<std::map<std::string, FileSystemItem>>>;
+    bool cloudHoldsVersion(const CloudFolders& folders, const std::string& cloudPath,
+                           const std::optional<std::string>& replacedEntryId, std::int64_t size, double modifiedSeconds)
+        REQUIRES(m_mutex);
     static bool isVersion(const FileSystemItem& item, const std::optional<std::string>& replacedEntryId,
                           std::int64_t size, double modifiedSeconds);
     // Drops the prepared uploads an earlier run left whose version the cloud holds already, with the older
     // versions of their paths: their uploads ended at the service while the daemon stopped before it heard
     // the answer. Sent again, they would replace the cloud's file with itself, or name a version the
     // cloud no longer has (a conflict the user would be told of). Before the engine replays its records.
-    void dropUploadsTheCloudHolds() REQUIRES(m_mutex);
+    void dropUploadsTheCloudHolds(const CloudFolders& folders) REQUIRES(m_mutex);
 
     // Taken by every entry point (none of them runs during shutdown()) and by assemble(). What shutdown()
     // resets is guarded by it; the rest is set by assemble(), before any other thread sees this object,
@@ -159,9 +163,6 @@ private:
     InMemoryDownloadedFilesDataProvider* m_downloadedFiles = nullptr;
     std::function<void(const std::string& title, const std::string& body)> m_presentNotification;
     std::function<std::optional<std::vector<FileSystemItem>>(const std::string& folder)> m_cloudFilesInFolder;
-    // Used by startUploading() only: the cloud's files by lower-cased folder, asked before the resume;
-    // none (or no entry) for a folder the cloud could not be asked about.
-    std::map<std::string, std::optional<std::vector<FileSystemItem>>> m_cloudFolders GUARDED_BY(m_mutex);
 };
 
 Status RealDaemonTransfers::assemble(DaemonTransfersConfiguration c)
@@ -332,26 +333,26 @@ void RealDaemonTransfers::startUploading()
             for (const auto& entry : m_handOffs->pending())
                 folders.insert(CloudPath::parent(entry.cloudPath));
     }
-    std::map<std::string, std::optional<std::vector<FileSystemItem>>> listed;
+    CloudFolders listed;
     for (const auto& folder : folders) {
         if (!m_cloudFilesInFolder)
             break;
         auto files = m_cloudFilesInFolder(folder);
-        const bool answered = files.has_value();
-        listed.emplace(upload::lowercasedPath(folder), std::move(files));
-        if (!answered)
+        if (!files) {
+            listed.emplace(upload::lowercasedPath(folder), std::nullopt);
             break;
+        }
+        auto& byPath = listed.emplace(upload::lowercasedPath(folder), std::map<std::string, FileSystemItem>{}).first->second;
+        for (auto& file : *files)
+            byPath->emplace(upload::lowercasedPath(file.path()), std::move(file));  // the first of a spelling wins
     }
     MutexLock lock(m_mutex);
     if (!m_gateway || m_shutDown)
         return;
-    m_cloudFolders = std::move(listed);
-    dropUploadsTheCloudHolds();
+    dropUploadsTheCloudHolds(listed);
     m_gateway->startUploading();
-    if (!m_handOffs) {
-        m_cloudFolders.clear();
+    if (!m_handOffs)
         return;
-    }
     // Files an earlier run was handed, or released and noted, and whose prepared record was never
     // written: handed over again while their copy is there (the new prepare replaces a note in the
     // journal). The others the engine resumes. A copy written by an open that was never released is no
@@ -373,7 +374,7 @@ void RealDaemonTransfers::startUploading()
         struct stat status {};
         const bool present = copy && ::stat(copy->c_str(), &status) == 0 && S_ISREG(status.st_mode);
         // A copy the cloud holds already went up before the end: its answer never came.
-        const bool uploaded = present && cloudHoldsVersion(entry.cloudPath, entry.entryId, status.st_size,
+        const bool uploaded = present && cloudHoldsVersion(listed, entry.cloudPath, entry.entryId, status.st_size,
                                                            static_cast<double>(status.st_mtim.tv_sec));
         m_logger->info("Resuming a file handed to upload before the last end",
                        {{"path", entry.cloudPath}, {"present", present}, {"inTheCloud", uploaded}});
@@ -381,7 +382,6 @@ void RealDaemonTransfers::startUploading()
             m_gateway->commander().upload(entry.cloudPath, entry.groupId, entry.entryId);
         m_handOffs->forget(entry.id);
     }
-    m_cloudFolders.clear();
     // Told as a cancelled upload is.
     if (kept > 0 && m_presentNotification)
         m_presentNotification(
@@ -401,16 +401,15 @@ bool RealDaemonTransfers::isVersion(const FileSystemItem& item, const std::optio
     return std::floor(*item.modificationDate()) == std::floor(modifiedSeconds);
 }
 
-bool RealDaemonTransfers::cloudHoldsVersion(const std::string& cloudPath, const std::optional<std::string>& replacedEntryId,
-                                            std::int64_t size, double modifiedSeconds)
+bool RealDaemonTransfers::cloudHoldsVersion(const CloudFolders& folders, const std::string& cloudPath,
+                                            const std::optional<std::string>& replacedEntryId, std::int64_t size,
+                                            double modifiedSeconds)
 {
-    auto found = m_cloudFolders.find(upload::lowercasedPath(CloudPath::parent(cloudPath)));
-    if (found != m_cloudFolders.end() && found->second) {
-        const auto path = upload::lowercasedPath(Unicode::precomposed(cloudPath));
-        for (const auto& item : *found->second)
-            if (upload::lowercasedPath(item.path()) == path)
-                return isVersion(item, replacedEntryId, size, modifiedSeconds);
-        return false;  // the cloud does not have the file
+    auto found = folders.find(upload::lowercasedPath(CloudPath::parent(cloudPath)));
+    if (found != folders.end() && found->second) {
+        auto item = found->second->find(upload::lowercasedPath(Unicode::precomposed(cloudPath)));
+        // None: the cloud does not have the file.
+        return item != found->second->end() && isVersion(item->second, replacedEntryId, size, modifiedSeconds);
     }
     if (!m_metadataDb)
         return false;
@@ -418,7 +417,7 @@ bool RealDaemonTransfers::cloudHoldsVersion(const std::string& cloudPath, const 
     return item && isVersion(*item, replacedEntryId, size, modifiedSeconds);
 }
 
-void RealDaemonTransfers::dropUploadsTheCloudHolds()
+void RealDaemonTransfers::dropUploadsTheCloudHolds(const CloudFolders& folders)
 {
     auto repository = m_gateway->repositoryGroup()->preparedUploads();
     auto prepared = repository->findAll();
@@ -427,7 +426,7 @@ void RealDaemonTransfers::dropUploadsTheCloudHolds()
     // The newest version of each path the cloud holds, by lower-cased path.
     std::map<std::string, upload::Date> held;
     for (const auto& upload : *prepared) {
-        if (!cloudHoldsVersion(upload.cloudPath, upload.entryId, upload.attributes.fileSize,
+        if (!cloudHoldsVersion(folders, upload.cloudPath, upload.entryId, upload.attributes.fileSize,
                                upload::secondsSince1970(upload.attributes.modifiedDate)))
             continue;
         auto [found, inserted] = held.try_emplace(upload::lowercasedPath(upload.cloudPath), upload.attributes.modifiedDate);
