@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Common/Unicode/Unicode.h"
 #include "tests/FileSystem/Lifecycle/DaemonProcessFixture.h"
 #include "tests/FileSystem/Lifecycle/WholeWrite.h"
 
@@ -15,7 +16,24 @@ namespace {
 
 using namespace daemonprocess;
 
-using RemoveThenMoveProcessTest = DaemonProcessFixture;
+class RemoveThenMoveProcessTest : public DaemonProcessFixture {
+protected:
+    // Whether the drive's storage holds the file as the cloud's (with the entry id its upload's answer
+    // gave): only then is its removal a delete in the cloud. A removal before the answer is handled is
+    // another case, the upload's.
+    bool storedAsTheClouds(const std::string& cloudPath) const
+    {
+        auto database = SQLiteDatabase::open(metadataDatabase().string(), 0x1 /* read-only */);
+        if (!database)
+            return false;
+        auto statement = (*database)->prepare("SELECT ItemID FROM FileSystemItems WHERE LowercasedPath = '" +
+                                              Unicode::lowercased(cloudPath) + "'");
+        if (!statement)
+            return false;
+        auto rows = (*statement)->rows<std::string>([](sqlite3_stmt* row) { return SQLiteStatement::text(row, 0).value_or(""); });
+        return rows && !rows->empty() && !rows->front().empty();
+    }
+};
 
 struct FolderMove {
     const char* label;
@@ -42,7 +60,7 @@ TEST_F(RemoveThenMoveProcessTest, AFileRemovedJustBeforeItsFolderMovesIsGoneFrom
         const fs::path cloud = m_base / "cloud/Docs";
         ASSERT_TRUE(eventually([&] {
             return readFile(cloud / folder / "one.txt") == "the first" && readFile(cloud / folder / "two.txt") == "the second" &&
-                   handOffJournal().empty();
+                   handOffJournal().empty() && storedAsTheClouds("/Docs/" + folder + "/one.txt");
         })) << lastLines(allLogs(), 30);
         // The removal and the move a user makes one after the other, well within the deletes' batching.
         ASSERT_EQ(::unlink((docs / folder / "one.txt").c_str()), 0) << std::strerror(errno);
