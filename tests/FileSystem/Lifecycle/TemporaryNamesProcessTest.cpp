@@ -81,15 +81,22 @@ const std::vector<TemporaryName> kTemporaryNames = {
 
 // The user's case: `echo data > tmp1; ln tmp1 final1` answered 0, and final1 was never listed nor
 // uploaded and went with the cache. A link of a file just written and of one the cloud holds are both
-// refused with EPERM and make no name; the program's fallback, a rename, takes the file to the cloud.
+// refused with EPERM and make no name, and so are a link from a temporary name to an ordinary one (a
+// program that publishes its state by `link(state.tmp, state.json)`, which got ENOENT and never took its
+// fallback) and from an ordinary name to a temporary one; the program's fallback, a rename, takes the
+// file to the cloud. Between two temporary names the link is made in the local copies.
 TEST_F(TemporaryNamesProcessTest, AHardLinkIsRefusedAndTheProgramsRenameFallbackReachesTheCloud)
 {
     startAndWaitForMount();
     ASSERT_FALSE(HasFatalFailure());
     const fs::path docs = mountPath() / "Docs";
     ASSERT_TRUE(writeWhole(docs / "tmp1", "data")) << std::strerror(errno);
+    ASSERT_TRUE(writeWhole(docs / "state.tmp", "published state")) << std::strerror(errno);
     ASSERT_EQ(readFile(docs / "a.txt"), "hello world");
-    for (const auto& [source, link] : {std::pair<std::string, std::string>{"tmp1", "final1"}, {"a.txt", "a link.txt"}}) {
+    for (const auto& [source, link] : {std::pair<std::string, std::string>{"tmp1", "final1"},
+                                       {"a.txt", "a link.txt"},
+                                       {"state.tmp", "state.json"},
+                                       {"a.txt", "a.tmp"}}) {
         SCOPED_TRACE(source);
         errno = 0;
         EXPECT_EQ(::link((docs / source).c_str(), (docs / link).c_str()), -1);
@@ -97,6 +104,8 @@ TEST_F(TemporaryNamesProcessTest, AHardLinkIsRefusedAndTheProgramsRenameFallback
         EXPECT_EQ(statError(docs / link), ENOENT);
         EXPECT_EQ(list(docs).count(link), 0u);
     }
+    EXPECT_EQ(::link((docs / "state.tmp").c_str(), (docs / "state 2.tmp").c_str()), 0) << std::strerror(errno);
+    EXPECT_EQ(readFile(docs / "state 2.tmp"), "published state");
     // A program that stores its file through link() and renames when it is refused.
     ASSERT_TRUE(writeWhole(docs / "state.new", "the stored state")) << std::strerror(errno);
     if (::link((docs / "state.new").c_str(), (docs / "state").c_str()) != 0) {
@@ -110,6 +119,7 @@ TEST_F(TemporaryNamesProcessTest, AHardLinkIsRefusedAndTheProgramsRenameFallback
     })) << testing::PrintToString(cloudPaths()) << lastLines(allLogs(), 30);
     EXPECT_FALSE(fs::exists(m_base / "cloud/Docs/final1"));
     EXPECT_FALSE(fs::exists(m_base / "cloud/Docs/a link.txt"));
+    EXPECT_FALSE(fs::exists(m_base / "cloud/Docs/state.json"));
     EXPECT_FALSE(fs::exists(m_base / "cloud/Docs/state.new"));
     EXPECT_EQ(readFile(m_base / "cloud/Docs/a.txt"), "hello world");
     endDaemon();
