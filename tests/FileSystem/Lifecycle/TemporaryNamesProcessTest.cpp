@@ -319,6 +319,40 @@ TEST_F(TemporaryNamesProcessTest, AFileHiddenUnderATemporaryNameStaysHiddenAcros
     endDaemon();
 }
 
+// The user's case: `mv Sub/c Sub/y.tmp; mv Sub Moved` showed the cloud's Moved/c again beside Moved/y.tmp,
+// the hiding left under the folder's old path, and the next start dropped it as "copy gone". The hiding
+// moves with its folder: at once and after a restart only the temporary name shows, with c's bytes, and
+// the cloud keeps Moved/c.
+TEST_F(TemporaryNamesProcessTest, AHidingUnderATemporaryNameMovesWithItsFolder)
+{
+    writeCloudFile("Docs/Sub/c", "the cloud bytes of c");
+    m_cloud->rescan();
+    const fs::path docs = mountPath() / "Docs";
+    auto expectOnlyTheTemporaryName = [&] {
+        EXPECT_EQ(list(docs / "Moved"), std::set<std::string>{"y.tmp"});
+        EXPECT_EQ(statError(docs / "Moved/c"), ENOENT);
+        EXPECT_EQ(readFile(docs / "Moved/y.tmp"), "the cloud bytes of c");
+        EXPECT_EQ(statError(docs / "Sub"), ENOENT);
+        EXPECT_EQ(readFile(m_base / "cloud/Docs/Moved/c"), "the cloud bytes of c");
+    };
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(list(docs / "Sub"), std::set<std::string>{"c"});
+    errno = 0;
+    ASSERT_EQ(::rename((docs / "Sub/c").c_str(), (docs / "Sub/y.tmp").c_str()), 0) << std::strerror(errno);
+    ASSERT_EQ(::rename((docs / "Sub").c_str(), (docs / "Moved").c_str()), 0) << std::strerror(errno);
+    ASSERT_TRUE(eventually([&] { return fs::exists(m_base / "cloud/Docs/Moved/c"); })) << lastLines(allLogs(), 30);
+    expectOnlyTheTemporaryName();
+
+    endDaemon();
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    expectOnlyTheTemporaryName();
+    EXPECT_EQ(unreachableNames(docs / "Moved"), std::set<std::string>{});
+    EXPECT_EQ(cloudAskedToStore("y.tmp"), std::vector<std::string>{});
+    endDaemon();
+}
+
 struct DownloadCase {
     const char* label;
     const char* temporary;    // relative to the mount
