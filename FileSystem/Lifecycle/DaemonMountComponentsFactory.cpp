@@ -887,7 +887,8 @@ std::optional<DriveCacheCleaner::Keep> DaemonMountComponentsFactory::cacheToKeep
     auto uploads = m_parts->transfers->recordedUploads();
     if (!uploads)
         return std::nullopt;
-    return DriveCacheCleaner::Keep{std::move(*uploads), DriveCacheCleaner::storedFileEntryIds(*m_parts->metadataDb)};
+    return DriveCacheCleaner::Keep{std::move(*uploads), DriveCacheCleaner::storedFileEntryIds(*m_parts->metadataDb),
+                                   DriveCacheCleaner::storedItems(*m_parts->metadataDb)};
 }
 
 void DaemonMountComponentsFactory::shutdown()

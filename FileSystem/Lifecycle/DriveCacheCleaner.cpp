@@ -10,6 +10,19 @@
 
 namespace fs = std::filesystem;
 
+std::function<Expected<bool>(const std::string& cloudPath)> DriveCacheCleaner::storedItems(MetadataStorage& storage)
+{
+    return [&storage](const std::string& cloudPath) -> Expected<bool> {
+        auto item = storage.itemAtPath(cloudPath, MetadataUsageContext::other);
+        if (!item) {
+            if (MetadataStorageError::isFileAtPathNotFound(item.error()))
+                return false;
+            return std::unexpected(item.error());
+        }
+        return true;
+    };
+}
+
 std::function<Expected<std::optional<std::string>>(const std::string& cloudPath)> DriveCacheCleaner::storedFileEntryIds(
     MetadataStorage& storage)
 {
@@ -119,14 +132,16 @@ void DriveCacheCleaner::cleanCache(const Paths& paths, const std::optional<std::
         auto source = paths.cacheFolder / *relative;
         auto destination = paths.tempCacheFolder / *relative;
         std::error_code step;
+        // Looked at first: the folders made for a waiting file that is not cached would come back into
+        // the cache empty, where a folder removed from the cloud would still answer.
+        if (!fs::exists(fs::symlink_status(source, step)))
+            continue;  // a waiting file that is not cached has nothing to keep
         fs::create_directories(destination.parent_path(), step);
         if (step) {
             Logger::sharedLogger()->error("Couldn't create .TempCache",
                                           {{"error", step.message()},
                                            {"tempFolderPath", destination.parent_path().string()}});
         }
-        if (!fs::exists(fs::symlink_status(source, step)))
-            continue;  // a waiting file that is not cached has nothing to keep
         fs::rename(source, destination, step);
         if (step) {
             parkedAll = false;
@@ -188,6 +203,41 @@ bool holdsFolders(const fs::path& folder)
 
 }  // namespace
 
+std::size_t DriveCacheCleaner::removeEmptyUnstoredFolders(const Paths& paths, const Keep& keep,
+                                                          const std::vector<fs::path>& folders)
+{
+    if (!keep.storedItemExists)
+        return 0;
+    auto stored = [&](const std::string& cloudPath) {
+        auto precomposed = Unicode::precomposed(cloudPath);
+        for (const auto& spelling : {cloudPath, precomposed}) {
+            auto found = keep.storedItemExists(spelling);
+            if (!found || *found)
+                return true;  // without an answer the folder stays
+            if (precomposed == cloudPath)
+                break;
+        }
+        return false;
+    };
+    // Deepest first: a folder that held only such folders is empty once they went.
+    std::size_t removed = 0;
+    for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
+        std::error_code step;
+        if (!fs::is_empty(*folder, step) || step)
+            continue;
+        const auto cloudPath = "/" + folder->lexically_relative(paths.cacheFolder).generic_string();
+        if (stored(cloudPath))
+            continue;
+        if (!fs::remove(*folder, step) || step) {
+            Logger::sharedLogger()->error("Couldn't remove an empty cache folder that belongs to no item",
+                                          {{"error", step.message()}, {"path", folder->string()}});
+            continue;
+        }
+        ++removed;
+    }
+    return removed;
+}
+
 std::size_t DriveCacheCleaner::removeOrphans(const Paths& paths, const Keep& keep)
 {
     Logger::sharedLogger()->info("Cleaning Cache for drive.", {{"drivename", paths.driveName}});
@@ -221,6 +271,7 @@ std::size_t DriveCacheCleaner::removeOrphans(const Paths& paths, const Keep& kee
 
     // Gathered first and removed after the walk, which then never meets a removed entry.
     std::vector<fs::path> orphans;
+    std::vector<fs::path> folders;  // in the walk's order: each before the folders below it
     const auto downloadCache = paths.cacheFolder / kDownloadCacheName;
     const auto chunkCache = paths.cacheFolder / kChunkCacheName;
     for (auto it = fs::recursive_directory_iterator(paths.cacheFolder, fs::directory_options::skip_permission_denied, error);
@@ -259,6 +310,10 @@ std::size_t DriveCacheCleaner::removeOrphans(const Paths& paths, const Keep& kee
             }
             continue;
         }
+        if (fs::is_directory(status)) {
+            folders.push_back(path);
+            continue;
+        }
         if (!fs::is_regular_file(status))
             continue;
         const auto cloudPath = "/" + relative;
@@ -284,6 +339,7 @@ std::size_t DriveCacheCleaner::removeOrphans(const Paths& paths, const Keep& kee
         }
         ++removed;
     }
+    removed += removeEmptyUnstoredFolders(paths, keep, folders);
     if (removed > 0)
         Logger::sharedLogger()->info("Removed cache items that belong to no item and no upload",
                                      {{"drivename", paths.driveName}, {"count", std::to_string(removed)}});

@@ -37,10 +37,15 @@ public:
         // The entry id of the file item stored at a cloud path (letter case ignored); none when no file
         // item is stored there; a failure when the storage cannot tell (the path's items then stay).
         std::function<Expected<std::optional<std::string>>(const std::string& cloudPath)> storedFileEntryId;
+        // Whether an item (of any kind) is stored at a cloud path (letter case ignored); a failure when the
+        // storage cannot tell (the folder then stays). None: every folder stays.
+        std::function<Expected<bool>(const std::string& cloudPath)> storedItemExists;
     };
     // The drive's metadata storage asked as Keep::storedFileEntryId asks (the storage outlives the function).
     static std::function<Expected<std::optional<std::string>>(const std::string& cloudPath)> storedFileEntryIds(
         MetadataStorage& storage);
+    // The same storage asked as Keep::storedItemExists asks.
+    static std::function<Expected<bool>(const std::string& cloudPath)> storedItems(MetadataStorage& storage);
     static constexpr const char* kDownloadCacheName = ".DownloadCache";
     static constexpr const char* kChunkCacheName = ".ChunkCache";
 
@@ -55,12 +60,18 @@ public:
     // Removes every download temporary in ".DownloadCache" (no download runs before the mount), every
     // download folder in ".ChunkCache" ("<lower-cased path>:<entry id>") whose file version is not the
     // stored one, and every other file whose cloud path has neither a stored file item nor a recorded
-    // upload. Folders and symbolic links stay. A temporary cache folder left by an interrupted run is
-    // brought back first; when that fails nothing is removed. Returns the number of items removed.
+    // upload. Symbolic links stay, and so do folders, except an empty one (once its orphans went) of no
+    // stored item: what a removed cloud folder left, which would otherwise answer as the folder. A
+    // temporary cache folder left by an interrupted run is brought back first; when that fails nothing
+    // is removed. Returns the number of items removed.
     static std::size_t removeOrphans(const Paths& paths, const Keep& keep);
 
 private:
     static bool restoreLeftoverTempCache(const Paths& paths);
+    // Of `folders` (below the cache folder, each before the folders below it), the empty ones of no stored
+    // item, deepest first; the number removed.
+    static std::size_t removeEmptyUnstoredFolders(const Paths& paths, const Keep& keep,
+                                                  const std::vector<std::filesystem::path>& folders);
     // The symbolic links below the cache folder, relative to it.
     static std::vector<std::string> symbolicLinks(const std::filesystem::path& cacheFolder);
     static std::optional<std::filesystem::path> safeRelativePath(const std::string& path);

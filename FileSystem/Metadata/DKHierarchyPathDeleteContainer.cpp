@@ -1,4 +1,8 @@
 #include "FileSystem/Metadata/DKHierarchyPathDeleteContainer.h"
+
+#include <utility>
+#include <vector>
+
 #include "Common/CloudPath/CloudPath.h"
 #include "Common/Logger/Logger.h"
 
@@ -11,6 +15,34 @@ void setOrErase(std::map<std::string, double>& entries, const std::string& path,
         entries.insert_or_assign(path, *date);
     else
         entries.erase(path);
+}
+
+// The path below `destination` that `path` at or below `source` becomes; none when it is not there.
+std::optional<std::string> movedPath(const std::string& path, const std::string& source, const std::string& destination)
+{
+    if (path == source)
+        return destination;
+    if (path.size() > source.size() && path.starts_with(source) && path[source.size()] == '/')
+        return destination + path.substr(source.size());
+    return std::nullopt;
+}
+
+// Re-keys the entries at or below `source`; whether any moved.
+template <typename Value>
+bool moveKeys(std::map<std::string, Value>& entries, const std::string& source, const std::string& destination)
+{
+    std::vector<std::pair<std::string, Value>> moved;
+    for (auto entry = entries.lower_bound(source); entry != entries.end() && entry->first.starts_with(source);) {
+        if (auto to = movedPath(entry->first, source, destination)) {
+            moved.emplace_back(std::move(*to), std::move(entry->second));
+            entry = entries.erase(entry);
+        } else {
+            ++entry;
+        }
+    }
+    for (auto& [path, value] : moved)
+        entries.insert_or_assign(std::move(path), std::move(value));
+    return !moved.empty();
 }
 
 }  // namespace
@@ -101,6 +133,28 @@ void DKHierarchyPathDeleteContainer::temporaryCopyRenamed(const std::string& tem
             }
     }
     if (followed)
+        saveKept();
+}
+
+void DKHierarchyPathDeleteContainer::moveFolderMarks(const std::string& source, const std::string& destination)
+{
+    if (source.empty() || CloudPath::isRoot(source) || source == destination)
+        return;
+    bool keptChanged = false;
+    {
+        MutexLock lock(m_mutex);
+        moveKeys(m_scheduleForDelete, source, destination);
+        moveKeys(m_markAsDeleted, source, destination);
+        keptChanged = moveKeys(m_kept, source, destination);
+        // A hiding of a file elsewhere whose temporary copy sits in the moved folder follows the copy.
+        for (auto& [path, hiding] : m_kept)
+            if (auto to = movedPath(hiding.temporaryPath, source, destination)) {
+                hiding.temporaryPath = std::move(*to);
+                keptChanged = true;
+            }
+        keptChanged = keptChanged && m_keptFile.has_value();
+    }
+    if (keptChanged)
         saveKept();
 }
 

@@ -33,6 +33,9 @@ public:
     void scheduleDeleteAtPath(const std::string& path, std::optional<double> modificationDate) override;
     void hideUnderTemporaryName(const std::string& path, double modificationDate, const std::string& temporaryPath) override;
     void temporaryCopyRenamed(const std::string& temporaryPath, const std::string& newTemporaryPath) override;
+    // Scheduled, deleted and kept entries keyed at or below `source` are keyed below `destination` (an
+    // entry already there gives way), and kept temporary names there follow; the kept file is written once.
+    void moveFolderMarks(const std::string& source, const std::string& destination) override;
     void markDeletedAtPath(const std::string& path, std::optional<double> modificationDate) override;
     void unmarkPathDeleted(const std::string& path) override;
     void invalidateDeletedPaths() override;

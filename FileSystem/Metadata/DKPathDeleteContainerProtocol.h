@@ -23,6 +23,9 @@ public:
     }
     // A temporary name's local copy took another temporary name: a kept hiding follows it.
     virtual void temporaryCopyRenamed(const std::string& /*temporaryPath*/, const std::string& /*newTemporaryPath*/) {}
+    // The folder at `source` moved to `destination` in the cloud: every mark at or below it, and every
+    // kept hiding's temporary name there, moves with it in one step. Here: nothing moves.
+    virtual void moveFolderMarks(const std::string& /*source*/, const std::string& /*destination*/) {}
     // The path was deleted in the cloud (it leaves the scheduled ones); none removes its entry instead.
     virtual void markDeletedAtPath(const std::string& path, std::optional<double> modificationDate) = 0;
     // The path is neither scheduled nor deleted any more.

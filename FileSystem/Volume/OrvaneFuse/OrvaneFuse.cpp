@@ -170,6 +170,14 @@ std::optional<FileSystemItem> OrvaneFuse::recentFileSystemItemForPath(const std:
     return m_c.listingDataProvider.fileSystemItemAtPath(path, error);
 }
 
+bool OrvaneFuse::isLeftOverCacheFolder(const std::string& path, const std::filesystem::path& local, const struct stat& status)
+{
+    // Only with an unwanted-items folder of its own does the cache folder hold nothing but the cloud's
+    // items' copies (a program's local folders live there otherwise).
+    return S_ISDIR(status.st_mode) && !m_c.unwantedFolder.empty() && CachePaths::isUnder(m_c.cacheFolder, local) &&
+           !isUnwantedItem(path) && !recentFileSystemItemForPath(path);
+}
+
 std::optional<OrvaneFuse::MissingName> OrvaneFuse::recentMissingName(const std::string& path)
 {
     const pid_t process = callerProcess();
@@ -689,7 +697,10 @@ Expected<FuseItemAttributes> OrvaneFuse::attributesOfItemAtPath(const std::strin
     // A stored item without a local copy (the items of a listing) is answered from the store at once.
     // A local copy looked at just now is not looked at again.
     const bool unstored = !known && !haveLocal;
-    auto attributes = unstored ? m_c.attributesDataProvider.attributesOfUnstoredItemAtPath(path)
+    // A folder the cloud does not hold is never answered from a cache folder a removal left: its name is
+    // looked up as one with no local copy (the folder's listing, asked anew when due).
+    const bool leftOver = haveLocal && local && isLeftOverCacheFolder(path, *local, status);
+    auto attributes = unstored || leftOver ? m_c.attributesDataProvider.attributesOfUnstoredItemAtPath(path)
                       : !haveLocal && local && localError == ENOENT
                           ? m_c.attributesDataProvider.attributesOfItemWithoutLocalCopyAtPath(path, *local)
                       : haveLocal && local ? m_c.attributesDataProvider.attributesOfItemWithLocalCopyAtPath(path, *local, status)
@@ -720,7 +731,7 @@ Expected<FuseItemAttributes> OrvaneFuse::attributesOfItemAtPath(const std::strin
         }
         // A name the storage does not hold, in a folder whose listing just failed: whether it exists is
         // not known.
-        if (unstored && attributes.error().domain == kPOSIXErrorDomain && attributes.error().code == ENOENT) {
+        if ((unstored || leftOver) && attributes.error().domain == kPOSIXErrorDomain && attributes.error().code == ENOENT) {
             const auto folder = CloudPath::parent(path);
             if (auto failure = m_c.listingDataProvider.recentListingFailure(folder); failure && hasUnknownContents(folder, *failure))
                 return makeUnexpected(unknownFolderContentsError(folder, *failure));

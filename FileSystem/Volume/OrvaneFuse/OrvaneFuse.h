@@ -295,6 +295,9 @@ private:
     // The open gives its lock up; true when it was the last open of the path that held it.
     bool releaseLockOfOpen(const DKVFSUserData& record);
     std::optional<FileSystemItem> recentFileSystemItemForPath(const std::string& path);
+    // The local folder `local` (lstat answered `status`) is one of the cache folder that no stored or
+    // listed item stands for: what a removed cloud folder left, never an answer for the path.
+    bool isLeftOverCacheFolder(const std::string& path, const std::filesystem::path& local, const struct stat& status);
     std::optional<FileSystemItem> storedItem(const std::string& path, MetadataUsageContext context);
     // The path as the item there is known, in the service's spelling: names in a folder are one item
     // without regard to letter case, so "/Docs/A.TXT" is "/Docs/a.txt" when the cloud, the metadata or a

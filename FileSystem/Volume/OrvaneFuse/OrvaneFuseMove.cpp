@@ -490,6 +490,10 @@ Status OrvaneFuse::moveCloudItem(const std::string& source, const std::string& d
     }
     if (auto moved = m_c.metadataDb.move(source, destination, MetadataUsageContext::renaming); !moved)
         DKLogError("Directory delete error", (nlohmann::json{{"error", moved.error().message}, {"source", source}, {"destination", destination}}));
+    // What was removed or hidden under a temporary name in the folder stays so under its new path, also
+    // across a restart, before a listing of the new path can show it.
+    if (folder && m_c.pathDeleteContainer)
+        m_c.pathDeleteContainer->moveFolderMarks(source, destination);
     if (folder)
         m_c.downloadedFilesDataProvider.moveDownloadedFileWithSource(source, destination);
     else

@@ -881,9 +881,13 @@ Status OrvaneFuse::createDirectoryAtPath(const std::string& givenPath, const Fus
     auto local = localCacheFolderPathFor(path);
     if (!local)
         return fail(EINVAL, "Refused a path that is not plain");
+    // A cache folder a removed cloud folder left is no item: the folder is made in the cloud over it.
+    struct stat status {};
+    const bool leftOver = ::lstat(local->c_str(), &status) == 0 && isLeftOverCacheFolder(path, *local, status);
     std::error_code code;
-    if (!isMarkedDeleted(path) && (known || std::filesystem::exists(std::filesystem::symlink_status(*local, code)) ||
-                                   m_c.metadataDb.itemExistsAtPath(path, MetadataUsageContext::other)))
+    if (!isMarkedDeleted(path) && !leftOver &&
+        (known || std::filesystem::exists(std::filesystem::symlink_status(*local, code)) ||
+         m_c.metadataDb.itemExistsAtPath(path, MetadataUsageContext::other)))
         return fail(EEXIST, "The item exists");
     DKLogInfo("[FUSE] Creating directory at path", (nlohmann::json{{"path", path}}));
     // A removed file whose batched delete waits still holds the name in the cloud (a removed folder is

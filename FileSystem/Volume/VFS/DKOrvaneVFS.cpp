@@ -265,9 +265,22 @@ Status DKOrvaneVFS::linkItemAtPath(const std::string& path, const std::string& o
     if (pathTooLong(cloudPath))
         return makeUnexpected(nameTooLong());
     std::string cloudOtherPath = transformedPathFor(otherPath);
-    return routeFirst<Status>(cloudPath, [&](DKOrvaneVFSProtocol& vfs) {
-        return vfs.linkItemAtPath(cloudPath, cloudOtherPath);
-    });
+    // Both names are the link's: the first file system that claims the two of them makes it. A temporary
+    // file of an online folder belongs to the desktop-sync side and its ordinary names to the cloud side,
+    // which refuses every link (EPERM), so a link between the two is refused too, not made in the cache
+    // where nothing would upload it.
+    std::optional<Status> result;
+    m_manager->executeAction(
+        [&](DKOrvaneVFSProtocol& vfs) {
+            if (!vfs.executableForPath(cloudOtherPath))
+                return false;
+            result.emplace(vfs.linkItemAtPath(cloudPath, cloudOtherPath));
+            return true;
+        },
+        cloudPath, false);
+    if (!result)
+        return makeUnexpected(noFileSystem());
+    return std::move(*result);
 }
 
 Status DKOrvaneVFS::createSymbolicLinkAtPath(const std::string& path, const std::string& destinationPath)

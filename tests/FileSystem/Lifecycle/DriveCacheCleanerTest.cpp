@@ -188,3 +188,36 @@ TEST_F(DriveCacheCleanerTest, BeforeAMountOnlyWhatBelongsToNoItemAndNoUploadGoes
     EXPECT_EQ(DriveCacheCleaner::removeOrphans(m_paths, keep), 0u);
     EXPECT_TRUE(fs::exists(m_paths.cacheFolder / "Team/parked.txt"));
 }
+
+// The user's case: a removed tree's folders were left empty in the cache, and after a start the mount
+// answered them as folders the cloud no longer held. Before a mount the empty folders of no stored item
+// go, deepest first (a folder that held only such folders too, and one emptied of its orphans); a stored
+// folder stays empty, and so do folders the storage cannot tell of, links' folders and the download caches.
+// At a stop, a waiting file that is not cached brings no empty folder back.
+TEST_F(DriveCacheCleanerTest, EmptyFoldersOfNoStoredItemGoAndNoneComeBack)
+{
+    for (const char* folder : {"Team/Empty", "repo/d1/deep", "repo/d2", "Unknown/x", "Linked", ".ChunkCache/old"})
+        fs::create_directories(m_paths.cacheFolder / folder);
+    write("gone/orphan.txt", "of no item");
+    fs::create_symlink("../Team/a.txt", m_paths.cacheFolder / "Linked/to-a");
+    DriveCacheCleaner::Keep keep;
+    keep.storedFileEntryId = [](const std::string& cloudPath) -> Expected<std::optional<std::string>> {
+        if (cloudPath == "/Team/a.txt" || cloudPath == "/Team/sub/b.txt")
+            return std::optional<std::string>("E1");
+        return std::optional<std::string>();
+    };
+    keep.storedItemExists = [](const std::string& cloudPath) -> Expected<bool> {
+        if (cloudPath.starts_with("/Unknown"))
+            return std::unexpected(Error::make("OrvaneDriveFS.SQLiteError", 2, "disk I/O error"));
+        return cloudPath == "/Team" || cloudPath == "/Team/Empty" || cloudPath == "/Team/sub" || cloudPath == "/Team/a.txt";
+    };
+    EXPECT_EQ(DriveCacheCleaner::removeOrphans(m_paths, keep), 7u);  // c.txt, gone/orphan.txt, gone, repo and its 3
+    for (const char* gone : {"repo", "gone"})
+        EXPECT_FALSE(fs::exists(m_paths.cacheFolder / gone)) << gone;
+    for (const char* kept : {"Team/Empty", "Team/sub", "Unknown/x", "Linked", ".ChunkCache/old"})
+        EXPECT_TRUE(fs::is_directory(m_paths.cacheFolder / kept)) << kept;
+
+    DriveCacheCleaner::cleanCache(m_paths, std::vector<std::string>{"Team/a.txt", "/removed/tree/waiting.txt"}, nullptr);
+    EXPECT_EQ(cachedFiles(), (std::vector<std::string>{"Linked/to-a", "Team/a.txt"}));
+    EXPECT_FALSE(fs::exists(m_paths.cacheFolder / "removed"));
+}

@@ -81,15 +81,22 @@ const std::vector<TemporaryName> kTemporaryNames = {
 
 // The user's case: `echo data > tmp1; ln tmp1 final1` answered 0, and final1 was never listed nor
 // uploaded and went with the cache. A link of a file just written and of one the cloud holds are both
-// refused with EPERM and make no name; the program's fallback, a rename, takes the file to the cloud.
+// refused with EPERM and make no name, and so are a link from a temporary name to an ordinary one (a
+// program that publishes its state by `link(state.tmp, state.json)`, which got ENOENT and never took its
+// fallback) and from an ordinary name to a temporary one; the program's fallback, a rename, takes the
+// file to the cloud. Between two temporary names the link is made in the local copies.
 TEST_F(TemporaryNamesProcessTest, AHardLinkIsRefusedAndTheProgramsRenameFallbackReachesTheCloud)
 {
     startAndWaitForMount();
     ASSERT_FALSE(HasFatalFailure());
     const fs::path docs = mountPath() / "Docs";
     ASSERT_TRUE(writeWhole(docs / "tmp1", "data")) << std::strerror(errno);
+    ASSERT_TRUE(writeWhole(docs / "state.tmp", "published state")) << std::strerror(errno);
     ASSERT_EQ(readFile(docs / "a.txt"), "hello world");
-    for (const auto& [source, link] : {std::pair<std::string, std::string>{"tmp1", "final1"}, {"a.txt", "a link.txt"}}) {
+    for (const auto& [source, link] : {std::pair<std::string, std::string>{"tmp1", "final1"},
+                                       {"a.txt", "a link.txt"},
+                                       {"state.tmp", "state.json"},
+                                       {"a.txt", "a.tmp"}}) {
         SCOPED_TRACE(source);
         errno = 0;
         EXPECT_EQ(::link((docs / source).c_str(), (docs / link).c_str()), -1);
@@ -97,6 +104,8 @@ TEST_F(TemporaryNamesProcessTest, AHardLinkIsRefusedAndTheProgramsRenameFallback
         EXPECT_EQ(statError(docs / link), ENOENT);
         EXPECT_EQ(list(docs).count(link), 0u);
     }
+    EXPECT_EQ(::link((docs / "state.tmp").c_str(), (docs / "state 2.tmp").c_str()), 0) << std::strerror(errno);
+    EXPECT_EQ(readFile(docs / "state 2.tmp"), "published state");
     // A program that stores its file through link() and renames when it is refused.
     ASSERT_TRUE(writeWhole(docs / "state.new", "the stored state")) << std::strerror(errno);
     if (::link((docs / "state.new").c_str(), (docs / "state").c_str()) != 0) {
@@ -110,6 +119,7 @@ TEST_F(TemporaryNamesProcessTest, AHardLinkIsRefusedAndTheProgramsRenameFallback
     })) << testing::PrintToString(cloudPaths()) << lastLines(allLogs(), 30);
     EXPECT_FALSE(fs::exists(m_base / "cloud/Docs/final1"));
     EXPECT_FALSE(fs::exists(m_base / "cloud/Docs/a link.txt"));
+    EXPECT_FALSE(fs::exists(m_base / "cloud/Docs/state.json"));
     EXPECT_FALSE(fs::exists(m_base / "cloud/Docs/state.new"));
     EXPECT_EQ(readFile(m_base / "cloud/Docs/a.txt"), "hello world");
     endDaemon();
@@ -306,6 +316,40 @@ TEST_F(TemporaryNamesProcessTest, AFileHiddenUnderATemporaryNameStaysHiddenAcros
     EXPECT_EQ(unreachableNames(docs), std::set<std::string>{});
     for (const auto* temporary : {"y.tmp", "u.tmp", "a.tmp", "a2.tmp"})
         EXPECT_EQ(cloudAskedToStore(temporary), std::vector<std::string>{}) << temporary;
+    endDaemon();
+}
+
+// The user's case: `mv Sub/c Sub/y.tmp; mv Sub Moved` showed the cloud's Moved/c again beside Moved/y.tmp,
+// the hiding left under the folder's old path, and the next start dropped it as "copy gone". The hiding
+// moves with its folder: at once and after a restart only the temporary name shows, with c's bytes, and
+// the cloud keeps Moved/c.
+TEST_F(TemporaryNamesProcessTest, AHidingUnderATemporaryNameMovesWithItsFolder)
+{
+    writeCloudFile("Docs/Sub/c", "the cloud bytes of c");
+    m_cloud->rescan();
+    const fs::path docs = mountPath() / "Docs";
+    auto expectOnlyTheTemporaryName = [&] {
+        EXPECT_EQ(list(docs / "Moved"), std::set<std::string>{"y.tmp"});
+        EXPECT_EQ(statError(docs / "Moved/c"), ENOENT);
+        EXPECT_EQ(readFile(docs / "Moved/y.tmp"), "the cloud bytes of c");
+        EXPECT_EQ(statError(docs / "Sub"), ENOENT);
+        EXPECT_EQ(readFile(m_base / "cloud/Docs/Moved/c"), "the cloud bytes of c");
+    };
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(list(docs / "Sub"), std::set<std::string>{"c"});
+    errno = 0;
+    ASSERT_EQ(::rename((docs / "Sub/c").c_str(), (docs / "Sub/y.tmp").c_str()), 0) << std::strerror(errno);
+    ASSERT_EQ(::rename((docs / "Sub").c_str(), (docs / "Moved").c_str()), 0) << std::strerror(errno);
+    ASSERT_TRUE(eventually([&] { return fs::exists(m_base / "cloud/Docs/Moved/c"); })) << lastLines(allLogs(), 30);
+    expectOnlyTheTemporaryName();
+
+    endDaemon();
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    expectOnlyTheTemporaryName();
+    EXPECT_EQ(unreachableNames(docs / "Moved"), std::set<std::string>{});
+    EXPECT_EQ(cloudAskedToStore("y.tmp"), std::vector<std::string>{});
     endDaemon();
 }
 

@@ -90,6 +90,34 @@ TEST_F(TemporaryNameHidingsTest, AHidingThatEndsInARunStaysEndedAfterARestart)
     }
 }
 
+// The user's case: `mv Sub/c Sub/y.tmp; mv Sub Moved` showed the cloud's Moved/c beside Moved/y.tmp, and
+// the next start dropped the hiding as "copy gone". The folder's move takes its scheduled, deleted and
+// kept entries along (a hiding of a file elsewhere whose copy is in the folder follows the copy), in
+// the run and in the kept file; names beside the folder that only begin like it stay where they are.
+TEST_F(TemporaryNameHidingsTest, AFoldersMoveTakesItsHidingsAndMarksAlong)
+{
+    {
+        auto run = start({"/Docs/Sub/y.tmp", "/Docs/Sub/z.tmp"});
+        run->hideUnderTemporaryName("/Docs/Sub/c", 100.0, "/Docs/Sub/y.tmp");
+        run->hideUnderTemporaryName("/Docs/d", 100.0, "/Docs/Sub/z.tmp");
+        run->scheduleDeleteAtPath("/Docs/Sub/Deep/e", 100.0);
+        run->markDeletedAtPath("/Docs/Sub/f", 100.0);
+        run->scheduleDeleteAtPath("/Docs/Sub 2/g", 100.0);
+        run->moveFolderMarks("/Docs/Sub", "/Moved");
+        for (const char* hidden : {"/Moved/c", "/Docs/d", "/Moved/Deep/e", "/Moved/f", "/Docs/Sub 2/g"})
+            EXPECT_TRUE(run->isPathMarkedDeleted(hidden, 90.0)) << hidden;
+        for (const char* shown : {"/Docs/Sub/c", "/Docs/Sub/Deep/e", "/Docs/Sub/f", "/Moved/y.tmp", "/Moved 2/g"})
+            EXPECT_FALSE(run->isPathMarkedDeleted(shown)) << shown;
+    }
+    EXPECT_EQ(temporarynamehidings::load(m_file),
+              (TemporaryNameHidings{{"/Docs/d", TemporaryNameHiding{100.0, "/Moved/z.tmp"}},
+                                    {"/Moved/c", TemporaryNameHiding{100.0, "/Moved/y.tmp"}}}));
+    auto run = start({"/Moved/y.tmp", "/Moved/z.tmp"});
+    EXPECT_TRUE(run->isPathMarkedDeleted("/Moved/c"));
+    EXPECT_TRUE(run->isPathMarkedDeleted("/Docs/d"));
+    EXPECT_FALSE(run->isPathMarkedDeleted("/Docs/Sub/c"));
+}
+
 // A missing, empty, damaged or foreign file hides nothing and does not stop the container, which writes
 // a sound file at its next hiding; entries of the wrong form are skipped, the sound ones kept.
 TEST_F(TemporaryNameHidingsTest, ADamagedFileHidesNothingAndIsReplaced)
