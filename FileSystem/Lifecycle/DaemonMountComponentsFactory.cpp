@@ -570,6 +570,12 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
         return makeUnexpected(built.error());
     parts->transfers = std::move(*built);
 
+    // The removals not yet sent survive the daemon's end there; without it they live only in memory.
+    std::shared_ptr<PendingDeletesJournal> pendingDeletes;
+    if (auto opened = PendingDeletesJournal::open(c.databaseFolder))
+        pendingDeletes = std::move(*opened);
+    else
+        Logger::sharedLogger()->error("Opening the pending deletes journal failed", {{"error", opened.error().message}});
     parts->deleteManager = std::make_unique<DKOrvaneDeleteManager>(DKOrvaneDeleteManager::Collaborators{
         c.listenersDispatcher,
         [](const DKOrvaneDeleteManager::Item& item) -> std::shared_ptr<const OVEvent> {
@@ -579,7 +585,10 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
         parts->subscribedPathsProvider->subscribedPaths(),
         std::make_shared<DeleteManagerDelegate>(parts->transfers->uploading(), c.client, c.driveUUID,
                                                 parts->cloudEvents ? parts->cloudEvents->finderUpdater() : nullptr,
-                                                parts->presentationHandler, *parts->metadataDb, *parts->listing)});
+                                                parts->presentationHandler, *parts->metadataDb, *parts->listing),
+        pendingDeletes});
+    // What an earlier daemon removed and did not delete is hidden before the drive answers, and sent.
+    parts->deleteManager->resumePendingDeletes();
 
     parts->permissionDataProvider = DKPermissionDataProviderFactory::permissionDataProviderWithAPIClient(*parts->webAPI);
     OrvaneFusePermissionQueries::Dependencies permissionQueries{
@@ -679,7 +688,10 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
             events->finderUpdater()->updateFinderAtPath(folder, delay);
     };
     // Declared before the cloud file system, the delete manager outlives it.
-    fuseCollaborators.sendScheduledDeletes = [deletes = parts->deleteManager.get()] { deletes->flush(); };
+    fuseCollaborators.sendScheduledDeletes = [deletes = parts->deleteManager.get()](const std::string& folder,
+                                                                                   std::chrono::duration<double> within) {
+        return deletes->sendScheduledDeletes(folder, within);
+    };
     parts->orvaneFuse = std::make_shared<OrvaneFuse>(std::move(fuseCollaborators));
     parts->fuseLink->set(parts->orvaneFuse);
     // On a full disk the read cache gives up a downloaded copy only where no open can take it meanwhile.

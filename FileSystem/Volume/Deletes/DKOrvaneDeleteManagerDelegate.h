@@ -10,8 +10,9 @@
 #include "Common/Models/FileSystemItem.h"
 #include "Platform/Error.h"
 
-// Called on the delete manager's run queue (or the thread that calls flush or deleteFileSystemItem);
-// implementations return quickly and never call back into the manager.
+// Called on the delete manager's queues (its run queue, the queue of moving folders' removals) or the
+// thread that calls flush or deleteFileSystemItem; implementations return quickly and never call back
+// into the manager.
 class DKOrvaneDeleteManagerDelegate {
 public:
     virtual ~DKOrvaneDeleteManagerDelegate() = default;

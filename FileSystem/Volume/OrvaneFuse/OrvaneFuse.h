@@ -175,10 +175,12 @@ public:
         std::shared_ptr<const DKSubscribedPaths> subscribedPaths = nullptr;
         // Refreshes what the file manager shows of a cloud folder once the delay has passed; optional.
         std::function<void(const std::string& folder, std::chrono::milliseconds delay)> refreshFolder = nullptr;
-        // Sends the batched deletes now, on the calling thread, and returns once they ended: a cloud folder
-        // moves only after the removals of its items reached the cloud, which would otherwise be sent under
-        // the old path and miss them. Optional: the batches keep their own time.
-        std::function<void()> sendScheduledDeletes = nullptr;
+        // Sends the batched deletes at or below the folder now and waits for them (and for a run of them
+        // under way) at most `within`, what is left of the call's one deadline for the service: a cloud
+        // folder moves only after the removals of its items reached the cloud, which would otherwise be sent
+        // under the old path and miss them. Removals elsewhere are not waited for. False when the folder's
+        // were not all dealt with in time. Optional: the batches keep their own time.
+        std::function<bool(const std::string& folder, std::chrono::duration<double> within)> sendScheduledDeletes = nullptr;
     };
 
     explicit OrvaneFuse(Collaborators collaborators);

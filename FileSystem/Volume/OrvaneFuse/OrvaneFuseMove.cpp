@@ -473,8 +473,13 @@ Status OrvaneFuse::moveCloudItem(const std::string& source, const std::string& d
                (nlohmann::json{{"sourcePath", source}, {"destinationPath", destination}}));
     // An item removed inside the folder a moment ago waits in the batched deletes under its old path: it
     // is deleted first, or it would move with the folder and show again under the new one.
-    if (folder && !sameItem && m_c.sendScheduledDeletes)
-        m_c.sendScheduledDeletes();
+    // Only the folder's own removals go, within the call's one time-out for the service: the others keep
+    // their wait, and none holds the move.
+    if (folder && !sameItem && m_c.sendScheduledDeletes) {
+        const auto within = StorageCallDeadline::timeoutForNextRequest(m_c.filesystemManager.requestTimeout());
+        if (!m_c.sendScheduledDeletes(source, within.value_or(std::chrono::duration<double>::zero())))
+            return fail(EIO, "The removals in the folder did not reach the service in time");
+    }
     if (auto moved = m_c.filesystemManager.moveItemAtPath(source, destination); !moved) {
         // A rename: the names differ and the parent folders are the same (ignoring letter case).
         const bool rename = CloudPath::lastComponent(source) != CloudPath::lastComponent(destination) &&

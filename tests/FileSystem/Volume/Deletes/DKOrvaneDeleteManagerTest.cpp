@@ -1,14 +1,17 @@
 // Batched deletions against the fake cloud: one request per deleted tree, local clean-up and events for
 // what lies below, a refusal that stops the run with one alert and a summary, 404 as done, the sync
-// trigger for excluded offline folders, recreated items left alone, and scheduled deletions sent by flush.
+// trigger for excluded offline folders, recreated items left alone, scheduled deletions sent by flush, the
+// deletions below a moving folder sent on their own, and removals kept in the journal across a daemon's end.
 #include <condition_variable>
 
 #include <gtest/gtest.h>
 
+#include "Common/CloudPath/CloudPath.h"
 #include "FileSystem/ReadPath/Cache/CachePaths.h"
 #include "FileSystem/Volume/Deletes/DKOrvaneDeleteManager.h"
 #include "FileSystem/Volume/Deletes/DeletedFoldersContainer.h"
 #include "tests/FileSystem/Metadata/Providers/ProvidersTestSupport.h"
+#include "tests/support/WaitFor.h"
 
 namespace {
 
@@ -104,7 +107,8 @@ protected:
         CloudFixture::TearDown();
     }
 
-    std::unique_ptr<DKOrvaneDeleteManager> makeManager(std::chrono::milliseconds wait)
+    std::unique_ptr<DKOrvaneDeleteManager> makeManager(std::chrono::milliseconds wait,
+                                                       std::shared_ptr<PendingDeletesJournal> journal = nullptr)
     {
         DKOrvaneDeleteManager::Collaborators collaborators{
             .listenersDispatcher = m_dispatcher,
@@ -117,6 +121,7 @@ protected:
             .downloadedFilesDataProvider = m_downloaded,
             .subscribedPaths = m_subscribed,
             .delegate = m_delegate,
+            .pendingDeletes = std::move(journal),
         };
         return std::make_unique<DKOrvaneDeleteManager>(std::move(collaborators), wait);
     }
@@ -134,6 +139,32 @@ protected:
             if (request.method == "DELETE")
                 paths.push_back(request.path);
         return paths;
+    }
+    std::shared_ptr<PendingDeletesJournal> openJournal() const
+    {
+        auto journal = PendingDeletesJournal::open(m_dir / "data");
+        EXPECT_TRUE(journal) << journal.error().message;
+        return journal ? std::shared_ptr<PendingDeletesJournal>(std::move(*journal)) : nullptr;
+    }
+    static std::vector<std::string> journalPaths(PendingDeletesJournal& journal)
+    {
+        std::vector<std::string> paths;
+        if (auto entries = journal.pending())
+            for (const auto& entry : *entries)
+                paths.push_back(entry.item.path());
+        return paths;
+    }
+    // The entry id the cloud gives the file now.
+    std::string cloudEntryId(const std::string& path) const
+    {
+        std::optional<std::string> noETag;
+        std::optional<Error> error;
+        auto listing = m_api->listFolder(CloudPath::parent(path), noETag, error);
+        if (listing && listing->responseObject)
+            for (const auto& file : listing->responseObject->value("files", nlohmann::json::array()))
+                if (file.value("path", "") == path)
+                    return file["entry_id"].is_string() ? file["entry_id"].get<std::string>() : file["entry_id"].dump();
+        return "";
     }
     void cacheFile(const std::string& relative)
     {
@@ -296,4 +327,125 @@ TEST(DeletedFoldersContainer, ParentsAreComparedByComponentsWithoutCase)
     EXPECT_FALSE(isBelow("/a"));
     EXPECT_FALSE(isBelow("/ab/c"));
     EXPECT_FALSE(isBelow("/f.txt/x")) << "files are not recorded";
+}
+
+TEST_F(DeleteManagerTest, RemovalsStayInTheJournalUntilTheRunDealtWithThem)
+{
+    auto journal = openJournal();
+    ASSERT_TRUE(journal);
+    m_manager = makeManager(std::chrono::hours(1), journal);
+    writeCloudFile("Docs/Sub/x.txt", "kept");
+    m_cloud->rescan();
+    m_cloud->addFault({.method = "DELETE", .path = "/api/v1/fs/Docs/Sub/x.txt", .status = 403});
+    m_manager->scheduleDeleteFileSystemItem(item("/Docs/a.txt", FileSystemItemType::file));
+    m_manager->scheduleDeleteFileSystemItem(item("/Docs/Sub/x.txt", FileSystemItemType::file));
+    EXPECT_EQ(journalPaths(*journal), (std::vector<std::string>{"/Docs/a.txt", "/Docs/Sub/x.txt"})) << "written as each answers";
+
+    m_manager->flush();
+    // Deleted, and refused (shown again with its alert, as the run always did): neither is pending any more.
+    EXPECT_TRUE(journalPaths(*journal).empty());
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "root/Docs/a.txt"));
+    EXPECT_TRUE(std::filesystem::exists(m_dir / "root/Docs/Sub/x.txt"));
+    EXPECT_EQ(m_delegate->count("alert file /Docs/Sub/x.txt"), 1);
+}
+
+// A daemon killed within the wait: its removals were answered and recorded, and the next start hides them
+// again and deletes each while the cloud still holds the entry removed; a name holding another item keeps it.
+TEST_F(DeleteManagerTest, AnEarlierRunsRemovalsAreSentAtTheNextStartOnlyForTheEntryRemoved)
+{
+    enum class Then { sent, keptForNewItem, alreadyGone, keptUntilTheCloudAnswers };
+    struct Case {
+        const char* label;
+        std::string path;
+        bool recordTheCloudsEntry;  // else the entry removed was an earlier one, replaced in the cloud since
+        bool madeAgainLocally;
+        bool listingFails;
+        Then then;
+    };
+    const std::vector<Case> cases = {
+        {"the entry removed", "/Docs/a.txt", true, false, false, Then::sent},
+        {"another entry under the name in the cloud", "/Docs/a.txt", false, false, false, Then::keptForNewItem},
+        {"made again on the drive", "/Docs/a.txt", true, true, false, Then::keptForNewItem},
+        {"gone from the cloud", "/Docs/gone.txt", true, false, false, Then::alreadyGone},
+        {"the cloud not answering", "/Docs/a.txt", true, false, true, Then::keptUntilTheCloudAnswers},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        writeCloudFile("Docs/a.txt", "hello world");
+        m_cloud->rescan();
+        m_cloud->clearRequests();
+        std::filesystem::remove_all(m_cache);
+        const std::string entryId = c.recordTheCloudsEntry && c.path == "/Docs/a.txt" ? cloudEntryId(c.path) : "e-old";
+        ASSERT_FALSE(entryId.empty());
+        FileSystemItem removed(c.path, std::nullopt, entryId, "p", FileSystemItemType::file, "owner");
+        removed.setModificationDate(100);
+        {
+            auto journal = openJournal();
+            auto manager = makeManager(std::chrono::hours(1), journal);
+            manager->scheduleDeleteFileSystemItem(removed);
+            // Ends without sending (a kill loses the batch); the journal keeps the removal.
+        }
+        if (c.madeAgainLocally)
+            cacheFile(c.path.substr(1));
+        if (c.listingFails)
+            m_cloud->addFault({.method = "GET", .path = "/api/v1/fs/Docs", .status = 503});
+
+        // The next start, with a container that knows nothing yet.
+        m_container = std::make_shared<DKHierarchyPathDeleteContainer>();
+        auto journal = openJournal();
+        m_manager = makeManager(std::chrono::hours(1), journal);
+        m_manager->resumePendingDeletes();
+        EXPECT_TRUE(m_container->isPathMarkedDeleted(c.path)) << "hidden before anything is sent";
+        m_manager->flush();
+
+        const bool deleteSent = !deleteRequests().empty();
+        EXPECT_EQ(deleteSent, c.then == Then::sent);
+        EXPECT_EQ(std::filesystem::exists(m_dir / "root/Docs/a.txt"), c.then != Then::sent);
+        EXPECT_EQ(m_container->isPathMarkedDeleted(c.path), c.then != Then::keptForNewItem);
+        EXPECT_EQ(journalPaths(*journal).size(), c.then == Then::keptUntilTheCloudAnswers ? 1u : 0u);
+        if (c.then == Then::keptUntilTheCloudAnswers) {
+            m_cloud->clearFaults();
+            m_manager->flush();
+            EXPECT_FALSE(std::filesystem::exists(m_dir / "root/Docs/a.txt"));
+            EXPECT_TRUE(journalPaths(*journal).empty());
+        }
+        m_manager.reset();
+    }
+}
+
+TEST_F(DeleteManagerTest, AMovingFolderSendsOnlyTheRemovalsAtOrBelowIt)
+{
+    auto journal = openJournal();
+    ASSERT_TRUE(journal);
+    m_manager = makeManager(std::chrono::hours(1), journal);
+    m_manager->scheduleDeleteFileSystemItem(item("/Docs/a.txt", FileSystemItemType::file));
+    m_manager->scheduleDeleteFileSystemItem(item("/Docs/Sub", FileSystemItemType::folder));
+    m_manager->scheduleDeleteFileSystemItem(item("/Other", FileSystemItemType::folder));
+    m_manager->scheduleDeleteFileSystemItem(item("/Docsx.txt", FileSystemItemType::file));
+
+    EXPECT_TRUE(m_manager->sendScheduledDeletes("/docs", std::chrono::seconds(30))) << "letter case ignored";
+    EXPECT_EQ(deleteRequests(), (std::vector<std::string>{"/api/v1/fs/Docs/Sub", "/api/v1/fs/Docs/a.txt"}));
+    EXPECT_TRUE(m_container->isPathMarkedDeleted("/Other")) << "the others keep their wait";
+    EXPECT_EQ(journalPaths(*journal), (std::vector<std::string>{"/Other", "/Docsx.txt"}));
+
+    m_manager->flush();
+    EXPECT_EQ(deleteRequests().size(), 4u);
+    EXPECT_TRUE(journalPaths(*journal).empty());
+}
+
+TEST_F(DeleteManagerTest, AMovingFolderWaitsBoundedForARunSendingItsRemovals)
+{
+    m_cloud->addFault({.method = "DELETE", .path = "/api/v1/fs/Docs/b.txt", .hold = true});
+    m_manager = makeManager(std::chrono::milliseconds(50));
+    m_manager->scheduleDeleteFileSystemItem(item("/Docs/b.txt", FileSystemItemType::file));
+    ASSERT_TRUE(waitFor([&] { return !m_cloud->heldRequests().empty(); }, std::chrono::seconds(10), std::chrono::milliseconds(10)));
+
+    // The run holds a removal of the folder under its old path: the folder must not move before it ends.
+    EXPECT_FALSE(m_manager->sendScheduledDeletes("/Docs", std::chrono::milliseconds(200)));
+    EXPECT_TRUE(m_manager->sendScheduledDeletes("/Other", std::chrono::milliseconds(200))) << "nothing of it is under way";
+
+    m_cloud->clearFaults();
+    m_cloud->releaseHeldRequests();
+    EXPECT_TRUE(m_manager->sendScheduledDeletes("/Docs", std::chrono::seconds(30)));
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "root/Docs/b.txt"));
 }
