@@ -155,6 +155,10 @@ private:
     std::unique_ptr<DKUploadGatewayNotificationHandler> m_notificationHandler GUARDED_BY(m_mutex);
     std::shared_ptr<UploadHandOffJournal> m_handOffs GUARDED_BY(m_mutex);  // null when it could not be opened
     std::function<bool(const std::string& id)> m_preparedRecordExists GUARDED_BY(m_mutex);
+    // What the earlier run left to hand over again (read before the mount, until the start resumes it),
+    // and how many of its unfinished writes went to the cancelled uploads then (told at the start).
+    std::vector<UploadHandOffJournal::Entry> m_leftByEarlierRun GUARDED_BY(m_mutex);
+    std::size_t m_keptAtStart GUARDED_BY(m_mutex) = 0;
     std::filesystem::path m_cacheFolder;
     std::filesystem::path m_uploadCacheFolder;
     MetadataStorage* m_metadataDb = nullptr;  // outlives the transfers (the mount's storage)
@@ -306,6 +310,22 @@ Status RealDaemonTransfers::assemble(DaemonTransfersConfiguration c)
                                c.driveName, c.cacheFolder);
     m_downloadedFiles = c.downloadedFiles;
     m_presentNotification = c.presentNotification;
+    // What the earlier run left in the journal, read before the mount serves: from the mount on, this
+    // run's own opens note the files they write there, and the start's resume (which asks the cloud
+    // first) must never take one of those for the earlier run's. A copy written by an open that never
+    // ended is no finished file: it never replaces the cloud's version, the user finds it in the
+    // cancelled uploads, moved now, while no open of this run can be writing it.
+    if (m_handOffs)
+        for (auto& entry : m_handOffs->pending()) {
+            if (!UploadHandOffJournal::isUnreleasedWrite(entry)) {
+                m_leftByEarlierRun.push_back(std::move(entry));
+                continue;
+            }
+            bool moved = false;
+            if (keepUnreleasedWrite(entry, moved))
+                m_handOffs->forget(entry.id);
+            m_keptAtStart += moved ? 1 : 0;
+        }
     if (!options.presentationQueue)
         options.presentationQueue = DispatchQueue::createSerial("com.orvane.uploadPresentation");
     upload.options = std::move(options);
@@ -329,9 +349,8 @@ void RealDaemonTransfers::startUploading()
         if (auto prepared = m_gateway->repositoryGroup()->preparedUploads()->findAll())
             for (const auto& upload : *prepared)
                 folders.insert(CloudPath::parent(upload.cloudPath));
-        if (m_handOffs)
-            for (const auto& entry : m_handOffs->pending())
-                folders.insert(CloudPath::parent(entry.cloudPath));
+        for (const auto& entry : m_leftByEarlierRun)
+            folders.insert(CloudPath::parent(entry.cloudPath));
     }
     CloudFolders listed;
     for (const auto& folder : folders) {
@@ -355,19 +374,12 @@ void RealDaemonTransfers::startUploading()
         return;
     // Files an earlier run was handed, or released and noted, and whose prepared record was never
     // written: handed over again while their copy is there (the new prepare replaces a note in the
-    // journal). The others the engine resumes. A copy written by an open that was never released is no
-    // finished file: it never replaces the cloud's version, the user finds it in the cancelled uploads.
-    std::size_t kept = 0;
-    for (const auto& entry : m_handOffs->pending()) {
+    // journal). The others the engine resumes. Its writes whose open never ended were kept aside before
+    // the mount.
+    const std::size_t kept = std::exchange(m_keptAtStart, 0);
+    for (const auto& entry : std::exchange(m_leftByEarlierRun, {})) {
         if (m_preparedRecordExists(entry.id)) {
             m_handOffs->forget(entry.id);
-            continue;
-        }
-        if (UploadHandOffJournal::isUnreleasedWrite(entry)) {
-            bool moved = false;
-            if (keepUnreleasedWrite(entry, moved))
-                m_handOffs->forget(entry.id);
-            kept += moved ? 1 : 0;
             continue;
         }
         auto copy = CachePaths::join(m_cacheFolder, entry.cloudPath);

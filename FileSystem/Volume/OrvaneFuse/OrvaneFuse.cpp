@@ -441,7 +441,9 @@ bool OrvaneFuse::isCacheCopyInUse(const std::string& path)
             return true;
     }
     // A release unregisters its writer and counts as handing over under the lock at once, and its upload
-    // is known before that count ends: a copy seen free above and handed over since is uploading now.
+    // is known to the engine before that count ends: a copy seen free above and handed over since is
+    // uploading now, or still in a hand-over that has not reached the engine. The answer is the moment's:
+    // what removes or replaces the copy decides again through removeUnusedCacheCopy, which counts both.
     return m_uploading->isUploadInProgressAtPath(path);
 }
 

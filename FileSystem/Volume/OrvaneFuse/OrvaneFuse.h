@@ -529,7 +529,7 @@ private:
     std::map<std::string, std::string> m_writerHandles GUARDED_BY(m_mutex);  // handle id -> path of an open for writing
     std::map<std::string, int> m_handingOver GUARDED_BY(m_mutex);  // paths whose release is handing them over
     // Removals of local copies under way (see removeUnusedCacheCopy): how many, and whether a release
-    // began to hand the path over since the first of them started.
+    // handed the path over while one of them ran (a hand-over under way at its start included).
     struct CopyRemoval {
         int count = 0;
         bool handedOver = false;

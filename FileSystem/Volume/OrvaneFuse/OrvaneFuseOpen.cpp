@@ -285,11 +285,16 @@ bool OrvaneFuse::removeUnusedCacheCopy(const std::string& path, const std::funct
     std::function<void(const std::string&)> hook;
     {
         MutexLock lock(m_mutex);
-        ++m_copyRemovals[key].count;
+        auto& removal = m_copyRemovals[key];
+        ++removal.count;
+        // A release handing the path over now may reach the upload engine only after it is asked below,
+        // and end its hand-over before the decision: it marks the removal as one that begins from now on.
+        if (m_handingOver.contains(key))
+            removal.handedOver = true;
         hook = m_beforeCopyRemovalDecided;
     }
     // Asked without the lock: the upload engine takes its own. A release that hands the path over from
-    // now on marks this removal; one that did before is known to the engine by now.
+    // now on marks this removal, as one under way did above; one that ended before is known to the engine.
     const bool uploading = m_uploading->isUploadInProgressAtPath(path);
     if (hook && !uploading)
         hook(path);

@@ -8,13 +8,17 @@
 #pragma once
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <expected>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -165,10 +169,75 @@ protected:
 
     bool isMounted() const { return StaleMountRepair::mountTypeAt(mountPath()).has_value(); }
 
+    // The file's bytes; "" also when it cannot be read (see readFileChecked where that matters).
     std::string readFile(const fs::path& path) const
     {
         std::ifstream file(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(file), {});
+    }
+
+    // The file's bytes by open(2), read(2) and close(2), or the call that failed, its errno and the bytes
+    // read before it.
+    static std::expected<std::string, std::string> readFileChecked(const fs::path& path)
+    {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return std::unexpected(callFailure("open", errno, ""));
+        std::string bytes;
+        char buffer[64 * 1024];
+        for (;;) {
+            const auto count = ::read(fd, buffer, sizeof buffer);
+            if (count < 0) {
+                const int error = errno;
+                if (error == EINTR)
+                    continue;
+                ::close(fd);
+                return std::unexpected(callFailure("read", error, bytes));
+            }
+            if (count == 0)
+                break;
+            bytes.append(buffer, static_cast<std::size_t>(count));
+        }
+        if (::close(fd) != 0)
+            return std::unexpected(callFailure("close", errno, bytes));
+        return bytes;
+    }
+
+    // Writes `contents` as the whole file (made or truncated) by open(2), write(2) and close(2); else the
+    // call that failed, its errno and the bytes written before it.
+    static std::expected<void, std::string> writeFileChecked(const fs::path& path, std::string_view contents)
+    {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return std::unexpected(callFailure("open", errno, ""));
+        std::size_t written = 0;
+        while (written < contents.size()) {
+            const auto count = ::write(fd, contents.data() + written, contents.size() - written);
+            if (count < 0) {
+                const int error = errno;
+                if (error == EINTR)
+                    continue;
+                ::close(fd);
+                return std::unexpected(callFailure("write", error, contents.substr(0, written)));
+            }
+            written += static_cast<std::size_t>(count);
+        }
+        if (::close(fd) != 0)
+            return std::unexpected(callFailure("close", errno, contents));
+        return {};
+    }
+
+    static std::string callFailure(const char* call, int error, std::string_view before)
+    {
+        return std::string(call) + " failed with errno " + std::to_string(error) + " (" + std::strerror(error) + ") after " +
+               std::to_string(before.size()) + " bytes \"" + std::string(before) + "\"";
+    }
+
+    // The size stat(2) gives, or "errno N" when it fails.
+    static std::string fileSize(const fs::path& path)
+    {
+        struct stat status {};
+        return ::stat(path.c_str(), &status) == 0 ? std::to_string(status.st_size) : "errno " + std::to_string(errno);
     }
 
     // The errno of stat(2) on the path, 0 when it succeeds.
@@ -332,8 +401,12 @@ protected:
         startAndWaitForMount();
         if (HasFatalFailure())
             return;
-        { std::ofstream(mountPath() / "Docs" / fileName) << "through the mount"; }
-        EXPECT_EQ(readFile(mountPath() / "Docs" / fileName), "through the mount");
+        const auto file = mountPath() / "Docs" / fileName;
+        auto written = writeFileChecked(file, "through the mount");
+        ASSERT_TRUE(written) << "writing " << file << ": " << written.error() << "\n" << lastLines(allLogs(), 60);
+        auto read = readFileChecked(file);
+        ASSERT_TRUE(read) << "reading " << file << " back: " << read.error() << "\n" << lastLines(allLogs(), 60);
+        EXPECT_EQ(*read, "through the mount") << "stat says " << fileSize(file) << " bytes\n" << lastLines(allLogs(), 60);
     }
 
     bool m_cloudOverTLS = false;  // set by a derived fixture's constructor

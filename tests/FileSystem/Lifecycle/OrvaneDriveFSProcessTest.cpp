@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -364,6 +365,72 @@ TEST_F(OrvaneDriveFSProcessTest, EndsAfterItsUnmountWhileAnotherMountNamespaceHo
         EXPECT_TRUE(holder->isRunning()) << "the holder ended before the daemon did";
         stopChild();
     }
+}
+
+// The files a user writes right after a start that resumes what the earlier run left (here an upload the
+// cloud never answered) are the user's: each reads back as written right after its close, also one whose
+// open began before the start's resume and ends after it, and none ends in the cancelled uploads. Before,
+// the resume, which waits for the cloud's listing of the folders it resumes, read the notes of this run's
+// own opens as the earlier run's, and moved a file being written to the cancelled uploads: it then read
+// back as missing.
+TEST_F(OrvaneDriveFSProcessTest, FilesWrittenWhileTheStartResumesTheEarlierRunsUploadsStayTheirs)
+{
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    // The earlier run: a released file whose upload the cloud never answered, and a kill.
+    fakecloud::Fault unanswered;
+    unanswered.method = "POST";
+    unanswered.path = "/api/v1/fs-content/Docs/Sub/left.txt";
+    unanswered.status = 500;
+    unanswered.hold = true;
+    m_cloud->addFault(unanswered);
+    auto left = writeFileChecked(mountPath() / "Docs/Sub/left.txt", "left by the earlier run");
+    ASSERT_TRUE(left) << left.error();
+    ASSERT_TRUE(m_cloud->waitForHeldRequests(1, kWait)) << linesOf(allLogs(), "left.txt");
+    signalChild(SIGKILL);
+    EXPECT_EQ(waitForExit(kWait), 128 + SIGKILL);
+    m_cloud->clearFaults();
+    m_cloud->releaseHeldRequests();  // the killed daemon's request is refused
+
+    // The next start asks the cloud for the folder of the upload it resumes, which answers late.
+    fakecloud::Fault late;
+    late.method = "GET";
+    late.path = "/api/v1/fs/Docs/Sub";
+    late.hold = true;
+    m_cloud->addFault(late);
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(m_cloud->waitForHeldRequests(1, kWait)) << linesOf(allLogs(), "Docs/Sub");
+    const std::string written = "written by this run";
+    std::vector<fs::path> files;
+    for (int index = 0; index < 5; ++index) {
+        files.push_back(mountPath() / "Docs" / ("new-" + std::to_string(index) + ".txt"));
+        auto saved = writeFileChecked(files.back(), written);
+        ASSERT_TRUE(saved) << files.back() << ": " << saved.error();
+        auto read = readFileChecked(files.back());
+        ASSERT_TRUE(read) << files.back() << " read back: " << read.error();
+        EXPECT_EQ(*read, written) << files.back();
+    }
+    const auto open = mountPath() / "Docs/open.txt";
+    const int fd = ::open(open.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    ASSERT_EQ(::write(fd, written.data(), written.size()), static_cast<ssize_t>(written.size())) << std::strerror(errno);
+    m_cloud->clearFaults();
+    m_cloud->releaseHeldRequests();
+    // The resume has run once the earlier run's upload reached the cloud.
+    EXPECT_TRUE(eventually([&] { return readFile(m_base / "cloud/Docs/Sub/left.txt") == "left by the earlier run"; }))
+        << linesOf(allLogs(), "left.txt");
+    ASSERT_EQ(::close(fd), 0) << std::strerror(errno);
+    files.push_back(open);
+    for (const auto& file : files) {
+        auto read = readFileChecked(file);
+        ASSERT_TRUE(read) << file << " read back: " << read.error() << "\n" << linesOf(allLogs(), file.filename().string());
+        EXPECT_EQ(*read, written) << file;
+        EXPECT_TRUE(eventually([&] { return readFile(m_base / "cloud/Docs" / file.filename()) == written; }))
+            << file << " never reached the cloud\n" << linesOf(allLogs(), file.filename().string());
+    }
+    EXPECT_FALSE(fs::exists(m_base / "home/Desktop/Orvane Cancelled Uploads")) << linesOf(allLogs(), "cancelled");
+    endDaemon();
 }
 
 // A file written just before the kill is not lost: it is in the cloud after the next start (uploaded

@@ -31,6 +31,13 @@ public:
     void uploadFileAtPath(const std::string& path, const std::filesystem::path& localPath,
                           const std::optional<std::string>& replacedEntryId) override
     {
+        std::function<void(const std::string&)> hook;
+        {
+            std::lock_guard lock(m_mutex);
+            hook = m_beforeUpload;
+        }
+        if (hook)
+            hook(path);
         std::ifstream file(localPath, std::ios::binary);
         std::string contents{std::istreambuf_iterator<char>(file), {}};
         std::lock_guard lock(m_mutex);
@@ -125,6 +132,13 @@ public:
         std::lock_guard lock(m_mutex);
         m_inProgress.erase(Unicode::lowercased(path));
     }
+    // Runs on the releasing thread as a hand-over reaches the engine, before the engine knows the upload
+    // (a test may hold the release there).
+    void setBeforeUpload(std::function<void(const std::string& path)> hook)
+    {
+        std::lock_guard lock(m_mutex);
+        m_beforeUpload = std::move(hook);
+    }
     std::atomic<int> m_pauses{0};
     std::atomic<int> m_resumes{0};
 
@@ -137,6 +151,7 @@ private:
     std::vector<std::string> m_steps;
     std::vector<std::string> m_cancelled;
     std::vector<std::pair<std::string, std::string>> m_moved;
+    std::function<void(const std::string&)> m_beforeUpload;
 };
 
 class CloudFSFixture : public CloudFixture {
