@@ -1,10 +1,10 @@
 // OrvaneLauncherHelper: the login item. The desktop's autostart entry starts it at login; it starts the
 // OrvaneConnect of its own installation and ends: the one in its own folder (the package's), or in a build
-// tree the build's App/OrvaneConnect (Platform/Paths/ProgramLocations.h). Only that program is started: its
-// place comes from the helper's own executable (/proc/self/exe, links resolved), never from the
-// environment, the working folder or a parent folder, and a link at OrvaneConnect's place is refused. It
-// starts it with "--login-item": an application that runs already (started by hand before the login item
-// came to it) then shows nothing.
+// tree the build's App/OrvaneConnect (Common/Installation/ProgramLocations.h). Only that program is
+// started: its place comes from the helper's own executable (/proc/self/exe, links resolved), never from
+// the environment, the working folder or a parent folder, and a link at OrvaneConnect's place is refused.
+// It starts it with "--login-item": an application that runs already (started by hand before the login
+// item came to it) then shows nothing.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "Platform/Paths/ProgramLocations.h"
+#include "Common/Installation/ProgramLocations.h"
 
 int main(int, char**)
 {

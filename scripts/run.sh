@@ -37,6 +37,7 @@
 # build) names another build folder to run from (with --no-build).
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
+source "$(dirname "$0")/fuse-mounts.sh"
 
 build=1
 fresh=0
@@ -107,17 +108,8 @@ fi
 APP_LOCK="$RUN/data/OrvaneConnect/OrvaneConnect.lock"
 # lock_held FILE: true when a process holds the flock on FILE (a missing file is held by none).
 lock_held() { [ -e "$1" ] && ! flock --nonblock --shared "$1" true 2>/dev/null; }
-# run_mounts: the FUSE mounts under the run's home's mount root, one a line (findmnt's raw output writes a
-# blank or another unsafe byte of a path as \xHH).
-run_mounts() {
-  local root target type
-  root="$(realpath -m "$RUN")/home/Orvane/"
-  findmnt -rn -o TARGET,FSTYPE | while read -r target type; do
-    case "$type" in fuse|fuse.*) ;; *) continue ;; esac
-    target=$(printf '%b' "$target")
-    case "$target" in "$root"*) printf '%s\n' "$target" ;; esac
-  done
-}
+# run_mounts: the FUSE mounts under the run's home's mount root, one a line.
+run_mounts() { fuse_mounts_below "$(realpath -m "$RUN")/home/Orvane"; }
 if lock_held "$APP_LOCK"; then
   echo "OrvaneConnect still runs on $RUN: another run uses $RUN (stop it first)." >&2
   exit 1

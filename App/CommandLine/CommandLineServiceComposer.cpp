@@ -417,8 +417,8 @@ void CommandLineServiceComposer::setupCommandLineService()
         settingsParts.urlOpener = OVURLOpener::defaultOpener();
         std::weak_ptr<AppUserInterface> weakInterface = m_userInterface;
         settingsParts.closeRootUIContainer = [weakInterface] {
-            if (auto ui = weakInterface.lock(); ui && ui->mainFlowController())
-                ui->mainFlowController()->hideUI();
+            if (auto ui = weakInterface.lock())
+                ui->closeMainUserInterface();
         };
         settingsParts.uiTestsMode = m_launchContext && m_launchContext->testModeEnabled();
         auto offlineNotifications = settingsParts.offlineService ? settingsParts.offlineService->notifications() : nullptr;

@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
+#include "Common/Installation/ProgramLocations.h"
 #include "Common/Logger/DKLogger.h"
 #include "Platform/Paths/HomeFolder.h"
-#include "Platform/Paths/ProgramLocations.h"
 
 namespace fs = std::filesystem;
 

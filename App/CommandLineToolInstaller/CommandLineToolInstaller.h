@@ -1,7 +1,8 @@
 // Makes the tool reachable by name from a shell: at every start of the application a symbolic link
 // "orvanecli" in the user's ~/.local/bin points at this installation's tool (beside the application's
-// executable in the package, in its own build folder in a build tree: Platform/Paths/ProgramLocations.h). It
-// never removes or replaces an existing entry, asks for no rights and reports only through the log.
+// executable in the package, in its own build folder in a build tree:
+// Common/Installation/ProgramLocations.h). It never removes or replaces an existing entry, asks for no
+// rights and reports only through the log.
 #pragma once
 
 #include <filesystem>

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "Platform/Paths/ProgramLocations.h"
+#include "Common/Installation/ProgramLocations.h"
 
 // Value type.
 struct OVInstallationContext {

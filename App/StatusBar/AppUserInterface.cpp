@@ -229,6 +229,12 @@ void AppUserInterface::cyclePopoverMenuVisibility()
         m_mainFlowController->showUI(m_statusBarItem ? m_statusBarItem->statusItemView() : nullptr, true);
 }
 
+void AppUserInterface::closeMainUserInterface()
+{
+    if (m_mainTabBarFlowController)
+        m_mainTabBarFlowController->close();
+}
+
 void AppUserInterface::showMainUserInterface()
 {
     if (!m_mainFlowController) {
@@ -418,12 +424,11 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
         self->m_mainFlowController->showUI(nullptr, false);
         // The settings tab over the scenario, unless a step asks for the one over the services.
         if (!realSettingsTabRequested()) {
-            std::weak_ptr<MainFlowController> flow = self->m_mainFlowController;
             self->m_settingsPages = ScenarioSettingsPages::make(
                 *scenario, {connectionMonitor, self->m_cloudConfiguration, self->m_tabBarTips, self->m_alertDisplay,
-                            [flow] {
-                                if (auto shown = flow.lock())
-                                    shown->hideUI();
+                            [weakSelf] {
+                                if (auto shown = weakSelf.lock())
+                                    shown->closeMainUserInterface();
                             },
                             drivesWorld,
                             [integrations = std::make_shared<IntegrationsProviderMock>(scenario)](const Drive& drive) {
@@ -660,8 +665,8 @@ std::shared_ptr<const HomeDependencies> AppUserInterface::applicationHomeDepende
     flow.showErrorAlert = errorAlertPresenter();
     flow.openURL = [](const std::string& url) { OVURLOpener::defaultOpener()->open(url, nullptr, nullptr); };
     flow.finish = [weakSelf] {
-        if (auto self = weakSelf.lock(); self && self->m_mainFlowController)
-            self->m_mainFlowController->hideUI();
+        if (auto self = weakSelf.lock())
+            self->closeMainUserInterface();
     };
     // The placeholders' buttons: "Add a drive" signs a new drive in (not while sync is off), "Connect
     // drive" connects the one configured drive, or shows the drives to choose from.

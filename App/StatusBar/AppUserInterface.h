@@ -78,6 +78,10 @@ public:
     // The program was started again while this one runs: the main user interface shows (the popover by
     // the tray icon, or the main window), raised and given the focus. Nothing before setupMainUI.
     void showMainUserInterface();
+    // A page's or a flow's close of the main user interface once it is done (the settings pages' links and
+    // actions, the home tab's opened file): through the main tab bar's flow, whose container keeps the main
+    // window while no tray host runs, since no tray icon could open it again. Main queue.
+    void closeMainUserInterface();
     // Each reported sync status sets the icon's state (by the status table) and its tooltip text; the
     // main user interface set up afterwards shows the same notifier's status.
     void setupSyncStatusUpdates(const std::shared_ptr<OVSyncStatusNotifierProtocol>& notifier);

@@ -6,10 +6,10 @@
 #include <unistd.h>
 
 #include "App/Installation/DesktopEntryExec.h"
+#include "Common/Installation/ProgramLocations.h"
 #include "Common/Logger/Logger.h"
 #include "Platform/FileSystem/AtomicFile.h"
 #include "Platform/Paths/HomeFolder.h"
-#include "Platform/Paths/ProgramLocations.h"
 
 namespace {
 

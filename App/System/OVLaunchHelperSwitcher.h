@@ -38,7 +38,8 @@ public:
 
     // $XDG_CONFIG_HOME/autostart or ~/.config/autostart; empty when no home is known.
     static std::filesystem::path defaultAutostartFolder();
-    // This installation's OrvaneLauncherHelper, found from the running program (Platform/Paths/ProgramLocations.h).
+    // This installation's OrvaneLauncherHelper, found from the running program
+    // (Common/Installation/ProgramLocations.h).
     static std::filesystem::path defaultHelperProgram();
     std::filesystem::path entryPath() const;
     const std::filesystem::path& helperProgram() const { return m_helperProgram; }

@@ -35,8 +35,8 @@ public:
     bool forward(const std::vector<std::string>& urls) const;
     // One call to the server the ports file names, bounded by kCallTimeout.
     Attempt call(const std::string& method, const nlohmann::json& params) const;
-    // The outcome's name.
 
+private:
     // Set once in the constructor.
     const IPCLocations m_locations;
     const std::chrono::milliseconds m_limit;

@@ -523,6 +523,16 @@ void MainQueue::stop()
     DispatchQueue::main()->m_state->changed.notify_all();
 }
 
+void MainQueue::abandonCurrentTask()
+{
+    auto state = DispatchQueue::main()->m_state;
+    if (tlsCurrentQueue != state.get())
+        return;
+    MutexLock lock(state->mutex);
+    if (state->running > 0)
+        state->finishRunningLocked(state->barrierRunning, false);
+}
+
 void MainQueue::setWakeupHandler(std::function<void()> handler)
 {
     auto state = DispatchQueue::main()->m_state;

@@ -15,6 +15,10 @@ public:
     static int drain();
     // Runs tasks until the predicate holds or the time-out passes; returns the predicate's last value.
     static bool runUntil(const std::function<bool()>& predicate, std::chrono::steady_clock::duration timeout);
+    // From inside a main-queue task that never returns (the process ends first, from within it): the
+    // queue counts that task as ended, so that drain() and runUntil() called from inside it run the
+    // tasks after it. Nothing outside a main-queue task.
+    static void abandonCurrentTask();
     // Called from any thread whenever a task is queued on the main queue (nullptr to remove).
     static void setWakeupHandler(std::function<void()> handler);
     // True on the thread that is running the main queue's tasks.

@@ -4,8 +4,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
+#include <cstring>
 #include <thread>
+
+#include <unistd.h>
 
 #include <QApplication>
 #include <QMetaObject>
@@ -20,18 +22,27 @@
 namespace {
 
 constexpr auto kDelayedTaskPoll = std::chrono::milliseconds(50);  // as the headless loop's wait
+// How long the end after the display's loss may take: its work normally ends within a fraction of a
+// second; a task that waits for good (on a lock a display library's frame still holds, say) would
+// otherwise keep the process for ever. A watchdog then ends the process with the end's status.
+constexpr auto kEndAfterLossBound = std::chrono::seconds(3);
 // Xlib's I/O error handler (and the Wayland platform's) ends the process as soon as the message handler
-// returns, on whichever thread saw the broken connection: that thread is held, a while at a time, until
-// the main thread's end after the loss ends the process.
-constexpr auto kOtherThreadHold = std::chrono::minutes(1);
+// returns, on whichever thread saw the broken connection: that thread is held while the main thread's end
+// runs, and ends the process itself once the hold is over (the main thread may never come to the end).
+constexpr auto kOtherThreadHold = kEndAfterLossBound + std::chrono::seconds(1);
 std::atomic<bool> gActive = false;
 
-// A further error of the dead connection inside a task of the end after the loss: it ends that task (the
-// main queue's runner takes it), so that the code that reported the error does not go on to end the
-// process.
-struct DeadDisplayConnection : std::exception {
-    const char* what() const noexcept override { return "the display's connection broke again during the end"; }
-};
+// The status the process ends with after the display's loss: the display-lost handler's once it answered,
+// else that of Qt's own end.
+std::atomic<int> gEndStatus{1};
+
+// Ends the process at once with the end's status, saying why on standard error (write(2) takes no lock a
+// stuck thread could hold).
+[[noreturn]] void endNow(const char* why)
+{
+    (void)!::write(STDERR_FILENO, why, std::strlen(why));
+    std::_Exit(gEndStatus.load());
+}
 
 // The loop whose end runs first in the process's exit once the display is lost.
 std::atomic<QtEventLoop*> gEndingLoop{nullptr};
@@ -110,14 +121,16 @@ void QtEventLoop::displayConnectionBroke(bool fatal)
                     displayConnectionBroke(true);
             },
             Qt::QueuedConnection);
-        for (;;)
-            std::this_thread::sleep_for(kOtherThreadHold);
+        std::this_thread::sleep_for(kOtherThreadHold);
+        endNow("The display's connection broke: the end did not come in time, ending\n");
     }
     if (m_displayLost.exchange(true)) {
-        // The dead connection again, from inside the end's own work: ending that task keeps the caller
-        // from ending the process.
-        if (m_endingAfterLoss)
-            throw DeadDisplayConnection();
+        // The dead connection again, from inside the end's own work: the end goes on from here, in this
+        // task's frames (the display library's among them), which are never returned to nor unwound.
+        if (m_endingAfterLoss) {
+            MainQueue::abandonCurrentTask();
+            runEndAndExit();
+        }
         return;
     }
     // Qt's loop never runs again: the main queue's tasks are no longer posted into it.
@@ -132,27 +145,23 @@ void QtEventLoop::displayConnectionBroke(bool fatal)
 void QtEventLoop::endAfterDisplayLoss()
 {
     m_endingAfterLoss = true;
-    int status = 1;
-    try {
-        status = m_displayLostHandler();
-    } catch (const DeadDisplayConnection&) {
-        // Its work on the main queue goes on below.
-    }
+    std::thread([] {
+        std::this_thread::sleep_for(kEndAfterLossBound);
+        endNow("The display's connection broke: the end took too long, ending\n");
+    }).detach();
+    gEndStatus = m_displayLostHandler();
+    runEndAndExit();
+}
+
+void QtEventLoop::runEndAndExit()
+{
     // A stop asked of Qt's loop before the loss never comes again (the end was done then): the headless
     // run takes what is queued and ends, instead of waiting for a stop nobody sends.
-    const bool stopAskedBefore = m_stopAsked.load();
-    for (;;) {
-        try {
-            if (stopAskedBefore)
-                MainQueue::drain();
-            else
-                MainQueue::run();  // until stop()
-            break;
-        } catch (const DeadDisplayConnection&) {
-        }
-    }
+    if (!m_stopAsked)
+        (void)MainQueue::runUntil([this] { return m_stoppedAfterLoss.load(); }, kEndAfterLossBound);
+    MainQueue::drain();
     std::fflush(nullptr);
-    std::_Exit(status);
+    std::_Exit(gEndStatus.load());
 }
 
 int QtEventLoop::run()
@@ -189,7 +198,8 @@ int QtEventLoop::run()
 void QtEventLoop::stop()
 {
     if (m_displayLost) {
-        MainQueue::stop();  // the headless run after the display's loss
+        m_stoppedAfterLoss = true;  // the headless run after the display's loss
+        MainQueue::stop();
         return;
     }
     m_stopAsked = true;

@@ -7,10 +7,12 @@
 // message handler has returned and Qt's exit begins, the display-lost handler runs first of all the exit's
 // work, the main queue runs on headless until stop(), and the process ends with the handler's status.
 // Later errors of the dead connection (Qt's and Xlib's words again, on any thread) cannot end the process
-// before that: a thread that reports one waits for the end, and on the main thread the task that caused
-// it is ended there and the main queue goes on with the next one. A stop() asked before the loss (the
-// application's end was done, Qt's loop had not yet taken the stop) still ends the process then: the
-// headless run only takes what is queued.
+// before that: a thread that reports one waits for the end (and ends the process itself, with the end's
+// status, once its hold is over), and on the main thread the end goes on from inside the task that caused
+// it, which is never returned to: nothing is thrown through the display library's frames. The end is
+// bounded whatever its tasks do: a watchdog ends the process with its status a few seconds after the
+// loss. A stop() asked before the loss (the application's end was done, Qt's loop had not yet taken the
+// stop) still ends the process then: the headless run only takes what is queued.
 #pragma once
 
 #include <atomic>
@@ -30,8 +32,8 @@ public:
     // Before run(). Runs on the main thread once the display's connection broke, at the start of the
     // process's exit that Qt began (outside Qt's message handler, before any exit handler or static
     // destructor): it starts the work of the end on the main queue and answers the exit status. The main
-    // queue then runs headless until stop() (the Qt loop never runs again), and the process ends with that
-    // status, without the rest of Qt's exit.
+    // queue then runs headless until stop() (the Qt loop never runs again), at most a few seconds, and the
+    // process ends with that status, without the rest of Qt's exit.
     void setDisplayLostHandler(std::function<int()> handler);
 
     // Runs the Qt loop, which runs the main queue's tasks, until stop(); then runs what is left queued.
@@ -53,6 +55,9 @@ private:
     void displayConnectionBroke(bool fatal);
     // The end after the loss, from the exit's first handler on the main thread; never returns.
     [[noreturn]] void endAfterDisplayLoss();
+    // The end's headless run of the main queue (until its stop(), bounded), then the process's end with
+    // the end's status; main thread, never returns.
+    [[noreturn]] void runEndAndExit();
 
     // Set once in the constructor (the handler: before run()).
     std::unique_ptr<QApplication> m_application;
@@ -61,6 +66,8 @@ private:
     std::atomic<bool> m_displayLost{false};
     // Set by stop() before the loss: Qt's loop was told to end (an exit that never runs once it is lost).
     std::atomic<bool> m_stopAsked{false};
+    // Set by stop() after the loss: the end's headless run is over.
+    std::atomic<bool> m_stoppedAfterLoss{false};
     // Main thread only: the end after the loss has begun (its handler or its headless run).
     bool m_endingAfterLoss = false;
 };

@@ -3,6 +3,8 @@
 #include "Services/DrivesService/DKDrivesService.h"
 #include "Services/DrivesService/DrivesServiceEvents.h"
 
+#include <algorithm>
+
 #include "Common/CloudPath/CloudPath.h"
 #include "Common/IPC/Transport/JSONRPC/DKIPCTransportGenericNotification.h"
 #include "Common/Logger/Logger.h"
@@ -14,6 +16,16 @@
 namespace {
 
 std::shared_ptr<Logger> logger() { return Logger::sharedLogger(); }
+
+// Whether two tokens were issued by one server: both name the same domain (host names compare without
+// regard to letter case). A token that names no domain names no server.
+bool issuedBySameDomain(const Token& one, const Token& other)
+{
+    auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c; };
+    return !one.domain.empty() && one.domain.size() == other.domain.size() &&
+           std::equal(one.domain.begin(), one.domain.end(), other.domain.begin(),
+                      [&](unsigned char a, unsigned char b) { return lower(a) == lower(b); });
+}
 
 }  // namespace
 
@@ -176,14 +188,17 @@ void DKDrivesService::saveDrive(std::shared_ptr<Drive> drive, std::shared_ptr<To
 
 void DKDrivesService::updateTokenForDrivesAssociatedWithDrive(const Token& token, const Drive& drive)
 {
-    // Only real ids match: a drive without a user id is associated with no other drive.
+    // Only real ids match: a drive without a user id is associated with no other drive. A token goes only
+    // to drives of the server that issued it: another service may answer the same user and workgroup ids,
+    // and must never be handed this one's secret.
     if (!drive.userId || *drive.userId == 0)
         return;
     for (const auto& [uuid, other] : loadedDrives()) {
         if (!other->userId || *other->userId != *drive.userId || uuid == drive.driveUUID)
             continue;
         auto stored = tokenForDrive(*other);
-        if (!stored || stored->workgroupID != token.workgroupID || stored->accessToken == token.accessToken)
+        if (!stored || stored->workgroupID != token.workgroupID || !issuedBySameDomain(*stored, token) ||
+            stored->accessToken == token.accessToken)
             continue;
         auto newToken = std::make_shared<Token>(*stored);
         newToken->accessToken = token.accessToken;

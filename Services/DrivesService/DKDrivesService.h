@@ -84,6 +84,8 @@ public:
     void waitForOperations();
 
     // Synchronous operations.
+    // Hands the token to the other loaded drives of the drive's user id and the token's workgroup whose
+    // stored token names the token's domain (the server that issued it); never to another server's.
     void updateTokenForDrivesAssociatedWithDrive(const Token& token, const Drive& drive);
     Expected<Token> readTokenForDrive(const Drive& drive);
     // The stored token without logging a missing one (DriveTokenProvider); none when absent or unreadable.

@@ -1,7 +1,8 @@
-// The main user interface's container as the main tab bar's flows close it: the container itself, except
-// that a close leaves the main window on screen while no tray host runs. Without one there is no tray icon
-// to open it again, so a close before the about window or after a helpdesk page would leave the user with
-// no window of the running application.
+// The main user interface's container as the main tab bar's flow closes it (for its own flows, and for the
+// settings pages and the home tab, which close the main user interface through that flow): the container
+// itself, except that a close leaves the main window on screen while no tray host runs. Without one there
+// is no tray icon to open it again, so a close before the about window or after a helpdesk page would
+// leave the user with no window of the running application.
 #pragma once
 
 #include <functional>

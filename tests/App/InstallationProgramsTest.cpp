@@ -12,9 +12,9 @@
 #include "App/Installation/OVInstallationUninstallerLinkValidator.h"
 #include "App/Installation/OVInstallationValidator.h"
 #include "App/System/OVLaunchHelperSwitcher.h"
+#include "Common/Installation/ProgramLocations.h"
 #include "Common/Shell/DKShellCommandRunner.h"
 #include "Platform/FileSystem/AtomicFile.h"
-#include "Platform/Paths/ProgramLocations.h"
 #include "tests/support/TemporaryFolder.h"
 
 namespace fs = std::filesystem;

@@ -3,7 +3,8 @@
 // Worked as a user does (xdotool, and the window manager's close request sent as a window manager sends
 // it): "About Orvane Desktop App" opens the about window over the main window, which stays mapped and
 // shown also once the about window is closed; "Discover New Features" opens its page and leaves the main
-// window in place; the close request hides the main window while the application and its drive go on, and
+// window in place; Settings > Help's "Take Training" and "Visit the Helpdesk" open their pages and leave it
+// in place too; the close request hides the main window while the application and its drive go on, and
 // the global shortcut shows it again. The screen's images go to
 // build/ui-screenshots/main-window-without-tray-host/.
 #include <gtest/gtest.h>
@@ -169,6 +170,49 @@ TEST_F(MainWindowWithoutTrayHostEndToEnd, AboutAndDiscoverLeaveTheMainWindowOnSc
     grabScreen("After-Discover");
     EXPECT_FALSE(world.waitForApplicationExit(0ms).has_value()) << "the application ended";
 }
+
+namespace {
+
+// A link of the Settings tab's Help page: where it sits in the main window, and the page it opens.
+struct HelpLinkCase {
+    const char* name;
+    int x, y;
+    const char* page;
+};
+
+void PrintTo(const HelpLinkCase& c, std::ostream* out) { *out << c.name; }
+
+class HelpLinksWithoutTrayHost : public MainWindowWithoutTrayHostEndToEnd, public testing::WithParamInterface<HelpLinkCase> {};
+
+}  // namespace
+
+// The user's steps: the Settings tab, its Help page, then the link. The page opens, and the main window
+// stays mapped and shown: the Help page's close of the main user interface keeps it, as the main tab bar's
+// own closes do, while no tray icon could bring it back.
+TEST_P(HelpLinksWithoutTrayHost, OpenTheirPageAndLeaveTheMainWindowOnScreen)
+{
+    const auto& c = GetParam();
+    ASSERT_TRUE(xdotoolSucceeds({"windowfocus", "--sync", m_window}));
+    // The Settings tab beside Home, the Help page last in its page bar.
+    ASSERT_TRUE(xdotoolSucceeds({"mousemove", "--window", m_window, "394", "27", "click", "1"}));
+    ASSERT_TRUE(xdotoolSucceeds({"mousemove", "--window", m_window, "315", "80", "click", "1"}));
+    grab(m_window, std::string("Help-page-before-") + c.name);
+    const auto keptBefore = occurrences(world.logs(), kWindowStaysLine);
+    ASSERT_TRUE(xdotoolSucceeds({"mousemove", "--window", m_window, std::to_string(c.x), std::to_string(c.y), "click", "1"}));
+    EXPECT_TRUE(eventually([&] { return readAll(openedLog()).find(c.page) != std::string::npos; }))
+        << "the page was not opened: " << readAll(openedLog());
+    // Once the page is open the Help page closes the main user interface (with a tray host) or keeps the window.
+    EXPECT_TRUE(eventually([&] { return occurrences(world.logs(), kWindowStaysLine) > keptBefore || !isViewable(m_window); }));
+    EXPECT_TRUE(mainWindowShown()) << c.name << " took the main window away";
+    grabScreen(std::string("After-") + c.name);
+    EXPECT_FALSE(world.waitForApplicationExit(0ms).has_value()) << "the application ended";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HelpPage, HelpLinksWithoutTrayHost,
+    testing::Values(HelpLinkCase{"TakeTraining", 60, 155, "https://university.orvane.example/orvane-connect-desktop-app?ref=app_mac"},
+                    HelpLinkCase{"VisitTheHelpdesk", 60, 219, "https://support.orvane.example/hc/en-us/categories/360001767951"}),
+    [](const testing::TestParamInfo<HelpLinkCase>& info) { return std::string(info.param.name); });
 
 // The window manager's close button hides the main window: the application and its drive go on (the tool
 // still lists the drive, the mount still answers), and the global shortcut shows the window again.

@@ -3,8 +3,9 @@
 # (kill -9, its drive left mounted by the orphaned daemon), run.sh started again on the same folder, which
 # starts and prints the drive connected; run.sh refused on the folder while that run's application runs,
 # with --fresh too; the application killed again and run.sh --fresh, which ends the leftover daemon and
-# sync engine and unmounts the drive before it removes the folder. Every process and mount of the test's
-# runs goes at its end, also on failure.
+# sync engine and unmounts the drive before it removes the folder. The demo's programs run with the leak
+# check on, and none reports a leak. Every process and mount of the test's runs goes at its end, also on
+# failure.
 #   run-restart-test.sh BUILD_DIR
 set -euo pipefail
 BUILD=$(cd "$1" && pwd)
@@ -12,7 +13,6 @@ ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 WORK=$(mktemp -d /tmp/orvane-run-restart-XXXXXX)
 RUN="$WORK/run"
 export ORVANE_BUILD_DIR="$BUILD" ORVANE_RUN_DIR="$RUN"
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 # How long a demo may take to start under the sanitizers on a loaded machine.
 START_WAIT=240
 SUPPORT="$RUN/data/OrvaneConnect"
@@ -47,12 +47,16 @@ leftovers() {
 }
 # The leftovers' identities.
 leftover_identities() { local pid; for pid in $(leftovers); do identity "$pid"; done; }
-run_mounts() { findmnt -rn -o TARGET,FSTYPE | awk -v root="$RUN/home/Orvane/" 'index($1, root) == 1 && $2 ~ /^fuse/ {print $1}'; }
+# The FUSE mounts of the run's home, as run.sh lists them.
+source "$ROOT/scripts/fuse-mounts.sh"
+run_mounts() { fuse_mounts_below "$(realpath -m "$RUN")/home/Orvane"; }
 cleanup() {
   local group pid target
   for group in "${groups[@]}"; do kill -KILL -- "-$group" 2>/dev/null || true; done
   for pid in $(leftovers); do kill -KILL "$pid" 2>/dev/null || true; done
-  for target in $(run_mounts); do fusermount3 -u -z "$target" 2>/dev/null || umount -l "$target" 2>/dev/null || true; done
+  run_mounts | while IFS= read -r target; do
+    fusermount3 -u -z "$target" 2>/dev/null || umount -l "$target" 2>/dev/null || true
+  done
   rm -rf --one-file-system "$WORK"
 }
 trap cleanup EXIT
@@ -122,4 +126,9 @@ while kill -0 "$DEMO" 2>/dev/null; do
   sleep 0.2
 done
 [ -z "$(run_mounts)" ] || fail "the drive stayed mounted after run.sh stopped"
+# The leak check stays on for the demo's programs: one ended by kill -9 reports nothing, and what ended
+# by itself or on TERM (the application, the daemons, the engine, the fake cloud, the tool) left no leak
+# but those scripts/lsan.supp names with their reasons.
+leaks=$(grep -l "ERROR: LeakSanitizer" "$WORK"/run-*.out "$RUN"/*.out "$SUPPORT"/Logs -r 2>/dev/null || true)
+[ -z "$leaks" ] || { for log in $leaks; do echo "--- $log" >&2; grep -A 30 "ERROR: LeakSanitizer" "$log" >&2; done; fail "a program of the demo leaked"; }
 echo "run.sh restarts after a killed application and --fresh ends what it left"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <set>
 
 #include "Common/EventBus/OVEventListener.h"
 #include "Common/EventBus/OVListenersDispatcher.h"
@@ -135,9 +136,9 @@ std::shared_ptr<Drive> makeDrive(const std::string& name, const std::string& uui
 }
 
 std::shared_ptr<Token> makeToken(const std::string& uuid, std::string access, std::string workgroup,
-                                 std::optional<std::uint64_t> userId = 7)
+                                 std::optional<std::uint64_t> userId = 7, std::string domain = "acme.orvane.test")
 {
-    return std::make_shared<Token>(Token{uuid, std::move(access), "acme.orvane.test", "refresh", userId, std::move(workgroup)});
+    return std::make_shared<Token>(Token{uuid, std::move(access), std::move(domain), "refresh", userId, std::move(workgroup)});
 }
 
 }  // namespace
@@ -165,23 +166,39 @@ TEST(DrivesService, SaveStoresAnnouncesAndSurvivesRestart)
     EXPECT_EQ(world.service->loadedDrive("UUID-1")->cloudStartPath, "/Team");
 }
 
-TEST(DrivesService, NewTokenReachesOnlyDrivesOfTheSameUserAndWorkgroup)
+// A new token goes to the other drives of the same user and workgroup signed in to the same server (its
+// domain, in any letter case), and never to a drive of another server that answers the same ids.
+TEST(DrivesService, NewTokenReachesOnlyDrivesOfTheSameUserWorkgroupAndServer)
 {
     ServiceWorld world;
     ASSERT_TRUE(world.save(makeDrive("A", "UUID-A", 7), makeToken("UUID-A", "old", "wg")));
     ASSERT_TRUE(world.save(makeDrive("B", "UUID-B", 7), makeToken("UUID-B", "old", "wg")));
+    ASSERT_TRUE(world.save(makeDrive("C", "UUID-C", 7), makeToken("UUID-C", "other-old", "wg", 7, "127.0.0.1:8443")));
     ASSERT_TRUE(world.save(makeDrive("D", "UUID-D", 7), makeToken("UUID-D", "old", "elsewhere")));
     ASSERT_TRUE(world.save(makeDrive("E", "UUID-E", std::nullopt), makeToken("UUID-E", "old", "wg", std::nullopt)));
-    // B's save found A already holding that access token: nothing was handed over.
+    ASSERT_TRUE(world.save(makeDrive("G", "UUID-G", 7), makeToken("UUID-G", "old", "wg", 7, "ACME.orvane.test")));
+    // B's and G's saves found A already holding that access token, and C's server is another: nothing
+    // was handed over.
     auto before = world.listener->eventsOf<DrivesServiceTokenChangedEvent>().size();
     EXPECT_EQ(before, 0u);
+    EXPECT_EQ(world.service->tokenForDrive(*makeDrive("A", "UUID-A", 7))->accessToken, "old");
 
     ASSERT_TRUE(world.save(makeDrive("A", "UUID-A", 7), makeToken("UUID-A", "new", "wg")));
     auto changed = world.listener->eventsOf<DrivesServiceTokenChangedEvent>();
-    ASSERT_EQ(changed.size() - before, 1u);
-    EXPECT_EQ(changed.back()->drive->driveUUID, "UUID-B");
+    ASSERT_EQ(changed.size() - before, 2u);
+    std::set<std::string> reached{changed[before]->drive->driveUUID, changed[before + 1]->drive->driveUUID};
+    EXPECT_EQ(reached, (std::set<std::string>{"UUID-B", "UUID-G"}));
     EXPECT_EQ(world.service->tokenForDrive(*makeDrive("B", "UUID-B", 7))->accessToken, "new");
+    EXPECT_EQ(world.service->tokenForDrive(*makeDrive("G", "UUID-G", 7))->accessToken, "new");
     EXPECT_EQ(world.service->tokenForDrive(*makeDrive("D", "UUID-D", 7))->accessToken, "old");
+    auto other = world.service->tokenForDrive(*makeDrive("C", "UUID-C", 7));
+    EXPECT_EQ(other->accessToken, "other-old");
+    EXPECT_EQ(other->domain, "127.0.0.1:8443");
+
+    // Nor the other way round: the other server's new token stays with its own drive.
+    ASSERT_TRUE(world.save(makeDrive("C", "UUID-C", 7), makeToken("UUID-C", "other-new", "wg", 7, "127.0.0.1:8443")));
+    EXPECT_EQ(world.listener->eventsOf<DrivesServiceTokenChangedEvent>().size(), changed.size());
+    EXPECT_EQ(world.service->tokenForDrive(*makeDrive("A", "UUID-A", 7))->accessToken, "new");
 
     // A drive without a user id is associated with no other drive, also not with others without one.
     ASSERT_TRUE(world.save(makeDrive("F", "UUID-F", std::nullopt), makeToken("UUID-F", "fresh", "wg", std::nullopt)));

@@ -1,16 +1,20 @@
 // The application's Qt loop when the connection to its display breaks: Qt would end the process at once
 // (the X server ended, as at a log-out); the loop runs its display-lost handler instead, the main queue
 // runs on headless for the work the handler starts, and the process ends with the handler's status, also
-// when the dead connection reports its error again during that work, and when the loop had been told to
-// stop just before the loss (a termination done as a log-out ends the X server). The loop runs in a second
-// copy of this program over an X server of the test's own, which the test ends.
+// when the dead connection reports its error again during that work, when the loop had been told to stop
+// just before the loss (a termination done as a log-out ends the X server), and when a task of the end
+// never comes back (the end is bounded: the process still ends with the handler's status, long before
+// that task would). The loop runs in a second copy of this program over an X server of the test's own,
+// which the test ends.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Dispatch/MainQueue.h"
@@ -29,13 +33,17 @@ constexpr const char* kChildFolderVariable = "ORVANE_DISPLAY_LOSS_FOLDER";  // s
 constexpr const char* kCaseVariable = "ORVANE_DISPLAY_LOSS_CASE";  // the Case, as a number
 constexpr int kHandlersStatus = 42;  // not Qt's own (1) nor a crash's
 constexpr int kLoopReturned = 3;
+// How long the blocked task of the end would hold the main queue: far beyond the test's wait for the end.
+constexpr auto kBlockedTaskHold = std::chrono::minutes(10);
+constexpr auto kEndWait = std::chrono::seconds(60);
 
 void writeMark(const std::string& folder, const std::string& name) { std::ofstream(folder + "/" + name) << "1"; }
 
 enum class Case {
     lossOnly,            // the X server ends under the running loop
     furtherError,        // the end's own work meets the dead connection again
-    stopAskedBeforeLoss  // the loop was told to stop (the application's end was done) just before the loss
+    stopAskedBeforeLoss,  // the loop was told to stop (the application's end was done) just before the loss
+    blockedTask          // a task of the end never comes back (it waits on something that never comes)
 };
 
 // Xlib's round trip over the display's connection: once the X server has ended, the I/O error that makes
@@ -70,6 +78,13 @@ void syncWithTheDisplay()
                 writeMark(folder, "looked-again");
                 syncWithTheDisplay();
             });
+        if (which == Case::blockedTask) {
+            DispatchQueue::main()->async([folder] {
+                writeMark(folder, "blocked");
+                std::this_thread::sleep_for(kBlockedTaskHold);
+            });
+            return kHandlersStatus;
+        }
         DispatchQueue::main()->async([folder, raw] {
             writeMark(folder, "ran-after-loss");
             raw->stop();
@@ -123,20 +138,22 @@ TEST_P(QtEventLoopDisplayLoss, TheHandlerRunsTheMainQueueAndEndsTheProcessWithIt
         << "the child's loop did not run";
     xServer.end();
     writeMark(folder.path().string(), "x-ended");
-    auto status = child.waitForExit(std::chrono::seconds(60));
+    auto status = child.waitForExit(kEndWait);
     ASSERT_TRUE(status) << "the child did not end";
     EXPECT_EQ(*status, kHandlersStatus);  // Qt's own end gives 1
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "handler-ran"));
     if (GetParam() == Case::furtherError) {
         EXPECT_TRUE(std::filesystem::exists(folder.path() / "looked-again"));
     }
-    if (GetParam() != Case::stopAskedBeforeLoss) {
+    if (GetParam() == Case::blockedTask) {
+        EXPECT_TRUE(std::filesystem::exists(folder.path() / "blocked"));
+    } else if (GetParam() != Case::stopAskedBeforeLoss) {
         EXPECT_TRUE(std::filesystem::exists(folder.path() / "ran-after-loss")) << "the main queue did not run after the loss";
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, QtEventLoopDisplayLoss,
-                         ::testing::Values(Case::lossOnly, Case::furtherError, Case::stopAskedBeforeLoss),
+                         ::testing::Values(Case::lossOnly, Case::furtherError, Case::stopAskedBeforeLoss, Case::blockedTask),
                          [](const ::testing::TestParamInfo<Case>& info) {
                              switch (info.param) {
                              case Case::lossOnly:
@@ -145,6 +162,8 @@ INSTANTIATE_TEST_SUITE_P(Ends, QtEventLoopDisplayLoss,
                                  return std::string("WithAFurtherErrorDuringTheEnd");
                              case Case::stopAskedBeforeLoss:
                                  return std::string("AfterTheLoopWasToldToStop");
+                             case Case::blockedTask:
+                                 return std::string("WhileATaskOfTheEndNeverComesBack");
                              }
                              return std::string();
                          });

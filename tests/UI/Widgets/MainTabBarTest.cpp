@@ -308,7 +308,7 @@ TEST_F(MainTabBarFlow, AHelpdeskPageClosesTheMainUserInterfaceOnlyOnceItIsOpen)
 
 namespace {
 
-// What the user does in the main user interface that the Parts' flow answers by closing it.
+// What the user does in the main user interface that the main tab bar's flow answers by closing it.
 enum class ClosingAction { about, discover, helpdeskArticle, helpdeskLinkWithoutArticle, aboutAcknowledgments };
 
 struct TrayHostCase {

@@ -88,6 +88,9 @@ struct Options {
     // Permission texts of folders (cloud path as "/a/b" -> text, e.g. "READ", "READWRITE", "RWD") from the start;
     // setFolderPermission() overrides them.
     std::map<std::string, std::string> folderPermissions;
+    // The workgroup id the sign-in and the account's environment answer for every user (a second fake
+    // cloud may answer the same one as another, or its own).
+    std::string workgroupId = "wg-1";
 };
 
 // One injected fault. Matches requests whose method equals `method` (empty: any), whose decoded path

@@ -829,7 +829,7 @@ void FakeCloud::State::serve(const std::string& path, const httplib::Request& re
                                  {"username", username},
                                  {"deviceId", "fake-device-" + username},
                                  {"domain", "127.0.0.1:" + std::to_string(port)},
-                                 {"workgroupId", "wg-1"},
+                                 {"workgroupId", options.workgroupId},
                                  {"deviceId", "device-" + username}});  // the device the sign-in registered
         return;
     }
@@ -888,8 +888,8 @@ void FakeCloud::State::serve(const std::string& path, const httplib::Request& re
             if (auto found = users.find(user); found != users.end())
                 userId = found->second.second;
         }
-        sendJSON(response, 200, {{"workgroupId", "wg-1"}, {"workgroupName", "Fake workgroup"},
-                                 {"workgroup", {{"workgroupId", "wg-1"}}}, {"session", {{"userId", userId}}}});
+        sendJSON(response, 200, {{"workgroupId", options.workgroupId}, {"workgroupName", "Fake workgroup"},
+                                 {"workgroup", {{"workgroupId", options.workgroupId}}}, {"session", {{"userId", userId}}}});
         return;
     }
 
