@@ -3,7 +3,7 @@
 // recorded stays in the database, to be resumed), the engine's queues run dry, the gateway goes, the
 // locks this client took are released, then the database closes and the loggers flush. At the next start
 // an upload so recorded is dropped only when the cloud is known to hold its version already (its request
-// was sent and its answer lost with the end: HeldUploads); every other is resumed.
+// was sent and its answer lost with the end: HeldUploads); every other is resumed, where its file is now.
 #include "FileSystem/Transfers/DaemonTransfers/DaemonTransfers.h"
 
 #include <sys/stat.h>
@@ -31,6 +31,7 @@
 #include "FileSystem/Transfers/DaemonTransfers/DKUploadGatewayFactory.h"
 #include "FileSystem/Transfers/DaemonTransfers/DaemonTransfersAdapters.h"
 #include "FileSystem/Transfers/DaemonTransfers/HeldUploads.h"
+#include "FileSystem/Transfers/DaemonTransfers/RestoredUploadMoves.h"
 #include "FileSystem/Transfers/DaemonTransfers/UploadHandOffJournal.h"
 #include "FileSystem/Transfers/Locking/FileLocksForwarder.h"
 #include "FileSystem/Transfers/Locking/LockTokenBackendDispatcherMiddleware.h"
@@ -126,11 +127,11 @@ private:
     // be asked, the stored item the last listing or the upload's own answer left. None: the cloud has none.
     std::optional<FileSystemItem> cloudFile(const CloudFolders& folders, const std::string& cloudPath) REQUIRES(m_mutex);
     // Hands the uploads an earlier run left to the engine, with the files handed over or noted and never
-    // prepared. What the cloud is known to hold already (its answer
+    // prepared, at the paths their files have now. What the cloud is known to hold already (its answer
     // was lost with the end: HeldUploads) is dropped; a later version of its path then replaces the
     // cloud's entry. Sent again, a held one would replace the cloud's file with itself, or name a version
     // the cloud no longer has (a conflict the user would be told of). Returns the copies kept aside.
-    std::size_t resumeUploads(const CloudFolders& folders) REQUIRES(m_mutex);
+    std::size_t resumeUploads(const CloudFolders& folders, const RestoredUploadMoves::CurrentPath& currentPath) REQUIRES(m_mutex);
     // Drops a prepared upload the cloud holds, with its version copy.
     void dropPreparedUpload(const upload::PreparedUpload& upload) REQUIRES(m_mutex);
 
@@ -153,6 +154,7 @@ private:
     std::unique_ptr<DKUploadGatewayNotificationHandler> m_notificationHandler GUARDED_BY(m_mutex);
     std::shared_ptr<UploadHandOffJournal> m_handOffs GUARDED_BY(m_mutex);  // null when it could not be opened
     std::function<bool(const std::string& id)> m_preparedRecordExists GUARDED_BY(m_mutex);
+    std::shared_ptr<RestoredUploadMoves> m_restoredMoves;  // in front of the engine's commands
     std::filesystem::path m_cacheFolder;
     std::filesystem::path m_uploadCacheFolder;
     MetadataStorage* m_metadataDb = nullptr;  // outlives the transfers (the mount's storage)
@@ -295,6 +297,8 @@ Status RealDaemonTransfers::assemble(DaemonTransfersConfiguration c)
     } else {
         errors.logger->error("Unable to open the upload hand-off journal", {{"error", journal.error().message}});
     }
+    m_restoredMoves = std::make_shared<RestoredUploadMoves>(logger);
+    options.commandMiddleware.push_back(m_restoredMoves);
     m_cacheFolder = c.cacheFolder;
     m_uploadCacheFolder = c.uploadCacheFolder;
     m_metadataDb = c.metadataDb;
@@ -309,6 +313,12 @@ Status RealDaemonTransfers::assemble(DaemonTransfersConfiguration c)
     upload.options = std::move(options);
     m_gateway = DKUploadGatewayFactory::uploadGateway(std::move(upload));
     (void)m_gateway->commander();  // made once here, before any thread asks for it
+    // What the earlier run left, before the volume is mounted: the moves made until the start follow them.
+    std::set<std::string> restoredIds;
+    if (auto prepared = m_gateway->repositoryGroup()->preparedUploads()->findAll())
+        for (const auto& upload : *prepared)
+            restoredIds.insert(upload.id);
+    m_restoredMoves->track(m_gateway->repositoryGroup()->preparedUploads(), std::move(restoredIds));
     m_uploading = std::make_shared<DaemonFuseUploading>(*m_gateway, m_dataProvider, c.cacheFolder, logger, m_handOffs);
     m_notificationHandler = std::make_unique<DKUploadGatewayNotificationHandler>(*m_gateway, c.downloadedFiles, c.driveUUID);
     return {};
@@ -347,7 +357,10 @@ void RealDaemonTransfers::startUploading()
     MutexLock lock(m_mutex);
     if (!m_gateway || m_shutDown)
         return;
-    const std::size_t kept = resumeUploads(listed);
+    std::size_t kept = 0;
+    m_restoredMoves->restore([&](const RestoredUploadMoves::CurrentPath& currentPath) NO_THREAD_SAFETY_ANALYSIS {
+        kept = resumeUploads(listed, currentPath);
+    });
     // Told as a cancelled upload is.
     if (kept > 0 && m_presentNotification)
         m_presentNotification(
@@ -356,7 +369,7 @@ void RealDaemonTransfers::startUploading()
                             "Changes won\u2019t sync to the Cloud. Find your file on desktop in \u201cOrvane Cancelled Uploads\u201d folder."));
 }
 
-std::size_t RealDaemonTransfers::resumeUploads(const CloudFolders& folders)
+std::size_t RealDaemonTransfers::resumeUploads(const CloudFolders& folders, const RestoredUploadMoves::CurrentPath& currentPath)
 {
     auto repository = m_gateway->repositoryGroup()->preparedUploads();
     auto prepared = repository->findAll();
@@ -375,7 +388,7 @@ std::size_t RealDaemonTransfers::resumeUploads(const CloudFolders& folders)
                             upload::secondsSince1970(upload.attributes.modifiedDate)});
     // Files an earlier run was handed, or released and noted, and whose prepared record was never
     // written: handed over again while their copy is there (the new prepare replaces a note in the
-    // journal). A copy written by an open that was never released is no finished
+    // journal), where the copy is now. A copy written by an open that was never released is no finished
     // file: it never replaces the cloud's version, the user finds it in the cancelled uploads.
     struct HandOff {
         UploadHandOffJournal::Entry entry;
@@ -395,7 +408,7 @@ std::size_t RealDaemonTransfers::resumeUploads(const CloudFolders& folders)
             kept += moved ? 1 : 0;
             continue;
         }
-        const auto& path = entry.cloudPath;
+        const auto path = currentPath(entry.cloudPath);
         auto copy = CachePaths::join(m_cacheFolder, path);
         struct stat status {};
         if (!copy || ::stat(copy->c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
