@@ -2,13 +2,13 @@
 // taking work, the uploader cancels its requests and swallows their callbacks (what the engine last
 // recorded stays in the database, to be resumed), the engine's queues run dry, the gateway goes, the
 // locks this client took are released, then the database closes and the loggers flush. At the next start
-// an upload so recorded whose version the cloud holds already (its answer was lost with the end) is
-// dropped, not sent again.
+// an upload so recorded is dropped only when the cloud is known to hold its version already (its request
+// was sent and its answer lost with the end: HeldUploads); every other is resumed, where its file is now.
 #include "FileSystem/Transfers/DaemonTransfers/DaemonTransfers.h"
 
 #include <sys/stat.h>
 
-#include <cmath>
+#include <algorithm>
 #include <condition_variable>
 #include <map>
 #include <set>
@@ -30,6 +30,8 @@
 #include "FileSystem/Transfers/DaemonTransfers/CancelledUploadsFolder.h"
 #include "FileSystem/Transfers/DaemonTransfers/DKUploadGatewayFactory.h"
 #include "FileSystem/Transfers/DaemonTransfers/DaemonTransfersAdapters.h"
+#include "FileSystem/Transfers/DaemonTransfers/HeldUploads.h"
+#include "FileSystem/Transfers/DaemonTransfers/RestoredUploadMoves.h"
 #include "FileSystem/Transfers/DaemonTransfers/UploadHandOffJournal.h"
 #include "FileSystem/Transfers/Locking/FileLocksForwarder.h"
 #include "FileSystem/Transfers/Locking/LockTokenBackendDispatcherMiddleware.h"
@@ -118,23 +120,20 @@ private:
     // A copy written by an open that never ended: moved to the cancelled uploads, never uploaded. False
     // when it could not be moved (its note is kept for the next start).
     bool keepUnreleasedWrite(const UploadHandOffJournal::Entry& entry, bool& moved);
-    // Whether the cloud holds this version of the file already: the cloud's listing of its folder (or,
-    // when the cloud cannot be asked, the stored item the last listing or the upload's own answer left)
-    // has it as a version other than the one the upload was to replace, of the version's size and
-    // modification time (to the second, the listing's precision).
     // The cloud's files by lower-cased folder, then by lower-cased path, asked at the start; none (or no
     // entry) for a folder the cloud could not be asked about.
     using CloudFolders = std::map<std::string, std::optional<std::map<std::string, FileSystemItem>>>;
-    bool cloudHoldsVersion(const CloudFolders& folders, const std::string& cloudPath,
-                           const std::optional<std::string>& replacedEntryId, std::int64_t size, double modifiedSeconds)
-        REQUIRES(m_mutex);
-    static bool isVersion(const FileSystemItem& item, const std::optional<std::string>& replacedEntryId,
-                          std::int64_t size, double modifiedSeconds);
-    // Drops the prepared uploads an earlier run left whose version the cloud holds already, with the older
-    // versions of their paths: their uploads ended at the service while the daemon stopped before it heard
-    // the answer. Sent again, they would replace the cloud's file with itself, or name a version the
-    // cloud no longer has (a conflict the user would be told of). Before the engine replays its records.
-    void dropUploadsTheCloudHolds(const CloudFolders& folders) REQUIRES(m_mutex);
+    // The cloud's file at a path as the start knows it: its folder's listing, or, when the cloud could not
+    // be asked, the stored item the last listing or the upload's own answer left. None: the cloud has none.
+    std::optional<FileSystemItem> cloudFile(const CloudFolders& folders, const std::string& cloudPath) REQUIRES(m_mutex);
+    // Hands the uploads an earlier run left to the engine, with the files handed over or noted and never
+    // prepared, at the paths their files have now. What the cloud is known to hold already (its answer
+    // was lost with the end: HeldUploads) is dropped; a later version of its path then replaces the
+    // cloud's entry. Sent again, a held one would replace the cloud's file with itself, or name a version
+    // the cloud no longer has (a conflict the user would be told of). Returns the copies kept aside.
+    std::size_t resumeUploads(const CloudFolders& folders, const RestoredUploadMoves::CurrentPath& currentPath) REQUIRES(m_mutex);
+    // Drops a prepared upload the cloud holds, with its version copy.
+    void dropPreparedUpload(const upload::PreparedUpload& upload) REQUIRES(m_mutex);
 
     // Taken by every entry point (none of them runs during shutdown()) and by assemble(). What shutdown()
     // resets is guarded by it; the rest is set by assemble(), before any other thread sees this object,
@@ -159,6 +158,7 @@ private:
     // and how many of its unfinished writes went to the cancelled uploads then (told at the start).
     std::vector<UploadHandOffJournal::Entry> m_leftByEarlierRun GUARDED_BY(m_mutex);
     std::size_t m_keptAtStart GUARDED_BY(m_mutex) = 0;
+    std::shared_ptr<RestoredUploadMoves> m_restoredMoves;  // in front of the engine's commands
     std::filesystem::path m_cacheFolder;
     std::filesystem::path m_uploadCacheFolder;
     MetadataStorage* m_metadataDb = nullptr;  // outlives the transfers (the mount's storage)
@@ -301,6 +301,8 @@ Status RealDaemonTransfers::assemble(DaemonTransfersConfiguration c)
     } else {
         errors.logger->error("Unable to open the upload hand-off journal", {{"error", journal.error().message}});
     }
+    m_restoredMoves = std::make_shared<RestoredUploadMoves>(logger);
+    options.commandMiddleware.push_back(m_restoredMoves);
     m_cacheFolder = c.cacheFolder;
     m_uploadCacheFolder = c.uploadCacheFolder;
     m_metadataDb = c.metadataDb;
@@ -331,6 +333,12 @@ Status RealDaemonTransfers::assemble(DaemonTransfersConfiguration c)
     upload.options = std::move(options);
     m_gateway = DKUploadGatewayFactory::uploadGateway(std::move(upload));
     (void)m_gateway->commander();  // made once here, before any thread asks for it
+    // What the earlier run left, before the volume is mounted: the moves made until the start follow them.
+    std::set<std::string> restoredIds;
+    if (auto prepared = m_gateway->repositoryGroup()->preparedUploads()->findAll())
+        for (const auto& upload : *prepared)
+            restoredIds.insert(upload.id);
+    m_restoredMoves->track(m_gateway->repositoryGroup()->preparedUploads(), std::move(restoredIds));
     m_uploading = std::make_shared<DaemonFuseUploading>(*m_gateway, m_dataProvider, c.cacheFolder, logger, m_handOffs);
     m_notificationHandler = std::make_unique<DKUploadGatewayNotificationHandler>(*m_gateway, c.downloadedFiles, c.driveUUID);
     return {};
@@ -368,32 +376,10 @@ void RealDaemonTransfers::startUploading()
     MutexLock lock(m_mutex);
     if (!m_gateway || m_shutDown)
         return;
-    dropUploadsTheCloudHolds(listed);
-    m_gateway->startUploading();
-    if (!m_handOffs)
-        return;
-    // Files an earlier run was handed, or released and noted, and whose prepared record was never
-    // written: handed over again while their copy is there (the new prepare replaces a note in the
-    // journal). The others the engine resumes. Its writes whose open never ended were kept aside before
-    // the mount.
-    const std::size_t kept = std::exchange(m_keptAtStart, 0);
-    for (const auto& entry : std::exchange(m_leftByEarlierRun, {})) {
-        if (m_preparedRecordExists(entry.id)) {
-            m_handOffs->forget(entry.id);
-            continue;
-        }
-        auto copy = CachePaths::join(m_cacheFolder, entry.cloudPath);
-        struct stat status {};
-        const bool present = copy && ::stat(copy->c_str(), &status) == 0 && S_ISREG(status.st_mode);
-        // A copy the cloud holds already went up before the end: its answer never came.
-        const bool uploaded = present && cloudHoldsVersion(listed, entry.cloudPath, entry.entryId, status.st_size,
-                                                           static_cast<double>(status.st_mtim.tv_sec));
-        m_logger->info("Resuming a file handed to upload before the last end",
-                       {{"path", entry.cloudPath}, {"present", present}, {"inTheCloud", uploaded}});
-        if (present && !uploaded)
-            m_gateway->commander().upload(entry.cloudPath, entry.groupId, entry.entryId);
-        m_handOffs->forget(entry.id);
-    }
+    std::size_t kept = 0;
+    m_restoredMoves->restore([&](const RestoredUploadMoves::CurrentPath& currentPath) NO_THREAD_SAFETY_ANALYSIS {
+        kept = resumeUploads(listed, currentPath);
+    });
     // Told as a cancelled upload is.
     if (kept > 0 && m_presentNotification)
         m_presentNotification(
@@ -402,68 +388,119 @@ void RealDaemonTransfers::startUploading()
                             "Changes won\u2019t sync to the Cloud. Find your file on desktop in \u201cOrvane Cancelled Uploads\u201d folder."));
 }
 
-bool RealDaemonTransfers::isVersion(const FileSystemItem& item, const std::optional<std::string>& replacedEntryId,
-                                    std::int64_t size, double modifiedSeconds)
-{
-    // An item without an entry id never reached the cloud; one with the replaced id is the older version.
-    if (item.type() != FileSystemItemType::file || item.entryID().empty() || (replacedEntryId && *replacedEntryId == item.entryID()))
-        return false;
-    if (!item.size() || static_cast<std::int64_t>(*item.size()) != size || !item.modificationDate())
-        return false;
-    return std::floor(*item.modificationDate()) == std::floor(modifiedSeconds);
-}
-
-bool RealDaemonTransfers::cloudHoldsVersion(const CloudFolders& folders, const std::string& cloudPath,
-                                            const std::optional<std::string>& replacedEntryId, std::int64_t size,
-                                            double modifiedSeconds)
-{
-    auto found = folders.find(upload::lowercasedPath(CloudPath::parent(cloudPath)));
-    if (found != folders.end() && found->second) {
-        auto item = found->second->find(upload::lowercasedPath(Unicode::precomposed(cloudPath)));
-        // None: the cloud does not have the file.
-        return item != found->second->end() && isVersion(item->second, replacedEntryId, size, modifiedSeconds);
-    }
-    if (!m_metadataDb)
-        return false;
-    auto item = m_metadataDb->itemAtPath(cloudPath, MetadataUsageContext::finalizingUpload);
-    return item && isVersion(*item, replacedEntryId, size, modifiedSeconds);
-}
-
-void RealDaemonTransfers::dropUploadsTheCloudHolds(const CloudFolders& folders)
+std::size_t RealDaemonTransfers::resumeUploads(const CloudFolders& folders, const RestoredUploadMoves::CurrentPath& currentPath)
 {
     auto repository = m_gateway->repositoryGroup()->preparedUploads();
     auto prepared = repository->findAll();
     if (!prepared)
-        return;
-    // The newest version of each path the cloud holds, by lower-cased path.
-    std::map<std::string, upload::Date> held;
-    for (const auto& upload : *prepared) {
-        if (!cloudHoldsVersion(folders, upload.cloudPath, upload.entryId, upload.attributes.fileSize,
-                               upload::secondsSince1970(upload.attributes.modifiedDate)))
+        m_logger->error("Unable to read the uploads to resume", {{"error", prepared.error().message}});
+    const auto sends = m_handOffs ? m_handOffs->sends() : std::map<std::string, UploadHandOffJournal::Send>{};
+    // The prepared ones by their time, as the engine replays them, then the files handed over or noted
+    // and never prepared, oldest first.
+    std::vector<upload::PreparedUpload> uploads = prepared ? *prepared : std::vector<upload::PreparedUpload>{};
+    std::stable_sort(uploads.begin(), uploads.end(), [](const upload::PreparedUpload& a, const upload::PreparedUpload& b) {
+        return a.attributes.modifiedDate < b.attributes.modifiedDate;
+    });
+    std::vector<HeldUploads::Version> versions;
+    for (const auto& upload : uploads)
+        versions.push_back({upload.id, upload.cloudPath, upload.entryId, upload.attributes.fileSize,
+                            upload::secondsSince1970(upload.attributes.modifiedDate)});
+    // Files an earlier run was handed, or released and noted, and whose prepared record was never
+    // written: handed over again while their copy is there (the new prepare replaces a note in the
+    // journal), where the copy is now. Its writes whose open never ended were kept aside before the mount.
+    struct HandOff {
+        UploadHandOffJournal::Entry entry;
+        std::string cloudPath;  // where its file is now
+    };
+    std::vector<HandOff> handOffs;
+    const std::size_t kept = std::exchange(m_keptAtStart, 0);
+    for (const auto& entry : std::exchange(m_leftByEarlierRun, {})) {
+        if (m_preparedRecordExists(entry.id)) {
+            m_handOffs->forget(entry.id);
             continue;
-        auto [found, inserted] = held.try_emplace(upload::lowercasedPath(upload.cloudPath), upload.attributes.modifiedDate);
-        if (!inserted && found->second < upload.attributes.modifiedDate)
-            found->second = upload.attributes.modifiedDate;
+        }
+        const auto path = currentPath(entry.cloudPath);
+        auto copy = CachePaths::join(m_cacheFolder, path);
+        struct stat status {};
+        if (!copy || ::stat(copy->c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+            m_logger->info("Resuming a file handed to upload before the last end", {{"path", path}, {"present", false}});
+            m_handOffs->forget(entry.id);
+            continue;
+        }
+        versions.push_back({entry.id, path, entry.entryId, static_cast<std::int64_t>(status.st_size),
+                            static_cast<double>(status.st_mtim.tv_sec) + static_cast<double>(status.st_mtim.tv_nsec) / 1e9});
+        handOffs.push_back({entry, path});
     }
-    for (const auto& upload : *prepared) {
-        auto found = held.find(upload::lowercasedPath(upload.cloudPath));
-        if (found == held.end() || found->second < upload.attributes.modifiedDate)
-            continue;  // a newer version than the cloud's still goes up
-        if (auto removed = repository->remove(upload); !removed) {
-            m_logger->error("Unable to drop an upload the cloud holds already",
-                            {{"path", upload.cloudPath}, {"error", removed.error().message}});
+    const auto decision = HeldUploads::decide(versions, sends, [&](const std::string& cloudPath) NO_THREAD_SAFETY_ANALYSIS {
+        return cloudFile(folders, cloudPath);
+    });
+
+    for (auto upload : uploads) {
+        if (decision.dropped.contains(upload.id)) {
+            dropPreparedUpload(upload);
             continue;
         }
-        m_logger->info("Not resuming an upload the cloud holds already", {{"path", upload.cloudPath}});
-        // Its version copy goes as the engine's own end of an upload removes it: the folder named by the
-        // upload, or the file, inside the engine's folder only.
-        const std::filesystem::path version(upload.versionPath);
-        const auto folder = version.parent_path();
-        const auto target = folder.filename() == upload.id ? folder : version;
-        if (!m_uploadCacheFolder.empty() && CachePaths::isUnder(m_uploadCacheFolder, target)) {
-            std::error_code code;
-            std::filesystem::remove_all(target, code);
+        // The version before it reached the cloud: this one replaces what that one made.
+        if (auto replaced = decision.replacedEntries.find(upload.id); replaced != decision.replacedEntries.end()) {
+            upload.entryId = replaced->second.entryId;
+            upload.groupId = replaced->second.groupId;
+            if (auto saved = repository->save(upload); !saved)
+                m_logger->error("Unable to update an upload to resume", {{"path", upload.cloudPath}, {"error", saved.error().message}});
         }
+    }
+    m_gateway->startUploading();
+    for (const auto& [entry, path] : handOffs) {
+        const bool held = decision.dropped.contains(entry.id);
+        m_logger->info("Resuming a file handed to upload before the last end", {{"path", path}, {"present", true}, {"inTheCloud", held}});
+        if (!held) {
+            auto groupId = entry.groupId;
+            auto entryId = entry.entryId;
+            if (auto replaced = decision.replacedEntries.find(entry.id); replaced != decision.replacedEntries.end())
+                groupId = replaced->second.groupId, entryId = replaced->second.entryId;
+            m_gateway->commander().upload(path, groupId, entryId);
+        }
+        m_handOffs->forget(entry.id);
+    }
+    // The sends of uploads that are no longer to be resumed (the ones resumed now keep theirs).
+    if (m_handOffs)
+        for (const auto& [id, send] : sends)
+            if (decision.dropped.contains(id) || !m_preparedRecordExists(id))
+                m_handOffs->forgetSend(id);
+    return kept;
+}
+
+std::optional<FileSystemItem> RealDaemonTransfers::cloudFile(const CloudFolders& folders, const std::string& cloudPath)
+{
+    auto found = folders.find(upload::lowercasedPath(CloudPath::parent(cloudPath)));
+    if (found != folders.end() && found->second) {
+        auto item = found->second->find(upload::lowercasedPath(Unicode::precomposed(cloudPath)));
+        if (item == found->second->end())
+            return std::nullopt;
+        return item->second;
+    }
+    if (!m_metadataDb)
+        return std::nullopt;
+    auto item = m_metadataDb->itemAtPath(cloudPath, MetadataUsageContext::finalizingUpload);
+    if (!item)
+        return std::nullopt;
+    return *item;
+}
+
+void RealDaemonTransfers::dropPreparedUpload(const upload::PreparedUpload& upload)
+{
+    if (auto removed = m_gateway->repositoryGroup()->preparedUploads()->remove(upload); !removed) {
+        m_logger->error("Unable to drop an upload the cloud holds already", {{"path", upload.cloudPath}, {"error", removed.error().message}});
+        return;
+    }
+    m_logger->info("Not resuming an upload the cloud holds already", {{"path", upload.cloudPath}});
+    // Its version copy goes as the engine's own end of an upload removes it: the folder named by the
+    // upload, or the file, inside the engine's folder only.
+    const std::filesystem::path version(upload.versionPath);
+    const auto folder = version.parent_path();
+    const auto target = folder.filename() == upload.id ? folder : version;
+    if (!m_uploadCacheFolder.empty() && CachePaths::isUnder(m_uploadCacheFolder, target)) {
+        std::error_code code;
+        std::filesystem::remove_all(target, code);
     }
 }
 
@@ -575,13 +612,18 @@ std::vector<FileSystemItem> DaemonTransfers::cloudFilesOfListing(const nlohmann:
         std::string entryId;
         if (auto id = file.find("entry_id"); id != file.end())
             entryId = id->is_string() ? id->get<std::string>() : id->is_number() ? id->dump() : std::string();
-        FileSystemItem item(Unicode::precomposed(file["path"].get<std::string>()), std::nullopt, entryId, "",
-                            FileSystemItemType::file, "");
+        std::optional<std::string> groupId;
+        if (auto group = file.find("group_id"); group != file.end())
+            groupId = group->is_string() ? group->get<std::string>() : group->is_number() ? std::optional(group->dump()) : std::nullopt;
+        FileSystemItem item(Unicode::precomposed(file["path"].get<std::string>()), groupId, entryId, "", FileSystemItemType::file, "");
         if (auto size = file.find("size"); size != file.end() && size->is_number())
             item.setSize(static_cast<std::uint64_t>(std::max<std::int64_t>(size->get<std::int64_t>(), 0)));
         if (auto modified = file.find("last_modified"); modified != file.end() && modified->is_string())
             if (auto date = dateFromRFC1123(modified->get<std::string>()))
                 item.setModificationDate(std::chrono::duration<double>(date->time_since_epoch()).count());
+        // When the service made this version (milliseconds, read as whole seconds as listings are).
+        if (auto uploaded = file.find("uploaded"); uploaded != file.end() && uploaded->is_number())
+            item.setCreationDate(static_cast<double>(uploaded->get<std::int64_t>() / 1000));
         files.push_back(std::move(item));
     }
     return files;

@@ -90,7 +90,8 @@ struct DaemonTransfersConfiguration {
     // networking bridge does); none: the transfers add the lock-token middleware themselves.
     std::function<void(const std::shared_ptr<OVLockingGateway>& gateway)> lockingGatewayCreated;
     std::shared_ptr<locking::FileLockingMetricsAggregator> lockingMetricsAggregator;  // the profiler, when on
-    // The files the cloud lists in a folder now (path, entry id, size, modification date), asked by the
+    // The files the cloud lists in a folder now (path, entry and group id, size, modification date, when
+    // the service made the version), asked by the
     // start for the folders of the uploads an earlier run left, whose answers may have been lost with its
     // end; nothing is stored. None when the cloud cannot be asked. Empty: the start asks nothing.
     std::function<std::optional<std::vector<FileSystemItem>>(const std::string& folder)> cloudFilesInFolder;
@@ -101,8 +102,9 @@ class DaemonTransfers {
 public:
     // Fails when the upload database cannot be opened or migrated; nothing is left running then.
     static Expected<std::unique_ptr<DaemonTransfers>> build(DaemonTransfersConfiguration configuration);
-    // The files of a cloud folder listing's body (its "files"): path (composed), entry id, size and
-    // modification date, as the listing provider reads them. For cloudFilesInFolder.
+    // The files of a cloud folder listing's body (its "files"): path (composed), entry and group id, size,
+    // modification date and creation date ("uploaded"), as the listing provider reads them. For
+    // cloudFilesInFolder.
     static std::vector<FileSystemItem> cloudFilesOfListing(const nlohmann::json& body);
     virtual ~DaemonTransfers() = default;
 

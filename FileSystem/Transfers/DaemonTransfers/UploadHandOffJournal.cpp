@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cmath>
 #include <map>
 #include <utility>
 
@@ -10,6 +11,7 @@
 #include "Common/Unicode/Unicode.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Upload/UploadCommands.h"
+#include "Upload/UploadJson.h"
 
 namespace {
 
@@ -32,6 +34,12 @@ constexpr const char* kMoveFromEarlierSchema =
     "SELECT id, sequence, cloudPath, groupId, entryId FROM handOffs;"
     "DROP TABLE handOffs;"
     "ALTER TABLE handOffsById RENAME TO handOffs";
+
+// The sends of uploads, by upload id (added after the hand-overs: a journal without the table gets it
+// empty, so that its uploads count as never sent).
+constexpr const char* kSendsSchema =
+    "CREATE TABLE IF NOT EXISTS sends (id TEXT NOT NULL PRIMARY KEY, sentAt REAL NOT NULL, fileSize INTEGER NOT NULL, "
+    "modifiedSecond INTEGER NOT NULL) WITHOUT ROWID";
 
 constexpr const char* kRemovalsSchema =
     "CREATE TABLE IF NOT EXISTS removals (sequence INTEGER PRIMARY KEY AUTOINCREMENT, cloudPath TEXT NOT NULL UNIQUE)";
@@ -139,6 +147,8 @@ Expected<std::shared_ptr<UploadHandOffJournal>> UploadHandOffJournal::open(const
         return makeUnexpected(journalError(highest.error()));
     const std::int64_t nextSequence = *highest + 1;
     if (auto created = (*database)->execute(kRemovalsSchema); !created)
+        return makeUnexpected(journalError(created.error()));
+    if (auto created = (*database)->execute(kSendsSchema); !created)
         return makeUnexpected(journalError(created.error()));
     // The log's checkpoint syncs the log and the file, which takes milliseconds: done by the commit that
     // filled the log, it would hold the journal (and every close waiting for its note) that long.
@@ -468,8 +478,63 @@ std::vector<UploadHandOffJournal::Entry> UploadHandOffJournal::pending()
     return rows ? *rows : std::vector<Entry>{};
 }
 
+void UploadHandOffJournal::recordSend(const std::string& id, std::int64_t fileSize, std::int64_t modifiedSecond)
+{
+    const double now = upload::secondsSince1970(std::chrono::system_clock::now());
+    MutexLock lock(m_mutex);
+    auto insert = cachedLocked(m_send, "INSERT OR IGNORE INTO sends (id, sentAt, fileSize, modifiedSecond) VALUES (?, ?, ?, ?)");
+    SQLiteResult<void> done = insert ? (*insert)->bind(std::optional<std::string>(id)) : SQLiteResult<void>(std::unexpected(insert.error()));
+    if (done)
+        done = (*insert)->bind(now);
+    if (done)
+        done = (*insert)->bind(fileSize);
+    if (done)
+        done = (*insert)->bind(modifiedSecond);
+    if (done)
+        done = (*insert)->stepDone();
+    // Without the record the upload counts as never sent: resumed at the next start, not dropped.
+    if (!done && m_logger)
+        m_logger->error("Unable to record the send of an upload", {{"id", id}, {"error", done.error().toError().message}});
+}
+
+void UploadHandOffJournal::forgetSend(const std::string& id)
+{
+    MutexLock lock(m_mutex);
+    auto remove = cachedLocked(m_forgetSend, "DELETE FROM sends WHERE id = ?");
+    SQLiteResult<void> done = remove ? (*remove)->bind(std::optional<std::string>(id)) : SQLiteResult<void>(std::unexpected(remove.error()));
+    if (done)
+        done = (*remove)->stepDone();
+    if (!done && m_logger)
+        m_logger->error("Unable to update the upload hand-off journal", {{"error", done.error().toError().message}});
+}
+
+std::map<std::string, UploadHandOffJournal::Send> UploadHandOffJournal::sends()
+{
+    MutexLock lock(m_mutex);
+    std::map<std::string, Send> sends;
+    auto statement = m_database->prepare("SELECT id, sentAt, fileSize, modifiedSecond FROM sends");
+    if (!statement)
+        return sends;
+    auto rows = (*statement)->rows<std::pair<std::string, Send>>([](sqlite3_stmt* row) {
+        return std::pair{SQLiteStatement::text(row, 0).value_or(""),
+                         Send{sqlite3_column_double(row, 1), sqlite3_column_int64(row, 2), sqlite3_column_int64(row, 3)}};
+    });
+    if (rows)
+        sends.insert(rows->begin(), rows->end());
+    return sends;
+}
+
 Status UploadHandOffJournal::handle(const cqrs::CommandPtr& command, const Next& next)
 {
+    // The request that makes the cloud's file is recorded before it goes: a daemon killed once it went
+    // finds the record at its next start.
+    auto secondOf = [](const upload::FileAttributes& attributes) {
+        return static_cast<std::int64_t>(std::floor(upload::secondsSince1970(attributes.modifiedDate)));
+    };
+    if (auto start = command->as<upload::StartRegularUploadCommand>())
+        recordSend(start->id, start->attributes.fileSize, secondOf(start->attributes));
+    else if (auto chunk = command->as<upload::UploadChunkCommand>(); chunk && chunk->chunk.isLast)
+        recordSend(chunk->uploadId, chunk->attributes.fileSize, secondOf(chunk->attributes));
     if (auto prepare = command->as<upload::PrepareUploadCommand>()) {
         // Recorded before the engine sees it; a file the journal cannot record still goes to the engine.
         Entry entry{prepare->id, prepare->cloudPath, prepare->groupId, prepare->entryId};
@@ -485,6 +550,8 @@ Status UploadHandOffJournal::handle(const cqrs::CommandPtr& command, const Next&
         // could not record puts it back as it was.
         auto entry = take(finished->id);
         auto handled = next(command);
+        if (handled)
+            forgetSend(finished->id);
         if (!handled && entry) {
             MutexLock lock(m_mutex);
             if (auto restored = insertLocked(*entry); !restored && m_logger)
@@ -503,8 +570,10 @@ Status UploadHandOffJournal::handle(const cqrs::CommandPtr& command, const Next&
     else if (auto settled = command->as<upload::ReportUploadReadyCommand>())
         ready = settled->id;
     auto handled = next(command);
-    if (ended && handled)
+    if (ended && handled) {
         forget(*ended);
+        forgetSend(*ended);
+    }
     // A record still missing keeps the entry; the next start tells.
     if (ready && handled && m_preparedRecordExists && m_preparedRecordExists(*ready))
         forget(*ready);

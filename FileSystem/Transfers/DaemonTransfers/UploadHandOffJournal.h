@@ -26,6 +26,11 @@
 // A rename of a file (or of a folder above it) moves its entries: the note of a file renamed while open
 // names the file where the next start finds its copy.
 //
+// It also records, for each upload, when its request that makes the cloud's file was first sent (the
+// whole file, or the last chunk), before it goes: at the next start an upload whose answer was lost with
+// the end is dropped only when the cloud's file came after that send (Send), never on a likeness of size
+// and time alone. A journal of an earlier version has no such records: its uploads count as never sent.
+//
 // Beside the hand-overs it keeps the cloud files removed while still open, whose delete is sent at their
 // last release: a daemon that ends before sends it at its next start.
 //
@@ -39,6 +44,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -70,6 +76,15 @@ public:
         bool operator==(const Entry&) const = default;
     };
 
+    // The first request of an upload that makes the cloud's file: when it was sent (seconds since 1970,
+    // read before it left) and the size and modification time (whole seconds) it named.
+    struct Send {
+        double sentAt = 0;
+        std::int64_t fileSize = 0;
+        std::int64_t modifiedSecond = 0;
+        bool operator==(const Send&) const = default;
+    };
+
     // Whether the engine holds the prepared record of an upload id.
     using PreparedRecordExists = std::function<bool(const std::string& id)>;
 
@@ -91,6 +106,9 @@ public:
     // The open of a written file was released and the file handed over: it is to be uploaded at the next
     // start unless a prepare of the path comes first. Replaces the path's note of an unreleased write.
     Status noteReleasedFile(const std::string& cloudPath, const std::optional<std::string>& entryId);
+    // The sends recorded, by upload id; forgetSend drops one (its upload ended or was dropped).
+    std::map<std::string, Send> sends();
+    void forgetSend(const std::string& id);
     // A file or folder moved from `from` to `to`: the entries of the path (a folder: of everything below
     // it, letter case ignored) take the new path, in one transaction, so that a start after a kill hands
     // the file over where it is now.
@@ -113,6 +131,8 @@ private:
                          std::shared_ptr<Logger> logger, PreparedRecordExists preparedRecordExists, std::int64_t nextSequence);
     // Records the entry of a prepare command; the note of a written file at its path goes in the same step.
     Status record(const Entry& entry);
+    // Records the first send of an upload; a send recorded before for the id stays.
+    void recordSend(const std::string& id, std::int64_t fileSize, std::int64_t modifiedSecond);
     // Removes the entry and answers it (none when there was none), in one statement.
     std::optional<Entry> take(const std::string& id);
     // The statement in `slot`, prepared on first use and reset for reuse after. Every upload passes these
@@ -151,6 +171,8 @@ private:
     std::unique_ptr<SQLiteStatement> m_delete GUARDED_BY(m_mutex);
     std::unique_ptr<SQLiteStatement> m_take GUARDED_BY(m_mutex);
     std::unique_ptr<SQLiteStatement> m_release GUARDED_BY(m_mutex);
+    std::unique_ptr<SQLiteStatement> m_send GUARDED_BY(m_mutex);
+    std::unique_ptr<SQLiteStatement> m_forgetSend GUARDED_BY(m_mutex);
     Mutex m_notesMutex;
     std::condition_variable_any m_notesCommitted;                  // signalled when a commit of notes ended
     QueuedNotes m_queuedNotes GUARDED_BY(m_notesMutex);            // notes waiting for the next commit

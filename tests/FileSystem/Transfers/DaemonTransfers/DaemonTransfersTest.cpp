@@ -350,6 +350,48 @@ TEST_F(DaemonTransfersTest, AnUploadTheCloudHeldAtTheStopIsNotResumedAtTheNextSt
     }
 }
 
+// Two saves of one size in one second, the second made while the first's answer is held (so both
+// replace the same entry), then a stop: at the next start the first is known to be in the cloud (its
+// request was sent before the cloud made its file), the second was never sent and goes up over the
+// cloud's new entry. The cloud ends with the second save, not with the first.
+TEST_F(DaemonTransfersTest, ASecondSaveOfOneSizeInOneSecondQueuedBehindAStoredFirstReachesTheCloudAfterAStop)
+{
+    build();
+    ASSERT_FALSE(HasFatalFailure());
+    m_transfers->startUploading();
+    const auto original = cloudDocs().at("a.txt");
+    const std::string firstSave = "first save, 1";
+    const std::string secondSave = "second save 2";
+    ASSERT_EQ(firstSave.size(), secondSave.size());
+    m_cloud->addFault({.method = "POST", .path = "/api/v1/fs-content/Docs/a.txt", .times = 1, .holdAnswer = true});
+    handOver("/Docs/a.txt", firstSave, original);
+    ASSERT_TRUE(m_cloud->waitForHeldRequests(1, kWait));
+    const auto local = m_dir / "Cache/Docs/a.txt";
+    const auto firstTime = std::filesystem::last_write_time(local);
+    upload::test::writeFile(local, secondSave);
+    std::filesystem::last_write_time(local, firstTime);  // the same second
+    m_transfers->uploading()->uploadFileAtPath("/Docs/a.txt", local, original);
+    // Prepared and queued behind the first.
+    auto preparedOfPath = [&] {
+        auto prepared = m_transfers->uploadGateway()->repositoryGroup()->preparedUploads()->findAll();
+        return prepared ? std::count_if(prepared->begin(), prepared->end(), [](const auto& u) { return u.cloudPath == "/Docs/a.txt"; }) : 0;
+    };
+    ASSERT_TRUE(waitFor([&] { return preparedOfPath() == 2; }, kWait));
+    m_transfers->shutdown();
+    m_transfers.reset();
+    m_cloud->releaseHeldRequests();
+    ASSERT_EQ(readWhole(m_dir / "root/Docs/a.txt"), firstSave);
+
+    build();
+    ASSERT_FALSE(HasFatalFailure());
+    m_transfers->startUploading();
+    ASSERT_TRUE(m_finished.waitFor("finished /Docs/a.txt", 1, kWait)) << logsText();
+    EXPECT_EQ(readWhole(m_dir / "root/Docs/a.txt"), secondSave);
+    EXPECT_EQ(entryIdFinished("/Docs/a.txt"), cloudDocs().at("a.txt"));
+    // The first save was not sent again; the second once.
+    EXPECT_EQ(requestsTo("/api/v1/fs-content/Docs/a.txt").size(), 2u);
+}
+
 TEST_F(DaemonTransfersTest, ALockTakenByTheFileSystemReachesTheCloudAndRidesOnUploadsWithoutBeingLogged)
 {
     build();

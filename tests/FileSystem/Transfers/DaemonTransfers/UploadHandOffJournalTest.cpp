@@ -23,6 +23,7 @@
 #include "Common/Database/SQLiteDatabase.h"
 #include "FileSystem/Transfers/DaemonTransfers/UploadHandOffJournal.h"
 #include "Upload/UploadCommands.h"
+#include "Upload/UploadJson.h"
 #include "tests/support/ChildProcesses.h"
 
 namespace {
@@ -542,4 +543,80 @@ TEST_F(UploadHandOffJournalTest, EntriesFollowARenameOfTheirFileOrFolder)
     ASSERT_TRUE(perform(prepare("U-2", "/Docs/renamed.txt", "E-1")));
     for (const auto& entry : m_journal->pending())
         EXPECT_NE(entry.id, UploadHandOffJournal::writtenFileId("/Docs/renamed.txt"));
+}
+
+// The request that makes an upload's cloud file (the whole file, or the last chunk) is recorded before it
+// goes, once (a retry keeps the first send), across a reopen, until the upload ends or its version is
+// dropped. A journal of the version before these records opens with none: its uploads count as never sent.
+TEST_F(UploadHandOffJournalTest, AnUploadsSendIsRecordedBeforeItGoesAndLastsUntilItsEnd)
+{
+    using Send = UploadHandOffJournal::Send;
+    const auto modified = std::chrono::system_clock::time_point(std::chrono::milliseconds(1'767'000'000'700));
+    upload::FileAttributes attributes;
+    attributes.modifiedDate = modified, attributes.fileSize = 12;
+    auto regular = [&](std::int64_t attempt) {
+        upload::StartRegularUploadCommand c;
+        c.id = "U-1", c.cloudPath = "/Docs/a.txt", c.attributes = attributes, c.attempt = attempt;
+        return upload::command(std::move(c));
+    };
+    auto chunk = [&](std::int64_t number, bool last) {
+        upload::UploadChunkCommand c;
+        c.uploadId = "U-2", c.cloudPath = "/Docs/big.bin", c.attributes = attributes;
+        c.chunk.number = number, c.chunk.isLast = last;
+        return upload::command(std::move(c));
+    };
+    // What the journal holds of a send when the engine (the request) sees the command.
+    auto sendSeenByEngine = [&](const cqrs::CommandPtr& command, const std::string& id) {
+        std::optional<Send> seen;
+        EXPECT_TRUE(m_journal->handle(command, [&](const cqrs::CommandPtr&) -> Status {
+            auto sends = m_journal->sends();
+            if (auto found = sends.find(id); found != sends.end())
+                seen = found->second;
+            return {};
+        }));
+        return seen;
+    };
+    const double before = upload::secondsSince1970(std::chrono::system_clock::now());
+    auto first = sendSeenByEngine(regular(1), "U-1");
+    const double after = upload::secondsSince1970(std::chrono::system_clock::now());
+    ASSERT_TRUE(first) << "the send is recorded only after the request went";
+    EXPECT_GE(first->sentAt, before);
+    EXPECT_LE(first->sentAt, after);
+    EXPECT_EQ(first->fileSize, 12);
+    EXPECT_EQ(first->modifiedSecond, 1'767'000'000);
+    EXPECT_EQ(sendSeenByEngine(regular(2), "U-1"), first) << "a retry keeps the first send";
+    EXPECT_FALSE(sendSeenByEngine(chunk(1, false), "U-2")) << "a chunk before the last makes no cloud file";
+    EXPECT_TRUE(sendSeenByEngine(chunk(2, true), "U-2"));
+    reopen();
+    ASSERT_FALSE(HasFatalFailure());
+    auto sends = m_journal->sends();
+    ASSERT_EQ(sends.size(), 2u);
+    EXPECT_EQ(sends.at("U-1"), *first);
+
+    ASSERT_TRUE(perform(finished("U-1", "/Docs/a.txt")));
+    upload::RemoveUploadVersionCommand dropped;
+    dropped.id = "U-2", dropped.versionPath = "/versions/U-2/big.bin";
+    ASSERT_TRUE(perform(upload::command(std::move(dropped))));
+    reopen();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(m_journal->sends().empty());
+
+    // A journal file of the version before: hand-overs and removals, no sends.
+    m_journal.reset();
+    std::filesystem::remove_all(m_dir);
+    std::filesystem::create_directories(m_dir);
+    {
+        auto database = SQLiteDatabase::open((m_dir / UploadHandOffJournal::kFileName).string(), SQLiteDatabase::kMetadataFlags);
+        ASSERT_TRUE(database);
+        ASSERT_TRUE((*database)->execute(
+            "CREATE TABLE handOffs (id TEXT NOT NULL PRIMARY KEY, sequence INTEGER NOT NULL, cloudPath TEXT NOT NULL, "
+            "groupId TEXT, entryId TEXT) WITHOUT ROWID;"
+            "CREATE TABLE removals (sequence INTEGER PRIMARY KEY AUTOINCREMENT, cloudPath TEXT NOT NULL UNIQUE);"
+            "INSERT INTO handOffs (id, sequence, cloudPath) VALUES ('U-0', 1, '/Docs/kept.txt')"));
+    }
+    reopen();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(m_journal->sends().empty());
+    EXPECT_EQ(m_journal->pending(), (std::vector<Entry>{{"U-0", "/Docs/kept.txt", std::nullopt, std::nullopt}}));
+    EXPECT_TRUE(sendSeenByEngine(regular(1), "U-1")) << "the earlier file takes sends once opened";
 }
