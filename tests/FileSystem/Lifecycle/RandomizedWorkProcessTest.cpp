@@ -1,7 +1,7 @@
 // Randomized everyday work on the real drive: workers (RandomizedWorker.h) write, save, rename and remove
 // through the daemon's mount over the fake cloud while faults come at random moments (a kill -9 of the
 // daemon and a new start, a stop and a start, the cloud stalled, its answers held and let go out of order
-// or sent late). Once the drive is idle by its own records (no upload hand-off, no removal pending, no
+// or sent late, the daemon's data folder full for a moment). Once the drive is idle by its own records (no upload hand-off, no removal pending, no
 // change sent for a while), what the mount and the cloud's folder hold is compared with the model of what
 // the drive acknowledged (RandomizedWorkModel.h), and again after a stop and a start. The drive promises no
 // crash window: every close, unlink, rmdir and rename that answered success holds after a kill -9, however
@@ -28,6 +28,7 @@
 #include "tests/FileSystem/Lifecycle/DaemonProcessFixture.h"
 #include "tests/FileSystem/Lifecycle/RandomizedWorker.h"
 #include "tests/FileSystem/Lifecycle/RandomizedWorkModel.h"
+#include "tests/support/SmallDisk.h"
 
 namespace {
 
@@ -40,7 +41,8 @@ enum FaultBits : unsigned {
     kStops = 2,        // SIGTERM (the log-out's end), then a start
     kStalls = 4,       // every request held for some seconds
     kOutOfOrder = 8,   // file-system requests held a moment, then let go in a shuffled order
-    kLateAnswers = 16  // file-system requests carried out at once and answered late
+    kLateAnswers = 16, // file-system requests carried out at once and answered late
+    kFullDisk = 32     // the daemon's data folder (databases, cache copies, uploads) full for some seconds
 };
 
 struct RandomCase {
@@ -59,6 +61,8 @@ constexpr auto kSettleBound = 30s;      // then for the cloud and the mount to a
 constexpr auto kDefaultWork = 30s;
 constexpr int kDefaultWorkers = 4;
 constexpr const char* kPendingDeletesFile = "PendingDeletes.db";
+// The data folder's disk in the cases that fill it: room for the run's cache copies and uploads.
+constexpr std::uint64_t kDataDiskBytes = 256ull * 1024 * 1024;
 
 std::optional<long> environmentNumber(const char* name)
 {
@@ -79,6 +83,24 @@ struct Seen {
 
 class RandomizedWorkProcessTest : public DaemonProcessFixture, public ::testing::WithParamInterface<RandomCase> {
 protected:
+    void SetUp() override
+    {
+        DaemonProcessFixture::SetUp();
+        if (HasFatalFailure() || !(GetParam().faults & kFullDisk))
+            return;
+        // On a disk of its own, where every file takes blocks as on the user's disk.
+        m_disk = SmallDisk::mountOn(m_base / "data", kDataDiskBytes, SmallDisk::Kind::blocks);
+        if (!m_disk)
+            GTEST_SKIP() << "needs a loop mount (root)";
+    }
+    void TearDown() override
+    {
+        stopChild();
+        (void)StaleMountRepair::repair(mountPath());
+        m_disk.reset();
+        DaemonProcessFixture::TearDown();
+    }
+
     // Rows of the removals the cloud has not confirmed yet; none while the file or its table is missing.
     size_t pendingDeletes() const
     {
@@ -367,7 +389,7 @@ protected:
         std::mt19937_64 random(seed ^ 0x9e3779b97f4a7c15ull);
         auto between = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
         std::vector<unsigned> kinds;
-        for (unsigned bit : {kKills, kStops, kStalls, kOutOfOrder, kLateAnswers})
+        for (unsigned bit : {kKills, kStops, kStalls, kOutOfOrder, kLateAnswers, kFullDisk})
             if (faults & bit)
                 kinds.push_back(bit);
         if (kinds.empty()) {
@@ -416,6 +438,14 @@ protected:
                 for (const auto& request : released)
                     order += " " + request.method + " " + request.path + ";";
                 note("the cloud let its held requests go in this order:" + order);
+            } else if (kind == kFullDisk) {
+                const auto length = std::chrono::milliseconds(between(2000, 6000));
+                note("the data folder's disk is full for " + std::to_string(length.count()) + " ms");
+                if (!m_disk->fill())
+                    note("the disk could not be filled");
+                (void)sleepUnlessStopping(length);
+                m_disk->free();
+                note("the data folder's disk has room again");
             } else {
                 const auto late = std::chrono::milliseconds(between(300, 2500));
                 const auto length = std::chrono::milliseconds(between(3000, 9000));
@@ -536,6 +566,7 @@ protected:
     }
 
     std::unique_ptr<WorkShared> m_shared;
+    std::unique_ptr<SmallDisk> m_disk;  // the data folder's, in the cases that fill it
     bool m_cloudFaulted = false;  // a fault of the cloud is on (the faults' thread only)
 };
 
@@ -563,6 +594,7 @@ const RandomCase kCases[] = {
     {"KillNine", 2, kKills},
     {"StallingCloud", 3, kStalls | kOutOfOrder | kLateAnswers},
     {"Mixed", 4, kKills | kStops | kStalls | kOutOfOrder | kLateAnswers},
+    {"FullDisk", 5, kFullDisk | kKills},
 };
 INSTANTIATE_TEST_SUITE_P(RandomizedWork, RandomizedWorkProcessTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });

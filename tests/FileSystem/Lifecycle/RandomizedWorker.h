@@ -53,8 +53,12 @@ inline const std::map<std::string, std::set<int>>& manPageErrors()
     return errors;
 }
 
-// Names the drive treats as temporary: kept on this computer, never uploaded.
-inline bool isTemporaryName(const std::string& name) { return name.ends_with(".tmp"); }
+// The names of the workers' saves that the drive treats as temporary: kept on this computer, never uploaded
+// ("name.tmp", "name.part"; "name.swp" is an ordinary name).
+inline bool isTemporaryName(const std::string& name)
+{
+    return name.find(".tmp") != std::string::npos || name.ends_with(".part");
+}
 // Office documents: the drive uploads one only when it starts with a document header.
 inline bool isOfficeName(const std::string& name)
 {
