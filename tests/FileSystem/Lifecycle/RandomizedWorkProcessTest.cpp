@@ -403,6 +403,13 @@ protected:
             const bool killMidway = (faults & kKills) && kind != kKills && kind != kStops && between(0, 2) == 0;
             bool running = true;
             if (kind == kKills) {
+                // Half of the kills come within a second after a removal answered: the drive promises no
+                // window for those either.
+                if (between(0, 1) == 0) {
+                    const auto removals = m_shared->removals.load();
+                    (void)waitFor([&] { return m_shared->removals != removals || m_shared->stopping; }, 8s, 10ms);
+                    (void)sleepUnlessStopping(std::chrono::milliseconds(between(0, 1000)));
+                }
                 running = killAndStart();
             } else if (kind == kStops) {
                 running = stopAndStart();

@@ -125,6 +125,7 @@ struct WorkShared {
     std::atomic<int> kills{0};         // counted before each kill -9
     std::atomic<bool> daemonDown{false};
     std::atomic<bool> stopping{false};
+    std::atomic<std::uint64_t> removals{0};  // acknowledged unlinks so far (a kill may follow one closely)
     std::mutex findingsMutex;
     std::vector<std::pair<std::size_t, std::string>> findings;  // guarded by findingsMutex: log entry, what
 
@@ -315,6 +316,7 @@ private:
                             [&] { return ::unlink(onMount(path).c_str()) == 0 ? Outcome{} : failed("unlink"); });
         if (outcome.error == 0) {
             m_shared.model.remove(path);
+            ++m_shared.removals;
             return true;
         }
         if (outcome.error == ENOENT && known)
