@@ -59,6 +59,7 @@ constexpr auto kQuiet = 2 * kReadinessDelay + 1s;  // no change sent this long: 
 constexpr auto kIdleBound = 60s;        // for the drive to be idle after the work (a loaded machine)
 constexpr auto kSettleBound = 30s;      // then for the cloud and the mount to agree with the model
 constexpr auto kDefaultWork = 30s;
+constexpr auto kDaemonBound = 120s;     // for a start or a stop of the daemon on a loaded machine
 constexpr int kDefaultWorkers = 4;
 constexpr const char* kPendingDeletesFile = "PendingDeletes.db";
 // The data folder's disk in the cases that fill it: room for the run's cache copies and uploads.
@@ -325,14 +326,34 @@ protected:
 
     void note(const std::string& text) { m_shared->log.note("faults", text); }
 
-    // Starts the daemon again and waits for its mount; false when it does not come.
+    // Starts the daemon and waits for its mount (the fixture's own wait is too short for a machine busy at
+    // several times its processors); false when it does not come.
+    bool startDaemon()
+    {
+        const auto mountedBefore = mountedCount(m_application->calls());
+        startChild(arguments());
+        if (HasFatalFailure())
+            return false;
+        return m_application->waitFor([&](const std::vector<FakeApplicationIPC::Call>& calls) { return mountedCount(calls) > mountedBefore; },
+                                      kDaemonBound) &&
+               isMounted();
+    }
+    // Again after a kill or a stop: what never reaches the cloud is unsettled (no promise covers it).
     bool startAgain()
     {
-        startAndWaitForMount();
-        if (HasFatalFailure() || !isMounted())
+        if (!startDaemon())
             return false;
         m_shared->model.unsettleLocalOnlyFiles();
         return true;
+    }
+    // SIGTERM, as the system ends the daemon at a log-out; false when it did not end cleanly in time.
+    bool stopDaemon()
+    {
+        signalChild(SIGTERM);
+        if (waitForExit(kDaemonBound) == 0)
+            return true;
+        stopChild();
+        return false;
     }
 
     bool killAndStart()
@@ -364,7 +385,8 @@ protected:
         (void)m_shared->gate.close(kWait * 4);
         note("SIGTERM of the daemon (a log-out), then a start");
         m_shared->daemonDown = true;
-        endDaemon();
+        if (!stopDaemon())
+            m_shared->addFinding(m_shared->log.begin("faults", "SIGTERM", {}), "the daemon did not end cleanly");
         const bool started = startAgain();
         m_shared->daemonDown = false;
         note(started ? "mounted again" : "the drive did not mount again");
@@ -530,7 +552,8 @@ protected:
             // A drive that did not settle is reported already: the stop and the start are left out.
             if (idle) {
                 m_shared->log.note("check", "a stop and a start of the drive");
-                endDaemon();
+                if (!stopDaemon())
+                    report += "  the daemon did not end cleanly at SIGTERM\n";
                 if (!startAgain()) {
                     report += "  the drive did not mount again for the last check\n";
                 } else {
@@ -584,8 +607,7 @@ TEST_P(RandomizedWorkProcessTest, EveryAcknowledgedCallHoldsInTheCloudAndTheMoun
     const auto seeds = environmentNumber("RANDOM_WORK_SEEDS").value_or(1);
     const int workers = static_cast<int>(environmentNumber("RANDOM_WORK_WORKERS").value_or(kDefaultWorkers));
     const auto work = std::chrono::seconds(environmentNumber("RANDOM_WORK_SECONDS").value_or(kDefaultWork.count()));
-    startAndWaitForMount();
-    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(startDaemon()) << lastLines(allLogs(), 40);
     for (long index = 0; index < seeds; ++index) {
         const auto seed = firstSeed + static_cast<std::uint64_t>(index);
         std::cout << "[ random   ] " << test.name << ": SEED=" << seed << ", " << workers << " workers, " << work.count() << " s" << std::endl;
@@ -593,7 +615,7 @@ TEST_P(RandomizedWorkProcessTest, EveryAcknowledgedCallHoldsInTheCloudAndTheMoun
         ASSERT_TRUE(report.empty()) << report << "Run it again: SEED=" << seed << " RANDOM_WORK_WORKERS=" << workers
                                     << " RANDOM_WORK_SECONDS=" << work.count() << " ctest -R 'RandomizedWork.*" << test.name << "'";
     }
-    endDaemon();
+    EXPECT_TRUE(stopDaemon()) << lastLines(allLogs(), 40);
 }
 
 const RandomCase kCases[] = {

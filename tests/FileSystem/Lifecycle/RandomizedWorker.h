@@ -141,7 +141,8 @@ class RandomizedWorker {
 public:
     RandomizedWorker(WorkShared& shared, int index, std::uint64_t seed)
         : m_shared(shared), m_actor("w" + std::to_string(index)), m_own(shared.root + "/w" + std::to_string(index)),
-          m_sharedFolder(shared.root + "/shared"), m_random(seed * 1000003 + static_cast<std::uint64_t>(index))
+          m_sharedFolder(shared.root + "/shared"), m_ownRandom(seed * 1000003 + static_cast<std::uint64_t>(index)),
+          m_sharedRandom(seed * 1000003 + static_cast<std::uint64_t>(index) + 500)
     {
     }
 
@@ -159,8 +160,8 @@ private:
         std::string step;  // the call that failed
     };
 
-    int uniform(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_random); }
-    bool chance(double probability) { return std::uniform_real_distribution<double>(0, 1)(m_random) < probability; }
+    int uniform(int low, int high) { return std::uniform_int_distribution<int>(low, high)(*m_random); }
+    bool chance(double probability) { return std::uniform_real_distribution<double>(0, 1)(*m_random) < probability; }
     template <typename T>
     const T& pick(const std::vector<T>& items) { return items[static_cast<size_t>(uniform(0, static_cast<int>(items.size()) - 1))]; }
     void pause(int lowMs, int highMs)
@@ -187,7 +188,7 @@ private:
     std::string contents(const std::string& path, size_t size, bool refused = false)
     {
         std::string bytes(size, '\0');
-        std::mt19937_64 fill(m_random());
+        std::mt19937_64 fill((*m_random)());
         for (size_t index = 0; index < size; index += 8) {
             auto word = fill();
             std::memcpy(bytes.data() + index, &word, std::min<size_t>(8, size - index));
@@ -409,7 +410,10 @@ private:
     // One action of a program, chosen at random, in one place.
     void step()
     {
+        m_random = &m_ownRandom;
         const bool inShared = chance(0.25);
+        if (inShared)
+            m_random = &m_sharedRandom;
         std::unique_lock<std::mutex> sharedLock;
         if (inShared)
             sharedLock = std::unique_lock(m_shared.sharedFolder);
@@ -456,6 +460,7 @@ private:
             readBack(pick(files));
         if (sharedLock)
             sharedLock.unlock();
+        m_random = &m_ownRandom;
         thinkTime();
     }
 
@@ -530,6 +535,7 @@ private:
     {
         if (!sharedLock)
             sharedLock = std::unique_lock(m_shared.sharedFolder);
+        m_random = &m_sharedRandom;  // what it meets there depends on the others' timing
         const auto destination = pick(foldersIn(inShared ? m_own : m_sharedFolder));
         if (auto target = freeName(destination, extensionOf(path)))
             renameCall(path, *target);
@@ -537,7 +543,7 @@ private:
     // Removals in quick succession, as a program cleaning up does.
     void removeBurst(std::vector<std::string> files)
     {
-        std::shuffle(files.begin(), files.end(), m_random);
+        std::shuffle(files.begin(), files.end(), *m_random);
         files.resize(std::min<size_t>(files.size(), static_cast<size_t>(uniform(2, 6))));
         for (const auto& file : files) {
             unlinkCall(file);
@@ -687,7 +693,11 @@ private:
     const std::string m_actor;
     const std::string m_own;
     const std::string m_sharedFolder;
-    std::mt19937_64 m_random;
+    // The steps in the worker's own folder draw from their own numbers, those in the shared folder (whose
+    // state depends on the other workers' timing) from others: a seed's own-folder calls stay the same.
+    std::mt19937_64 m_ownRandom;
+    std::mt19937_64 m_sharedRandom;
+    std::mt19937_64* m_random = &m_ownRandom;  // the current step's
     std::size_t m_lastEntry = 0;
 };
 
