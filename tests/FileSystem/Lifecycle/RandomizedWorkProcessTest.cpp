@@ -1,9 +1,10 @@
 // Randomized everyday work on the real drive: workers (RandomizedWorker.h) write, save, rename and remove
 // through the daemon's mount over the fake cloud while faults come at random moments (a kill -9 of the
 // daemon and a new start, a stop and a start, the cloud stalled, its answers held and let go out of order
-// or sent late, the daemon's data folder full for a moment). Once the drive is idle by its own records (no upload hand-off, no removal pending, no
-// change sent for a while), what the mount and the cloud's folder hold is compared with the model of what
-// the drive acknowledged (RandomizedWorkModel.h), and again after a stop and a start. The drive promises no
+// or sent late, the daemon's data folder full for a moment). Once the drive is idle by its own records (no
+// upload hand-off, no removal pending, no change sent for a while), what the mount and the cloud's folder
+// hold is compared with the model of what the drive acknowledged (RandomizedWorkModel.h), and again after
+// a stop and a start. The drive promises no
 // crash window: every close, unlink, rmdir and rename that answered success holds after a kill -9, however
 // short before it. A failure prints the seed, what was wrong, the calls and faults that touched the wrong
 // names, and where the whole sequence was written; SEED=<n> runs that seed again (the same calls as long
@@ -73,7 +74,13 @@ std::optional<long> environmentNumber(const char* name)
     return std::strtol(value, nullptr, 10);
 }
 
-std::string errorName(int error) { return error == 0 ? std::string("0") : std::string(strerrordesc_np(error) ? strerrordesc_np(error) : "?") + " (" + std::to_string(error) + ")"; }
+std::string errorName(int error)
+{
+    if (error == 0)
+        return "0";
+    const char* text = strerrordesc_np(error);
+    return std::string(text ? text : "?") + " (" + std::to_string(error) + ")";
+}
 
 // What the mount or the cloud's folder shows at one path.
 struct Seen {
@@ -251,12 +258,15 @@ protected:
             if (cloud.contains(path))
                 wrong[path] += "the cloud holds it after its acknowledged removal or rename; ";
         }
-        for (const auto& [where, seen] : {std::pair<const char*, const std::map<std::string, Seen>*>{"the mount", &mount}, {"the cloud", &cloud}})
+        using Side = std::pair<const char*, const std::map<std::string, Seen>*>;
+        for (const auto& [where, seen] : {Side{"the mount", &mount}, Side{"the cloud", &cloud}})
             for (const auto& [path, item] : *seen) {
+                const bool known = model.nodes.contains(path) || model.gone.contains(path);
                 if (item.error != 0 && !model.nodes.contains(path))
                     wrong[path] += std::string(where) + " lists it but answers " + errorName(item.error) + "; ";
-                else if (!model.nodes.contains(path) && !model.gone.contains(path) && !WorkModel::isUnsettledIn(model, path))
-                    wrong[path] += std::string(where) + " holds it (" + (item.kind == Node::Kind::folder ? std::string("a folder") : versionOf(item.bytes)) +
+                else if (!known && !WorkModel::isUnsettledIn(model, path))
+                    wrong[path] += std::string(where) + " holds it (" +
+                                   (item.kind == Node::Kind::folder ? std::string("a folder") : versionOf(item.bytes)) +
                                    "), which no acknowledged call left; ";
             }
         return wrong;
