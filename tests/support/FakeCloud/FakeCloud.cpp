@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <random>
 #include <thread>
 
 #include <fcntl.h>
@@ -174,12 +175,13 @@ bool FakeCloud::State::holdUntilReleased(RecordedRequest request, std::chrono::m
     auto releasesBefore = releases;
     heldRequests.emplace(number, std::move(request));
     changed.notify_all();
-    auto released = [&] { return stopping || releases != releasesBefore; };
+    auto released = [&] { return stopping || releases != releasesBefore || releasedHolds.contains(number); };
     if (limit.count() > 0)
         changed.wait_for(lock, limit, released);
     else
         changed.wait(lock, released);
     heldRequests.erase(number);
+    releasedHolds.erase(number);
     return !stopping;
 }
 
@@ -388,6 +390,39 @@ void FakeCloud::releaseHeldRequests()
         ++m_state->releases;
     }
     m_state->changed.notify_all();
+}
+
+std::vector<RecordedRequest> FakeCloud::releaseHeldRequestsOutOfOrder(std::uint64_t seed, std::chrono::milliseconds gap)
+{
+    std::vector<std::uint64_t> numbers;
+    {
+        std::lock_guard lock(m_state->mutex);
+        for (const auto& [number, request] : m_state->heldRequests)
+            numbers.push_back(number);
+    }
+    std::mt19937_64 random(seed);
+    std::shuffle(numbers.begin(), numbers.end(), random);
+    std::vector<RecordedRequest> released;
+    for (size_t index = 0; index < numbers.size(); ++index) {
+        if (index > 0 && !m_state->sleepUnlessStopping(gap))
+            break;
+        {
+            std::lock_guard lock(m_state->mutex);
+            auto held = m_state->heldRequests.find(numbers[index]);
+            if (held == m_state->heldRequests.end())
+                continue;  // let go meanwhile (its own time limit, a release of all)
+            released.push_back(held->second);
+            m_state->releasedHolds.insert(numbers[index]);
+        }
+        m_state->changed.notify_all();
+    }
+    return released;
+}
+
+std::uint64_t FakeCloud::changeRequestCount() const
+{
+    std::lock_guard lock(m_state->mutex);
+    return m_state->changeRequests;
 }
 
 bool FakeCloud::waitForRequestCount(size_t count, std::chrono::milliseconds timeout) const

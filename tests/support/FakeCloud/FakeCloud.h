@@ -2,7 +2,8 @@
 // 127.0.0.1 with a port the system picks, serving the file-system, sign-in, device and configuration
 // endpoints from a folder on disk with an in-memory index. Faults can be injected per path (a request can
 // also be held until the test lets it go, to act while a transfer is in flight, or for a set time, as a
-// stalled service answers) and every request is recorded for the tests to read.
+// stalled service answers; held ones can be let go out of order, and answers sent late) and every request
+// is recorded for the tests to read.
 //
 // Served (paths below the base URL; "/v5" before any path is accepted too, for the configuration host):
 //   GET    /api/v1/fs{path}                 listing of a folder (or the item of a file); ETag/If-None-Match
@@ -122,6 +123,9 @@ struct Fault {
     // the held requests) until releaseHeldRequests() or the server stops: a client that ends meanwhile
     // never learns that the service has it.
     bool holdAnswer = false;
+    // A slow answer: carry the request out as usual, then wait this long before sending the answer (or
+    // before holding it, with `holdAnswer`). 0: none.
+    std::chrono::milliseconds answerDelay{0};
 };
 
 struct RecordedRequest {
@@ -163,6 +167,13 @@ public:
     bool waitForHeldRequests(size_t count, std::chrono::milliseconds timeout) const;
     // Lets every request held now go on (later ones are held again while their fault lasts).
     void releaseHeldRequests();
+    // Lets the requests held now go on one at a time, in an order shuffled by `seed`, `gap` apart (the
+    // caller waits meanwhile): a service whose answers overtake each other. Returns them in the order
+    // they were let go.
+    std::vector<RecordedRequest> releaseHeldRequestsOutOfOrder(std::uint64_t seed, std::chrono::milliseconds gap);
+    // How many requests other than GET and HEAD the file-system and account routes received so far, also
+    // after clearRequests() and when requests are not recorded: a client at rest sends none.
+    std::uint64_t changeRequestCount() const;
     // Waits until at least `count` requests were recorded; false on time-out.
     bool waitForRequestCount(size_t count, std::chrono::milliseconds timeout) const;
 

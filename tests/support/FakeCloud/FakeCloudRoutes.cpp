@@ -370,6 +370,8 @@ void FakeCloud::State::handle(const httplib::Request& request, httplib::Response
         record.tlsCipher = SSL_CIPHER_get_name(cipher);
     {
         std::lock_guard lock(mutex);
+        if (request.method != "GET" && request.method != "HEAD")
+            ++changeRequests;
         if (options.recordRequests) {
             requests.push_back(record);
             requests.back().body = request.body;
@@ -378,6 +380,8 @@ void FakeCloud::State::handle(const httplib::Request& request, httplib::Response
     }
     changed.notify_all();
     serve(path, request, response, fault);
+    if (fault && fault->answerDelay.count() > 0)
+        (void)sleepUnlessStopping(fault->answerDelay);
     if (fault && fault->holdAnswer)
         (void)holdUntilReleased(std::move(record));
 }

@@ -74,6 +74,8 @@ struct FakeCloud::State {
     std::map<std::uint64_t, RecordedRequest> heldRequests;  // hold number -> request without its body
     std::uint64_t nextHold = 1;
     std::uint64_t releases = 0;  // counts releaseHeldRequests() calls
+    std::set<std::uint64_t> releasedHolds;
+    std::uint64_t changeRequests = 0;  // file-system requests other than GET and HEAD (changeRequestCount)  // hold numbers let go one by one (releaseHeldRequestsOutOfOrder)
     std::map<std::string, std::pair<std::string, long>> users;  // name -> (password, id)
     std::map<std::string, std::string> authCodes;               // code -> user
     std::map<std::string, std::string> accessTokens;            // token -> user

@@ -1,0 +1,699 @@
+// Randomized everyday work on the real drive: workers (RandomizedWorker.h) write, save, rename and remove
+// through the daemon's mount over the fake cloud while faults come at random moments (a kill -9 of the
+// daemon and a new start, a stop and a start, the cloud stalled, its answers held and let go out of order
+// or sent late, the daemon's data folder full for a moment). Once the drive is idle by its own records (no
+// upload hand-off, no removal pending, no change sent for a while), what the mount and the cloud's folder
+// hold is compared with the model of what the drive acknowledged (RandomizedWorkModel.h), and again after
+// a stop and a start. The drive promises no
+// crash window: every close, unlink, rmdir and rename that answered success holds after a kill -9, however
+// short before it. A failure prints the seed, what was wrong, the calls and faults that touched the wrong
+// names, and where the whole sequence was written; SEED=<n> runs that seed again (the same calls as long
+// as the drive answers the same), RANDOM_WORK_SECONDS, RANDOM_WORK_WORKERS and RANDOM_WORK_SEEDS run longer,
+// with more workers or more seeds one after the other (README.md).
+#include <dirent.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <future>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include "tests/FileSystem/Lifecycle/DaemonProcessFixture.h"
+#include "tests/FileSystem/Lifecycle/RandomizedWorker.h"
+#include "tests/FileSystem/Lifecycle/RandomizedWorkModel.h"
+#include "tests/support/SmallDisk.h"
+
+namespace {
+
+using namespace daemonprocess;
+using namespace randomwork;
+
+// The faults a case lets come, as bits.
+enum FaultBits : unsigned {
+    kKills = 1,        // kill -9 of the daemon, then a start
+    kStops = 2,        // SIGTERM (the log-out's end), then a start
+    kStalls = 4,       // every request held for some seconds
+    kOutOfOrder = 8,   // file-system requests held a moment, then let go in a shuffled order
+    kLateAnswers = 16, // file-system requests carried out at once and answered late
+    kFullDisk = 32     // the daemon's data folder (databases, cache copies, uploads) full for some seconds
+};
+
+struct RandomCase {
+    const char* name;
+    std::uint64_t seed;
+    unsigned faults;
+};
+
+void PrintTo(const RandomCase& test, std::ostream* out) { *out << test.name << " (seed " << test.seed << ")"; }
+
+// The drive's pace, which the idle check and the fault times are measured against.
+constexpr auto kReadinessDelay = 3s;  // an upload starts this long after the last close
+constexpr auto kQuiet = 2 * kReadinessDelay + 1s;  // no change sent this long: nothing waits to be sent
+constexpr auto kIdleBound = 60s;        // for the drive to be idle after the work (a loaded machine)
+constexpr auto kSettleBound = 30s;      // then for the cloud and the mount to agree with the model
+constexpr auto kDefaultWork = 30s;
+constexpr auto kDaemonBound = 120s;     // for a start or a stop of the daemon on a loaded machine
+constexpr int kDefaultWorkers = 4;
+constexpr const char* kPendingDeletesFile = "PendingDeletes.db";
+// The data folder's disk in the cases that fill it: room for the run's cache copies and uploads.
+constexpr std::uint64_t kDataDiskBytes = 256ull * 1024 * 1024;
+
+std::optional<long> environmentNumber(const char* name)
+{
+    const char* value = std::getenv(name);
+    if (!value || !*value)
+        return std::nullopt;
+    return std::strtol(value, nullptr, 10);
+}
+
+std::string errorName(int error)
+{
+    if (error == 0)
+        return "0";
+    const char* text = strerrordesc_np(error);
+    return std::string(text ? text : "?") + " (" + std::to_string(error) + ")";
+}
+
+// What the mount or the cloud's folder shows at one path.
+struct Seen {
+    Node::Kind kind = Node::Kind::file;
+    std::string bytes;
+    int error = 0;  // a name listed that does not answer lstat() (or reads)
+};
+
+class RandomizedWorkProcessTest : public DaemonProcessFixture, public ::testing::WithParamInterface<RandomCase> {
+protected:
+    void SetUp() override
+    {
+        DaemonProcessFixture::SetUp();
+        if (HasFatalFailure() || !(GetParam().faults & kFullDisk))
+            return;
+        // On a disk of its own, where every file takes blocks as on the user's disk.
+        m_disk = SmallDisk::mountOn(m_base / "data", kDataDiskBytes, SmallDisk::Kind::blocks);
+        if (!m_disk)
+            GTEST_SKIP() << "needs a loop mount (root)";
+    }
+    void TearDown() override
+    {
+        stopChild();
+        (void)StaleMountRepair::repair(mountPath());
+        m_disk.reset();
+        DaemonProcessFixture::TearDown();
+    }
+
+    // Rows of the removals the cloud has not confirmed yet; none while the file or its table is missing.
+    size_t pendingDeletes() const
+    {
+        size_t count = 0;
+        for (const auto& file : filesBelow(m_base / "data")) {
+            if (file.filename() != kPendingDeletesFile)
+                continue;
+            auto database = SQLiteDatabase::open(file.string(), 0x1 /* read-only */);
+            if (!database)
+                continue;
+            auto statement = (*database)->prepare("SELECT 1 FROM pendingDeletes");
+            if (!statement)
+                continue;
+            auto rows = (*statement)->rows<std::string>([](sqlite3_stmt*) { return std::string(); });
+            if (rows)
+                count += rows->size();
+        }
+        return count;
+    }
+
+    // Idle by the drive's own records: nothing handed to the uploads unfinished, no removal pending, and no
+    // change sent to the cloud for kQuiet.
+    bool waitForIdle()
+    {
+        auto changes = m_cloud->changeRequestCount();
+        auto quietSince = std::chrono::steady_clock::now();
+        return waitFor(
+            [&] {
+                m_cloud->clearRequests();  // nothing here reads them; uploads' bodies add up
+                if (auto now = m_cloud->changeRequestCount(); now != changes) {
+                    changes = now;
+                    quietSince = std::chrono::steady_clock::now();
+                }
+                return std::chrono::steady_clock::now() - quietSince >= kQuiet && handOffJournal().empty() && pendingDeletes() == 0;
+            },
+            kIdleBound, 250ms);
+    }
+
+    static std::optional<std::string> readAll(const fs::path& path, int& error)
+    {
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            error = errno;
+            return std::nullopt;
+        }
+        std::string bytes;
+        char buffer[64 * 1024];
+        for (;;) {
+            ssize_t got = ::read(fd, buffer, sizeof buffer);
+            if (got < 0) {
+                error = errno;
+                ::close(fd);
+                return std::nullopt;
+            }
+            if (got == 0)
+                break;
+            bytes.append(buffer, static_cast<size_t>(got));
+        }
+        ::close(fd);
+        return bytes;
+    }
+
+    // Every name below `folder` (relative to `base`), as lstat() and a read show it.
+    static void walk(const fs::path& base, const std::string& folder, std::map<std::string, Seen>& seen)
+    {
+        DIR* directory = ::opendir((base / folder).c_str());
+        if (!directory) {
+            seen[folder].error = errno;
+            return;
+        }
+        std::vector<std::string> names;
+        while (auto* entry = ::readdir(directory))
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                names.emplace_back(entry->d_name);
+        ::closedir(directory);
+        for (const auto& name : names) {
+            const std::string path = folder + "/" + name;
+            struct stat status {};
+            Seen item;
+            if (::lstat((base / path).c_str(), &status) != 0) {
+                item.error = errno;
+            } else if (S_ISDIR(status.st_mode)) {
+                item.kind = Node::Kind::folder;
+                seen[path] = item;
+                walk(base, path, seen);
+                continue;
+            } else if (S_ISLNK(status.st_mode)) {
+                item.kind = Node::Kind::link;
+                char target[4096];
+                auto length = ::readlink((base / path).c_str(), target, sizeof target);
+                item.bytes = length < 0 ? std::string() : std::string(target, static_cast<size_t>(length));
+            } else if (auto bytes = readAll(base / path, item.error)) {
+                item.bytes = std::move(*bytes);
+            }
+            seen[path] = std::move(item);
+        }
+    }
+
+    // The log entry whose write left these bytes, to name a version.
+    std::string versionOf(const std::string& bytes) const
+    {
+        auto print = fingerprint(bytes);
+        std::string found;
+        for (const auto& entry : m_shared->log.entries())
+            if (entry.written == print)
+                found = " (as left by #" + std::to_string(entry.number) + ")";
+        return std::to_string(bytes.size()) + " bytes" + (found.empty() ? std::string(" (no acknowledged version)") : found);
+    }
+
+    // What the mount or the cloud holds that the model does not, or lacks: path -> what.
+    std::map<std::string, std::string> differences(const std::string& root)
+    {
+        const auto model = m_shared->model.snapshot();
+        std::map<std::string, Seen> mount, cloud;
+        walk(mountPath(), root, mount);
+        walk(m_base / "cloud", root, cloud);
+        std::map<std::string, std::string> wrong;
+        auto compare = [&](const char* where, const std::map<std::string, Seen>& seen, const std::string& path, const Node& node,
+                           bool shouldHold) {
+            auto found = seen.find(path);
+            if (!shouldHold) {
+                if (found != seen.end())
+                    wrong[path] += std::string(where) + " holds it, which never goes there; ";
+                return;
+            }
+            if (found == seen.end())
+                wrong[path] += std::string(where) + " lacks it; ";
+            else if (found->second.error != 0)
+                wrong[path] += std::string(where) + " lists it but answers " + errorName(found->second.error) + "; ";
+            else if (found->second.kind != node.kind)
+                wrong[path] += std::string(where) + " holds another kind of item; ";
+            else if (found->second.bytes != node.bytes)
+                wrong[path] += std::string(where) + " holds " + versionOf(found->second.bytes) + " where " + versionOf(node.bytes) +
+                               " was acknowledged; ";
+        };
+        for (const auto& [path, node] : model.nodes) {
+            if (!isAtOrBelow(path, root) || path == root)
+                continue;
+            compare("the mount", mount, path, node, true);
+            compare("the cloud", cloud, path, node, !node.localOnly);
+        }
+        for (const auto& path : model.gone) {
+            if (!isAtOrBelow(path, root))
+                continue;
+            if (mount.contains(path))
+                wrong[path] += "the mount holds it after its acknowledged removal or rename; ";
+            if (cloud.contains(path))
+                wrong[path] += "the cloud holds it after its acknowledged removal or rename; ";
+        }
+        using Side = std::pair<const char*, const std::map<std::string, Seen>*>;
+        for (const auto& [where, seen] : {Side{"the mount", &mount}, Side{"the cloud", &cloud}})
+            for (const auto& [path, item] : *seen) {
+                const bool known = model.nodes.contains(path) || model.gone.contains(path);
+                if (item.error != 0 && !model.nodes.contains(path))
+                    wrong[path] += std::string(where) + " lists it but answers " + errorName(item.error) + "; ";
+                else if (!known && !WorkModel::isUnsettledIn(model, path))
+                    wrong[path] += std::string(where) + " holds it (" +
+                                   (item.kind == Node::Kind::folder ? std::string("a folder") : versionOf(item.bytes)) +
+                                   "), which no acknowledged call left; ";
+            }
+        return wrong;
+    }
+
+    // Polls the comparison until it holds or the bound passes; what stays wrong.
+    std::map<std::string, std::string> settledDifferences(const std::string& root)
+    {
+        std::map<std::string, std::string> wrong;
+        waitFor([&] { return (wrong = differences(root)).empty(); }, kSettleBound, 1s);
+        return wrong;
+    }
+
+    // The calls and faults that touched the wrong names, following renames back to where the items came from.
+    std::string window(const std::set<std::string>& wrongPaths, std::set<std::string>& actors) const
+    {
+        auto entries = m_shared->log.entries();
+        std::set<std::string> lineage = wrongPaths;
+        auto related = [&](const std::string& path) {
+            for (const auto& name : lineage)
+                if (isAtOrBelow(path, name) || isAtOrBelow(name, path))
+                    return true;
+            return false;
+        };
+        std::vector<bool> shown(entries.size(), false);
+        for (size_t index = entries.size(); index-- > 0;) {
+            const auto& entry = entries[index];
+            if (entry.actor == "faults") {
+                shown[index] = true;
+                continue;
+            }
+            bool touches = false;
+            for (const auto& path : entry.paths)
+                touches = touches || related(path);
+            if (!touches)
+                continue;
+            shown[index] = true;
+            actors.insert(entry.actor);
+            if (entry.paths.size() == 2 && entry.text.starts_with("rename(")) {
+                const auto& [from, to] = std::pair(entry.paths[0], entry.paths[1]);
+                for (const auto& name : std::set<std::string>(lineage))
+                    if (isAtOrBelow(name, to))
+                        lineage.insert(from + name.substr(to.size()));
+            }
+        }
+        std::string text;
+        for (size_t index = 0; index < entries.size(); ++index)
+            if (shown[index])
+                text += describe(entries[index]) + "\n";
+        return text;
+    }
+    std::string describe(const WorkLog::Entry& entry) const
+    {
+        std::ostringstream line;
+        line.setf(std::ios::fixed);
+        line.precision(3);
+        line << "#" << entry.number << " +" << m_shared->log.secondsSinceStart(entry.began) << "s " << entry.actor << " " << entry.text;
+        if (entry.actor != "faults" && entry.actor != "check") {
+            line << " = " << (entry.error == 0 ? std::string("0") : entry.failedStep + ": " + errorName(entry.error));
+            if (entry.answered)
+                line << " (answered +" << m_shared->log.secondsSinceStart(*entry.answered) << "s)";
+            else
+                line << " (no answer)";
+        }
+        return line.str();
+    }
+
+    void note(const std::string& text) { m_shared->log.note("faults", text); }
+
+    // Starts the daemon and waits for its mount (the fixture's own wait is too short for a machine busy at
+    // several times its processors); false when it does not come.
+    bool startDaemon()
+    {
+        const auto mountedBefore = mountedCount(m_application->calls());
+        startChild(arguments());
+        if (HasFatalFailure())
+            return false;
+        return m_application->waitFor([&](const std::vector<FakeApplicationIPC::Call>& calls) { return mountedCount(calls) > mountedBefore; },
+                                      kDaemonBound) &&
+               isMounted();
+    }
+    // Again after a kill or a stop: what never reaches the cloud is unsettled (no promise covers it).
+    bool startAgain()
+    {
+        if (!startDaemon())
+            return false;
+        m_shared->model.unsettleLocalOnlyFiles();
+        return true;
+    }
+    // SIGTERM, as the system ends the daemon at a log-out; false when it did not end cleanly in time.
+    bool stopDaemon()
+    {
+        signalChild(SIGTERM);
+        if (waitForExit(kDaemonBound) == 0)
+            return true;
+        stopChild();
+        return false;
+    }
+
+    bool killAndStart()
+    {
+        m_shared->daemonDown = true;
+        ++m_shared->kills;
+        note("kill -9 of the daemon");
+        signalChild(SIGKILL);
+        EXPECT_EQ(waitForExit(kWait), 128 + SIGKILL);
+        // What the cloud held of the killed daemon's requests is carried out before the next daemon sends
+        // anything: a request of a process long gone that lands after its successor's newer ones is no
+        // fault any client could mend. The cloud's fault ends with the kill.
+        if (!m_cloud->heldRequests().empty() || m_cloudFaulted) {
+            m_cloud->clearFaults();
+            m_cloud->releaseHeldRequests();
+            (void)waitFor([&] { return m_cloud->heldRequests().empty(); }, kWait, 50ms);
+            note("the cloud carried out the requests it held and answers at once again");
+        }
+        const bool drained = m_shared->gate.close(kWait * 2);
+        note(drained ? "workers held; the drive started again" : "calls still in flight 60 s after the kill");
+        const bool started = startAgain();
+        m_shared->daemonDown = false;
+        note(started ? "mounted again" : "the drive did not mount again");
+        m_shared->gate.open();
+        return started;
+    }
+    bool stopAndStart()
+    {
+        (void)m_shared->gate.close(kWait * 4);
+        note("SIGTERM of the daemon (a log-out), then a start");
+        m_shared->daemonDown = true;
+        if (!stopDaemon())
+            m_shared->addFinding(m_shared->log.begin("faults", "SIGTERM", {}), "the daemon did not end cleanly");
+        const bool started = startAgain();
+        m_shared->daemonDown = false;
+        note(started ? "mounted again" : "the drive did not mount again");
+        m_shared->gate.open();
+        return started;
+    }
+
+    // Waits on the run's end or the time; false when the run ends first.
+    bool sleepUnlessStopping(std::chrono::milliseconds time) const
+    {
+        const auto until = std::chrono::steady_clock::now() + time;
+        while (std::chrono::steady_clock::now() < until && !m_shared->stopping) {
+            m_cloud->clearRequests();  // nothing here reads them; uploads' bodies add up
+            std::this_thread::sleep_for(100ms);
+        }
+        return !m_shared->stopping;
+    }
+
+    // The faults of the case at random moments until the deadline; false when the drive did not come back.
+    bool injectFaults(unsigned faults, std::uint64_t seed, std::chrono::steady_clock::time_point deadline)
+    {
+        std::mt19937_64 random(seed ^ 0x9e3779b97f4a7c15ull);
+        auto between = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+        std::vector<unsigned> kinds;
+        for (unsigned bit : {kKills, kStops, kStalls, kOutOfOrder, kLateAnswers, kFullDisk})
+            if (faults & bit)
+                kinds.push_back(bit);
+        if (kinds.empty()) {
+            while (std::chrono::steady_clock::now() < deadline && sleepUnlessStopping(1s)) {
+            }
+            return true;
+        }
+        while (sleepUnlessStopping(std::chrono::milliseconds(between(5000, 14000))) && std::chrono::steady_clock::now() + 5s < deadline) {
+            const unsigned kind = kinds[static_cast<size_t>(between(0, static_cast<int>(kinds.size()) - 1))];
+            // With kills among the faults, one also comes in the middle of a cloud's fault at times.
+            const bool killMidway = (faults & kKills) && kind != kKills && kind != kStops && between(0, 2) == 0;
+            bool running = true;
+            if (kind == kKills) {
+                // Half of the kills come within a second after a removal answered: the drive promises no
+                // window for those either.
+                if (between(0, 1) == 0) {
+                    const auto removals = m_shared->removals.load();
+                    (void)waitFor([&] { return m_shared->removals != removals || m_shared->stopping; }, 8s, 10ms);
+                    (void)sleepUnlessStopping(std::chrono::milliseconds(between(0, 1000)));
+                }
+                running = killAndStart();
+            } else if (kind == kStops) {
+                running = stopAndStart();
+            } else if (kind == kStalls) {
+                const auto length = std::chrono::milliseconds(between(2000, 8000));
+                note("the cloud stalls for " + std::to_string(length.count()) + " ms");
+                fakecloud::Fault stall;
+                stall.path = "*";
+                stall.holdFor = length;
+                m_cloud->addFault(stall);
+                m_cloudFaulted = true;
+                (void)sleepUnlessStopping(length / 2);
+                if (killMidway)
+                    running = killAndStart();
+                (void)sleepUnlessStopping(length / 2);
+                m_cloud->clearFaults();
+                m_cloud->releaseHeldRequests();
+                note("the cloud answers again");
+            } else if (kind == kOutOfOrder) {
+                note("the cloud holds its file-system requests");
+                fakecloud::Fault hold;
+                hold.path = "/api/v1/fs*";
+                hold.hold = true;
+                m_cloud->addFault(hold);
+                m_cloudFaulted = true;
+                (void)m_cloud->waitForHeldRequests(static_cast<size_t>(between(2, 6)), std::chrono::milliseconds(between(1000, 4000)));
+                m_cloud->clearFaults();
+                if (killMidway)
+                    running = killAndStart();
+                auto released = m_cloud->releaseHeldRequestsOutOfOrder(random(), std::chrono::milliseconds(between(50, 400)));
+                m_cloud->releaseHeldRequests();
+                std::string order;
+                for (const auto& request : released)
+                    order += " " + request.method + " " + request.path + ";";
+                note("the cloud let its held requests go in this order:" + order);
+            } else if (kind == kFullDisk) {
+                const auto length = std::chrono::milliseconds(between(2000, 6000));
+                note("the data folder's disk is full for " + std::to_string(length.count()) + " ms");
+                if (!m_disk->fill())
+                    note("the disk could not be filled");
+                (void)sleepUnlessStopping(length);
+                m_disk->free();
+                note("the data folder's disk has room again");
+            } else {
+                const auto late = std::chrono::milliseconds(between(300, 2500));
+                const auto length = std::chrono::milliseconds(between(3000, 9000));
+                note("the cloud answers " + std::to_string(late.count()) + " ms late for " + std::to_string(length.count()) + " ms");
+                fakecloud::Fault slow;
+                slow.path = "/api/v1/fs*";
+                slow.answerDelay = late;
+                m_cloud->addFault(slow);
+                m_cloudFaulted = true;
+                (void)sleepUnlessStopping(length / 2);
+                if (killMidway)
+                    running = killAndStart();
+                (void)sleepUnlessStopping(length / 2);
+                m_cloud->clearFaults();
+                note("the cloud answers at once again");
+            }
+            m_cloud->clearRequests();
+            m_cloudFaulted = false;
+            if (!running)
+                return false;
+        }
+        return true;
+    }
+
+    // One seed's run: setup, work and faults, the check, a stop and a start, the check again. Returns the
+    // report of what was wrong (empty: all held).
+    std::string runSeed(std::uint64_t seed, unsigned faults, int workers, std::chrono::seconds work)
+    {
+        m_shared = std::make_unique<WorkShared>();
+        m_shared->mount = mountPath();
+        m_shared->root = "Docs/run-" + std::to_string(seed);
+        const std::string root = m_shared->root;
+        std::vector<std::string> folders = {root, root + "/shared"};
+        for (int index = 0; index < workers; ++index)
+            folders.push_back(root + "/w" + std::to_string(index));
+        for (const auto& folder : folders) {
+            if (::mkdir((mountPath() / folder).c_str(), 0755) != 0)
+                return "the run's folder " + folder + " could not be made: " + errorName(errno);
+            m_shared->model.put(folder, Node{Node::Kind::folder, {}, false});
+        }
+        const auto deadline = std::chrono::steady_clock::now() + work;
+        std::vector<std::thread> threads;
+        for (int index = 0; index < workers; ++index)
+            threads.emplace_back([this, index, seed, deadline] { RandomizedWorker(*m_shared, index, seed).work(deadline); });
+        const bool running = injectFaults(faults, seed, deadline);
+        if (!running)
+            m_shared->stopping = true;
+        for (auto& thread : threads)
+            thread.join();
+        std::string report;
+        auto addFindings = [&](const std::string& when, const std::map<std::string, std::string>& wrong) {
+            for (const auto& [path, what] : wrong)
+                report += "  " + path + ": " + what + "(" + when + ")\n";
+        };
+        std::set<std::string> wrongPaths;
+        if (!running) {
+            report += "  the drive did not mount again after a fault\n";
+        } else {
+            m_shared->log.note("check", "the work ended; waiting for the drive to be idle");
+            const bool idle = waitForIdle();
+            m_shared->log.note("check", idle ? "the drive is idle" : "the drive is not idle");
+            if (!idle) {
+                std::string journal;
+                for (const auto& path : handOffJournal()) {
+                    journal += " " + path;
+                    wrongPaths.insert(fs::path(path).relative_path().string());
+                }
+                report += "  the drive was not idle " + std::to_string(kIdleBound.count()) + " s after the work (the upload hand-offs of" +
+                          journal + "; " + std::to_string(pendingDeletes()) + " removals pending)\n";
+            }
+            auto wrong = settledDifferences(root);
+            addFindings(idle ? "once idle" : "not idle", wrong);
+            for (const auto& [path, what] : wrong)
+                wrongPaths.insert(path);
+            // A drive that did not settle is reported already: the stop and the start are left out.
+            if (idle) {
+                m_shared->log.note("check", "a stop and a start of the drive");
+                if (!stopDaemon())
+                    report += "  the daemon did not end cleanly at SIGTERM\n";
+                if (!startAgain()) {
+                    report += "  the drive did not mount again for the last check\n";
+                } else {
+                    (void)waitForIdle();
+                    auto after = settledDifferences(root);
+                    for (const auto& [path, what] : wrong)
+                        after.erase(path);
+                    addFindings("after a stop and a start", after);
+                    for (const auto& [path, what] : after)
+                        wrongPaths.insert(path);
+                }
+            }
+        }
+        const auto entries = m_shared->log.entries();
+        {
+            std::lock_guard lock(m_shared->findingsMutex);
+            for (const auto& [entry, what] : m_shared->findings) {
+                report += "  " + describe(entries[entry]) + ": " + what + "\n";
+                wrongPaths.insert(entries[entry].paths.begin(), entries[entry].paths.end());
+            }
+        }
+        if (report.empty())
+            return {};
+        // The whole sequence goes to a file that outlives the test's folder.
+        const auto sequence = fs::temp_directory_path() / ("orvane-random-work-seed-" + std::to_string(seed) + ".log");
+        {
+            std::ofstream file(sequence);
+            for (const auto& entry : entries)
+                file << describe(entry) << "\n";
+        }
+        std::set<std::string> actors;
+        std::string calls = window(wrongPaths, actors);
+        std::string workersNamed;
+        for (const auto& actor : actors)
+            workersNamed += " " + actor;
+        return "SEED=" + std::to_string(seed) + " failed (" + std::to_string(workers) + " workers, " + std::to_string(work.count()) +
+               " s of work, " + std::to_string(entries.size()) + " calls and faults):\n" + report +
+               "The calls that touched those names (and every fault):\n" + calls + "Workers in it:" + workersNamed +
+               " (RANDOM_WORK_WORKERS=n keeps the sequences of w0..w(n-1))\nThe whole sequence: " + sequence.string() + "\n";
+    }
+
+    std::unique_ptr<WorkShared> m_shared;
+    std::unique_ptr<SmallDisk> m_disk;  // the data folder's, in the cases that fill it
+    bool m_cloudFaulted = false;  // a fault of the cloud is on (the faults' thread only)
+};
+
+TEST_P(RandomizedWorkProcessTest, EveryAcknowledgedCallHoldsInTheCloudAndTheMount)
+{
+    const auto& test = GetParam();
+    const auto firstSeed = static_cast<std::uint64_t>(environmentNumber("SEED").value_or(static_cast<long>(test.seed)));
+    const auto seeds = environmentNumber("RANDOM_WORK_SEEDS").value_or(1);
+    const int workers = static_cast<int>(environmentNumber("RANDOM_WORK_WORKERS").value_or(kDefaultWorkers));
+    const auto work = std::chrono::seconds(environmentNumber("RANDOM_WORK_SECONDS").value_or(kDefaultWork.count()));
+    ASSERT_TRUE(startDaemon()) << lastLines(allLogs(), 40);
+    for (long index = 0; index < seeds; ++index) {
+        const auto seed = firstSeed + static_cast<std::uint64_t>(index);
+        std::cout << "[ random   ] " << test.name << ": SEED=" << seed << ", " << workers << " workers, " << work.count() << " s" << std::endl;
+        auto report = runSeed(seed, test.faults, workers, work);
+        ASSERT_TRUE(report.empty()) << report << "Run it again: SEED=" << seed << " RANDOM_WORK_WORKERS=" << workers
+                                    << " RANDOM_WORK_SECONDS=" << work.count() << " ctest -R 'RandomizedWork.*" << test.name << "'";
+    }
+    EXPECT_TRUE(stopDaemon()) << lastLines(allLogs(), 40);
+}
+
+const RandomCase kCases[] = {
+    {"NoFaults", 1, 0},
+    {"KillNine", 2, kKills},
+    {"StallingCloud", 3, kStalls | kOutOfOrder | kLateAnswers},
+    {"Mixed", 4, kKills | kStops | kStalls | kOutOfOrder | kLateAnswers},
+    {"FullDisk", 5, kFullDisk | kKills},
+};
+INSTANTIATE_TEST_SUITE_P(RandomizedWork, RandomizedWorkProcessTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The fake cloud's held requests let go out of order answer in the order they were let go, and a late answer
+// comes after its request was carried out.
+TEST(RandomizedWorkFakeCloud, HeldRequestsGoOutOfOrderAndAnswersComeLate)
+{
+    auto folder = fs::temp_directory_path() / ("orvane-random-cloud-" + std::to_string(::getpid()));
+    fs::create_directories(folder / "f");
+    for (const char* name : {"a", "b", "c", "d"})
+        std::ofstream(folder / "f" / name) << name;
+    fakecloud::Options options;
+    options.root = folder;
+    auto cloud = fakecloud::FakeCloud::start(options);
+    ASSERT_TRUE(cloud) << cloud.error();
+    fakecloud::Fault hold;
+    hold.path = "/api/v1/fs-content/f/*";
+    hold.hold = true;
+    (*cloud)->addFault(hold);
+    std::mutex mutex;
+    std::vector<std::string> answered;
+    std::vector<std::thread> clients;
+    for (const char* name : {"a", "b", "c", "d"})
+        clients.emplace_back([&, name] {
+            httplib::Client client("127.0.0.1", (*cloud)->port());
+            client.set_read_timeout(30, 0);
+            auto result = client.Get(std::string("/api/v1/fs-content/f/") + name);
+            std::lock_guard lock(mutex);
+            answered.push_back(result ? result->body : std::string("<none>"));
+        });
+    ASSERT_TRUE((*cloud)->waitForHeldRequests(4, 10s));
+    (*cloud)->clearFaults();
+    auto released = (*cloud)->releaseHeldRequestsOutOfOrder(7, 300ms);
+    for (auto& client : clients)
+        client.join();
+    ASSERT_EQ(released.size(), 4u);
+    std::vector<std::string> order;
+    for (const auto& request : released)
+        order.push_back(request.path.substr(request.path.size() - 1));
+    EXPECT_EQ(answered, order);
+    EXPECT_EQ(std::set<std::string>(order.begin(), order.end()), (std::set<std::string>{"a", "b", "c", "d"}));
+
+    fakecloud::Fault slow;
+    slow.path = "/api/v1/fs*";
+    slow.method = "DELETE";
+    slow.answerDelay = 8s;
+    (*cloud)->addFault(slow);
+    auto removal = std::async(std::launch::async, [&] {
+        httplib::Client client("127.0.0.1", (*cloud)->port());
+        client.set_read_timeout(30, 0);
+        auto result = client.Delete("/api/v1/fs/f/a");
+        return result ? result->status : -1;
+    });
+    // Carried out before it is answered.
+    EXPECT_TRUE(waitFor([&] { return !fs::exists(folder / "f/a"); }, 10s));
+    EXPECT_EQ(removal.wait_for(0s), std::future_status::timeout);
+    EXPECT_EQ(removal.get() / 100, 2);
+    cloud->reset();
+    fs::remove_all(folder);
+}
+
+}  // namespace
