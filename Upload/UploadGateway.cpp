@@ -145,8 +145,9 @@ void UploadGateway::assembleDomain(std::shared_ptr<OVUploadConnectionStateMonito
         .forEvent<DirectoryMovedEvent>()
         .forEvent<FileRemovedEvent>()
         .forEvent<FileMigratedEvent>();
+    m_finishedObserverQueue = queue("com.orvane.uploadFinishedObserverQueue");
     domain.registerObserver(std::make_shared<UploadFinishedObserver>(m_uploadFinishedHandler, m_fileManager, m_uploadCachePath),
-                            queue("com.orvane.uploadFinishedObserverQueue"))
+                            m_finishedObserverQueue)
         .forEvent<UploadFinishedEvent>()
         .forEvent<UploadVersionRemovedEvent>();
     auto presentationQueue = m_options.presentationQueue ? m_options.presentationQueue : DispatchQueue::main();
@@ -240,6 +241,7 @@ void UploadGateway::assembleDomain(std::shared_ptr<OVUploadConnectionStateMonito
 
     // Retried attempts wait out their back-off on the scheduling queue, then go through the policy again.
     auto schedulingQueue = queue("com.orvane.uploadScheduling");
+    m_schedulingQueue = schedulingQueue;
     auto policyCell = std::make_shared<std::weak_ptr<UploadSchedulingPolicy>>();
     std::weak_ptr<cqrs::CommandDispatcher> weakDispatcher = domain.commandDispatcher();
     auto scale = m_options.retryDelayScale;
@@ -468,6 +470,20 @@ void UploadGateway::afterUploadDataProviderIsTold(std::function<void()> work)
     // The store hands each published event to the observers' queues on its publishing queue, in order:
     // behind what it has now, and then behind what the provider's queue holds then.
     m_publishingQueue->async([queue = m_dataProviderQueue, work = std::move(work)]() mutable { queue->async(std::move(work)); });
+}
+
+void UploadGateway::afterRemovalTakesEffect(std::function<void()> work)
+{
+    // The removal reaches the scheduling queue behind what the store has now; the ends the policy
+    // reported before it are published from there, and reach the observers' queues behind that.
+    m_publishingQueue->async([publishing = m_publishingQueue, scheduling = m_schedulingQueue, finished = m_finishedObserverQueue,
+                              provider = m_dataProviderQueue, work = std::move(work)]() mutable {
+        scheduling->async([publishing, finished, provider, work = std::move(work)]() mutable {
+            publishing->async([finished, provider, work = std::move(work)]() mutable {
+                finished->async([provider, work = std::move(work)]() mutable { provider->async(std::move(work)); });
+            });
+        });
+    });
 }
 
 bool UploadGateway::wasRecentlyUploadedAtPath(const std::string& path)

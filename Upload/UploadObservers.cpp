@@ -8,9 +8,11 @@
 namespace upload {
 namespace {
 
-FileDTO fileFor(const std::string& cloudPath, const FileAttributes& attributes)
+// The version file names the upload (one folder per upload), so that the host tells the reports of two
+// uploads of one path apart; reports that carry none give an empty one.
+FileDTO fileFor(const std::string& cloudPath, const FileAttributes& attributes, const std::string& versionPath = {})
 {
-    return FileDTO::make(std::string(), std::string(), cloudPath, std::string(), attributes);
+    return FileDTO::make(std::string(), std::string(), cloudPath, versionPath, attributes);
 }
 
 }  // namespace
@@ -19,13 +21,13 @@ Status UploadDataProviderObserver::handle(const cqrs::EventPtr& event)
 {
     if (auto e = event->as<UploadFinishedEvent>()) {
         if (e->result.base == UploadResult::Case::succeeded)
-            m_dataProvider->fileUploadDone(fileFor(e->cloudPath, e->attributes));
+            m_dataProvider->fileUploadDone(fileFor(e->cloudPath, e->attributes, e->versionPath));
         else
-            m_dataProvider->fileUploadFailed(fileFor(e->cloudPath, e->attributes));
+            m_dataProvider->fileUploadFailed(fileFor(e->cloudPath, e->attributes, e->versionPath));
     } else if (auto e = event->as<UploadStartedEvent>()) {
-        m_dataProvider->fileUploadStarted(fileFor(e->cloudPath, e->attributes));
+        m_dataProvider->fileUploadStarted(fileFor(e->cloudPath, e->attributes, e->versionPath));
     } else if (auto e = event->as<UploadPreparedEvent>()) {
-        m_dataProvider->fileUploadCreated(fileFor(e->cloudPath, e->attributes));
+        m_dataProvider->fileUploadCreated(fileFor(e->cloudPath, e->attributes, e->versionPath));
     } else if (auto e = event->as<UploadPreparationFailedEvent>()) {
         m_dataProvider->fileUploadFailed(fileFor(e->cloudPath, e->attributes));
     } else if (auto e = event->as<UploadInvalidatedEvent>()) {

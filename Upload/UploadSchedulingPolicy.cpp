@@ -99,6 +99,15 @@ Expected<std::vector<cqrs::CommandPtr>> UploadSchedulingPolicy::end(const E& eve
     ReportUploadFinishedCommand finished;
     finished.id = event.id, finished.cloudPath = event.cloudPath, finished.versionPath = event.versionPath;
     finished.result = holder.result, finished.attributes = found->second.attributes;
+    if (m_removedWhileRunning.erase(event.id) > 0 && (!found->second.entryId || found->second.entryId->empty()) &&
+        holder.result.base == UploadResult::Case::aborted) {
+        m_abortedAfterRemoval[event.id] = found->second.sentPath;
+        m_abortedAfterRemovalOrder.push_back(event.id);
+        if (m_abortedAfterRemovalOrder.size() > kAbortedAfterRemovalKept) {
+            m_abortedAfterRemoval.erase(m_abortedAfterRemovalOrder.front());
+            m_abortedAfterRemovalOrder.pop_front();
+        }
+    }
     m_uploading.erase(found);
     m_awaitingRetry.erase(event.id);
     // Sent under its own path, or given up: what its earlier requests left under old paths goes.
@@ -133,6 +142,11 @@ Expected<std::vector<cqrs::CommandPtr>> UploadSchedulingPolicy::run(const cqrs::
         auto found = m_uploading.find(e->id);
         if (found == m_uploading.end())
             return makeUnexpected(missingMetadata());
+        if (m_removedWhileRunning.contains(e->id)) {
+            UploadAbortedEvent aborted;
+            aborted.id = e->id, aborted.cloudPath = e->cloudPath, aborted.versionPath = e->versionPath;
+            return end(aborted, UploadResultHolder{UploadResult::aborted()});
+        }
         if (isPassing(e->reason) && e->attempt < kAllowedFailedAttempts) {
             if (!m_retryScheduler)
                 return std::vector<cqrs::CommandPtr>{startUpload(found->second)};
@@ -150,6 +164,24 @@ Expected<std::vector<cqrs::CommandPtr>> UploadSchedulingPolicy::run(const cqrs::
         return end(*e, UploadResultHolder{UploadResult::aborted()});
     if (auto e = event->as<UploadSuceededEvent>()) {
         auto found = m_uploading.find(e->id);
+        if (auto aborted = m_abortedAfterRemoval.find(e->id); found == m_uploading.end() && aborted != m_abortedAfterRemoval.end()) {
+            // The request answered after its removal's abort had ended the upload: what it made goes.
+            auto item = StrayItem{e->payload.conflictPath.value_or(aborted->second), e->payload.entryId};
+            m_abortedAfterRemoval.erase(aborted);
+            if (m_strayRemover)
+                m_strayRemover(item);
+            return std::vector<cqrs::CommandPtr>{};
+        }
+        if (found != m_uploading.end() && m_removedWhileRunning.contains(e->id) &&
+            (!found->second.entryId || found->second.entryId->empty())) {
+            // A new file removed once its request was too far to stop: the item it made goes again. (An
+            // update of a cloud file is left to the file's own delete, which the removal scheduled.)
+            m_strayItems[e->id].push_back(StrayItem{e->payload.conflictPath.value_or(found->second.sentPath), e->payload.entryId});
+            m_removedWhileRunning.erase(e->id);  // answered: no later answer to wait for
+            UploadAbortedEvent aborted;
+            aborted.id = e->id, aborted.cloudPath = e->cloudPath, aborted.versionPath = e->versionPath;
+            return end(aborted, UploadResultHolder{UploadResult::aborted()});
+        }
         if (found != m_uploading.end() && !equalIgnoringCase(found->second.sentPath, found->second.cloudPath)) {
             // Its file moved while the request ran: the request made the version under the old path,
             // where the file no longer is, and the new path still holds what the move took there. The
@@ -164,8 +196,11 @@ Expected<std::vector<cqrs::CommandPtr>> UploadSchedulingPolicy::run(const cqrs::
     auto removeMatching = [&](auto matches) {
         std::vector<cqrs::CommandPtr> commands;
         for (const auto& [id, upload] : m_uploading)
-            if (matches(upload.cloudPath))
+            if (matches(upload.cloudPath)) {
+                m_removedWhileRunning.insert(id);
+                m_awaitingRetry.erase(id);
                 commands.push_back(abort(upload));
+            }
         std::erase_if(m_pending, [&](const Upload& upload) { return matches(upload.cloudPath); });
         return commands;
     };

@@ -11,13 +11,20 @@
 // the move took there. When the first request succeeded, the item it made under the old path is removed
 // from the cloud once the upload has succeeded under the new one, and only while the cloud's item there
 // is still that request's entry.
+//
+// A file (or its folder) removed while its request runs: the request is stopped, and it is not retried.
+// When a new file's request was too far to stop (it succeeded), the item it made is removed from the
+// cloud in the same way and the upload ends as aborted, so that a removed new file does not stay in the
+// cloud; a cloud file's update is left to the file's own delete.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -92,6 +99,14 @@ private:
     // its own path (or is given up: aborted). A final failure keeps them: the cloud's item under the old
     // path may be the only copy of the version there until the version is sent again.
     std::map<std::string, std::vector<StrayItem>> m_strayItems;
+    // Running uploads whose file (or folder) was removed: their success is undone, they are not retried.
+    std::set<std::string> m_removedWhileRunning;
+    // New files' uploads ended as aborted after their removal, by id, with the path their request went
+    // to: a request the abort came too late for still answers a success, whose item is removed again.
+    // The oldest are forgotten beyond kAbortedAfterRemovalKept (their requests have long answered).
+    std::map<std::string, std::string> m_abortedAfterRemoval;
+    std::deque<std::string> m_abortedAfterRemovalOrder;
+    static constexpr std::size_t kAbortedAfterRemovalKept = 1024;
     bool m_uploadsPaused = false;
 };
 

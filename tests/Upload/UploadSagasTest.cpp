@@ -126,6 +126,56 @@ TEST(UploadSchedulingPolicy, RemovedVersionsAreNeverSentAndRunningOnesStop)
     EXPECT_TRUE(run(policy, removed("Z")).empty());
 }
 
+// A new file removed a few milliseconds after its upload started: the request may be too far to stop
+// and succeed. The item it made is removed again and the upload ends as aborted (the daemon keeps no
+// cloud item for it); a removed upload is not retried; a cloud file's update that succeeds is left to the
+// file's own delete.
+TEST(UploadSchedulingPolicy, ARemovedNewFileDoesNotStayInTheCloud)
+{
+    std::vector<std::pair<std::string, std::string>> strays;
+    UploadSchedulingPolicy policy(nullptr, nullptr, [&](const UploadSchedulingPolicy::StrayItem& item) {
+        strays.emplace_back(item.cloudPath, item.entryId);
+    });
+    auto removedFile = [](const std::string& path) {
+        FileRemovedEvent e;
+        e.id = path, e.path = path;
+        return event(std::move(e));
+    };
+    run(policy, enqueued("A", "/d/f1"));
+    EXPECT_EQ(describe(run(policy, removedFile("/D/F1"))), (std::vector<std::string>{"AbortUploadCommand:A"}));
+    auto ended = run(policy, succeeded("A", "/d/f1", "made-after-the-removal"));
+    ASSERT_EQ(describe(ended), (std::vector<std::string>{"ReportUploadFinishedCommand:A"}));
+    EXPECT_EQ(ended[0]->as<ReportUploadFinishedCommand>()->result, UploadResult::aborted());
+    EXPECT_EQ(strays, (std::vector<std::pair<std::string, std::string>>{{"/d/f1", "made-after-the-removal"}}));
+
+    run(policy, enqueued("B"));
+    run(policy, removedFile("/Docs/B.txt"));
+    auto notRetried = run(policy, failed("B", UploadFailureReason::tooManyRequests, 1));
+    ASSERT_EQ(describe(notRetried), (std::vector<std::string>{"ReportUploadFinishedCommand:B"}));
+    EXPECT_EQ(notRetried[0]->as<ReportUploadFinishedCommand>()->result, UploadResult::aborted());
+
+    // The abort ended it first, then its request answered a success all the same.
+    strays.clear();
+    run(policy, enqueued("L", "/d/f2"));
+    run(policy, removedFile("/d/f2"));
+    UploadAbortedEvent stopped;
+    stopped.id = "L", stopped.cloudPath = "/d/f2", stopped.versionPath = "/v/L";
+    run(policy, event(stopped));
+    EXPECT_TRUE(run(policy, succeeded("L", "/d/f2", "answered-late")).empty());
+    EXPECT_EQ(strays, (std::vector<std::pair<std::string, std::string>>{{"/d/f2", "answered-late"}}));
+
+    strays.clear();
+    UploadEnqueuedEvent update;
+    update.id = "C", update.cloudPath = "/Docs/c.txt", update.versionPath = "/v/C", update.entryId = "cloud-entry";
+    run(policy, event(update));
+    run(policy, removedFile("/Docs/c.txt"));
+    auto updated = run(policy, succeeded("C", "/Docs/c.txt", "cloud-entry"));
+    ASSERT_EQ(describe(updated), (std::vector<std::string>{"ReportUploadFinishedCommand:C"}));
+    EXPECT_EQ(updated[0]->as<ReportUploadFinishedCommand>()->result.base, UploadResult::Case::succeeded);
+    EXPECT_TRUE(strays.empty());
+    EXPECT_EQ(policy.uploadingCount(), 0u);
+}
+
 TEST(UploadSchedulingPolicy, PassingFailuresRetryAfterCappedBackoffOnAManualClock)
 {
     struct Scheduled {

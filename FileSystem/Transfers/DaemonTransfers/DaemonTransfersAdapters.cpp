@@ -33,6 +33,10 @@ std::string lowered(std::string text)
     return text;
 }
 
+// How long a removal waits for the engine to drop the file from the record of uploads in progress: the
+// hand-overs queued before it copy their files first.
+constexpr auto kRemovalRecordedTimeout = std::chrono::seconds(5);
+
 }  // namespace
 
 // File manager.
@@ -368,18 +372,47 @@ void DaemonFuseUploading::cancelUploadWithPath(const std::string& path)
 void DaemonFuseUploading::removeUploadWithPath(const std::string& path)
 {
     // The engine's removal of the file, not a cancel: its skipped file and failed item go too (a cancel
-    // forgets the versions only, and the failure would be retried for ever).
-    enqueue([path](upload::UploadCommander& commander) { commander.removeFile(path); });
+    // forgets the versions only, and the failure would be retried for ever). The removal answers once it
+    // has taken effect: the record of uploads in progress no longer holds the file (a listing, or an
+    // rmdir of its folder, right after it does not find it), and an upload the service answered just
+    // before it is recorded, for the caller to delete. Bounded: a hand-over ahead of it copies a file.
+    struct Told {
+        Mutex mutex;
+        std::condition_variable_any told;
+        bool done GUARDED_BY(mutex) = false;
+    };
+    auto told = std::make_shared<Told>();
+    auto signal = [told] {
+        MutexLock lock(told->mutex);
+        told->done = true;
+        told->told.notify_all();
+    };
+    std::weak_ptr<DaemonFuseUploading> weak = weak_from_this();
+    m_queue->async([weak, path, signal] {
+        if (auto self = weak.lock()) {
+            MutexLock lock(self->m_mutex);
+            if (auto* commander = self->commander()) {
+                commander->removeFile(path);
+                self->m_gateway.afterRemovalTakesEffect(signal);
+                return;
+            }
+        }
+        signal();
+    });
+    MutexLock lock(told->mutex);
+    if (!told->told.wait_for(lock, kRemovalRecordedTimeout, [&]() REQUIRES(told->mutex) { return told->done; }) && m_logger)
+        m_logger->warning("The removal of the file's uploads is not recorded yet", {{"path", path}});
 }
 
-void DaemonFuseUploading::moveUpload(const std::string& source, const std::string& destination)
+void DaemonFuseUploading::moveUpload(const std::string& source, const std::string& destination, FileSystemItemType type)
 {
-    auto dataProvider = m_dataProvider;
-    enqueue([dataProvider, source, destination](upload::UploadCommander& commander) {
-        if (dataProvider->uploadItemForPath(source))
-            commander.moveFile(source, destination);
-        else
+    // Chosen by what was moved, never by the record of uploads in progress: that one lags behind the
+    // engine (a version prepared a moment ago), and a file's move sent as a folder's moves nothing.
+    enqueue([source, destination, type](upload::UploadCommander& commander) {
+        if (type == FileSystemItemType::folder)
             commander.moveDirectory(source, destination);
+        else
+            commander.moveFile(source, destination);
     });
 }
 

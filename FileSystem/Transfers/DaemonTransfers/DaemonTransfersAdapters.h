@@ -75,7 +75,7 @@ public:
     bool isUploadInProgressAtOrBelowPath(const std::string& path) override;
     void cancelUploadWithPath(const std::string& path) override;
     void removeUploadWithPath(const std::string& path) override;
-    void moveUpload(const std::string& source, const std::string& destination) override;
+    void moveUpload(const std::string& source, const std::string& destination, FileSystemItemType type) override;
     void moveHandOffs(const std::string& source, const std::string& destination) override;
     void pauseUploads() override;
     void resumeUploads() override;

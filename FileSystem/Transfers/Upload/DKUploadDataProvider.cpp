@@ -43,6 +43,16 @@ void DKUploadDataProvider::fire(const upload::FileDTO& file, EventStatus status)
         m_events(file, status);
 }
 
+bool DKUploadDataProvider::sameVersion(const upload::FileDTO& a, const upload::FileDTO& b)
+{
+    return a.versionPath && b.versionPath && !a.versionPath->empty() && *a.versionPath == *b.versionPath;
+}
+
+bool DKUploadDataProvider::namesNoVersion(const upload::FileDTO& file)
+{
+    return !file.versionPath || file.versionPath->empty();
+}
+
 void DKUploadDataProvider::fileUploadCreated(const upload::FileDTO& file)
 {
     if (m_logger)
@@ -50,8 +60,12 @@ void DKUploadDataProvider::fileUploadCreated(const upload::FileDTO& file)
     bool exists = false;
     {
         MutexLock lock(m_mutex);
-        auto [it, inserted] = m_items.try_emplace(key(file.path), DKUploadDataProviderUploadStatusItem{file});
+        const auto itemKey = key(file.path);
+        m_removed.erase(itemKey);
+        auto [it, inserted] = m_items.try_emplace(itemKey, Record{DKUploadDataProviderUploadStatusItem{file}, std::nullopt});
         exists = !inserted;
+        if (exists)
+            it->second.next = file;  // waits for the item's upload to end (a newer one replaces it)
     }
     if (exists) {
         if (m_logger)
@@ -61,22 +75,48 @@ void DKUploadDataProvider::fileUploadCreated(const upload::FileDTO& file)
     fire(file, EventStatus::created);
 }
 
+bool DKUploadDataProvider::putLocked(const upload::FileDTO& file, DKUploadDataProviderUploadStatusItem::Status status)
+{
+    const auto itemKey = key(file.path);
+    if (m_removed.contains(itemKey))
+        return false;
+    auto& record = m_items[itemKey];
+    // The version that waited is the one reporting now, or a failure that names no version (a preparation
+    // or a validation refused the file): nothing waits behind the item any more.
+    if (record.next && (sameVersion(*record.next, file) || (status == DKUploadDataProviderUploadStatusItem::failed && namesNoVersion(file))))
+        record.next.reset();
+    record.item = {file, status};
+    return true;
+}
+
 void DKUploadDataProvider::fileUploadStarted(const upload::FileDTO& file)
 {
     if (m_logger)
         m_logger->debug("File upload started", {{"path", file.path}});
+    bool stored = false;
     {
         MutexLock lock(m_mutex);
-        m_items[key(file.path)] = {file, DKUploadDataProviderUploadStatusItem::uploading};
+        stored = putLocked(file, DKUploadDataProviderUploadStatusItem::uploading);
+    }
+    if (!stored) {
+        if (m_logger)
+            m_logger->debug("File upload started after its file was removed", {{"path", file.path}});
+        return;
     }
     fire(file, EventStatus::started);
 }
 
 void DKUploadDataProvider::fileUploadFailed(const upload::FileDTO& file)
 {
+    bool stored = false;
     {
         MutexLock lock(m_mutex);
-        m_items[key(file.path)] = {file, DKUploadDataProviderUploadStatusItem::failed};
+        stored = putLocked(file, DKUploadDataProviderUploadStatusItem::failed);
+    }
+    if (!stored) {
+        if (m_logger)
+            m_logger->debug("File upload ended after its file was removed", {{"path", file.path}});
+        return;
     }
     fire(file, EventStatus::failed);
 }
@@ -86,7 +126,15 @@ void DKUploadDataProvider::fileUploadDone(const upload::FileDTO& file)
     bool found = false;
     {
         MutexLock lock(m_mutex);
-        found = m_items.erase(key(file.path)) > 0;
+        auto record = m_items.find(key(file.path));
+        found = record != m_items.end();
+        if (found) {
+            // A later version still waits: the path stays in progress with it.
+            if (record->second.next && !sameVersion(*record->second.next, file))
+                record->second = Record{{*record->second.next, DKUploadDataProviderUploadStatusItem::created}, std::nullopt};
+            else
+                m_items.erase(record);
+        }
     }
     if (!found && m_logger)
         m_logger->warning("Cannot find upload status item for file", {{"path", file.path}});
@@ -99,55 +147,70 @@ void DKUploadDataProvider::pathMoved(const std::string& source, const std::strin
     auto found = m_items.find(key(source));
     if (found == m_items.end())
         return;
-    auto item = found->second;
+    auto record = found->second;
     m_items.erase(found);
-    item.file = item.file.updating(destination);
-    m_items[key(destination)] = std::move(item);
+    record.item.file = record.item.file.updating(destination);
+    if (record.next)
+        record.next = record.next->updating(destination);
+    m_removed.erase(key(destination));
+    m_items[key(destination)] = std::move(record);
 }
 
 void DKUploadDataProvider::directoryMoved(const std::string& source, const std::string& destination)
 {
     MutexLock lock(m_mutex);
-    std::map<std::string, DKUploadDataProviderUploadStatusItem> moved;
+    std::map<std::string, Record> moved;
     for (auto it = m_items.begin(); it != m_items.end();) {
-        if (!hasPrefixPath(it->second.file.path, source)) {
+        if (!hasPrefixPath(it->second.item.file.path, source)) {
             ++it;
             continue;
         }
-        auto item = it->second;
-        item.file = item.file.updating(replacingPrefixPath(item.file.path, source, destination));
-        moved[key(item.file.path)] = std::move(item);
+        auto record = it->second;
+        record.item.file = record.item.file.updating(replacingPrefixPath(record.item.file.path, source, destination));
+        if (record.next)
+            record.next = record.next->updating(record.item.file.path);
+        moved[key(record.item.file.path)] = std::move(record);
         it = m_items.erase(it);
     }
-    for (auto& [movedKey, item] : moved)
-        m_items[movedKey] = std::move(item);
+    for (auto& [movedKey, record] : moved) {
+        m_removed.erase(movedKey);
+        m_items[movedKey] = std::move(record);
+    }
 }
 
 void DKUploadDataProvider::pathRemoved(const std::string& path)
 {
     MutexLock lock(m_mutex);
-    m_items.erase(key(path));
+    if (m_items.erase(key(path)) > 0)
+        m_removed.insert(key(path));
 }
 
 void DKUploadDataProvider::directoryRemoved(const std::string& path)
 {
     MutexLock lock(m_mutex);
-    std::erase_if(m_items, [&](const auto& entry) { return hasPrefixPath(entry.second.file.path, path); });
+    for (auto it = m_items.begin(); it != m_items.end();) {
+        if (!hasPrefixPath(it->second.item.file.path, path)) {
+            ++it;
+            continue;
+        }
+        m_removed.insert(it->first);
+        it = m_items.erase(it);
+    }
 }
 
 bool DKUploadDataProvider::isUploadInProgressAtPath(const std::string& path) const
 {
     MutexLock lock(m_mutex);
     auto found = m_items.find(key(path));
-    return found != m_items.end() && found->second.status != DKUploadDataProviderUploadStatusItem::done;
+    return found != m_items.end() && found->second.item.status != DKUploadDataProviderUploadStatusItem::done;
 }
 
 bool DKUploadDataProvider::isUploadInProgressAtRootPath(const std::string& folder) const
 {
     MutexLock lock(m_mutex);
-    for (const auto& [itemKey, item] : m_items)
+    for (const auto& [itemKey, record] : m_items)
         // Any upload below the folder that is not done yet, whichever comes first in the map.
-        if (hasPrefixPath(item.file.path, folder) && item.status != DKUploadDataProviderUploadStatusItem::done)
+        if (hasPrefixPath(record.item.file.path, folder) && record.item.status != DKUploadDataProviderUploadStatusItem::done)
             return true;
     return false;
 }
@@ -156,8 +219,8 @@ std::vector<upload::FileDTO> DKUploadDataProvider::filesToUpload() const
 {
     MutexLock lock(m_mutex);
     std::vector<upload::FileDTO> files;
-    for (const auto& [itemKey, item] : m_items)
-        files.push_back(item.file);
+    for (const auto& [itemKey, record] : m_items)
+        files.push_back(record.item.file);
     return files;
 }
 
@@ -166,7 +229,8 @@ std::vector<upload::FileDTO> DKUploadDataProvider::uploadsInFolder(const std::st
     auto folderComponents = CloudPath::components(folder);
     MutexLock lock(m_mutex);
     std::vector<upload::FileDTO> files;
-    for (const auto& [itemKey, item] : m_items) {
+    for (const auto& [itemKey, record] : m_items) {
+        const auto& item = record.item;
         if (item.status == DKUploadDataProviderUploadStatusItem::done)
             continue;
         auto itemComponents = CloudPath::components(item.file.path);
@@ -187,13 +251,4 @@ DKListing DKUploadDataProvider::uploadsListingForPath(const std::string& folder,
         items.insert(std::move(item));
     }
     return DKListing(folder, std::move(items), std::nullopt);
-}
-
-std::optional<DKUploadDataProviderUploadStatusItem> DKUploadDataProvider::uploadItemForPath(const std::string& path) const
-{
-    MutexLock lock(m_mutex);
-    auto found = m_items.find(key(path));
-    if (found == m_items.end())
-        return std::nullopt;
-    return found->second;
 }

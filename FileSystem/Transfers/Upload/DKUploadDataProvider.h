@@ -3,6 +3,12 @@
 // of this path or folder in progress, which files wait) and one event per change for the listing cache.
 // Moves of folders re-key the items under them by path components, never by a character count.
 //
+// A path can have several uploads at once (a file saved again while its first save waits or runs): its
+// item stays the first one's, and the newest later version is kept beside it, so that the end of one
+// upload leaves the path in progress while another still waits. A path the file system removed is not
+// put back by a late start or failure of an upload created before the removal: the engine reports those
+// after it dropped the path (an upload that was starting when its file went).
+//
 // Wiring: the daemon hands the provider to the upload gateway as its OVUploadDataProvider and gives the
 // same object to the cloud file system (isUploadInProgressAtPath before reading from the cloud, and to the
 // move validation's context).
@@ -13,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -57,7 +64,6 @@ public:
     // in its folder until it is uploaded, moved or removed (also after a restart, when the engine hands
     // its stored skips back as failed uploads).
     DKListing uploadsListingForPath(const std::string& folder, const std::string& userName) const;
-    std::optional<DKUploadDataProviderUploadStatusItem> uploadItemForPath(const std::string& path) const;
 
     // Path helpers, by components and ignoring ASCII letter case.
     static bool hasPrefixPath(const std::string& path, const std::string& folder);
@@ -66,7 +72,18 @@ public:
     static std::string replacingPrefixPath(const std::string& path, const std::string& folder, const std::string& destination);
 
 private:
+    // A path's item and the newest version created after it, which waits for the item's upload to end.
+    struct Record {
+        DKUploadDataProviderUploadStatusItem item;
+        std::optional<upload::FileDTO> next;
+    };
+
     static std::string key(const std::string& path);
+    // Whether two reports are of the same version (the same version file); unknown when either lacks it.
+    static bool sameVersion(const upload::FileDTO& a, const upload::FileDTO& b);
+    static bool namesNoVersion(const upload::FileDTO& file);
+    // Stores the start or failure report, unless its path was removed after the upload was created.
+    bool putLocked(const upload::FileDTO& file, DKUploadDataProviderUploadStatusItem::Status status) REQUIRES(m_mutex);
     void fire(const upload::FileDTO& file, EventStatus status) const;
 
     // Set once in the constructor.
@@ -74,5 +91,8 @@ private:
     const std::shared_ptr<Logger> m_logger;
 
     mutable Mutex m_mutex;
-    std::map<std::string, DKUploadDataProviderUploadStatusItem> m_items GUARDED_BY(m_mutex);  // lower-cased path -> item
+    std::map<std::string, Record> m_items GUARDED_BY(m_mutex);  // lower-cased path -> record
+    // Lower-cased paths removed while an upload of them was known, until an upload of the path is created
+    // again: the starts and failures still to come of the uploads removed with them are dropped.
+    std::set<std::string> m_removed GUARDED_BY(m_mutex);
 };

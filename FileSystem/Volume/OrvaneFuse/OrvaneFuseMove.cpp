@@ -514,8 +514,9 @@ Status OrvaneFuse::moveCloudItem(const std::string& source, const std::string& d
         // A release under way hands its file over before the upload is moved; one after it, under the new
         // name.
         LocalRename rename(*this, source, destination);
-        if (folder || m_uploading->isUploadInProgressAtPath(source))
-            m_uploading->moveUpload(source, destination);
+        // Whatever the engine holds of the file follows it, also a version saved a moment ago that the
+        // record of uploads in progress does not show yet (its first save's end cleared the name).
+        m_uploading->moveUpload(source, destination, item.type());
         // The cloud has the new name; the local copy follows in one step.
         if (!folder) {
             if (auto moved = renameLocalCopy(source, destination, FuseMoveOptions::none, false, sourceLocal); !moved)
@@ -673,7 +674,7 @@ Status OrvaneFuse::moveLocalItem(const std::string& source, const std::string& d
         return {};
     }
     if (uploading)
-        m_uploading->moveUpload(source, destination);
+        m_uploading->moveUpload(source, destination, FileSystemItemType::file);
     // Still open: its release hands it over under the new name.
     const bool leftToRelease = openForWriting && toBeCreated;
     if (leftToRelease)
@@ -812,6 +813,20 @@ Status OrvaneFuse::removeItemAtPath(const std::string& givenPath)
     // Also without an upload in progress: a failure kept from before (a skipped file) ends with its file.
     m_uploading->removeUploadWithPath(path);
     m_c.listingDataProvider.removeUploadForPath(path);
+    if (!item) {
+        // An upload the cloud answered just before the removal reached the engine: the item it made is
+        // ours and goes too, or it would show again (and stay in the cloud) after the name was removed.
+        // One the removal came too late to stop is removed from the cloud by the engine when it answers;
+        // until then the cloud may list it: the name stays gone meanwhile (until it is made again).
+        auto landed = m_c.metadataDb.itemAtPath(path, MetadataUsageContext::deleting);
+        if (landed && landed->type() == FileSystemItemType::file && !isMarkedDeleted(path)) {
+            DKLogInfo("[FUSE] Deleting the upload of a removed file that ended as it was removed", (nlohmann::json{{"path", path}}));
+            if (auto deleted = deleteCloudItem(*landed); !deleted)
+                DKLogError("Removing the upload of a removed file failed", (nlohmann::json{{"path", path}, {"error", deleted.error().message}}));
+        } else if (!landed && m_c.pathDeleteContainer && !isUnwantedItem(path)) {
+            m_c.pathDeleteContainer->markDeletedAtPath(path, secondsSince1970Now());
+        }
+    }
     m_c.downloadedFilesDataProvider.removeDownloadedFileWithPath(path);
     m_c.attributesDataProvider.clearComposedAttributesForPath(path);
     setFileToBeCreated(path, false);

@@ -79,8 +79,10 @@ public:
     // ones (the skipped file, the failed upload item), so that nothing retries a file that is gone. The
     // default cancels its uploads.
     virtual void removeUploadWithPath(const std::string& path) { cancelUploadWithPath(path); }
-    // The path was moved: its pending uploads (a folder: everything below it) follow.
-    virtual void moveUpload(const std::string& source, const std::string& destination) = 0;
+    // The file (or folder: everything below it) was moved: every upload the engine holds of it follows,
+    // whether prepared, waiting, running or waiting for a retry. Not asked first: a version created a
+    // moment ago may not be known as in progress yet.
+    virtual void moveUpload(const std::string& source, const std::string& destination, FileSystemItemType type) = 0;
     // The drive went offline or came back.
     virtual void pauseUploads() = 0;
     virtual void resumeUploads() = 0;
@@ -136,7 +138,7 @@ public:
     void uploadFileAtPath(const std::string&, const std::filesystem::path&, const std::optional<std::string>&) override {}
     bool isUploadInProgressAtPath(const std::string&) override { return false; }
     void cancelUploadWithPath(const std::string&) override {}
-    void moveUpload(const std::string&, const std::string&) override {}
+    void moveUpload(const std::string&, const std::string&, FileSystemItemType) override {}
     void pauseUploads() override {}
     void resumeUploads() override {}
 };

@@ -98,3 +98,105 @@ TEST(DKUploadDataProvider, ListsTheFolderUploadsNotDoneFailedOnesIncluded)
     EXPECT_EQ(item->uploadedBy(), "jo");
     EXPECT_TRUE(provider.uploadsListingForPath("/Photos/Sub/Below.txt", "jo").items().empty());
 }
+
+namespace {
+
+// A report of the upload whose version file is `version` (each upload has a version file of its own).
+upload::FileDTO version(const std::string& path, const std::string& version)
+{
+    auto dto = file(path);
+    dto.versionPath = "/UploadCache" + path + "/" + version;
+    return dto;
+}
+
+}  // namespace
+
+// The user's case: a.txt saved, saved again a second later while the first save waits for its turn; the
+// first save's upload ends while the second still waits. The path stays in progress until the second's
+// end, also through a rename in between and a retried start of the first.
+TEST(DKUploadDataProvider, TheFirstSavesEndLeavesTheSecondSaveInProgress)
+{
+    DKUploadDataProvider provider(nullptr, nullptr);
+    provider.fileUploadCreated(version("/Docs/a.txt", "A"));
+    provider.fileUploadCreated(version("/Docs/a.txt", "B"));
+    provider.fileUploadStarted(version("/Docs/a.txt", "A"));
+    provider.fileUploadStarted(version("/Docs/a.txt", "A"));  // the first save's retried attempt
+    provider.fileUploadDone(version("/Docs/a.txt", "A"));
+    EXPECT_TRUE(provider.isUploadInProgressAtPath("/Docs/a.txt"));
+    EXPECT_EQ(paths(provider.uploadsInFolder("/Docs")), (std::vector<std::string>{"/Docs/a.txt"}));
+    provider.pathMoved("/Docs/a.txt", "/Docs/b.txt");
+    EXPECT_FALSE(provider.isUploadInProgressAtPath("/Docs/a.txt"));
+    EXPECT_TRUE(provider.isUploadInProgressAtPath("/Docs/b.txt"));
+    provider.fileUploadStarted(version("/Docs/b.txt", "B"));
+    provider.fileUploadDone(version("/Docs/b.txt", "B"));
+    EXPECT_FALSE(provider.isUploadInProgressAtPath("/Docs/b.txt"));
+    EXPECT_TRUE(provider.filesToUpload().empty());
+
+    // Saved three times before the first upload starts: the newest save waits, the middle one (replaced)
+    // is never heard of again; the second end leaves nothing behind. A refused save (no version file)
+    // leaves the path failed, and nothing waits behind it.
+    provider.fileUploadCreated(version("/Docs/c.txt", "A"));
+    provider.fileUploadCreated(version("/Docs/c.txt", "B"));
+    provider.fileUploadCreated(version("/Docs/c.txt", "C"));
+    provider.fileUploadStarted(version("/Docs/c.txt", "A"));
+    provider.fileUploadDone(version("/Docs/c.txt", "A"));
+    provider.fileUploadStarted(version("/Docs/c.txt", "C"));
+    provider.fileUploadDone(version("/Docs/c.txt", "C"));
+    EXPECT_FALSE(provider.isUploadInProgressAtPath("/Docs/c.txt"));
+    provider.fileUploadCreated(version("/Docs/d.txt", "A"));
+    provider.fileUploadCreated(version("/Docs/d.txt", "B"));
+    provider.fileUploadFailed(file("/Docs/d.txt"));
+    provider.fileUploadStarted(version("/Docs/d.txt", "A"));
+    provider.fileUploadDone(version("/Docs/d.txt", "A"));
+    EXPECT_TRUE(provider.filesToUpload().empty());
+}
+
+struct LateReportCase {
+    const char* label;
+    void (DKUploadDataProvider::*report)(const upload::FileDTO&);
+    bool removeFolder;  // the file's folder removed instead of the file
+    friend void PrintTo(const LateReportCase& test, std::ostream* out) { *out << test.label; }
+};
+
+class DKUploadDataProviderLateReport : public ::testing::TestWithParam<LateReportCase> {};
+
+// A file removed just as its upload starts: the engine's start (or its cancel, reported as a failure)
+// comes after the removal. The path stays gone, with no event; an upload created after the removal (the
+// name written again) is reported as any other.
+TEST_P(DKUploadDataProviderLateReport, DoesNotBringARemovedPathBack)
+{
+    const auto& test = GetParam();
+    std::vector<std::string> events;
+    DKUploadDataProvider provider(
+        [&](const upload::FileDTO& dto, DKUploadDataProvider::EventStatus status) {
+            events.push_back(std::to_string(static_cast<unsigned>(status)) + " " + dto.path);
+        },
+        nullptr);
+    provider.fileUploadCreated(version("/d/f1", "A"));
+    if (test.removeFolder)
+        provider.directoryRemoved("/D");
+    else
+        provider.pathRemoved("/D/F1");
+    (provider.*test.report)(version("/d/f1", "A"));
+    EXPECT_FALSE(provider.isUploadInProgressAtPath("/d/f1"));
+    EXPECT_FALSE(provider.isUploadInProgressAtRootPath("/d"));
+    EXPECT_TRUE(provider.uploadsListingForPath("/d", "jo").items().empty());
+    EXPECT_EQ(events, (std::vector<std::string>{"0 /d/f1"}));
+
+    provider.fileUploadCreated(version("/d/f1", "B"));
+    (provider.*test.report)(version("/d/f1", "B"));
+    EXPECT_TRUE(provider.isUploadInProgressAtPath("/d/f1"));
+    EXPECT_EQ(events.size(), 3u);
+    // A path the record did not hold when it was removed is reported as before: the skipped file the
+    // engine hands back at a start is a failure without a creation.
+    provider.pathRemoved("/d/never");
+    provider.fileUploadFailed(file("/d/never"));
+    EXPECT_TRUE(provider.isUploadInProgressAtPath("/d/never"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Reports, DKUploadDataProviderLateReport,
+                         ::testing::Values(LateReportCase{"Start", &DKUploadDataProvider::fileUploadStarted, false},
+                                           LateReportCase{"Failure", &DKUploadDataProvider::fileUploadFailed, false},
+                                           LateReportCase{"StartInARemovedFolder", &DKUploadDataProvider::fileUploadStarted, true},
+                                           LateReportCase{"FailureInARemovedFolder", &DKUploadDataProvider::fileUploadFailed, true}),
+                         [](const auto& info) { return std::string(info.param.label); });

@@ -107,7 +107,7 @@ public:
         m_cancelled.push_back(path);
         m_inProgress.erase(Unicode::lowercased(path));
     }
-    void moveUpload(const std::string& source, const std::string& destination) override
+    void moveUpload(const std::string& source, const std::string& destination, FileSystemItemType) override
     {
         std::lock_guard lock(m_mutex);
         m_moved.emplace_back(source, destination);

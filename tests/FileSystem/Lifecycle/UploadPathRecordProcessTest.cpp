@@ -1,0 +1,236 @@
+// The daemon's record of a path's uploads, through the real daemon's mount over the fake cloud with the
+// shipped readiness delay (an upload starts 3 s after its file's close): a file renamed whatever its
+// uploads are doing ends under the new name only, with its last save; files removed just as their
+// uploads start are gone from the mount and the cloud, and their folder is removed at once.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "tests/FileSystem/Lifecycle/DaemonProcessFixture.h"
+#include "tests/FileSystem/Lifecycle/WholeWrite.h"
+
+namespace {
+
+using namespace daemonprocess;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kReadinessDelay = 3s;  // the upload engine's, as shipped
+
+// 200 KB whose bytes depend on `seed`: two saves of one size that differ everywhere.
+std::string save(int seed)
+{
+    std::string contents(200 * 1024, '\0');
+    for (size_t index = 0; index < contents.size(); ++index)
+        contents[index] = static_cast<char>((index * 131 + static_cast<size_t>(seed) * 17) % 251);
+    return contents;
+}
+
+class UploadPathRecordProcessTest : public DaemonProcessFixture {
+protected:
+    fs::path cloud() const { return m_base / "cloud"; }
+
+    // Every upload the daemon took over has ended (its journal entry goes with it).
+    void waitForTheUploadsToEnd()
+    {
+        EXPECT_TRUE(eventually([&] { return handOffJournal().empty(); })) << testing::PrintToString(handOffJournal())
+                                                                         << lastLines(allLogs(), 40);
+    }
+
+    // The mount and the cloud hold `contents` under `kept` and nothing under `gone`, both in Docs/Sub.
+    void expectOnly(const std::string& kept, const std::string& contents, const std::string& gone)
+    {
+        const fs::path folder = "Docs/Sub";
+        EXPECT_TRUE(eventually([&] { return readFile(cloud() / folder / kept) == contents && !fs::exists(cloud() / folder / gone); }))
+            << testing::PrintToString(list(cloud() / folder)) << lastLines(allLogs(), 40);
+        waitForTheUploadsToEnd();
+        EXPECT_EQ(list(cloud() / folder), (std::set<std::string>{kept}));
+        EXPECT_TRUE(readFile(cloud() / folder / kept) == contents) << readFile(cloud() / folder / kept).size();
+        EXPECT_EQ(list(mountPath() / folder), (std::set<std::string>{kept}));
+        EXPECT_TRUE(readFile(mountPath() / folder / kept) == contents);
+        EXPECT_EQ(statError(mountPath() / folder / gone), ENOENT);
+    }
+
+    static int renamed(const fs::path& from, const fs::path& to)
+    {
+        errno = 0;
+        return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+    }
+};
+
+enum class StateAtRename { readinessDelay, secondSaveWaiting, running, waitingForRetry };
+
+struct RenameCase {
+    const char* label;
+    StateAtRename state;
+    friend void PrintTo(const RenameCase& test, std::ostream* out) { *out << test.label; }
+};
+
+class RenameOfAnUploadingFile : public UploadPathRecordProcessTest, public ::testing::WithParamInterface<RenameCase> {};
+
+// a.txt written and renamed to b.txt while its upload is in each of its states. The user's case is
+// "SecondSaveWaiting": saved, saved again in place 1 s after the first close, and renamed as soon as the
+// cloud holds the first save: the second save went to the old name, which came back in the cloud and the
+// mount beside a stale b.txt.
+TEST_P(RenameOfAnUploadingFile, EndsUnderTheNewNameOnlyWithItsLastSave)
+{
+    const auto& test = GetParam();
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    const fs::path folder = mountPath() / "Docs/Sub";
+    const std::string post = "/api/v1/fs-content/Docs/Sub/a.txt";
+    if (test.state == StateAtRename::running) {
+        fakecloud::Fault held;
+        held.method = "POST", held.path = post, held.hold = true;
+        m_cloud->addFault(held);
+    } else if (test.state == StateAtRename::waitingForRetry) {
+        fakecloud::Fault busy;
+        busy.method = "POST", busy.path = post, busy.status = 503, busy.times = 1;
+        m_cloud->addFault(busy);
+    }
+    ASSERT_TRUE(writeWhole(folder / "a.txt", save(1))) << std::strerror(errno);
+    const auto firstClose = Clock::now();
+    std::string last = save(1);
+    switch (test.state) {
+    case StateAtRename::readinessDelay:
+        break;
+    case StateAtRename::secondSaveWaiting:
+        std::this_thread::sleep_until(firstClose + 1s);  // the user's pace
+        ASSERT_TRUE(writeWhole(folder / "a.txt", save(2))) << std::strerror(errno);
+        last = save(2);
+        ASSERT_TRUE(eventually([&] { return readFile(cloud() / "Docs/Sub/a.txt") == save(1); })) << lastLines(allLogs(), 40);
+        break;
+    case StateAtRename::running:
+        ASSERT_TRUE(m_cloud->waitForHeldRequests(1, kWait)) << lastLines(allLogs(), 30);
+        break;
+    case StateAtRename::waitingForRetry:
+        ASSERT_TRUE(eventually([&] { return !requestsTo("POST", post).empty(); })) << lastLines(allLogs(), 30);
+        break;
+    }
+    EXPECT_EQ(renamed(folder / "a.txt", folder / "b.txt"), 0);
+    m_cloud->clearFaults();
+    m_cloud->releaseHeldRequests();
+    expectOnly("b.txt", last, "a.txt");
+    endDaemon();
+}
+
+INSTANTIATE_TEST_SUITE_P(States, RenameOfAnUploadingFile,
+                         ::testing::Values(RenameCase{"ReadinessDelay", StateAtRename::readinessDelay},
+                                           RenameCase{"SecondSaveWaiting", StateAtRename::secondSaveWaiting},
+                                           RenameCase{"Running", StateAtRename::running},
+                                           RenameCase{"WaitingForRetry", StateAtRename::waitingForRetry}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// A file written and at once renamed over another just written (a program's save through a temporary
+// file): the destination ends with the renamed file's bytes, not with the ones it replaced.
+TEST_F(UploadPathRecordProcessTest, ARenameOverAJustWrittenFileKeepsTheRenamedBytes)
+{
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    const fs::path folder = mountPath() / "Docs/Sub";
+    ASSERT_TRUE(writeWhole(folder / "b.txt", save(1))) << std::strerror(errno);
+    ASSERT_TRUE(writeWhole(folder / "a.txt", save(2))) << std::strerror(errno);
+    EXPECT_EQ(renamed(folder / "a.txt", folder / "b.txt"), 0);
+    expectOnly("b.txt", save(2), "a.txt");
+    endDaemon();
+}
+
+// Files written in a new folder, removed at the readiness delay's edge (as their uploads start), then
+// the folder: each removal and the rmdir answer 0 at once, and nothing of them is left in the mount or
+// the cloud. Before, rmdir answered "Directory not empty" for good and the names stayed listed.
+class RemovalAtTheReadinessDelay : public UploadPathRecordProcessTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(RemovalAtTheReadinessDelay, LeavesNothingAndTheFolderGoesAtOnce)
+{
+    const int files = GetParam();
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    const fs::path folder = mountPath() / "Docs/Sub/d";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0) << std::strerror(errno);
+    for (int index = 1; index <= files; ++index)
+        ASSERT_TRUE(writeWhole(folder / ("f" + std::to_string(index)), "x\n")) << std::strerror(errno);
+    std::this_thread::sleep_until(Clock::now() + kReadinessDelay);  // the user's "sleep 3"
+    for (int index = 1; index <= files; ++index)
+        EXPECT_EQ(::unlink((folder / ("f" + std::to_string(index))).c_str()), 0) << index << ": " << std::strerror(errno);
+    EXPECT_EQ(::rmdir(folder.c_str()), 0) << std::strerror(errno) << testing::PrintToString(list(folder));
+    EXPECT_EQ(statError(folder), ENOENT);
+    waitForTheUploadsToEnd();
+    EXPECT_TRUE(eventually([&] { return !fs::exists(cloud() / "Docs/Sub/d"); })) << testing::PrintToString(list(cloud() / "Docs/Sub/d"));
+    EXPECT_EQ(list(mountPath() / "Docs/Sub"), std::set<std::string>{});
+    EXPECT_EQ(list(cloud() / "Docs/Sub"), std::set<std::string>{});
+    endDaemon();
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RemovalAtTheReadinessDelay, ::testing::Values(1, 14),
+                         [](const auto& info) { return std::to_string(info.param) + "Files"; });
+
+// One file per step: each written, then removed 2 ms later than the one before relative to its close,
+// from 60 ms before the readiness delay to 60 ms after it: some are removed while their upload is about
+// to start, some just after it started. None may end in the cloud or stay in the mount.
+TEST_F(UploadPathRecordProcessTest, AFileRemovedAroundItsUploadsStartNeverEndsInTheCloud)
+{
+    constexpr int kSteps = 61;
+    constexpr auto kStep = 2ms;
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    const fs::path folder = mountPath() / "Docs/Sub/sweep";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0) << std::strerror(errno);
+    std::vector<Clock::time_point> closes;
+    for (int index = 0; index < kSteps; ++index) {
+        ASSERT_TRUE(writeWhole(folder / ("f" + std::to_string(index)), "x\n")) << std::strerror(errno);
+        closes.push_back(Clock::now());
+    }
+    std::vector<std::thread> removers;
+    std::vector<int> answers(kSteps, -1);
+    for (int index = 0; index < kSteps; ++index)
+        removers.emplace_back([&, index] {
+            std::this_thread::sleep_until(closes[index] + kReadinessDelay - 60ms + kStep * index);
+            answers[index] = ::unlink((folder / ("f" + std::to_string(index))).c_str()) == 0 ? 0 : errno;
+        });
+    for (auto& remover : removers)
+        remover.join();
+    EXPECT_EQ(answers, std::vector<int>(kSteps, 0));
+    EXPECT_EQ(list(folder), std::set<std::string>{});
+    EXPECT_EQ(::rmdir(folder.c_str()), 0) << std::strerror(errno) << testing::PrintToString(list(folder));
+    waitForTheUploadsToEnd();
+    EXPECT_TRUE(eventually([&] { return !fs::exists(cloud() / "Docs/Sub/sweep"); }))
+        << testing::PrintToString(list(cloud() / "Docs/Sub/sweep")) << lastLines(allLogs(), 40);
+    EXPECT_EQ(list(mountPath() / "Docs/Sub"), std::set<std::string>{});
+    endDaemon();
+}
+
+// git clone of a small repository onto the drive, and rm -rf of the clone at once, a few times (each
+// clone a new folder): each answers 0 ("cannot remove '.git/objects/1e': Directory not empty" before),
+// and nothing is left.
+TEST_F(UploadPathRecordProcessTest, ACloneRemovedAtOnceLeavesNothing)
+{
+    if (std::system("git --version >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "git is not installed";
+    const fs::path source = m_base / "source";
+    fs::create_directories(source);
+    const std::string git = "git -c user.name=jo -c user.email=jo@example.com -c init.defaultBranch=main -C '" + source.string() + "' ";
+    ASSERT_EQ(std::system((git + "init -q").c_str()), 0);
+    for (int commit = 1; commit <= 3; ++commit) {
+        std::ofstream(source / ("file" + std::to_string(commit) + ".txt")) << "commit " << commit << "\n";
+        ASSERT_EQ(std::system((git + "add -A && " + git + "commit -q -m c" + std::to_string(commit)).c_str()), 0);
+    }
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    for (int round = 1; round <= 3; ++round) {
+        const fs::path clone = mountPath() / ("Docs/Sub/clone" + std::to_string(round));
+        EXPECT_EQ(std::system(("git clone -q '" + source.string() + "' '" + clone.string() + "' 2>&1").c_str()), 0) << round;
+        EXPECT_EQ(std::system(("rm -rf '" + clone.string() + "' 2>&1").c_str()), 0) << round;
+        EXPECT_EQ(statError(clone), ENOENT) << round;
+    }
+    EXPECT_TRUE(eventually([&] { return list(cloud() / "Docs/Sub").empty(); }))
+        << testing::PrintToString(list(cloud() / "Docs/Sub")) << lastLines(allLogs(), 40);
+    EXPECT_EQ(list(mountPath() / "Docs/Sub"), std::set<std::string>{});
+    endDaemon();
+}
+
+}  // namespace
