@@ -211,7 +211,9 @@ Expected<FuseItemAttributes> DKCloudVFS::attributesOfItemAtPath(const std::strin
     auto attributes = m_forwarded->attributesOfItemAtPath(path, userData);
     const bool isStart = path == m_cloudStartPath || CloudPath::isRoot(path);
     if (m_isOffline) {
-        if (isStart)
+        // The attributes of an open file, which the kernel asks between the reads of its holder: the file
+        // stays the holder's, whose reads answer their bytes or EIO (an ENOENT here would fail the read).
+        if (isStart || (userData && attributes))
             return attributes;
         if (m_subscribedPaths) {
             if (m_subscribedPaths->isExcludedPath(path))

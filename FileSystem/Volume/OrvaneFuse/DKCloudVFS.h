@@ -73,8 +73,8 @@ public:
     // The same, with the error that came with the names (an unreachable network's, with the stored
     // names) passed on for the routing layers' filters.
     std::vector<std::string> contentsAndErrorOfDirectoryAtPath(const std::string& path, std::optional<Error>& error) override;
-    // Offline only the start, the offline folders and the paths to them are visible; on a limited
-    // connection the offline folders answer their local copies.
+    // Offline only the start, the offline folders and the paths to them are visible (and an open file to
+    // its holder); on a limited connection the offline folders answer their local copies.
     Expected<FuseItemAttributes> attributesOfItemAtPath(const std::string& path, const UserData& userData) override;
 
     // The POSIX error ENETUNREACH of an operation refused offline.
