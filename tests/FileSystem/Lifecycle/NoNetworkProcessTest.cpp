@@ -3,7 +3,8 @@
 // what each folder lists and what answers agree while the connection monitor reports no network, the
 // offline folder reads and writes, and once the address is back every folder lists and answers again. A
 // file outside the offline folders that is open keeps answering its reads (bytes, or EIO) when the drive
-// turns offline or the cloud drops the connection mid-download.
+// turns offline or the cloud drops the connection mid-download. A folder on the way to an offline folder
+// that the stored listing of its parent lacks answers from its local copy, with no network or no cloud.
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/stat.h>
@@ -153,6 +154,8 @@ namespace {
 // address going (the cloud still answers, slowly, on loopback), or the cloud dropping the connection.
 enum class ReadCut { networkGone, connectionDropped };
 
+void PrintTo(ReadCut cut, std::ostream* out) { *out << (cut == ReadCut::networkGone ? "the network gone" : "the connection dropped"); }
+
 class NoNetworkCutReadProcessTest : public NoNetworkProcessTest, public testing::WithParamInterface<ReadCut> {
 protected:
     static constexpr std::size_t kReadSize = 32 << 10;  // as sha1sum reads
@@ -266,3 +269,76 @@ INSTANTIATE_TEST_SUITE_P(Cuts, NoNetworkCutReadProcessTest, testing::Values(Read
                          [](const testing::TestParamInfo<ReadCut>& info) {
                              return info.param == ReadCut::networkGone ? "NetworkGone" : "ConnectionDropped";
                          });
+
+namespace {
+
+// How the cloud goes after the offline folder was synced: the network at once or a little later (the
+// user's tries were 0, 5 and 20 s after the sync), or the cloud ended with the network up.
+struct WayCut {
+    const char* name;
+    bool cloudEnded;
+    std::chrono::milliseconds after;
+};
+
+void PrintTo(const WayCut& cut, std::ostream* out) { *out << cut.name; }
+
+class NoNetworkUnlistedWayProcessTest : public NoNetworkProcessTest, public testing::WithParamInterface<WayCut> {};
+
+}  // namespace
+
+// The user's case: /Docs listed, then the cloud gained /Docs/T1/Inner/Off, marked for offline use and synced
+// without the drive listing /Docs again, then the network went (or the cloud ended). `ls -la Docs` listed
+// T1 as "?????????", and stat T1 and cat T1/Inner/Off/f.txt answered "No such file or directory" although
+// the folder's copies were on disk.
+TEST_P(NoNetworkUnlistedWayProcessTest, TheWayToAnOfflineFolderTheStoredListingLacksAnswersAndItsFileReads)
+{
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    expectListing("Docs", {"Sub", "a.txt", "b.txt"});
+
+    fs::create_directories(m_base / "cloud/Docs/T1/Inner/Off");
+    writeCloudFile("Docs/T1/Inner/Off/f.txt", "offline file");
+    m_cloud->rescan();
+    // The sync engine's copy, then the folder marked synced.
+    const auto sync = syncRoot();
+    ASSERT_FALSE(sync.empty()) << "no .Sync folder for the drive";
+    fs::create_directories(sync / "Docs/T1/Inner/Off");
+    { std::ofstream(sync / "Docs/T1/Inner/Off/f.txt") << "offline file"; }
+    m_application->publish(
+        "offline_subscribedPathsUpdated",
+        {{"driveId", kDriveId},
+         {"subscribedPaths", nlohmann::json::array({nlohmann::json{{"path", "/Docs/T1/Inner/Off"}, {"status", 1}}})}});
+    std::this_thread::sleep_for(GetParam().after);  // the user's pause before the network went
+    if (GetParam().cloudEnded)
+        m_cloud.reset();
+    else
+        ASSERT_TRUE(setAddress(false));
+
+    // Every name on the way answers, and the file reads; the subscription arrives on its own time.
+    std::string failing;
+    const bool answered = eventually([&] {
+        failing.clear();
+        for (const char* way : {"Docs/T1", "Docs/T1/Inner", "Docs/T1/Inner/Off", "Docs/T1/Inner/Off/f.txt"})
+            if (int error = statError(mountPath() / way))
+                failing += std::string(way) + ": " + std::strerror(error) + "; ";
+        if (failing.empty() && readFile(mountPath() / "Docs/T1/Inner/Off/f.txt") != "offline file")
+            failing = "f.txt does not read";
+        return failing.empty();
+    });
+    EXPECT_TRUE(answered) << failing << "\n" << linesOf(allLogs(), "T1");
+    for (const char* folder : {"", "Docs", "Docs/T1", "Docs/T1/Inner", "Docs/T1/Inner/Off"}) {
+        const auto listed = list(mountPath() / folder);
+        EXPECT_EQ(unanswered(folder, listed), "") << "/" << folder << " lists " << testing::PrintToString(listed);
+    }
+    if (!GetParam().cloudEnded) {
+        EXPECT_TRUE(list(mountPath() / "Docs").contains("T1"));
+        EXPECT_EQ(list(mountPath() / "Docs/T1/Inner/Off"), Names{"f.txt"});
+    }
+    signalChild(SIGTERM);
+    EXPECT_EQ(waitForExit(kWait), 0) << lastLines(allLogs(), 40);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cuts, NoNetworkUnlistedWayProcessTest,
+                         testing::Values(WayCut{"NetworkGoneAtOnce", false, 0ms}, WayCut{"NetworkGoneAfterAWhile", false, 3s},
+                                         WayCut{"CloudEnded", true, 0ms}),
+                         [](const testing::TestParamInfo<WayCut>& info) { return std::string(info.param.name); });
