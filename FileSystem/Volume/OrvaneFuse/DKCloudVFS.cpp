@@ -210,32 +210,53 @@ Expected<FuseItemAttributes> DKCloudVFS::attributesOfItemAtPath(const std::strin
     StorageCallDeadline call;  // the kernel waits for this call: its requests share one time-out
     auto attributes = m_forwarded->attributesOfItemAtPath(path, userData);
     const bool isStart = path == m_cloudStartPath || CloudPath::isRoot(path);
+    // A folder the cloud gained after its parent was last listed, on the way to an offline folder or the
+    // offline folder itself, has no stored item while the cloud cannot be asked: the parent's listing
+    // names it all the same, and its local copy in the sync folder answers for it.
+    auto orLocalCopy = [&](Expected<FuseItemAttributes> answer) -> Expected<FuseItemAttributes> {
+        if (answer || answer.error().domain != kPOSIXErrorDomain || answer.error().code != ENOENT)
+            return answer;
+        auto local = localCopyAttributes(path);
+        return local ? std::move(local) : std::move(answer);
+    };
     if (m_isOffline) {
-        if (isStart)
+        // The attributes of an open file, which the kernel asks between the reads of its holder: the file
+        // stays the holder's, whose reads answer their bytes or EIO (an ENOENT here would fail the read).
+        if (isStart || (userData && attributes))
             return attributes;
         if (m_subscribedPaths) {
             if (m_subscribedPaths->isExcludedPath(path))
                 return fail(ENOENT, "Excluded while offline");
             if (m_subscribedPaths->isPathToSubscribedPath(path) || m_subscribedPaths->isSubscribedPath(path))
-                return attributes;
+                return orLocalCopy(std::move(attributes));
         }
         return fail(ENOENT, "Not available offline");
     }
-    if (m_hasLimitedConnection && !isStart && m_subscribedPaths && m_subscribedPaths->isPathToSubscribedPath(path)) {
-        struct stat status {};
-        auto local = m_offlineCachePath / path.substr(path.find_first_not_of('/') == std::string::npos ? path.size() : path.find_first_not_of('/'));
-        if (::lstat(local.c_str(), &status) != 0)
-            return fail(errno, "No local copy of the offline folder");
-        FuseItemAttributes result;
-        result.type = S_ISDIR(status.st_mode) ? FuseItemType::directory : FuseItemType::regular;
-        result.permissions = status.st_mode & 07777;
-        result.size = static_cast<std::uint64_t>(status.st_size);
-        result.modificationDate = std::chrono::system_clock::from_time_t(status.st_mtime);
-        result.changeDate = result.modificationDate;
-        result.accessDate = result.modificationDate;
-        return result;
-    }
+    if (isStart || !m_subscribedPaths)
+        return attributes;
+    if (m_hasLimitedConnection && m_subscribedPaths->isPathToSubscribedPath(path))
+        return localCopyAttributes(path);
+    // The cloud gone with the network up answers the same as offline.
+    if (m_subscribedPaths->isPathToSubscribedPath(path) || m_subscribedPaths->isSubscribedPath(path))
+        return orLocalCopy(std::move(attributes));
     return attributes;
+}
+
+Expected<FuseItemAttributes> DKCloudVFS::localCopyAttributes(const std::string& path) const
+{
+    struct stat status {};
+    const auto relative = path.find_first_not_of('/');
+    auto local = m_offlineCachePath / path.substr(relative == std::string::npos ? path.size() : relative);
+    if (::lstat(local.c_str(), &status) != 0)
+        return fail(errno, "No local copy of the offline folder");
+    FuseItemAttributes result;
+    result.type = S_ISDIR(status.st_mode) ? FuseItemType::directory : FuseItemType::regular;
+    result.permissions = status.st_mode & 07777;
+    result.size = static_cast<std::uint64_t>(status.st_size);
+    result.modificationDate = std::chrono::system_clock::from_time_t(status.st_mtime);
+    result.changeDate = result.modificationDate;
+    result.accessDate = result.modificationDate;
+    return result;
 }
 
 Status DKCloudVFS::setExtendedAttribute(const std::string& name, const std::string& path, const std::string& value,

@@ -73,8 +73,9 @@ public:
     // The same, with the error that came with the names (an unreachable network's, with the stored
     // names) passed on for the routing layers' filters.
     std::vector<std::string> contentsAndErrorOfDirectoryAtPath(const std::string& path, std::optional<Error>& error) override;
-    // Offline only the start, the offline folders and the paths to them are visible; on a limited
-    // connection the offline folders answer their local copies.
+    // Offline only the start, the offline folders and the paths to them are visible (and an open file to
+    // its holder); on a limited connection the paths to the offline folders answer their local copies, and
+    // offline or with the cloud gone so do those the stored listings lack.
     Expected<FuseItemAttributes> attributesOfItemAtPath(const std::string& path, const UserData& userData) override;
 
     // The POSIX error ENETUNREACH of an operation refused offline.
@@ -84,6 +85,8 @@ private:
     // The alert of a listing the service refused, and the kernel's "permission denied" for it; other
     // errors unchanged.
     Error listingError(const std::string& path, Error error);
+    // The attributes of the path's local copy in the sync folder, or the error of its lstat().
+    Expected<FuseItemAttributes> localCopyAttributes(const std::string& path) const;
     // True (with the warning logged) when the drive is offline and the operation must be refused.
     bool refuseOffline(const char* callbackName, const std::string& path, const std::string& destination = {});
     // The call's answer, or ENETUNREACH (and the warning) when the drive is offline.

@@ -46,6 +46,14 @@ nlohmann::json describe(const std::optional<DKApplicationInformation>& applicati
     return nlohmann::json{{"name", application->name.value_or("")}, {"path", application->applicationPath}};
 }
 
+// The error a download that could not make a local copy answers: ENOSPC when the local disk had no room
+// for its bytes (the program can tell a full disk from a broken service), else EIO.
+int downloadFailureCode(const Error& error)
+{
+    const bool full = error.domain == kPOSIXErrorDomain && (error.code == ENOSPC || error.code == EDQUOT);
+    return full ? ENOSPC : EIO;
+}
+
 }  // namespace
 
 void OrvaneFuse::addWriterHandle(const std::string& handleId, const std::string& path)
@@ -357,7 +365,7 @@ Status OrvaneFuse::materializeLocalCopy(const std::string& path, const FileSyste
             return {};
         if (!downloaded && !OrvaneFileReadManager::isKeptOutOfCache(downloaded.error())) {
             DKLogError("Downloading the local copy failed", (nlohmann::json{{"path", path}, {"error", downloaded.error().message}}));
-            return fail(EIO, "Cannot download " + path);
+            return fail(downloadFailureCode(downloaded.error()), "Cannot download " + path);
         }
         // Kept out of the cache (another writer or an upload took the path meanwhile): a copy in ranges.
     }
@@ -378,7 +386,7 @@ Status OrvaneFuse::materializeLocalCopy(const std::string& path, const FileSyste
             ::unlink(temporary.c_str());
             DKLogError("Downloading the local copy failed",
                        (nlohmann::json{{"path", path}, {"error", bytes ? "short read" : bytes.error().message}}));
-            return fail(EIO, "Cannot download " + path);
+            return fail(bytes ? EIO : downloadFailureCode(bytes.error()), "Cannot download " + path);
         }
         if (writeAllAt(fd, bytes->data(), bytes->size(), static_cast<off_t>(done)) < 0) {
             int error = errno;

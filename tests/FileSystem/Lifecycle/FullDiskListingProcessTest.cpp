@@ -2,7 +2,8 @@
 // mount over the fake cloud: a folder listed for the first time while no row of its listing can be stored
 // lists its files, and each listed file answers stat() with its size and opens, its bytes read or ENOSPC
 // where they cannot be kept, never "No such file or directory"; once room returns the files read whole, also
-// when the kernel kept nothing of them.
+// when the kernel kept nothing of them. A file opened for writing whose local copy finds no room answers
+// ENOSPC, and opens and appends once room returns.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/FileSystem/Lifecycle/SmallDiskProcessFixture.h"
+#include "tests/support/WaitFor.h"
 
 namespace {
 
@@ -121,6 +123,43 @@ TEST_F(FullDiskListingProcessTest, FilesOfAFolderListedFirstOnAFullDiskAnswerAnd
         EXPECT_EQ(read.error, 0) << file.name << ": " << std::strerror(read.error) << "\n" << linesOf(allLogs(), file.name);
         EXPECT_TRUE(read.contents == file.contents) << file.name << " read " << read.contents.size() << " bytes";
     }
+    signalChild(SIGTERM);
+    EXPECT_EQ(waitForExit(kWait), 0) << lastLines(allLogs(), 40);
+}
+
+// The user's case: FreshA/f1.txt listed while the disk was full, no local copy of it, its folder's local
+// folder made earlier. open(O_WRONLY|O_APPEND) answered EIO, which a program cannot tell from a broken
+// service; the daemon logged "Cannot write a download: No space left on device".
+TEST_F(FullDiskListingProcessTest, AppendToACloudFileWithoutCopyOnAFullDiskAnswersNoSpaceThenAppendsWithRoom)
+{
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(list(mountPath() / "Docs").contains("Fresh"));
+    ASSERT_TRUE(m_disk->fill());
+    ASSERT_TRUE(list(mountPath() / "Docs/Fresh").contains("f1.txt"));
+    // A folder made in it while there was room: the folder's local folder is there, and no copy whose
+    // room a download could take.
+    m_disk->free();
+    ASSERT_EQ(::mkdir((mountPath() / "Docs/Fresh/Made").c_str(), 0755), 0) << std::strerror(errno);
+    ASSERT_TRUE(m_disk->fill());
+    const auto path = mountPath() / "Docs/Fresh/f1.txt";
+
+    const int refused = ::open(path.c_str(), O_WRONLY | O_APPEND);
+    const int refusal = errno;
+    if (refused >= 0)
+        ::close(refused);
+    EXPECT_LT(refused, 0) << "the open found room on a full disk";
+    EXPECT_EQ(refusal, ENOSPC) << std::strerror(refusal) << "\n" << linesOf(allLogs(), "f1.txt");
+
+    m_disk->free();
+    const std::string appended = " and more";
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(fd, 0) << std::strerror(errno) << "\n" << linesOf(allLogs(), "f1.txt");
+    EXPECT_EQ(::write(fd, appended.data(), appended.size()), static_cast<ssize_t>(appended.size())) << std::strerror(errno);
+    EXPECT_EQ(::close(fd), 0) << std::strerror(errno);
+    const std::string expected = m_files.front().contents + appended;
+    EXPECT_TRUE(eventually([&] { return readFile(m_base / "cloud/Docs/Fresh/f1.txt") == expected; }))
+        << "the cloud holds \"" << readFile(m_base / "cloud/Docs/Fresh/f1.txt") << "\"\n" << linesOf(allLogs(), "f1.txt");
     signalChild(SIGTERM);
     EXPECT_EQ(waitForExit(kWait), 0) << lastLines(allLogs(), 40);
 }
