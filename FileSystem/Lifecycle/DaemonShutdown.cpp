@@ -11,8 +11,10 @@
 #include "FileSystem/Lifecycle/DKOrvaneDriveNotifier.h"
 #include "FileSystem/Lifecycle/DaemonMountComponentsFactory.h"
 #include "FileSystem/Lifecycle/Mounter/OrvaneDriveMounter.h"
+#include "Modules/Networking/URLLoading/URLSession.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Dispatch/Mutex.h"
+#include "Platform/FUSE/FuseConnectionControl.h"
 #include "Platform/Localization/LocalizedStrings.h"
 
 namespace daemonlifecycle {
@@ -177,6 +179,45 @@ void DaemonShutdown::endBusyVolume()
     Logger::sharedLogger()->warning("Files still open at shutdown: ending the volume's session",
                                     {{"openFiles", fileSystem->openHandleCount()}});
     (void)fileSystem->unmount(GMUserFileSystem::UnmountMode::force);
+}
+
+void DaemonShutdown::volumeWillGo()
+{
+    {
+        MutexLock lock(m_state->mutex);
+        m_state->unmountAsked = true;
+        m_state->volumeGoing = true;
+    }
+    Logger::sharedLogger()->info("The drive is being unmounted: the reads in flight are cancelled");
+    URLSession::cancelReadsInProcess();
+}
+
+void DaemonShutdown::unmountRefused()
+{
+    MutexLock lock(m_state->mutex);
+    m_state->volumeGoing = false;
+}
+
+bool DaemonShutdown::volumeGoing()
+{
+    std::filesystem::path mountPath;
+    {
+        MutexLock lock(m_state->mutex);
+        if (!m_state->mounted || (!m_state->volumeGoing && !m_state->unmountAsked))
+            return false;
+        if (!m_state->volumeGoing)
+            mountPath = m_state->mounter ? m_state->mounter->mountPath() : std::filesystem::path();
+    }
+    if (!mountPath.empty()) {
+        if (FuseConnectionControl::connectionOfMountAt(mountPath))
+            return false;  // still mounted: served as before
+        Logger::sharedLogger()->warning("The drive was detached while in use: its session ends shortly",
+                                        {{"path", mountPath.string()}});
+        MutexLock lock(m_state->mutex);
+        m_state->volumeGoing = true;
+    }
+    URLSession::cancelReadsInProcess();  // a call may have asked again after the first cancel
+    return true;
 }
 
 void DaemonShutdown::authenticationRejected()
