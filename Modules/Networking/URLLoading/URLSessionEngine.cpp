@@ -84,8 +84,12 @@ public:
         if (::getpid() != m_process)
             return;
         auto engines = running();
-        for (const auto& engine : engines)
+        // Reads still running at the exit (a question to a stalled service) end at once: nobody waits for
+        // their answer any more. The changes have the rest of the bound to reach the service.
+        for (const auto& engine : engines) {
             engine->invalidate();
+            engine->cancelReads();
+        }
         engines.clear();  // an engine whose thread is done goes here, which joins that thread
         {
             MutexLock lock(m_mutex);
