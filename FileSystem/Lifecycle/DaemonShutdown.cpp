@@ -230,9 +230,12 @@ void DaemonShutdown::authenticationRejected()
 
 int DaemonShutdown::finish()
 {
-    // No notification of the application reaches the mounter or the components once they go.
+    // No notification of the application reaches the mounter or the components once they go. A handler
+    // that is still running after the dispatcher's bound (held by a stalled volume) may still reach them:
+    // they are then left to the process's exit instead of being destroyed under it.
+    bool handlersEnded = true;
     if (auto dispatcher = m_state->notificationHandlerDispatcher())
-        dispatcher->close();
+        handlersEnded = dispatcher->close();
     std::unique_ptr<OrvaneDriveMounter> mounter;
     std::unique_ptr<DaemonMountComponentsFactory> components;
     std::shared_ptr<OrvaneDriveClient> client;
@@ -244,8 +247,15 @@ int DaemonShutdown::finish()
         client = m_state->orvaneDriveClient;
         code = m_state->exitCode.value_or(DaemonExitCode::unmounted);
     }
-    mounter.reset();  // unmounts a volume that is still there and waits for its threads
-    components.reset();  // engines stopped (when the unmount did not already), databases closed
+    if (handlersEnded) {
+        mounter.reset();  // unmounts a volume that is still there and waits for its threads
+        components.reset();  // engines stopped (when the unmount did not already), databases closed
+    } else {
+        Logger::sharedLogger()->error("A notification handler still runs at the end: the mount and the engines are "
+                                      "left to the process's exit");
+        (void)mounter.release();
+        (void)components.release();
+    }
     OVOrvaneDriveClientBridge::sharedInstance().setupCallBlock(nullptr);
     if (client)
         client->close();
