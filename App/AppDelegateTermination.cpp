@@ -3,6 +3,9 @@
 // is in AppDelegate.cpp.
 #include "App/AppDelegate.h"
 
+#include <chrono>
+#include <functional>
+
 #include "App/AppServicesRelease.h"
 #include "App/QuitConfirmationDisplay.h"
 #include "App/StatusBar/AppUserInterface.h"
@@ -69,6 +72,15 @@ void AppDelegate::confirmPendingQuit()
 void AppDelegate::applicationWillTerminate()
 {
     logger()->info("Application will terminate.");
+    // Each step of the end says how long it took, so that the time between this line and the process's
+    // end is accounted for.
+    const auto started = std::chrono::steady_clock::now();
+    auto timed = [](const char* step, const std::function<void()>& run) {
+        const auto start = std::chrono::steady_clock::now();
+        run();
+        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        logger()->info("Application end step done", {{"step", step}, {"milliseconds", elapsed.count()}});
+    };
     // Office documents open in the office program while the application is not running.
     std::shared_ptr<OpenFileManager> openFileManager;
     {
@@ -76,8 +88,8 @@ void AppDelegate::applicationWillTerminate()
         openFileManager = m_openFileManager;
     }
     if (openFileManager)
-        openFileManager->unregisterApplicationsIfEnabled();
-    closeWindows();
+        timed("office applications", [&] { openFileManager->unregisterApplicationsIfEnabled(); });
+    timed("windows", [this] { closeWindows(); });
     // Without the lifecycle handler (a termination early in the launch) nothing stopped analytics yet:
     // what can be sent is sent, the rest stored for the next start.
     bool lifecycleHandled = false;
@@ -86,15 +98,17 @@ void AppDelegate::applicationWillTerminate()
         lifecycleHandled = m_applicationLifecycleHandler != nullptr;
     }
     if (!lifecycleHandled)
-        Analytics::sharedInstance().stop();
+        timed("analytics", [] { Analytics::sharedInstance().stop(); });
     // Power events are no longer watched; the sync engine ends, not to be started again.
     if (m_powerNotificator)
         m_powerNotificator->unsubscribe();
-    stopSyncEngine();
+    timed("sync engine", [this] { stopSyncEngine(); });
     m_connectionObservationToken.reset();
     m_interfaceAvailabilityReporter.reset();
-    releaseServices();
+    timed("services", [this] { releaseServices(); });
     m_restart.relaunchIfRequested();
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    logger()->info("Application end done; the process exits", {{"milliseconds", elapsed.count()}});
     logger()->flush();
     DKLogger::sharedInstance()->flush();
 }

@@ -34,7 +34,11 @@ Expected<std::unique_ptr<ApplicationInstanceLock>> ApplicationInstanceLock::acqu
     // Only the holder writes: the id a later start reads is always the holder's (or none while it writes).
     auto record = std::to_string(::getpid()) + "\n";
     if (::ftruncate(descriptor, 0) != 0 || ::pwrite(descriptor, record.data(), record.size(), 0) != static_cast<ssize_t>(record.size())) {
-        // The lock holds all the same; a later start then only misses the id.
+        // The lock holds all the same; a later start then only misses the id. Neither the earlier holder's
+        // id nor a part of ours may stay, since a later start would test that pid, which may be another
+        // process's by then: the record is emptied, or else opened by a line break, which names no id.
+        if (::ftruncate(descriptor, 0) != 0)
+            (void)::pwrite(descriptor, "\n", 1, 0);
     }
     return std::unique_ptr<ApplicationInstanceLock>(new ApplicationInstanceLock(descriptor));
 }

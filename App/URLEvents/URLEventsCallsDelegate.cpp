@@ -1,6 +1,6 @@
 #include "App/URLEvents/URLEventsCallsDelegate.h"
 
-#include <future>
+#include <chrono>
 
 namespace {
 constexpr const char* kErrorDomain = "com.orvane.urlEvents";
@@ -41,15 +41,28 @@ nlohmann::json URLEventsCallsDelegate::reopen(const nlohmann::json& params)
         if (found != params.end() && found->is_boolean())
             show = found->get<bool>();
     }
-    auto ran = std::make_shared<std::promise<void>>();
-    auto done = ran->get_future();
-    m_queue->async([reopen = m_reopen, show, ran] {
-        if (reopen)
-            reopen(show);
-        ran->set_value();
-    });
-    // A bounded wait: the main queue never waits for this one, and a hung one must not hold it for good.
-    if (done.wait_for(kReopenAnswerLimit) != std::future_status::ready)
-        return nlohmann::json{{"status", "busy"}};
-    return nlohmann::json{{"status", "accepted"}};
+    // Answered at once: this runs on the server's one queue, which every other call waits behind.
+    bool alive = false;
+    bool queueProbe = false;
+    {
+        MutexLock lock(m_probe->mutex);
+        const auto now = std::chrono::steady_clock::now();
+        alive = !m_probe->waiting && m_probe->lastRun && now - *m_probe->lastRun < kMainQueueLiveness;
+        queueProbe = !m_probe->waiting;
+        m_probe->waiting = true;
+    }
+    if (alive) {
+        m_queue->async([reopen = m_reopen, show] {
+            if (reopen)
+                reopen(show);
+        });
+    }
+    if (queueProbe) {
+        m_queue->async([probe = m_probe] {
+            MutexLock lock(probe->mutex);
+            probe->waiting = false;
+            probe->lastRun = std::chrono::steady_clock::now();
+        });
+    }
+    return nlohmann::json{{"status", alive ? "accepted" : "busy"}};
 }

@@ -82,11 +82,9 @@ bool DKOrvaneDriveNotificationHandlerDispatcher::dispatch(const DKIPCTransportNo
     t_dispatching.push_back(this);
     auto ended = [this] {
         t_dispatching.pop_back();
-        {
-            MutexLock lock(m_mutex);
-            --m_runningHandlers;
-        }
-        m_handlersEnded.notify_all();
+        MutexLock lock(m_mutex);
+        --m_runningHandlers;
+        m_handlersEnded.notify_all();  // under the lock: close() may return and the dispatcher go right after
     };
     DKOrvaneDriveNotificationHandlerProtocol::Operation operation;
     try {
@@ -111,19 +109,36 @@ bool DKOrvaneDriveNotificationHandlerDispatcher::dispatch(const std::string& nam
     return dispatch(DKIPCTransportGenericNotification(name, params));
 }
 
-void DKOrvaneDriveNotificationHandlerDispatcher::waitForOperations()
+bool DKOrvaneDriveNotificationHandlerDispatcher::waitForOperations(std::chrono::milliseconds bound)
 {
-    if (!m_notificationsQueue->isCurrent())
-        m_notificationsQueue->sync([] {});
+    if (m_notificationsQueue->isCurrent())
+        return true;
+    struct Turn {
+        Mutex mutex;
+        std::condition_variable_any reached;
+        bool done GUARDED_BY(mutex) = false;
+    };
+    auto turn = std::make_shared<Turn>();
+    m_notificationsQueue->async([turn] {
+        MutexLock lock(turn->mutex);
+        turn->done = true;
+        turn->reached.notify_all();
+    });
+    MutexLock lock(turn->mutex);
+    return turn->reached.wait_for(lock, bound, [&]() REQUIRES(turn->mutex) { return turn->done; });
 }
 
-void DKOrvaneDriveNotificationHandlerDispatcher::close()
+bool DKOrvaneDriveNotificationHandlerDispatcher::close(std::chrono::milliseconds bound)
 {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
     const auto ownHandlers = static_cast<std::size_t>(std::count(t_dispatching.begin(), t_dispatching.end(), this));
     {
         MutexLock lock(m_mutex);
         *m_closed = true;
-        m_handlersEnded.wait(lock, [&]() REQUIRES(m_mutex) { return m_runningHandlers <= ownHandlers; });
+        if (!m_handlersEnded.wait_until(lock, deadline,
+                                        [&]() REQUIRES(m_mutex) { return m_runningHandlers <= ownHandlers; }))
+            return false;
     }
-    waitForOperations();
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return waitForOperations(std::max(left, std::chrono::milliseconds::zero()));
 }

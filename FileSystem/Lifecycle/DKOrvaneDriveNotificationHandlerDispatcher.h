@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -43,14 +44,21 @@ public:
     // True when a handler took the notification.
     bool dispatch(const DKIPCTransportNotificationProtocol& notification);
     bool dispatch(const std::string& name, const nlohmann::json& params);
-    // Waits until every operation queued so far has run (tests, shutdown).
-    void waitForOperations();
+    // How long close() waits for the handlers and the operation running, and waitForOperations() by
+    // default: a handler held by a stalled volume or service must not hold the daemon's end.
+    static constexpr auto kEndWait = std::chrono::seconds(5);
+
+    // Waits, for `bound` at most, until every operation queued so far has run (tests, shutdown); true when
+    // they have.
+    bool waitForOperations(std::chrono::milliseconds bound = kEndWait);
     // From now on no notification is dispatched and no queued operation runs; returns once every handler
-    // running now (on another thread) and the operation running now, if any, have ended. The daemon's end
-    // calls it before it destroys what the handlers and operations reach (the mounter, the components):
-    // the application repeats its unmount request until it hears from the daemon, and its notifications
-    // (an upload's progress) keep coming while the daemon ends. Not from the notifications queue.
-    void close();
+    // running now (on another thread) and the operation running now, if any, have ended, or once `bound`
+    // has passed: true when they ended. The daemon's end calls it before it destroys what the handlers
+    // and operations reach (the mounter, the components), and leaves those to the process's exit when it
+    // answers false: the application repeats its unmount request until it hears from the daemon, and its
+    // notifications (an upload's progress) keep coming while the daemon ends. Not from the notifications
+    // queue.
+    bool close(std::chrono::milliseconds bound = kEndWait);
 
 private:
     // Set once in the constructor.

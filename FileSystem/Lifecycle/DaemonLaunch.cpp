@@ -78,6 +78,14 @@ int DaemonLaunch::run()
             m_shutdown->terminate(DaemonExitCode::shutdownTimedOut);
             break;
         }
+        // A volume that goes ends within a bound, whatever its calls wait for and its programs hold.
+        if (m_shutdown->volumeGoing()) {
+            const auto now = std::chrono::steady_clock::now();
+            if (!shutdownDeadline)
+                shutdownDeadline = now + kShutdownTimeout;
+            if (!busyVolumeDeadline)
+                busyVolumeDeadline = now + kBusyVolumeGrace;
+        }
         if (busyVolumeDeadline && std::chrono::steady_clock::now() >= *busyVolumeDeadline) {
             busyVolumeDeadline.reset();
             m_shutdown->endBusyVolume();

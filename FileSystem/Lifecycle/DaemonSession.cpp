@@ -588,6 +588,16 @@ void DaemonSession::orvaneDriveMounterDidFailToMount(OrvaneDriveMounter& mounter
     m_shutdown->terminate(DaemonExitCode::mountFailed);
 }
 
+void DaemonSession::orvaneDriveMounterWillUnmount(OrvaneDriveMounter&)
+{
+    m_shutdown->volumeWillGo();
+}
+
+void DaemonSession::orvaneDriveMounterDidFailToUnmount(OrvaneDriveMounter&, const Error&)
+{
+    m_shutdown->unmountRefused();
+}
+
 void DaemonSession::orvaneDriveMounterDidUnmount(OrvaneDriveMounter&, std::function<void()> completion)
 {
     {

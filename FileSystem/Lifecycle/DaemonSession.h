@@ -71,7 +71,8 @@ public:
     void orvaneDriveMounterDidMount(OrvaneDriveMounter& mounter) override;
     void orvaneDriveMounterDidFailToMount(OrvaneDriveMounter& mounter, const Error& error) override;
     void orvaneDriveMounterDidUnmount(OrvaneDriveMounter& mounter, std::function<void()> completion) override;
-    void orvaneDriveMounterWillUnmount(OrvaneDriveMounter& mounter) override {}
+    void orvaneDriveMounterWillUnmount(OrvaneDriveMounter& mounter) override;
+    void orvaneDriveMounterDidFailToUnmount(OrvaneDriveMounter& mounter, const Error& error) override;
 
 private:
     DaemonSession(std::shared_ptr<DaemonState> state, std::shared_ptr<DaemonShutdown> shutdown);

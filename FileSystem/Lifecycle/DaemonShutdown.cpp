@@ -11,8 +11,10 @@
 #include "FileSystem/Lifecycle/DKOrvaneDriveNotifier.h"
 #include "FileSystem/Lifecycle/DaemonMountComponentsFactory.h"
 #include "FileSystem/Lifecycle/Mounter/OrvaneDriveMounter.h"
+#include "Modules/Networking/URLLoading/URLSession.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Dispatch/Mutex.h"
+#include "Platform/FUSE/FuseConnectionControl.h"
 #include "Platform/Localization/LocalizedStrings.h"
 
 namespace daemonlifecycle {
@@ -179,6 +181,45 @@ void DaemonShutdown::endBusyVolume()
     (void)fileSystem->unmount(GMUserFileSystem::UnmountMode::force);
 }
 
+void DaemonShutdown::volumeWillGo()
+{
+    {
+        MutexLock lock(m_state->mutex);
+        m_state->unmountAsked = true;
+        m_state->volumeGoing = true;
+    }
+    Logger::sharedLogger()->info("The drive is being unmounted: the reads in flight are cancelled");
+    URLSession::cancelReadsInProcess();
+}
+
+void DaemonShutdown::unmountRefused()
+{
+    MutexLock lock(m_state->mutex);
+    m_state->volumeGoing = false;
+}
+
+bool DaemonShutdown::volumeGoing()
+{
+    std::filesystem::path mountPath;
+    {
+        MutexLock lock(m_state->mutex);
+        if (!m_state->mounted || (!m_state->volumeGoing && !m_state->unmountAsked))
+            return false;
+        if (!m_state->volumeGoing)
+            mountPath = m_state->mounter ? m_state->mounter->mountPath() : std::filesystem::path();
+    }
+    if (!mountPath.empty()) {
+        if (FuseConnectionControl::connectionOfMountAt(mountPath))
+            return false;  // still mounted: served as before
+        Logger::sharedLogger()->warning("The drive was detached while in use: its session ends shortly",
+                                        {{"path", mountPath.string()}});
+        MutexLock lock(m_state->mutex);
+        m_state->volumeGoing = true;
+    }
+    URLSession::cancelReadsInProcess();  // a call may have asked again after the first cancel
+    return true;
+}
+
 void DaemonShutdown::authenticationRejected()
 {
     Logger::sharedLogger()->info(
@@ -189,9 +230,12 @@ void DaemonShutdown::authenticationRejected()
 
 int DaemonShutdown::finish()
 {
-    // No notification of the application reaches the mounter or the components once they go.
+    // No notification of the application reaches the mounter or the components once they go. A handler
+    // that is still running after the dispatcher's bound (held by a stalled volume) may still reach them:
+    // they are then left to the process's exit instead of being destroyed under it.
+    bool handlersEnded = true;
     if (auto dispatcher = m_state->notificationHandlerDispatcher())
-        dispatcher->close();
+        handlersEnded = dispatcher->close();
     std::unique_ptr<OrvaneDriveMounter> mounter;
     std::unique_ptr<DaemonMountComponentsFactory> components;
     std::shared_ptr<OrvaneDriveClient> client;
@@ -203,8 +247,15 @@ int DaemonShutdown::finish()
         client = m_state->orvaneDriveClient;
         code = m_state->exitCode.value_or(DaemonExitCode::unmounted);
     }
-    mounter.reset();  // unmounts a volume that is still there and waits for its threads
-    components.reset();  // engines stopped (when the unmount did not already), databases closed
+    if (handlersEnded) {
+        mounter.reset();  // unmounts a volume that is still there and waits for its threads
+        components.reset();  // engines stopped (when the unmount did not already), databases closed
+    } else {
+        Logger::sharedLogger()->error("A notification handler still runs at the end: the mount and the engines are "
+                                      "left to the process's exit");
+        (void)mounter.release();
+        (void)components.release();
+    }
     OVOrvaneDriveClientBridge::sharedInstance().setupCallBlock(nullptr);
     if (client)
         client->close();

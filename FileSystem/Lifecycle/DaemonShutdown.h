@@ -36,6 +36,15 @@ public:
     // Ends the session of a volume detached while busy: the opens still there are released as abandoned
     // (what they wrote stays noted as never released), the unmount goes on as for any other.
     void endBusyVolume();
+    // The volume's unmount was asked (by the application, a signal, or the end of its session): the
+    // reads its calls wait for are cancelled, so that no call, and so no end, waits for the service.
+    void volumeWillGo();
+    // The unmount was refused (the volume is busy): it stays and serves as before, until it is detached.
+    void unmountRefused();
+    // Called by the main loop at each turn: whether the volume is going (its unmount asked and not
+    // refused, or, once an unmount was asked, detached from outside while a program still holds it, as
+    // the application's forced unmount does). While it goes, the reads asked meanwhile are cancelled too.
+    bool volumeGoing();
     // Called by the storage web API when the service rejects the access token: posts status 4.
     void authenticationRejected();
     // The last step, on the main thread once terminated: unmounts what is still mounted, stops the

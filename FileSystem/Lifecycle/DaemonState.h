@@ -82,6 +82,8 @@ struct DaemonState {
     std::string name GUARDED_BY(mutex);  // the drive's
     std::string uuid GUARDED_BY(mutex);  // the drive's
     bool mounted GUARDED_BY(mutex) = false;
+    bool unmountAsked GUARDED_BY(mutex) = false;  // once asked, a detach from outside is watched for
+    bool volumeGoing GUARDED_BY(mutex) = false;   // unmounting (not refused) or detached while in use
 };
 
 // A user notification in the form the application decodes: the title, the body, and the user

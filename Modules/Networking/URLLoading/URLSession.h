@@ -54,6 +54,13 @@ public:
     URLSessionTaskPtr uploadTask(URLRequest request, std::filesystem::path file);
     URLSessionTaskPtr uploadTask(URLRequest request, Bytes data);
 
+    // Every read of every session of the process (a GET or HEAD without body: a listing, a download, a
+    // question) that runs or waits to run completes as cancelled (one on a caller's thread within about a
+    // second). Tasks made later run as usual, and so do the changes (an upload, a move, a delete), whose
+    // outcome in the service a cancel would leave unknown. For the end of a process whose callers must
+    // not wait for a stalled service.
+    static void cancelReadsInProcess();
+
     const URLSessionConfiguration& configuration() const { return m_configuration; }
     const std::shared_ptr<URLSessionDelegate>& delegate() const { return m_delegate; }
 

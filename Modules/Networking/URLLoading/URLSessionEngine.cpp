@@ -69,21 +69,27 @@ public:
         m_changed.notify_all();
     }
 
+    // Every read (see URLSession::cancelReadsInProcess) running or waiting in an engine completes as
+    // cancelled; the engines go on taking tasks.
+    void cancelReads()
+    {
+        for (const auto& engine : running())
+            engine->cancelReads();
+    }
+
     // No engine takes new tasks; each thread ends once its transfers finished (bounded). Nothing in a
     // forked child that exits: the engines and their threads are its parent's.
     void endAll()
     {
         if (::getpid() != m_process)
             return;
-        std::vector<std::shared_ptr<URLSessionEngine>> engines;
-        {
-            MutexLock lock(m_mutex);
-            for (const auto& [identifier, engine] : m_engines)
-                if (auto running = engine.lock())
-                    engines.push_back(std::move(running));
-        }
-        for (const auto& engine : engines)
+        auto engines = running();
+        // Reads still running at the exit (a question to a stalled service) end at once: nobody waits for
+        // their answer any more. The changes have the rest of the bound to reach the service.
+        for (const auto& engine : engines) {
             engine->invalidate();
+            engine->cancelReads();
+        }
         engines.clear();  // an engine whose thread is done goes here, which joins that thread
         {
             MutexLock lock(m_mutex);
@@ -93,6 +99,16 @@ public:
     }
 
 private:
+    std::vector<std::shared_ptr<URLSessionEngine>> running()
+    {
+        std::vector<std::shared_ptr<URLSessionEngine>> engines;
+        MutexLock lock(m_mutex);
+        for (const auto& [identifier, engine] : m_engines)
+            if (auto live = engine.lock())
+                engines.push_back(std::move(live));
+        return engines;
+    }
+
     const pid_t m_process = ::getpid();
     Mutex m_mutex;
     std::condition_variable_any m_changed;
@@ -375,10 +391,12 @@ void URLSessionEngine::enqueue(URLSessionTaskPtr task)
     bool refused = false;
     {
         MutexLock lock(m_mutex);
-        if (m_invalidated)
+        if (m_invalidated) {
             refused = true;
-        else
+        } else {
             m_pending.push_back(task);
+            m_liveTasks.emplace(task->taskIdentifier(), task);
+        }
     }
     if (refused) {
         completeTask(task, std::nullopt, URLError::make(URLError::cancelled, "session was invalidated"));
@@ -395,6 +413,22 @@ void URLSessionEngine::cancel(URLSessionTaskPtr task)
     }
     curl_multi_wakeup(static_cast<CURLM*>(m_multi));
 }
+
+void URLSessionEngine::cancelReads()
+{
+    std::vector<URLSessionTaskPtr> tasks;
+    {
+        MutexLock lock(m_mutex);
+        for (const auto& [identifier, task] : m_liveTasks)
+            if (auto live = task.lock(); live && live->isRead())
+                tasks.push_back(std::move(live));
+    }
+    // Outside the lock: a task's cancel comes back here (cancel, enqueue).
+    for (const auto& task : tasks)
+        task->cancel();
+}
+
+void URLSessionEngine::cancelReadsInProcess() { RunningEngines::shared().cancelReads(); }
 
 void URLSessionEngine::invalidate()
 {
@@ -471,6 +505,8 @@ void URLSessionEngine::performOnCallingThread(const URLSessionTaskPtr& task)
     {
         MutexLock lock(m_mutex);
         refused = m_invalidated;
+        if (!refused)
+            m_liveTasks.emplace(task->taskIdentifier(), task);
     }
     if (refused) {
         completeTask(task, std::nullopt, URLError::make(URLError::cancelled, "session was invalidated"));
@@ -770,6 +806,10 @@ void URLSessionEngine::completeTask(const URLSessionTaskPtr& task, std::optional
             return;
         task->m_state = URLSessionTask::State::completed;
     }
+    {
+        MutexLock lock(m_mutex);
+        m_liveTasks.erase(task->taskIdentifier());
+    }
     // A completion that throws is reported and the engine goes on with the other transfers.
     try {
         if (task->m_completion) {
@@ -848,6 +888,12 @@ void URLSessionTask::cancel()
         engine->cancel(shared_from_this());
 }
 
+bool URLSessionTask::isRead() const
+{
+    const auto& method = m_request.httpMethod;
+    return m_bodySource == BodySource::none && (method == "GET" || method == "HEAD");
+}
+
 URLSessionTask::State URLSessionTask::state() const
 {
     MutexLock lock(m_mutex);
@@ -877,6 +923,8 @@ URLSession::URLSession(URLSessionConfiguration configuration, std::shared_ptr<UR
     m_engine = std::make_shared<URLSessionEngine>(m_configuration, m_delegate);
     m_engine->start();
 }
+
+void URLSession::cancelReadsInProcess() { URLSessionEngine::cancelReadsInProcess(); }
 
 URLSession::~URLSession()
 {

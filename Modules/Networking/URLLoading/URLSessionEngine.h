@@ -30,6 +30,11 @@ public:
     // Runs the task to its end on the calling thread, on an idle easy handle of this engine when there
     // is one (its live connection is reused), and reports it before returning.
     void performOnCallingThread(const URLSessionTaskPtr& task);
+    // Every read (a GET or HEAD without body) running or waiting here completes as cancelled (one on a
+    // caller's thread within about a second); tasks enqueued later run as usual.
+    void cancelReads();
+    // cancelReads() of every engine of the process.
+    static void cancelReadsInProcess();
     // No new tasks; the thread ends once the running ones finished (joined when the engine is released).
     void invalidate();
 
@@ -73,6 +78,8 @@ private:
     std::deque<URLSessionTaskPtr> m_pending GUARDED_BY(m_mutex);
     std::vector<URLSessionTaskPtr> m_cancelled GUARDED_BY(m_mutex);
     bool m_invalidated GUARDED_BY(m_mutex) = false;
+    // The tasks enqueued or run on a caller's thread and not completed yet, by identifier.
+    std::map<std::uint64_t, std::weak_ptr<URLSessionTask>> m_liveTasks GUARDED_BY(m_mutex);
     SelfOwnedThread m_thread GUARDED_BY(m_mutex);  // joined by the engine's release
 
     // Guarded by m_idleMutex: easy handles between transfers on callers' threads, each keeping its

@@ -45,6 +45,8 @@ public:
     void cancel();
 
     State state() const;
+    // A GET or HEAD that sends no body: cancelling it changes nothing in the service.
+    bool isRead() const;
     std::shared_ptr<const URLResponse> response() const;
     std::int64_t countOfBytesSent() const { return m_bytesSent.load(); }
     std::int64_t countOfBytesExpectedToSend() const { return m_bytesExpectedToSend.load(); }

@@ -5,6 +5,8 @@
 // right before the end has its thread held at the end of its loop until the exit has begun and ended its
 // engine; a session still owned at the end (never let go) has its thread waiting for work. Right before
 // OpenSSL's own exit handler, the process ends with status 3 when a session's thread is still at work.
+// A read the service holds when the process ends (a question to a stalled service at a quit) ends with the
+// exit, instead of holding its thread past the exit's bounded wait.
 // The process is a fork of the test; the fake cloud answers it over TLS on 127.0.0.1 from the test itself.
 #include <gtest/gtest.h>
 
@@ -110,7 +112,27 @@ void failIfASessionThreadRuns()
     std::exit(0);
 }
 
-class SessionsAtExit : public ::testing::TestWithParam<bool> {
+// Asks for a listing the service holds (it never answers while the test runs; the death test's run of the
+// fixture serves it from this process) through a session the exit never destroys, and ends the process
+// once the service holds it, as the application's end after a quit meets a question to a stalled service.
+[[noreturn]] void exitWhileAReadIsHeld(const fakecloud::FakeCloud& cloud, const std::string& url,
+                                       const std::filesystem::path& trustedCertificate, const std::filesystem::path& ownFolder)
+{
+    std::atexit(failIfASessionThreadRuns);
+    auto configuration = URLSessionConfiguration::ephemeral();
+    configuration.additionalTrustedCertificates = trustedCertificate;
+    static auto* kept = new std::shared_ptr<URLSession>(std::make_shared<URLSession>(configuration, nullptr));
+    URLRequest request;
+    request.url = url;
+    (*kept)->dataTask(request, [](std::optional<Bytes>, std::shared_ptr<const URLResponse>, std::optional<Error>) {})->resume();
+    if (!cloud.waitForHeldRequests(1, 30s))
+        std::_Exit(2);  // never reached the service: not what this test looks at
+    std::error_code ignored;
+    std::filesystem::remove_all(ownFolder, ignored);
+    std::exit(0);
+}
+
+class SessionsAtExitTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -131,6 +153,8 @@ protected:
     std::unique_ptr<fakecloud::FakeCloud> m_cloud;
 };
 
+class SessionsAtExit : public SessionsAtExitTest, public ::testing::WithParamInterface<bool> {};
+
 }  // namespace
 
 // Let go right before the exit, its thread still ending when the exit begins (released), or still owned
@@ -143,6 +167,19 @@ TEST_P(SessionsAtExit, AProcessEndingRightAfterAFailedSignInOverTLSEndsCleanly)
         SCOPED_TRACE(round);
         EXPECT_EXIT(signInOnceAndExit(url, m_certificate, GetParam(), m_dir.path()), ::testing::ExitedWithCode(0), "");
     }
+}
+
+// The read in flight ends with the exit's end of the engines, instead of holding the engine's thread past
+// the exit's bounded wait for its transfers (it would then still run as the exit reaches OpenSSL).
+TEST_F(SessionsAtExitTest, AReadTheServiceHoldsEndsWithTheExit)
+{
+    fakecloud::Fault held;
+    held.method = "GET";
+    held.path = "/api/v1/fs/Docs";
+    held.hold = true;
+    m_cloud->addFault(held);
+    EXPECT_EXIT(exitWhileAReadIsHeld(*m_cloud, m_cloud->baseURL() + "/api/v1/fs/Docs", m_certificate, m_dir.path()),
+                ::testing::ExitedWithCode(0), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(SessionOwners, SessionsAtExit, ::testing::Values(false, true),
