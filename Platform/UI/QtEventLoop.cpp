@@ -23,9 +23,11 @@ namespace {
 
 constexpr auto kDelayedTaskPoll = std::chrono::milliseconds(50);  // as the headless loop's wait
 // How long the end after the display's loss may take: its work normally ends within a fraction of a
-// second; a task that waits for good (on a lock a display library's frame still holds, say) would
-// otherwise keep the process for ever. A watchdog then ends the process with the end's status.
-constexpr auto kEndAfterLossBound = std::chrono::seconds(3);
+// second, and within its own bounds with a service that does not answer (the analytics' last send is cut
+// off after 3 s, then the sync engine and the drives end); a task that waits for good (on a lock a display
+// library's frame still holds, say) would otherwise keep the process for ever. A watchdog then ends the
+// process with the end's status.
+constexpr auto kEndAfterLossBound = std::chrono::seconds(10);
 // Xlib's I/O error handler (and the Wayland platform's) ends the process as soon as the message handler
 // returns, on whichever thread saw the broken connection: that thread is held while the main thread's end
 // runs, and ends the process itself once the hold is over (the main thread may never come to the end).
