@@ -1,6 +1,7 @@
 // Saves of one file made right after its previous version reached the cloud, through the real daemon's
 // mount over the fake cloud: each save replaces the version the drive's own last upload left, so each
-// reaches the cloud (none is refused as a change made meanwhile by someone else).
+// reaches the cloud (none is refused as a change made meanwhile by someone else); and saves made while the
+// service holds the file's upload, each of which answers well within the hold.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +23,8 @@ constexpr int kSaves = 30;
 // A save whose version has not reached the cloud in this time never will (its upload was refused).
 constexpr auto kUploadWait = 20s;
 constexpr int kLostSavesBeforeGivingUp = 3;
+// A stalled service: it holds each upload of the file this long before carrying it out.
+constexpr auto kHeldFor = 30s;
 
 class SaveWaitProcessTest : public DaemonProcessFixture {
 protected:
@@ -62,6 +65,34 @@ TEST_F(SaveWaitProcessTest, EachSaveRightAfterTheLastOneReachedTheCloudReachesIt
     EXPECT_TRUE(lost.empty()) << lost.size() << " saves never reached the cloud, the first is save " << lost.front()
                               << " (the cloud holds \"" << readFile(cloud) << "\")\n"
                               << lastLines(allLogs(), 60);
+    endDaemon();
+}
+
+// The service holds the file's uploads: the saves after the first wait for nothing of it, neither the
+// rewrite nor the rename over the file whose release is handing it to upload meanwhile.
+TEST_F(SaveWaitProcessTest, SavesWhileTheServiceHoldsTheFilesUploadAnswerWellWithinTheHold)
+{
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    fakecloud::Fault stall;
+    stall.method = "POST";
+    stall.path = "/api/v1/fs-content/Docs/held.txt";
+    stall.holdFor = kHeldFor;
+    m_cloud->addFault(stall);
+    const fs::path file = mountPath() / "Docs" / "held.txt";
+    ASSERT_TRUE(writeWhole(file, "version 0")) << std::strerror(errno);
+    ASSERT_TRUE(m_cloud->waitForHeldRequests(1, kWait)) << lastLines(allLogs(), 40);
+    for (int save = 1; save <= kSaves; ++save) {
+        const auto start = std::chrono::steady_clock::now();
+        this->save(file, save, "version " + std::to_string(save));
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_LT(std::chrono::steady_clock::now() - start, kHeldFor / 2) << "save " << save << lastLines(allLogs(), 40);
+    }
+    m_cloud->clearFaults();
+    m_cloud->releaseHeldRequests();
+    const std::string last = "version " + std::to_string(kSaves);
+    EXPECT_TRUE(eventually([&] { return readFile(m_base / "cloud/Docs/held.txt") == last; }, kUploadWait + kHeldFor))
+        << lastLines(allLogs(), 60);
     endDaemon();
 }
 
