@@ -80,6 +80,27 @@ void UploadSchedulingPolicy::removeStrayItems(const std::string& id)
             m_strayRemover(item);
 }
 
+void UploadSchedulingPolicy::noteOwnVersion(const std::string& cloudPath, const std::string& replaced, const std::string& left)
+{
+    if (replaced.empty() || left.empty() || replaced == left)
+        return;
+    const auto key = lowercasedPath(cloudPath);
+    auto [own, added] = m_ownVersions.try_emplace(key);
+    if (added) {
+        m_ownVersionsOrder.push_back(key);
+        if (m_ownVersionsOrder.size() > kOwnVersionsKept) {
+            m_ownVersions.erase(m_ownVersionsOrder.front());
+            m_ownVersionsOrder.pop_front();
+        }
+    }
+    // An upload that replaced a version other than the one the last left (a newer one the drive took
+    // from the cloud) begins a new line of versions.
+    if (own->second.left != replaced || own->second.replaced.size() >= kReplacedVersionsKept)
+        own->second.replaced.clear();
+    own->second.replaced.insert(replaced);
+    own->second.left = left;
+}
+
 std::optional<cqrs::CommandPtr> UploadSchedulingPolicy::takeNext()
 {
     if (m_pending.empty())
@@ -108,12 +129,14 @@ Expected<std::vector<cqrs::CommandPtr>> UploadSchedulingPolicy::end(const E& eve
             m_abortedAfterRemovalOrder.pop_front();
         }
     }
+    const std::string replaced = found->second.entryId.value_or("");
     m_uploading.erase(found);
     m_awaitingRetry.erase(event.id);
     // Sent under its own path, or given up: what its earlier requests left under old paths goes.
     if constexpr (std::is_same_v<E, UploadSuceededEvent> || std::is_same_v<E, UploadAbortedEvent>)
         removeStrayItems(event.id);
     if constexpr (std::is_same_v<E, UploadSuceededEvent>) {
+        noteOwnVersion(event.cloudPath, replaced, event.payload.entryId);
         for (auto& upload : m_pending)
             if (equalIgnoringCase(upload.cloudPath, event.cloudPath)) {
                 upload.groupId = event.payload.groupId;
@@ -131,6 +154,10 @@ Expected<std::vector<cqrs::CommandPtr>> UploadSchedulingPolicy::run(const cqrs::
 {
     if (auto e = event->as<UploadEnqueuedEvent>()) {
         Upload upload{e->id, e->cloudPath, e->versionPath, e->groupId, e->entryId, e->attributes, {}};
+        if (upload.entryId && !upload.entryId->empty())
+            if (auto own = m_ownVersions.find(lowercasedPath(upload.cloudPath));
+                own != m_ownVersions.end() && own->second.replaced.contains(*upload.entryId))
+                upload.entryId = own->second.left;
         if (static_cast<std::int64_t>(m_uploading.size()) >= kConcurrentUploadsLimit || m_uploadsPaused) {
             m_pending.push_back(std::move(upload));
             return std::vector<cqrs::CommandPtr>{};

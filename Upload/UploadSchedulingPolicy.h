@@ -86,6 +86,8 @@ private:
     cqrs::CommandPtr startUpload(Upload& upload);
     // Removes what the upload's requests left under paths its file had left.
     void removeStrayItems(const std::string& id);
+    // Notes that this engine's upload of the path replaced the version `replaced` by `left`.
+    void noteOwnVersion(const std::string& cloudPath, const std::string& replaced, const std::string& left);
     template <class E>
     Expected<std::vector<cqrs::CommandPtr>> end(const E& event, const struct UploadResultHolder& result);
 
@@ -107,6 +109,18 @@ private:
     std::map<std::string, std::string> m_abortedAfterRemoval;
     std::deque<std::string> m_abortedAfterRemovalOrder;
     static constexpr std::size_t kAbortedAfterRemovalKept = 1024;
+    // By lowercased path: the versions this engine's own uploads replaced and the one the last of them
+    // left. A save opened before the answer of the upload before it names the version that upload
+    // replaced: it is sent as replacing the cloud's version that upload left, which a change by someone
+    // else since still conflicts with. The oldest paths are forgotten beyond kOwnVersionsKept.
+    struct OwnVersions {
+        std::set<std::string> replaced;
+        std::string left;
+    };
+    std::map<std::string, OwnVersions> m_ownVersions;
+    std::deque<std::string> m_ownVersionsOrder;
+    static constexpr std::size_t kOwnVersionsKept = 1024;
+    static constexpr std::size_t kReplacedVersionsKept = 16;
     bool m_uploadsPaused = false;
 };
 

@@ -231,6 +231,47 @@ TEST(UploadSchedulingPolicy, MovesRewritePathsAndSuccessHandsIdsToWaitingVersion
     EXPECT_EQ(policy.pending()[0].cloudPath, "/Archive/Old/sub/y.txt");
 }
 
+// A save handed over before the answer of the upload before it names the version that upload replaced:
+// it goes as replacing the version the drive's own uploads left. A version the drive did not replace
+// itself (someone else's, taken from the cloud) is sent as named, so a change made since still conflicts.
+TEST(UploadSchedulingPolicy, ASaveNamingAVersionItsOwnUploadsReplacedReplacesTheLastTheyLeft)
+{
+    UploadSchedulingPolicy policy;
+    int next = 0;
+    auto sentAs = [&](const std::string& path, std::optional<std::string> entryId) -> std::optional<std::string> {
+        UploadEnqueuedEvent e;
+        e.id = "S" + std::to_string(++next), e.cloudPath = path, e.versionPath = "/v/" + e.id, e.entryId = std::move(entryId);
+        e.attributes = sized(10);
+        auto commands = run(policy, event(e));
+        if (commands.size() != 1 || !commands[0]->as<StartUploadCommand>()) {
+            ADD_FAILURE() << testing::PrintToString(describe(commands));
+            return "not started";
+        }
+        const auto sent = commands[0]->as<StartUploadCommand>()->entryId;
+        run(policy, succeeded(e.id, path, "after-" + e.id));
+        return sent;
+    };
+    ASSERT_EQ(sentAs("/Docs/r.txt", "v1"), "v1");                 // S1 replaces v1 by after-S1
+    ASSERT_EQ(sentAs("/Docs/r.txt", "v1"), "after-S1");           // S2: after-S1 by after-S2
+    ASSERT_EQ(sentAs("/docs/R.TXT", "v1"), "after-S2");           // S3, any letter case
+    ASSERT_EQ(sentAs("/Docs/r.txt", "after-S1"), "after-S3");     // S4
+    const struct {
+        const char* what;
+        std::string path;
+        std::optional<std::string> named;
+        std::optional<std::string> sent;
+    } cases[] = {
+        {"someone else's version", "/Docs/r.txt", "theirs", "theirs"},
+        {"a version replaced before someone else's", "/Docs/r.txt", "after-S4", "after-S4"},
+        {"a new file", "/Docs/r.txt", std::nullopt, std::nullopt},
+        {"another file", "/Docs/other.txt", "v1", "v1"},
+    };
+    // After S5 replaced "theirs" (a version the drive took from the cloud), the versions before it are
+    // no longer what its own uploads left last: each is sent as named.
+    for (const auto& c : cases)
+        EXPECT_EQ(sentAs(c.path, c.named), c.sent) << c.what;
+}
+
 // A file (or its folder) moved while its request runs: the request went to the old path. Its answer does
 // not end the upload; the upload is sent again under the new path, over the entry it was to replace, and
 // the item a successful first request made under the old path is removed once the upload succeeded there
