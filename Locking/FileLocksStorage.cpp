@@ -22,6 +22,16 @@ FileLocksStorage::FileLocksStorage(std::shared_ptr<FileLocksStorageListener> lis
 {
 }
 
+FileLocksStorage::Directory& FileLocksStorage::directoryLocked(const std::string& directory)
+{
+    Directory* found = m_storage.find(directory);
+    if (!found) {
+        m_storage.set(directory, Directory());
+        found = m_storage.find(directory);
+    }
+    return *found;
+}
+
 void FileLocksStorage::storeEntryLocked(const FileLockStatus& status, const std::string& directory,
                                         const std::string& name, const FileLocksStoragePolicy& policy, TimePoint now)
 {
@@ -30,12 +40,7 @@ void FileLocksStorage::storeEntryLocked(const FileLockStatus& status, const std:
         m_localLocks.set(CloudPath::join(directory, name), LocalLock{*lock, now});
         return;
     }
-    DirectoryEntries* entries = m_storage.find(directory);
-    if (!entries) {
-        m_storage.set(directory, DirectoryEntries());
-        entries = m_storage.find(directory);
-    }
-    entries->set(name, Entry{status, now, policy});
+    directoryLocked(directory).entries.set(name, Entry{status, now, policy});
 }
 
 void FileLocksStorage::storeLockStatus(const FileLockStatus& status, const std::string& path,
@@ -58,8 +63,8 @@ void FileLocksStorage::storeLockStatuses(const FileLockStatusesByName& statuses,
         MutexLock lock(m_mutex);
         CanonicalCaseInsensitiveSet given;
         std::vector<std::string> previous;
-        if (const DirectoryEntries* entries = m_storage.find(directory))
-            previous = entries->keys();
+        if (const Directory* cached = m_storage.find(directory))
+            previous = cached->entries.keys();
         for (const auto& [name, status] : statuses) {
             storeEntryLocked(status, directory, name, policy, now);
             given.insert(name);
@@ -69,6 +74,9 @@ void FileLocksStorage::storeLockStatuses(const FileLockStatusesByName& statuses,
             if (!given.contains(name))
                 storeEntryLocked(FileLockStatus::unlocked(), directory, name, policy, now);
         }
+        // And so is every name it did not list that nothing was cached of: the next file of the
+        // directory is answered without a question of its own.
+        directoryLocked(directory).unlisted = Entry{FileLockStatus::unlocked(), now, policy};
     }
     if (m_listener)
         m_listener->didStoreLockStatuses(statuses, directory, policy, now);
@@ -105,10 +113,12 @@ std::optional<FileLockStatus> FileLocksStorage::lockStatus(const std::string& pa
             return FileLockStatus::locked(own->lock);
         return std::nullopt;
     }
-    const DirectoryEntries* entries = m_storage.find(CloudPath::parent(path));
-    if (!entries)
+    const Directory* directory = m_storage.find(CloudPath::parent(path));
+    if (!directory)
         return std::nullopt;
-    const Entry* entry = entries->find(CloudPath::lastComponent(path));
+    const Entry* entry = directory->entries.find(CloudPath::lastComponent(path));
+    if (!entry && directory->unlisted)
+        entry = &*directory->unlisted;
     if (!entry)
         return std::nullopt;
     if (!skipCacheValidation && !entry->policy.isValid(now - entry->timestamp))

@@ -151,6 +151,8 @@ TEST_F(FileLockQueryResponderTest, OneRefreshPerDirectoryAtATime)
     executor->setHolding(false);
     executor->releaseHeld();
     ASSERT_TRUE(waitUntil([&] { return logger->contains("Refreshing locks in cache succeeded"); }));
+    // The answer covers the directory for the cache's time; past it, a miss asks for the directory again.
+    clock.advance(10s);
     StatusResults again;
     responder->status("/dir/y", {FileLockQueryOptions::refreshWholeDirectory(), FileLockQueryOptions::assumeUnlocked()},
                       again.callback());
@@ -173,6 +175,38 @@ TEST_F(FileLockQueryResponderTest, RefreshStoresTheDirectoryStatuses)
     ASSERT_TRUE(waitUntil([&] { return metrics->count("collect refresh /d success") == 1; }));
     EXPECT_EQ(storage->lockStatus("/d/held.txt", false), theirs("/d/held.txt"));
     EXPECT_EQ(storage->lockStatus("/d/gone.txt", false), FileLockStatus::unlocked());
+}
+
+// A walk of a directory: the first file's miss asks for it and for the directory, and the directory's
+// answer then stands for every other file of it, locked ones named, for the cache's time.
+TEST_F(FileLockQueryResponderTest, ADirectorysAnswerSparesItsOtherFilesTheirOwnRequests)
+{
+    const FileLockQueryOptions refreshAndFetch = FileLockQueryOptions::refreshWholeDirectory();
+    executor->scriptDirectory({FileLockStatusesByName{{"held.txt", theirs("/walk/held.txt")}}, 200});
+    StatusResults first;
+    responder->status("/walk/file0.txt", refreshAndFetch, first.callback());
+    ASSERT_TRUE(waitUntil([&] { return metrics->count("collect refresh /walk success") == 1; }));
+    ASSERT_EQ(first.results().at(0).value(), FileLockStatus::unlocked());
+
+    for (int index = 1; index < 50; ++index) {
+        StatusResults results;
+        responder->status("/walk/file" + std::to_string(index) + ".txt", refreshAndFetch, results.callback());
+        ASSERT_EQ(results.count(), 1u) << index;  // at once, from the directory's answer
+        EXPECT_EQ(results.results()[0].value(), FileLockStatus::unlocked()) << index;
+    }
+    StatusResults held;
+    responder->status("/Walk/HELD.txt", refreshAndFetch, held.callback());
+    EXPECT_EQ(held.results().at(0).value(), theirs("/walk/held.txt"));
+    EXPECT_EQ(executor->count(Op::fetchStatus), 1u);
+    EXPECT_EQ(executor->count(Op::fetchStatuses), 1u);
+    EXPECT_EQ(responder->knownStatus("/walk/file7.txt", refreshAndFetch), FileLockStatus::unlocked());
+
+    // Past the cache's time the next miss asks again, the file and its directory.
+    clock.advance(10s);
+    StatusResults later;
+    responder->status("/walk/file1.txt", refreshAndFetch, later.callback());
+    EXPECT_TRUE(waitUntil([&] { return executor->count(Op::fetchStatuses) == 2; }));
+    EXPECT_EQ(executor->count(Op::fetchStatus), 2u);
 }
 
 }  // namespace

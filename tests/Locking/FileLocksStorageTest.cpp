@@ -87,6 +87,50 @@ TEST_F(FileLocksStorageTest, DirectoryStoreMarksMissingNamesUnlocked)
     EXPECT_TRUE(last["statuses"].empty());
 }
 
+// The service's answer for a directory lists its locked items only: every other name of the directory is
+// unlocked as of that answer, names nothing was cached of included, for as long as its policy holds.
+TEST_F(FileLocksStorageTest, DirectoryAnswerStandsForEveryNameItLeftOut)
+{
+    EXPECT_FALSE(storage->lockStatus("/d/never-asked.txt", true));
+    storage->storeLockStatuses({{"held.txt", remote("/d/held.txt")}}, "/d", FileLocksStoragePolicy::expireAfter(10s));
+    clock.advance(9.9s);
+    EXPECT_EQ(storage->lockStatus("/d/held.txt", false), remote("/d/held.txt"));
+    EXPECT_EQ(storage->lockStatus("/d/never-asked.txt", false), FileLockStatus::unlocked());
+    EXPECT_EQ(storage->lockStatus("/D/NEVER-ASKED.TXT", false), FileLockStatus::unlocked());
+    // Another directory, a subdirectory's item and the directory's parent are not covered.
+    EXPECT_FALSE(storage->lockStatus("/e/never-asked.txt", true));
+    EXPECT_FALSE(storage->lockStatus("/d/sub/never-asked.txt", true));
+    EXPECT_FALSE(storage->lockStatus("/other.txt", true));
+
+    // A later answer for one name, and an own lock, come before the directory's.
+    storage->storeLockStatus(remote("/d/later.txt"), "/d/later.txt", FileLocksStoragePolicy::expireAfter(10s));
+    storage->storeLockStatus(FileLockStatus::locked(own("/d/mine.txt")), "/d/mine.txt", FileLocksStoragePolicy::accept());
+    EXPECT_EQ(storage->lockStatus("/d/later.txt", false), remote("/d/later.txt"));
+    EXPECT_EQ(storage->lockStatus("/d/mine.txt", false), FileLockStatus::locked(own("/d/mine.txt")));
+
+    // Its time runs out as a cached status's does: then only a look that skips the validation takes it.
+    clock.advance(0.1s);
+    EXPECT_FALSE(storage->lockStatus("/d/never-asked.txt", false));
+    EXPECT_EQ(storage->lockStatus("/d/never-asked.txt", true), FileLockStatus::unlocked());
+    EXPECT_EQ(storage->lockStatus("/d/later.txt", false), remote("/d/later.txt"));
+    // A newer answer starts it again; one that lists a name locked makes it locked.
+    storage->storeLockStatuses({{"NEVER-ASKED.txt", remote("/d/never-asked.txt")}}, "/D",
+                               FileLocksStoragePolicy::expireAfter(10s));
+    EXPECT_EQ(storage->lockStatus("/d/never-asked.txt", false), remote("/d/never-asked.txt"));
+    EXPECT_EQ(storage->lockStatus("/d/held.txt", false), FileLockStatus::unlocked());
+    EXPECT_EQ(storage->lockStatus("/d/someone.txt", false), FileLockStatus::unlocked());
+    // The listener hears of the listed names only.
+    EXPECT_EQ(listener->reports().back()["statuses"].size(), 1u);
+
+    // Emptying the directory's cache, or the whole cache, forgets it.
+    storage->clearLockStatus("/d");
+    EXPECT_FALSE(storage->lockStatus("/d/someone.txt", true));
+    storage->storeLockStatuses({}, "/d", FileLocksStoragePolicy::expireAfter(10s));
+    EXPECT_EQ(storage->lockStatus("/d/someone.txt", false), FileLockStatus::unlocked());
+    storage->clearRemoteLockStatuses();
+    EXPECT_FALSE(storage->lockStatus("/d/someone.txt", true));
+}
+
 TEST_F(FileLocksStorageTest, ClearingAndReports)
 {
     storage->storeLockStatus(FileLockStatus::locked(own("/d/f.txt")), "/d/f.txt", FileLocksStoragePolicy::accept());

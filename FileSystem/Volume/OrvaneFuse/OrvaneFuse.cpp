@@ -313,6 +313,24 @@ FuseItemAttributes OrvaneFuse::withPermissions(FuseItemAttributes attributes, co
     return m_c.posixPermissionsProvider->attributesWithPosixPermissions(std::move(attributes), path);
 }
 
+void OrvaneFuse::keepChosenMode(const std::string& path, std::uint32_t mode)
+{
+    if (!m_c.posixPermissionsProvider)
+        return;
+    std::error_code code;
+    const auto item = storedItem(path, MetadataUsageContext::attributes);
+    const auto local = localCacheFolderPathFor(path);
+    const bool folder = item ? item->type() == FileSystemItemType::folder : local && std::filesystem::is_directory(*local, code);
+    m_c.posixPermissionsProvider->keepChosenMode(path, mode, folder ? FuseItemType::directory : FuseItemType::regular);
+}
+
+Status OrvaneFuse::withChosenModesMoved(const std::string& source, const std::string& destination, Status moved)
+{
+    if (moved && m_c.posixPermissionsProvider)
+        m_c.posixPermissionsProvider->moveChosenModes(source, destination);
+    return moved;
+}
+
 bool OrvaneFuse::isFileToBeCreated(const std::string& path)
 {
     MutexLock lock(m_mutex);
@@ -777,6 +795,8 @@ Status OrvaneFuse::setAttributes(const FuseSetAttributes& attributes, const std:
     NameChange change(*this);
     const std::string path = knownSpelling(givenPath);
     auto record = std::dynamic_pointer_cast<DKVFSUserData>(userData);
+    if (attributes.permissions)
+        keepChosenMode(path, *attributes.permissions);
     if (attributes.size) {
         // A truncation works on a complete local copy: the part that is kept is downloaded first.
         if (record && record->fileHandle()) {

@@ -403,6 +403,9 @@ private:
                             std::string& description);
     // The attributes as the user sees them: owned by the daemon's user, with the provider's mode.
     FuseItemAttributes withPermissions(FuseItemAttributes attributes, const std::string& path);
+    // A chmod's group and other bits, shown for the item from now on; they follow a rename that succeeded.
+    void keepChosenMode(const std::string& path, std::uint32_t mode);
+    Status withChosenModesMoved(const std::string& source, const std::string& destination, Status moved);
     void showAlert(Alert alert, const std::string& path, const std::string& description = {});
     // Makes the local copy complete (the first `keep` bytes of the cloud file, all when none) unless the
     // current version is there already.

@@ -382,9 +382,9 @@ Status OrvaneFuse::moveItemAtPath(const std::string& givenSource, const std::str
             setFileToBeCreated(source, false);
             return {};
         }
-        return moveCloudItem(source, destination, *sourceItem, options);
+        return withChosenModesMoved(source, destination, moveCloudItem(source, destination, *sourceItem, options));
     }
-    return moveLocalItem(source, destination, options);
+    return withChosenModesMoved(source, destination, moveLocalItem(source, destination, options));
 }
 
 Status OrvaneFuse::moveLocalFolderTrees(const std::string& source, const std::string& destination, bool sameItem)
@@ -829,6 +829,8 @@ Status OrvaneFuse::removeItemAtPath(const std::string& givenPath)
     }
     m_c.downloadedFilesDataProvider.removeDownloadedFileWithPath(path);
     m_c.attributesDataProvider.clearComposedAttributesForPath(path);
+    if (m_c.posixPermissionsProvider)
+        m_c.posixPermissionsProvider->forgetChosenModes(path);
     setFileToBeCreated(path, false);
     if (localExists && ::unlink(local->c_str()) != 0 && errno != ENOENT)
         return fail(errno, "Removing the local copy failed");

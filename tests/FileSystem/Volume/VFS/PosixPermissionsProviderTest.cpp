@@ -121,3 +121,53 @@ INSTANTIATE_TEST_SUITE_P(
                       LocalSituation{"Program", FuseItemType::regular, 0755, false, 0740},
                       LocalSituation{"HeldProgram", FuseItemType::regular, 0700, true, 0540}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A chmod's group and other bits are shown for the item (a file's without execute) in place of the fixed
+// ones, the owner's stay what the rights and locks give, and they follow a rename of the item or of a
+// folder above it.
+TEST(ChosenModes, ShowTheGroupAndOtherBitsAChmodGaveAndFollowRenames)
+{
+    Situation situation{"writable", FuseItemType::regular, true, kUploadedFile, true};
+    auto queries = std::make_shared<SituationQueries>(situation);
+    auto provider = DKPosixPermissionsProviderFactory::providerWithCloudQueries(queries);
+    auto modeOf = [&](const std::string& path, FuseItemType type) {
+        FuseItemAttributes attributes;
+        attributes.type = type;
+        return provider->attributesWithPosixPermissions(attributes, path).permissions;
+    };
+    const auto file = FuseItemType::regular;
+    const auto folder = FuseItemType::directory;
+    EXPECT_EQ(modeOf("/Docs/Tree/a.txt", file), 0640u);
+    EXPECT_EQ(modeOf("/Docs/Tree", folder), 0741u);
+
+    provider->keepChosenMode("/Docs/Tree/.a.txt.Xy12", 0644, file);
+    provider->keepChosenMode("/Docs/Tree/run.sh", 0755, file);
+    provider->keepChosenMode("/Docs/Tree/key", 0600, file);
+    provider->keepChosenMode("/Docs/Tree", 0755, folder);
+    EXPECT_EQ(modeOf("/Docs/Tree/.A.TXT.xy12", file), 0644u);
+    EXPECT_EQ(modeOf("/Docs/Tree/run.sh", file), 0644u) << "no file on the drive is a program";
+    EXPECT_EQ(modeOf("/Docs/Tree/key", file), 0600u);
+    EXPECT_EQ(modeOf("/Docs/Tree", folder), 0755u);
+
+    // The owner's bits stay the cloud's: another user's lock takes the write bit.
+    situation.lockedByOther = true;
+    EXPECT_EQ(modeOf("/Docs/Tree/key", file), 0400u);
+    situation.lockedByOther = false;
+
+    // rsync's rename of its temporary file; a rename onto a name with bits of its own replaces them.
+    provider->moveChosenModes("/Docs/Tree/.a.txt.Xy12", "/Docs/Tree/a.txt");
+    EXPECT_EQ(modeOf("/Docs/Tree/a.txt", file), 0644u);
+    EXPECT_EQ(modeOf("/Docs/Tree/.a.txt.Xy12", file), 0640u);
+    provider->moveChosenModes("/Docs/Tree/a.txt", "/Docs/Tree/key");
+    EXPECT_EQ(modeOf("/Docs/Tree/key", file), 0644u);
+
+    // A folder's rename takes its items' bits along; a removal forgets them.
+    provider->moveChosenModes("/Docs/Tree", "/Docs/Moved");
+    EXPECT_EQ(modeOf("/Docs/Moved", folder), 0755u);
+    EXPECT_EQ(modeOf("/Docs/Moved/key", file), 0644u);
+    EXPECT_EQ(modeOf("/Docs/Tree/key", file), 0640u);
+    EXPECT_EQ(modeOf("/Docs/Tree", folder), 0741u);
+    provider->forgetChosenModes("/Docs/Moved/key");
+    EXPECT_EQ(modeOf("/Docs/Moved/key", file), 0640u);
+    EXPECT_EQ(modeOf("/Docs/Moved/run.sh", file), 0644u);
+}
