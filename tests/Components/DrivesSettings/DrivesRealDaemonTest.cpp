@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <future>
 
 #include <QApplication>
@@ -128,6 +130,8 @@ protected:
 
     void TearDown() override
     {
+        if (m_stoppedDaemon > 0)
+            ::kill(m_stoppedDaemon, SIGCONT);
         if (m_heldFile >= 0)
             ::close(m_heldFile);
         m_model.reset();
@@ -140,6 +144,23 @@ protected:
         }
         if (HasFailure())
             std::cerr << "--- the daemon's logs ---\n" << daemonLogs() << "\n";
+    }
+
+    // The daemon of the test's drive, found by its arguments; 0 when none runs.
+    pid_t daemonPid() const
+    {
+        const std::string wanted = std::string("-driveId") + '\0' + m_drive->driveUUID + '\0';
+        std::error_code error;
+        for (auto it = fs::directory_iterator("/proc", error); !error && it != fs::directory_iterator(); it.increment(error)) {
+            const auto name = it->path().filename().string();
+            if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
+                continue;
+            std::ifstream commandLine(it->path() / "cmdline");
+            std::string arguments((std::istreambuf_iterator<char>(commandLine)), std::istreambuf_iterator<char>());
+            if (arguments.starts_with(std::string(ORVANE_DRIVEFS_PATH) + '\0') && arguments.find(wanted) != std::string::npos)
+                return static_cast<pid_t>(std::stol(name));
+        }
+        return 0;
     }
 
     void setEnvironment()
@@ -194,6 +215,7 @@ protected:
     std::shared_ptr<RecordingFlow> m_flow = std::make_shared<RecordingFlow>();
     std::shared_ptr<DrivesViewModel> m_model;
     int m_heldFile = -1;
+    pid_t m_stoppedDaemon = 0;  // a daemon the test stopped (SIGSTOP), let go on at the end
 };
 
 }  // namespace
@@ -252,8 +274,13 @@ TEST_F(DrivesRealDaemon, AForcedEjectThatDoesNotFinishKeepsTheDrive)
     m_model->remove(m_drive);
     m_dialogs->confirmLast();
     ASSERT_TRUE(eventually([&] { return !m_systemAlerts->waiting.empty(); }));
+    // A daemon that hangs: a detached drive whose file is held open ends by itself a moment after the
+    // detach, so only a daemon that can no longer run leaves the forced eject unfinished.
+    m_stoppedDaemon = daemonPid();
+    ASSERT_GT(m_stoppedDaemon, 0);
+    ASSERT_EQ(::kill(m_stoppedDaemon, SIGSTOP), 0);
     m_systemAlerts->press(0);
-    // The file stays open: the daemon never reports the unmount and the connector gives up.
+    // The daemon never reports the unmount and the connector gives up.
     ASSERT_TRUE(eventually([&] { return !m_model->progress(m_drive->driveID()); }, kDisconnectLimit + 30s));
     MainQueue::drain();
     EXPECT_TRUE(m_migrator->calls.empty());

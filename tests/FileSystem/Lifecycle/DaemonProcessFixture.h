@@ -36,6 +36,7 @@
 #include "FileSystem/Lifecycle/DaemonMountComponentsFactory.h"
 #include "FileSystem/Lifecycle/StaleMountRepair.h"
 #include "FileSystem/Transfers/DaemonTransfers/UploadHandOffJournal.h"
+#include "FileSystem/Volume/Deletes/PendingDeletesJournal.h"
 #include "Modules/Networking/APIClient/BackendProvider/DKBackendProvider.h"
 #include "tests/support/ChildProcesses.h"
 #include "tests/support/FakeApplicationIPC/FakeApplicationIPC.h"
@@ -331,21 +332,30 @@ protected:
     std::set<std::string> handOffJournalIds() const { return handOffJournalColumn("id"); }
     std::set<std::string> handOffJournalColumn(const std::string& column) const
     {
-        std::set<std::string> paths;
+        return databaseColumn(UploadHandOffJournal::kFileName, "handOffs", column);
+    }
+    // The paths of the drive's removals the cloud has not confirmed yet (none while the journal does not
+    // exist).
+    std::set<std::string> pendingDeletes() const { return databaseColumn(PendingDeletesJournal::kFileName, "pendingDeletes", "path"); }
+    // The values of `column` in `table` of every database of the daemon named `fileName`; none while there
+    // is no such file or table.
+    std::set<std::string> databaseColumn(const std::string& fileName, const std::string& table, const std::string& column) const
+    {
+        std::set<std::string> values;
         for (const auto& file : filesBelow(m_base / "data")) {
-            if (file.filename() != UploadHandOffJournal::kFileName)
+            if (file.filename() != fileName)
                 continue;
             auto database = SQLiteDatabase::open(file.string(), 0x1 /* read-only */);
             if (!database)
                 continue;
-            auto statement = (*database)->prepare("SELECT " + column + " FROM handOffs");
+            auto statement = (*database)->prepare("SELECT " + column + " FROM " + table);
             if (!statement)
                 continue;
             auto rows = (*statement)->rows<std::string>([](sqlite3_stmt* row) { return SQLiteStatement::text(row, 0).value_or(""); });
             if (rows)
-                paths.insert(rows->begin(), rows->end());
+                values.insert(rows->begin(), rows->end());
         }
-        return paths;
+        return values;
     }
 
     // Every log the daemon wrote and its output.

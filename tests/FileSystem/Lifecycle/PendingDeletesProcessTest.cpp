@@ -65,26 +65,6 @@ protected:
         return rows && !rows->empty() && !rows->front().empty();
     }
 
-    // The paths of the drive's removals not yet dealt with (none while the journal does not exist).
-    std::set<std::string> pendingDeletes() const
-    {
-        std::set<std::string> paths;
-        for (const auto& file : filesBelow(m_base / "data")) {
-            if (file.filename() != PendingDeletesJournal::kFileName)
-                continue;
-            auto database = SQLiteDatabase::open(file.string(), 0x1 /* read-only */);
-            if (!database)
-                continue;
-            auto statement = (*database)->prepare("SELECT path FROM pendingDeletes");
-            if (!statement)
-                continue;
-            auto rows = (*statement)->rows<std::string>([](sqlite3_stmt* row) { return SQLiteStatement::text(row, 0).value_or(""); });
-            if (rows)
-                paths.insert(rows->begin(), rows->end());
-        }
-        return paths;
-    }
-
     // Writes the files through the mount and waits until the cloud and the drive's storage hold each.
     void uploadFiles(const fs::path& folder, const std::vector<std::string>& names)
     {
