@@ -131,9 +131,13 @@ private:
     // was lost with the end: HeldUploads) is dropped; a later version of its path then replaces the
     // cloud's entry. Sent again, a held one would replace the cloud's file with itself, or name a version
     // the cloud no longer has (a conflict the user would be told of). Returns the copies kept aside.
-    std::size_t resumeUploads(const CloudFolders& folders, const RestoredUploadMoves::CurrentPath& currentPath) REQUIRES(m_mutex);
+    // An upload whose file was saved again, removed or renamed over since the mount (`replaced`) is dropped
+    // too: the newer change is the engine's already.
+    std::size_t resumeUploads(const CloudFolders& folders, const RestoredUploadMoves::CurrentPath& currentPath,
+                              const std::set<std::string>& replaced) REQUIRES(m_mutex);
     // Drops a prepared upload the cloud holds, with its version copy.
     void dropPreparedUpload(const upload::PreparedUpload& upload) REQUIRES(m_mutex);
+    void removeVersionCopy(const upload::PreparedUpload& upload) REQUIRES(m_mutex);
 
     // Taken by every entry point (none of them runs during shutdown()) and by assemble(). What shutdown()
     // resets is guarded by it; the rest is set by assemble(), before any other thread sees this object,
@@ -377,9 +381,10 @@ void RealDaemonTransfers::startUploading()
     if (!m_gateway || m_shutDown)
         return;
     std::size_t kept = 0;
-    m_restoredMoves->restore([&](const RestoredUploadMoves::CurrentPath& currentPath) NO_THREAD_SAFETY_ANALYSIS {
-        kept = resumeUploads(listed, currentPath);
-    });
+    m_restoredMoves->restore(
+        [&](const RestoredUploadMoves::CurrentPath& currentPath, const std::set<std::string>& replaced) NO_THREAD_SAFETY_ANALYSIS {
+            kept = resumeUploads(listed, currentPath, replaced);
+        });
     // Told as a cancelled upload is.
     if (kept > 0 && m_presentNotification)
         m_presentNotification(
@@ -388,7 +393,8 @@ void RealDaemonTransfers::startUploading()
                             "Changes won\u2019t sync to the Cloud. Find your file on desktop in \u201cOrvane Cancelled Uploads\u201d folder."));
 }
 
-std::size_t RealDaemonTransfers::resumeUploads(const CloudFolders& folders, const RestoredUploadMoves::CurrentPath& currentPath)
+std::size_t RealDaemonTransfers::resumeUploads(const CloudFolders& folders, const RestoredUploadMoves::CurrentPath& currentPath,
+                                               const std::set<std::string>& replaced)
 {
     auto repository = m_gateway->repositoryGroup()->preparedUploads();
     auto prepared = repository->findAll();
@@ -397,7 +403,20 @@ std::size_t RealDaemonTransfers::resumeUploads(const CloudFolders& folders, cons
     const auto sends = m_handOffs ? m_handOffs->sends() : std::map<std::string, UploadHandOffJournal::Send>{};
     // The prepared ones by their time, as the engine replays them, then the files handed over or noted
     // and never prepared, oldest first.
-    std::vector<upload::PreparedUpload> uploads = prepared ? *prepared : std::vector<upload::PreparedUpload>{};
+    std::vector<upload::PreparedUpload> uploads;
+    for (const auto& upload : prepared ? *prepared : std::vector<upload::PreparedUpload>{}) {
+        if (!replaced.contains(upload.id)) {
+            uploads.push_back(upload);
+            continue;
+        }
+        // Its file was saved again (or removed, or renamed over) since the mount: the engine has the newer
+        // change, which this older version must neither follow nor replace in the cloud.
+        if (auto removed = repository->remove(upload); !removed)
+            m_logger->error("Unable to drop an upload replaced by a newer change", {{"path", upload.cloudPath}, {"error", removed.error().message}});
+        else
+            removeVersionCopy(upload);
+        m_logger->info("Not resuming an upload replaced by a newer change of its file", {{"path", upload.cloudPath}});
+    }
     std::stable_sort(uploads.begin(), uploads.end(), [](const upload::PreparedUpload& a, const upload::PreparedUpload& b) {
         return a.attributes.modifiedDate < b.attributes.modifiedDate;
     });
@@ -419,7 +438,13 @@ std::size_t RealDaemonTransfers::resumeUploads(const CloudFolders& folders, cons
             m_handOffs->forget(entry.id);
             continue;
         }
-        const auto path = currentPath(entry.cloudPath);
+        const auto current = currentPath(entry.cloudPath);
+        if (!current) {
+            m_logger->info("Not resuming a file handed to upload before the last end: changed since", {{"path", entry.cloudPath}});
+            m_handOffs->forget(entry.id);
+            continue;
+        }
+        const auto& path = *current;
         auto copy = CachePaths::join(m_cacheFolder, path);
         struct stat status {};
         if (!copy || ::stat(copy->c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
@@ -464,7 +489,7 @@ std::size_t RealDaemonTransfers::resumeUploads(const CloudFolders& folders, cons
     // The sends of uploads that are no longer to be resumed (the ones resumed now keep theirs).
     if (m_handOffs)
         for (const auto& [id, send] : sends)
-            if (decision.dropped.contains(id) || !m_preparedRecordExists(id))
+            if (decision.dropped.contains(id) || replaced.contains(id) || !m_preparedRecordExists(id))
                 m_handOffs->forgetSend(id);
     return kept;
 }
@@ -493,8 +518,13 @@ void RealDaemonTransfers::dropPreparedUpload(const upload::PreparedUpload& uploa
         return;
     }
     m_logger->info("Not resuming an upload the cloud holds already", {{"path", upload.cloudPath}});
-    // Its version copy goes as the engine's own end of an upload removes it: the folder named by the
-    // upload, or the file, inside the engine's folder only.
+    removeVersionCopy(upload);
+}
+
+void RealDaemonTransfers::removeVersionCopy(const upload::PreparedUpload& upload)
+{
+    // As the engine's own end of an upload removes it: the folder named by the upload, or the file,
+    // inside the engine's folder only.
     const std::filesystem::path version(upload.versionPath);
     const auto folder = version.parent_path();
     const auto target = folder.filename() == upload.id ? folder : version;

@@ -656,6 +656,11 @@ void OrvaneFuse::releaseFileAtPath(const std::string& path, const UserData& user
             handOverToUpload(filePath, record->fileCreated() ? std::nullopt : record->entryId());
         else
             m_uploading->forgetWrittenFileAtPath(filePath);  // what the close noted for a restart goes too
+    } else if (written) {
+        // A name that is never uploaded: the file was renamed to it while open (the kernel's hidden name of a
+        // file removed while open, a temporary name), and the note of its writes moved with it. Kept, the
+        // next start would keep the copy aside for the user as if the open had never ended.
+        m_uploading->forgetWrittenFileAtPath(filePath);
     }
     endReleaseHandOver(filePath);
     // After the hand-over: from the release on the file counts as waiting for upload, never as unused.
