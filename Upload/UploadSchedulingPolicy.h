@@ -15,7 +15,9 @@
 // A file (or its folder) removed while its request runs: the request is stopped, and it is not retried.
 // When a new file's request was too far to stop (it succeeded), the item it made is removed from the
 // cloud in the same way and the upload ends as aborted, so that a removed new file does not stay in the
-// cloud; a cloud file's update is left to the file's own delete.
+// cloud; a cloud file's update is left to the file's own delete. The same holds for an upload whose
+// version the removal stops a moment later: one the versioning policy was starting as the removal came
+// (its start reaches this policy after the removal, its version's removal after that).
 #pragma once
 
 #include <chrono>
@@ -86,6 +88,11 @@ private:
     cqrs::CommandPtr startUpload(Upload& upload);
     // Removes what the upload's requests left under paths its file had left.
     void removeStrayItems(const std::string& id);
+    // Notes a removed file or folder (bounded), and whether a path was removed lately.
+    void noteRemoval(const std::string& path, bool folder);
+    // Marks the running upload removed and stops it.
+    cqrs::CommandPtr stopRemoved(const Upload& upload);
+    bool wasRemovedLately(const std::string& path) const;
     template <class E>
     Expected<std::vector<cqrs::CommandPtr>> end(const E& event, const struct UploadResultHolder& result);
 
@@ -107,6 +114,12 @@ private:
     std::map<std::string, std::string> m_abortedAfterRemoval;
     std::deque<std::string> m_abortedAfterRemovalOrder;
     static constexpr std::size_t kAbortedAfterRemovalKept = 1024;
+    // Files and folders removed lately (path, whether a folder), oldest first, at most
+    // kAbortedAfterRemovalKept; a file's entry goes once an upload stopped by its removal was seen.
+    std::deque<std::pair<std::string, bool>> m_removals;
+    // Uploads enqueued after their path was removed: the removal stops them through their version's
+    // removal, which then counts as a removal while running.
+    std::set<std::string> m_enqueuedAfterRemoval;
     bool m_uploadsPaused = false;
 };
 

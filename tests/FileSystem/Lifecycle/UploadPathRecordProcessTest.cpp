@@ -170,9 +170,10 @@ INSTANTIATE_TEST_SUITE_P(Files, RemovalAtTheReadinessDelay, ::testing::Values(1,
                          [](const auto& info) { return std::to_string(info.param) + "Files"; });
 
 // One file per step: each written, then removed 2 ms later than the one before relative to its close,
-// from 60 ms before the readiness delay to 60 ms after it: some are removed while their upload is about
-// to start, some just after it started. None may end in the cloud or stay in the mount.
-TEST_F(UploadPathRecordProcessTest, AFileRemovedAroundItsUploadsStartNeverEndsInTheCloud)
+// from 120 ms before the readiness delay to its end: the last ones are removed while their upload is
+// starting (the versioning policy is starting them as the removal comes). None may end in the cloud or
+// stay in the mount, and the folder goes at once.
+TEST_F(UploadPathRecordProcessTest, AFileRemovedAsItsUploadStartsNeverEndsInTheCloud)
 {
     constexpr int kSteps = 61;
     constexpr auto kStep = 2ms;
@@ -189,7 +190,7 @@ TEST_F(UploadPathRecordProcessTest, AFileRemovedAroundItsUploadsStartNeverEndsIn
     std::vector<int> answers(kSteps, -1);
     for (int index = 0; index < kSteps; ++index)
         removers.emplace_back([&, index] {
-            std::this_thread::sleep_until(closes[index] + kReadinessDelay - 60ms + kStep * index);
+            std::this_thread::sleep_until(closes[index] + kReadinessDelay - kStep * (kSteps - 1) + kStep * index);
             answers[index] = ::unlink((folder / ("f" + std::to_string(index))).c_str()) == 0 ? 0 : errno;
         });
     for (auto& remover : removers)
