@@ -200,7 +200,8 @@ void UploadGateway::assembleDomain(std::shared_ptr<OVUploadConnectionStateMonito
     })
         .forCommand<ValidateUploadCommand>()
         .forCommand<ReportUploadPreinvalidatedCommand>();
-    domain.registerSaga(std::make_shared<UploadVersioningPolicy>(), queue("com.orvane.uploadVersioningQueue"))
+    m_versioningQueue = queue("com.orvane.uploadVersioningQueue");
+    domain.registerSaga(std::make_shared<UploadVersioningPolicy>(), m_versioningQueue)
         .forEvent<UploadInvalidatedEvent>()
         .forEvent<UploadPreparedEvent>()
         .forEvent<UploadPreparationFailedEvent>()
@@ -474,15 +475,23 @@ void UploadGateway::afterUploadDataProviderIsTold(std::function<void()> work)
 
 void UploadGateway::afterRemovalTakesEffect(std::function<void()> work)
 {
-    // The removal reaches the scheduling queue behind what the store has now; the ends the policy
-    // reported before it are published from there, and reach the observers' queues behind that.
-    m_publishingQueue->async([publishing = m_publishingQueue, scheduling = m_schedulingQueue, finished = m_finishedObserverQueue,
-                              provider = m_dataProviderQueue, work = std::move(work)]() mutable {
-        scheduling->async([publishing, finished, provider, work = std::move(work)]() mutable {
-            publishing->async([finished, provider, work = std::move(work)]() mutable {
-                finished->async([provider, work = std::move(work)]() mutable { provider->async(std::move(work)); });
+    // The removal reaches the versioning queue behind what the store has now, and the removals of the
+    // versions it stops (one starting as it came among them) reach the scheduling queue behind that; the
+    // ends the scheduling policy reported before them are published from there, and reach the observers'
+    // queues behind that.
+    auto publishing = m_publishingQueue;
+    auto afterScheduling = [publishing, scheduling = m_schedulingQueue, finished = m_finishedObserverQueue,
+                            provider = m_dataProviderQueue](std::function<void()> work) {
+        publishing->async([publishing, scheduling, finished, provider, work = std::move(work)]() mutable {
+            scheduling->async([publishing, finished, provider, work = std::move(work)]() mutable {
+                publishing->async([finished, provider, work = std::move(work)]() mutable {
+                    finished->async([provider, work = std::move(work)]() mutable { provider->async(std::move(work)); });
+                });
             });
         });
+    };
+    publishing->async([versioning = m_versioningQueue, afterScheduling, work = std::move(work)]() mutable {
+        versioning->async([afterScheduling, work = std::move(work)]() mutable { afterScheduling(std::move(work)); });
     });
 }
 

@@ -66,10 +66,11 @@ public:
     // published so far: a file handed over counts as uploading with the host from the hand-over until
     // the provider has its item, never in between.
     void afterUploadDataProviderIsTold(std::function<void()> work);
-    // Runs `work` (on an engine queue) once a removal published so far has taken effect: the scheduling
-    // policy has had it, every upload end it reported before it has reached the host's finished handler
-    // (a success the service answered just before the removal is recorded), and the data provider has
-    // been told all of it.
+    // Runs `work` (on an engine queue) once a removal published so far has taken effect: the versioning
+    // policy has had it, the scheduling policy has had it and the removals of the versions it stopped
+    // (a running one is being stopped), every upload end reported before them has reached the host's
+    // finished handler (a success the service answered just before the removal is recorded), and the
+    // data provider has been told all of it.
     void afterRemovalTakesEffect(std::function<void()> work);
     bool wasRecentlyUploadedAtPath(const std::string& path);
     bool wasRecentlyUploadedAtRootPath(const std::string& rootPath);
@@ -113,6 +114,7 @@ private:
     DispatchQueuePtr m_dataProviderQueue;    // the upload data provider observer's
     DispatchQueuePtr m_finishedObserverQueue;  // the upload-finished observer's
     DispatchQueuePtr m_schedulingQueue;      // the scheduling and method policies'
+    DispatchQueuePtr m_versioningQueue;      // the versioning policy's
     // A live worker holds its publisher and through it the dispatcher, the bus and its own pool: the
     // destructor retires the workers so that requests still in flight do not keep the domain alive.
     std::vector<cqrs::WorkerPoolPtr> m_workerPools;

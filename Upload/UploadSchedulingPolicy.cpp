@@ -101,6 +101,27 @@ void UploadSchedulingPolicy::noteOwnVersion(const std::string& cloudPath, const 
     own->second.left = left;
 }
 
+void UploadSchedulingPolicy::noteRemoval(const std::string& path, bool folder)
+{
+    m_removals.emplace_back(path, folder);
+    if (m_removals.size() > kAbortedAfterRemovalKept)
+        m_removals.pop_front();
+}
+
+bool UploadSchedulingPolicy::wasRemovedLately(const std::string& path) const
+{
+    return std::any_of(m_removals.begin(), m_removals.end(), [&](const auto& removal) {
+        return removal.second ? hasCaseInsensitivePathPrefix(path, removal.first) : equalIgnoringCase(path, removal.first);
+    });
+}
+
+cqrs::CommandPtr UploadSchedulingPolicy::stopRemoved(const Upload& upload)
+{
+    m_removedWhileRunning.insert(upload.id);
+    m_awaitingRetry.erase(upload.id);
+    return abort(upload);
+}
+
 std::optional<cqrs::CommandPtr> UploadSchedulingPolicy::takeNext()
 {
     if (m_pending.empty())
@@ -132,6 +153,7 @@ Expected<std::vector<cqrs::CommandPtr>> UploadSchedulingPolicy::end(const E& eve
     const std::string replaced = found->second.entryId.value_or("");
     m_uploading.erase(found);
     m_awaitingRetry.erase(event.id);
+    m_enqueuedAfterRemoval.erase(event.id);
     // Sent under its own path, or given up: what its earlier requests left under old paths goes.
     if constexpr (std::is_same_v<E, UploadSuceededEvent> || std::is_same_v<E, UploadAbortedEvent>)
         removeStrayItems(event.id);
@@ -158,6 +180,8 @@ Expected<std::vector<cqrs::CommandPtr>> UploadSchedulingPolicy::run(const cqrs::
             if (auto own = m_ownVersions.find(lowercasedPath(upload.cloudPath));
                 own != m_ownVersions.end() && own->second.replaced.contains(*upload.entryId))
                 upload.entryId = own->second.left;
+        if (wasRemovedLately(e->cloudPath))
+            m_enqueuedAfterRemoval.insert(e->id);
         if (static_cast<std::int64_t>(m_uploading.size()) >= kConcurrentUploadsLimit || m_uploadsPaused) {
             m_pending.push_back(std::move(upload));
             return std::vector<cqrs::CommandPtr>{};
@@ -223,11 +247,8 @@ Expected<std::vector<cqrs::CommandPtr>> UploadSchedulingPolicy::run(const cqrs::
     auto removeMatching = [&](auto matches) {
         std::vector<cqrs::CommandPtr> commands;
         for (const auto& [id, upload] : m_uploading)
-            if (matches(upload.cloudPath)) {
-                m_removedWhileRunning.insert(id);
-                m_awaitingRetry.erase(id);
-                commands.push_back(abort(upload));
-            }
+            if (matches(upload.cloudPath))
+                commands.push_back(stopRemoved(upload));
         std::erase_if(m_pending, [&](const Upload& upload) { return matches(upload.cloudPath); });
         return commands;
     };
@@ -236,13 +257,26 @@ Expected<std::vector<cqrs::CommandPtr>> UploadSchedulingPolicy::run(const cqrs::
         // (its transfer is cancelled and it ends as aborted).
         std::erase_if(m_pending, [&](const Upload& upload) { return upload.id == e->id; });
         auto running = m_uploading.find(e->id);
-        if (running == m_uploading.end())
+        if (running == m_uploading.end()) {
+            m_enqueuedAfterRemoval.erase(e->id);
             return std::vector<cqrs::CommandPtr>{};
+        }
+        if (m_removedWhileRunning.contains(e->id))
+            return std::vector<cqrs::CommandPtr>{};  // its file's removal has stopped it already
         m_awaitingRetry.erase(e->id);
+        if (m_enqueuedAfterRemoval.erase(e->id) > 0) {
+            // Started as its file was removed, and stopped by that removal: as one running at the removal.
+            std::erase_if(m_removals, [&](const auto& removal) {
+                return !removal.second && equalIgnoringCase(removal.first, running->second.cloudPath);
+            });
+            return std::vector<cqrs::CommandPtr>{stopRemoved(running->second)};
+        }
         return std::vector<cqrs::CommandPtr>{abort(running->second)};
     }
-    if (auto e = event->as<FileRemovedEvent>())
+    if (auto e = event->as<FileRemovedEvent>()) {
+        noteRemoval(e->path, false);
         return removeMatching([&](const std::string& path) { return equalIgnoringCase(path, e->path); });
+    }
     if (auto e = event->as<FileMovedEvent>()) {
         auto rewrite = [&](Upload& upload) {
             if (equalIgnoringCase(upload.cloudPath, e->sourcePath))
@@ -263,8 +297,10 @@ Expected<std::vector<cqrs::CommandPtr>> UploadSchedulingPolicy::run(const cqrs::
         std::for_each(m_pending.begin(), m_pending.end(), rewrite);
         return std::vector<cqrs::CommandPtr>{};
     }
-    if (auto e = event->as<DirectoryRemovedEvent>())
+    if (auto e = event->as<DirectoryRemovedEvent>()) {
+        noteRemoval(e->path, true);
         return removeMatching([&](const std::string& path) { return hasCaseInsensitivePathPrefix(path, e->path); });
+    }
     if (event->as<UploadsPausedEvent>()) {
         m_uploadsPaused = true;
         return std::vector<cqrs::CommandPtr>{};

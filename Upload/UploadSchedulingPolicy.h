@@ -15,7 +15,9 @@
 // A file (or its folder) removed while its request runs: the request is stopped, and it is not retried.
 // When a new file's request was too far to stop (it succeeded), the item it made is removed from the
 // cloud in the same way and the upload ends as aborted, so that a removed new file does not stay in the
-// cloud; a cloud file's update is left to the file's own delete.
+// cloud; a cloud file's update is left to the file's own delete. The same holds for an upload whose
+// version the removal stops a moment later: one the versioning policy was starting as the removal came
+// (its start reaches this policy after the removal, its version's removal after that).
 #pragma once
 
 #include <chrono>
@@ -88,6 +90,12 @@ private:
     void removeStrayItems(const std::string& id);
     // Notes that this engine's upload of the path replaced the version `replaced` by `left`.
     void noteOwnVersion(const std::string& cloudPath, const std::string& replaced, const std::string& left);
+
+    // Notes a removed file or folder (bounded), and whether a path was removed lately.
+    void noteRemoval(const std::string& path, bool folder);
+    // Marks the running upload removed and stops it.
+    cqrs::CommandPtr stopRemoved(const Upload& upload);
+    bool wasRemovedLately(const std::string& path) const;
     template <class E>
     Expected<std::vector<cqrs::CommandPtr>> end(const E& event, const struct UploadResultHolder& result);
 
@@ -121,6 +129,13 @@ private:
     std::deque<std::string> m_ownVersionsOrder;
     static constexpr std::size_t kOwnVersionsKept = 1024;
     static constexpr std::size_t kReplacedVersionsKept = 16;
+
+    // Files and folders removed lately (path, whether a folder), oldest first, at most
+    // kAbortedAfterRemovalKept; a file's entry goes once an upload stopped by its removal was seen.
+    std::deque<std::pair<std::string, bool>> m_removals;
+    // Uploads enqueued after their path was removed: the removal stops them through their version's
+    // removal, which then counts as a removal while running.
+    std::set<std::string> m_enqueuedAfterRemoval;
     bool m_uploadsPaused = false;
 };
 

@@ -143,6 +143,10 @@ TEST(UploadSchedulingPolicy, ARemovedNewFileDoesNotStayInTheCloud)
     };
     run(policy, enqueued("A", "/d/f1"));
     EXPECT_EQ(describe(run(policy, removedFile("/D/F1"))), (std::vector<std::string>{"AbortUploadCommand:A"}));
+    // The removal of its version that follows the file's stops it no further.
+    UploadVersionRemovedEvent versionOfA;
+    versionOfA.id = "A", versionOfA.versionPath = "/v/A";
+    EXPECT_TRUE(run(policy, event(versionOfA)).empty());
     auto ended = run(policy, succeeded("A", "/d/f1", "made-after-the-removal"));
     ASSERT_EQ(describe(ended), (std::vector<std::string>{"ReportUploadFinishedCommand:A"}));
     EXPECT_EQ(ended[0]->as<ReportUploadFinishedCommand>()->result, UploadResult::aborted());
@@ -163,6 +167,41 @@ TEST(UploadSchedulingPolicy, ARemovedNewFileDoesNotStayInTheCloud)
     run(policy, event(stopped));
     EXPECT_TRUE(run(policy, succeeded("L", "/d/f2", "answered-late")).empty());
     EXPECT_EQ(strays, (std::vector<std::pair<std::string, std::string>>{{"/d/f2", "answered-late"}}));
+
+    // Its start came to the queue after the removal (the versioning policy was starting it as the file
+    // went), and the removal reaches it through its version's removal; its request answers a success
+    // (what it made goes) or a failure (not retried).
+    auto versionRemoved = [](const std::string& id) {
+        UploadVersionRemovedEvent e;
+        e.id = id, e.versionPath = "/v/" + id;
+        return event(std::move(e));
+    };
+    for (bool succeeds : {true, false}) {
+        strays.clear();
+        const std::string id = succeeds ? "S1" : "S2", path = "/d/" + id;
+        run(policy, removedFile(path));
+        EXPECT_EQ(describe(run(policy, enqueued(id, path))), (std::vector<std::string>{"StartUploadCommand:" + id}));
+        EXPECT_EQ(describe(run(policy, versionRemoved(id))), (std::vector<std::string>{"AbortUploadCommand:" + id}));
+        auto answered = run(policy, succeeds ? succeeded(id, path, "stale-" + id) : failed(id, UploadFailureReason::tooManyRequests, 1));
+        ASSERT_EQ(describe(answered), (std::vector<std::string>{"ReportUploadFinishedCommand:" + id}));
+        EXPECT_EQ(answered[0]->as<ReportUploadFinishedCommand>()->result, UploadResult::aborted());
+        EXPECT_EQ(strays, succeeds ? (std::vector<std::pair<std::string, std::string>>{{path, "stale-" + id}})
+                                   : (std::vector<std::pair<std::string, std::string>>{})) << id;
+    }
+    // The one it reached settled its file's removal: the file written again under the name is a new
+    // one, whose cancel stops its request, and what the request may have made stays.
+    strays.clear();
+    run(policy, removedFile("/d/again"));
+    run(policy, enqueued("W1", "/d/again"));
+    run(policy, versionRemoved("W1"));
+    run(policy, failed("W1", UploadFailureReason::tooManyRequests, 1));
+    run(policy, enqueued("W2", "/d/again"));
+    EXPECT_EQ(describe(run(policy, versionRemoved("W2"))), (std::vector<std::string>{"AbortUploadCommand:W2"}));
+    UploadAbortedEvent cancelled;
+    cancelled.id = "W2", cancelled.cloudPath = "/d/again", cancelled.versionPath = "/v/W2";
+    run(policy, event(cancelled));
+    EXPECT_FALSE(policy.run(succeeded("W2", "/d/again", "new-file")));  // ended already: nothing to do
+    EXPECT_TRUE(strays.empty());
 
     strays.clear();
     UploadEnqueuedEvent update;

@@ -170,9 +170,10 @@ INSTANTIATE_TEST_SUITE_P(Files, RemovalAtTheReadinessDelay, ::testing::Values(1,
                          [](const auto& info) { return std::to_string(info.param) + "Files"; });
 
 // One file per step: each written, then removed 2 ms later than the one before relative to its close,
-// from 60 ms before the readiness delay to 60 ms after it: some are removed while their upload is about
-// to start, some just after it started. None may end in the cloud or stay in the mount.
-TEST_F(UploadPathRecordProcessTest, AFileRemovedAroundItsUploadsStartNeverEndsInTheCloud)
+// from 120 ms before the readiness delay to its end: the last ones are removed while their upload is
+// starting (the versioning policy is starting them as the removal comes). None may end in the cloud or
+// stay in the mount, and the folder goes at once.
+TEST_F(UploadPathRecordProcessTest, AFileRemovedAsItsUploadStartsNeverEndsInTheCloud)
 {
     constexpr int kSteps = 61;
     constexpr auto kStep = 2ms;
@@ -189,7 +190,7 @@ TEST_F(UploadPathRecordProcessTest, AFileRemovedAroundItsUploadsStartNeverEndsIn
     std::vector<int> answers(kSteps, -1);
     for (int index = 0; index < kSteps; ++index)
         removers.emplace_back([&, index] {
-            std::this_thread::sleep_until(closes[index] + kReadinessDelay - 60ms + kStep * index);
+            std::this_thread::sleep_until(closes[index] + kReadinessDelay - kStep * (kSteps - 1) + kStep * index);
             answers[index] = ::unlink((folder / ("f" + std::to_string(index))).c_str()) == 0 ? 0 : errno;
         });
     for (auto& remover : removers)
@@ -227,6 +228,41 @@ TEST_F(UploadPathRecordProcessTest, ACloneRemovedAtOnceLeavesNothing)
         EXPECT_EQ(std::system(("rm -rf '" + clone.string() + "' 2>&1").c_str()), 0) << round;
         EXPECT_EQ(statError(clone), ENOENT) << round;
     }
+    EXPECT_TRUE(eventually([&] { return list(cloud() / "Docs/Sub").empty(); }))
+        << testing::PrintToString(list(cloud() / "Docs/Sub")) << lastLines(allLogs(), 40);
+    EXPECT_EQ(list(mountPath() / "Docs/Sub"), std::set<std::string>{});
+    endDaemon();
+}
+
+// git rebase -i of five commits in a repository made on the drive, its todo editor taking about 3 s
+// (the upload's readiness delay: the rebase's own files go as their uploads start) and squashing the
+// second commit into the first; then rm -rf of the repository. Each answers 0 ("error: could not remove
+// '.git/rebase-merge'" before, or "Could not apply": a removed file back), the work tree is clean with
+// four commits, and nothing is left.
+TEST_F(UploadPathRecordProcessTest, AnInteractiveRebaseWithASlowTodoEditorEndsCleanly)
+{
+    if (std::system("git --version >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "git is not installed";
+    const fs::path editor = m_base / "todo-editor.sh";
+    std::ofstream(editor) << "#!/bin/sh\nsleep 3\nsed -i '2s/^pick/squash/' \"$1\"\n";
+    fs::permissions(editor, fs::perms::owner_all);
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    const fs::path repository = mountPath() / "Docs/Sub/repo";
+    ASSERT_EQ(::mkdir(repository.c_str(), 0755), 0) << std::strerror(errno);
+    const std::string git = "git -c user.name=jo -c user.email=jo@example.com -c init.defaultBranch=main -c core.editor=true -C '" +
+        repository.string() + "' ";
+    ASSERT_EQ(std::system((git + "init -q").c_str()), 0);
+    for (int commit = 1; commit <= 5; ++commit) {
+        ASSERT_TRUE(writeWhole(repository / ("file" + std::to_string(commit) + ".txt"), "commit " + std::to_string(commit) + "\n"));
+        ASSERT_EQ(std::system((git + "add -A && " + git + "commit -q -m c" + std::to_string(commit)).c_str()), 0) << commit;
+    }
+    EXPECT_EQ(std::system(("GIT_SEQUENCE_EDITOR='" + editor.string() + "' " + git + "rebase -q -i --root >/dev/null 2>&1").c_str()), 0);
+    EXPECT_EQ(std::system((git + "status --porcelain | grep -q . && exit 1; exit 0").c_str()), 0)
+        << "the work tree is not clean after the rebase";
+    EXPECT_EQ(std::system((git + "rev-list --count HEAD | grep -qx 4").c_str()), 0) << "not four commits";
+    EXPECT_EQ(std::system(("rm -rf '" + repository.string() + "' 2>&1").c_str()), 0);
+    EXPECT_EQ(statError(repository), ENOENT);
     EXPECT_TRUE(eventually([&] { return list(cloud() / "Docs/Sub").empty(); }))
         << testing::PrintToString(list(cloud() / "Docs/Sub")) << lastLines(allLogs(), 40);
     EXPECT_EQ(list(mountPath() / "Docs/Sub"), std::set<std::string>{});
