@@ -61,7 +61,8 @@ TEST_F(CloudFixture, ProvidersWriteTheirOwnLogFilesInTheDiagnosticFolder)
     auto attributesLog = folder / "attributesProvider.log";
     ASSERT_TRUE(waitFor([&] { return readFile(listingLog).find("Loaded listing") != std::string::npos; }))
         << readFile(listingLog);
-    ASSERT_TRUE(waitFor([&] { return readFile(attributesLog).find("Set attributes of item at path") != std::string::npos; }))
+    // The log is written on its own queue: the failure's line comes after the call's.
+    ASSERT_TRUE(waitFor([&] { return readFile(attributesLog).find("Set attributes failed") != std::string::npos; }))
         << readFile(attributesLog);
     auto listingText = readFile(listingLog);
     auto attributesText = readFile(attributesLog);
