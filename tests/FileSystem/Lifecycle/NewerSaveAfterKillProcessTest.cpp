@@ -26,27 +26,7 @@ struct NewerSave {
     bool throughTemporaryName;  // written to "<name>.part", then renamed over the file; else rewritten in place
 };
 
-class NewerSaveAfterKillProcessTest : public DaemonProcessFixture, public ::testing::WithParamInterface<NewerSave> {
-protected:
-    // The prepared uploads in the daemon's upload database whose cloud path begins with `prefix`.
-    std::size_t preparedUploadsOf(const std::string& prefix) const
-    {
-        for (const auto& file : filesBelow(m_base / "data")) {
-            if (file.filename() != UploadDatabaseMigrator::kFileName)
-                continue;
-            auto database = SQLiteDatabase::open(file.string(), 0x1 /* read-only */);
-            if (!database)
-                return 0;
-            auto statement = (*database)->prepare("SELECT COUNT(*) FROM PreparedUploads WHERE instr(cloudPath, ?) = 1",
-                                                  std::optional<std::string>(prefix));
-            if (!statement)
-                return 0;
-            auto rows = (*statement)->rows<std::int64_t>([](sqlite3_stmt* row) { return sqlite3_column_int64(row, 0); });
-            return rows && !rows->empty() ? static_cast<std::size_t>(rows->front()) : 0;
-        }
-        return 0;
-    }
-};
+class NewerSaveAfterKillProcessTest : public DaemonProcessFixture, public ::testing::WithParamInterface<NewerSave> {};
 
 // The user's case: `log5.pdf` created, the daemon killed 1.6 s later (the upload waits its readiness delay),
 // the drive connected again, and the program saves the file again at once (through a temporary name and a

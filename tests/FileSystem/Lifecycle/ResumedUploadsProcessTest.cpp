@@ -23,25 +23,6 @@ using namespace daemonprocess;
 
 class ResumedUploadsProcessTest : public DaemonProcessFixture {
 protected:
-    // The prepared uploads in the daemon's upload database whose cloud path begins with `prefix`; 0 while
-    // there is no database.
-    std::size_t preparedUploadsOf(const std::string& prefix) const
-    {
-        for (const auto& file : filesBelow(m_base / "data")) {
-            if (file.filename() != UploadDatabaseMigrator::kFileName)
-                continue;
-            auto database = SQLiteDatabase::open(file.string(), 0x1 /* read-only */);
-            if (!database)
-                return 0;
-            auto statement = (*database)->prepare("SELECT COUNT(*) FROM PreparedUploads WHERE instr(cloudPath, ?) = 1",
-                                                  std::optional<std::string>(prefix));
-            if (!statement)
-                return 0;
-            auto rows = (*statement)->rows<std::int64_t>([](sqlite3_stmt* row) { return sqlite3_column_int64(row, 0); });
-            return rows && !rows->empty() ? static_cast<std::size_t>(rows->front()) : 0;
-        }
-        return 0;
-    }
     void restartAfter(int signal)
     {
         signalChild(signal);
