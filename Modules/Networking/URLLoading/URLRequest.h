@@ -40,6 +40,10 @@ struct URLRequest {
     std::optional<Bytes> httpBody;
     // Idle time-out: the task fails with a time-out when no byte moves for this long.
     std::chrono::milliseconds timeoutInterval{60000};
+    // A cancel that comes once the whole body went (or the answer began) lets the answer come, for at
+    // most URLSessionTask::kAnswerAfterCancelTimeout: the server acts on a request it received whole,
+    // and only its answer tells what it made (an upload's new entry).
+    bool awaitsAnswerOnceSent = false;
 
     void setValue(std::string value, const std::string& field) { headers.set(field, std::move(value)); }
     std::optional<std::string> value(const std::string& field) const { return headers.value(field); }

@@ -202,6 +202,29 @@ struct TransferState {
     curl_off_t lastTransferred = 0;
     curl_off_t lastSent = 0;
     bool timedOut = false;
+    // Set when a cancel came after the request went whole (see URLRequest::awaitsAnswerOnceSent): the
+    // answer is awaited until then.
+    std::optional<std::chrono::steady_clock::time_point> answerDeadline;
+
+    // Whether the task's cancel ends the transfer now; called on the engine's thread once the task is
+    // cancelling. A request that awaits its answer once sent, and that the server has whole (every byte
+    // of its body handed to the connection, or its answer begun), goes on until its answer deadline.
+    bool cancelEndsTransfer(std::chrono::steady_clock::time_point now)
+    {
+        if (answerDeadline)
+            return now >= *answerDeadline;
+        if (!task->m_request.awaitsAnswerOnceSent)
+            return true;
+        long code = 0;
+        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+        curl_off_t sent = 0;
+        curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &sent);
+        const std::int64_t expected = task->m_bytesExpectedToSend;
+        if (code == 0 && (expected <= 0 || sent < expected))
+            return true;
+        answerDeadline = now + URLSessionTask::kAnswerAfterCancelTimeout;
+        return false;
+    }
 
     ~TransferState()
     {
@@ -337,12 +360,12 @@ struct TransferState {
                 }
             }
         }
+        bool canceling = false;
         {
             MutexLock lock(state->task->m_mutex);
-            if (state->task->m_state == URLSessionTask::State::canceling)
-                return 1;
+            canceling = state->task->m_state == URLSessionTask::State::canceling;
         }
-        return 0;
+        return canceling && state->cancelEndsTransfer(now) ? 1 : 0;
     }
 };
 
@@ -460,7 +483,9 @@ void URLSessionEngine::run()
         for (auto& task : cancelled) {
             for (auto& [easy, state] : m_transfers) {
                 if (state->task == task) {
-                    finishTransfer(easy, CURLE_ABORTED_BY_CALLBACK);
+                    // One awaiting its answer is ended by its progress check once the deadline passed.
+                    if (state->cancelEndsTransfer(std::chrono::steady_clock::now()))
+                        finishTransfer(easy, CURLE_ABORTED_BY_CALLBACK);
                     break;
                 }
             }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -41,8 +42,11 @@ public:
     // delegate, on this thread). cancel() from another thread ends it within about a second even when
     // no byte moves. Does nothing when the task is not suspended.
     void resumeOnCallingThread();
-    // Stops the transfer; it completes with URLError cancelled (-999) unless it already completed.
+    // Stops the transfer; it completes with URLError cancelled (-999) unless it already completed. A
+    // request that awaits its answer once sent (URLRequest::awaitsAnswerOnceSent) and went whole goes on
+    // for at most kAnswerAfterCancelTimeout, and completes as its answer says when that came in time.
     void cancel();
+    static constexpr std::chrono::seconds kAnswerAfterCancelTimeout{5};
 
     State state() const;
     // A GET or HEAD that sends no body: cancelling it changes nothing in the service.

@@ -52,6 +52,8 @@ public:
     virtual ParameterEncoding encoding() const = 0;
     virtual HTTPMethod method() const = 0;
     virtual std::chrono::duration<double> timeout() const = 0;
+    // See URLRequest::awaitsAnswerOnceSent.
+    virtual bool awaitsAnswerOnceSent() const { return false; }
     virtual bool vortiqSupported() const = 0;
     virtual std::int64_t taskIdentifier() const = 0;
     virtual void setTaskIdentifier(std::int64_t identifier) = 0;
@@ -88,6 +90,7 @@ public:
         ParameterEncoding encoding = ParameterEncoding::url;
         HTTPMethod method = HTTPMethod::get;
         std::chrono::duration<double> timeout = std::chrono::seconds(60);
+        bool awaitsAnswerOnceSent = false;
         bool vortiqSupported = true;
         std::set<int> excludedStatusCodes;
         std::optional<HeaderMap> additionalHeaders;
@@ -108,6 +111,7 @@ public:
     ParameterEncoding encoding() const override { return m_fields.encoding; }
     HTTPMethod method() const override { return m_fields.method; }
     std::chrono::duration<double> timeout() const override { return m_fields.timeout; }
+    bool awaitsAnswerOnceSent() const override { return m_fields.awaitsAnswerOnceSent; }
     // A time-out the caller chose in place of the class's own, before the request is sent: how long a
     // file-system call may wait for a stalled service.
     void setTimeout(std::chrono::duration<double> timeout) { m_fields.timeout = timeout; }

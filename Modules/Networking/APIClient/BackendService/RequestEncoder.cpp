@@ -85,6 +85,7 @@ std::optional<URLRequest> RequestEncoder::encode(const OVRequest& request, const
     URLRequest result = std::move(*encoded);
     result.timeoutInterval =
         std::chrono::duration_cast<std::chrono::milliseconds>(request.timeout());
+    result.awaitsAnswerOnceSent = request.awaitsAnswerOnceSent();
     for (const auto& [key, value] : headerSet)
         result.setValue(value, key);
     result.httpMethod = methodText(request.method());

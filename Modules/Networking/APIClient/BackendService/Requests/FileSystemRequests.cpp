@@ -150,6 +150,9 @@ FileUploadRequest::FileUploadRequest(const std::string& remotePath, const std::f
           auto result = fields("/api/v1/fs-content" + remotePath, HTTPMethod::post, ParameterEncoding::url,
                                std::nullopt, headers, {}, pathHeader(remotePath));
           result.timeout = std::chrono::seconds(300);
+          // A removal that stops the upload of a new file once the service has it whole hears what the
+          // service made, and deletes it.
+          result.awaitsAnswerOnceSent = true;
           return result;
       }()),
       m_path(remotePath), m_uploadData{localPath, std::nullopt}
