@@ -426,6 +426,8 @@ Status LocalFileStatusAggregate::handle(const cqrs::CommandPtr& command, const P
     if (auto c = command->as<RemoveFileCommand>()) {
         FileRemovedEvent e;
         e.id = c->entityId(), e.path = c->path;
+        if (c->hidden)
+            e.hidden = true;
         return publisher(event(std::move(e)));
     }
     if (auto c = command->as<MoveDirectoryCommand>()) {

@@ -84,6 +84,16 @@ void UploadCommander::removeFile(const std::string& path)
     }
 }
 
+void UploadCommander::hideFile(const std::string& path)
+{
+    constexpr const char* kMessage = "Unable to remove file: ";
+    if (auto checked = checkedPath(path, kMessage)) {
+        RemoveFileCommand c;
+        c.path = *checked, c.hidden = true;
+        perform(command(std::move(c)), kMessage);
+    }
+}
+
 void UploadCommander::moveFile(const std::string& source, const std::string& destination)
 {
     constexpr const char* kMessage = "Unable to move file: ";

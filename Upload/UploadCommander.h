@@ -27,6 +27,9 @@ public:
     void pauseUploads();
     void resumeUploads();
     void removeFile(const std::string& path);
+    // Like removeFile, for a file that took a temporary name: what its running request makes in the cloud
+    // stays there (the temporary name's copy may take the name back).
+    void hideFile(const std::string& path);
     void moveFile(const std::string& source, const std::string& destination);
     void moveDirectory(const std::string& source, const std::string& destination);
     void migrateFile(const std::string& path);

@@ -332,6 +332,8 @@ UPLOAD_COMMAND(MoveFileCommand)
 };
 UPLOAD_COMMAND(RemoveFileCommand)
     std::string path;
+    // The file took a temporary name that is never uploaded: what its requests already made stays.
+    bool hidden = false;
     std::string entityId() const override { return lowercasedPath(path); }
 };
 UPLOAD_COMMAND(MigrateFileCommand)

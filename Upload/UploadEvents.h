@@ -286,8 +286,10 @@ UPLOAD_EVENT(FileMovedEvent)
 UPLOAD_EVENT_JSON(FileMovedEvent, sourcePath, targetPath)
 UPLOAD_EVENT(FileRemovedEvent)
     std::string path;
+    // See RemoveFileCommand::hidden; absent in the events of earlier versions (a removal).
+    std::optional<bool> hidden;
 };
-UPLOAD_EVENT_JSON(FileRemovedEvent, path)
+UPLOAD_EVENT_JSON(FileRemovedEvent, path, hidden)
 UPLOAD_EVENT(DirectoryMovedEvent)
     std::string sourcePath;
     std::string targetPath;

@@ -141,7 +141,8 @@ Expected<std::vector<cqrs::CommandPtr>> UploadSchedulingPolicy::end(const E& eve
     ReportUploadFinishedCommand finished;
     finished.id = event.id, finished.cloudPath = event.cloudPath, finished.versionPath = event.versionPath;
     finished.result = holder.result, finished.attributes = found->second.attributes;
-    if (m_removedWhileRunning.erase(event.id) > 0 && (!found->second.entryId || found->second.entryId->empty()) &&
+    const bool hidden = m_hiddenWhileRunning.erase(event.id) > 0;
+    if (m_removedWhileRunning.erase(event.id) > 0 && !hidden && (!found->second.entryId || found->second.entryId->empty()) &&
         holder.result.base == UploadResult::Case::aborted) {
         m_abortedAfterRemoval[event.id] = found->second.sentPath;
         m_abortedAfterRemovalOrder.push_back(event.id);
@@ -226,8 +227,10 @@ Expected<std::vector<cqrs::CommandPtr>> UploadSchedulingPolicy::run(const cqrs::
         if (found != m_uploading.end() && m_removedWhileRunning.contains(e->id) &&
             (!found->second.entryId || found->second.entryId->empty())) {
             // A new file removed once its request was too far to stop: the item it made goes again. (An
-            // update of a cloud file is left to the file's own delete, which the removal scheduled.)
-            m_strayItems[e->id].push_back(StrayItem{e->payload.conflictPath.value_or(found->second.sentPath), e->payload.entryId});
+            // update of a cloud file is left to the file's own delete, which the removal scheduled.) One
+            // that took a temporary name keeps it.
+            if (!m_hiddenWhileRunning.contains(e->id))
+                m_strayItems[e->id].push_back(StrayItem{e->payload.conflictPath.value_or(found->second.sentPath), e->payload.entryId});
             m_removedWhileRunning.erase(e->id);  // answered: no later answer to wait for
             UploadAbortedEvent aborted;
             aborted.id = e->id, aborted.cloudPath = e->cloudPath, aborted.versionPath = e->versionPath;
@@ -275,6 +278,10 @@ Expected<std::vector<cqrs::CommandPtr>> UploadSchedulingPolicy::run(const cqrs::
     }
     if (auto e = event->as<FileRemovedEvent>()) {
         noteRemoval(e->path, false);
+        if (e->hidden.value_or(false))
+            for (const auto& [id, upload] : m_uploading)
+                if (equalIgnoringCase(upload.cloudPath, e->path) && !m_removedWhileRunning.contains(id))
+                    m_hiddenWhileRunning.insert(id);
         return removeMatching([&](const std::string& path) { return equalIgnoringCase(path, e->path); });
     }
     if (auto e = event->as<FileMovedEvent>()) {

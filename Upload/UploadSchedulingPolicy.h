@@ -17,7 +17,9 @@
 // cloud in the same way and the upload ends as aborted, so that a removed new file does not stay in the
 // cloud; a cloud file's update is left to the file's own delete. The same holds for an upload whose
 // version the removal stops a moment later: one the versioning policy was starting as the removal came
-// (its start reaches this policy after the removal, its version's removal after that).
+// (its start reaches this policy after the removal, its version's removal after that). A file that only
+// took a temporary name (never uploaded) is stopped alike, but what its request made stays: the copy
+// under the temporary name may take the name back.
 #pragma once
 
 #include <chrono>
@@ -111,6 +113,8 @@ private:
     std::map<std::string, std::vector<StrayItem>> m_strayItems;
     // Running uploads whose file (or folder) was removed: their success is undone, they are not retried.
     std::set<std::string> m_removedWhileRunning;
+    // Of those, the ones whose file took a temporary name: what their request made stays in the cloud.
+    std::set<std::string> m_hiddenWhileRunning;
     // New files' uploads ended as aborted after their removal, by id, with the path their request went
     // to: a request the abort came too late for still answers a success, whose item is removed again.
     // The oldest are forgotten beyond kAbortedAfterRemovalKept (their requests have long answered).

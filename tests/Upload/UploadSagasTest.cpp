@@ -215,6 +215,43 @@ TEST(UploadSchedulingPolicy, ARemovedNewFileDoesNotStayInTheCloud)
     EXPECT_EQ(policy.uploadingCount(), 0u);
 }
 
+// A new file that took a temporary name while its request ran is stopped as a removed one, but what its
+// request made stays in the cloud, whether its success came before the abort ended it or after.
+TEST(UploadSchedulingPolicy, ANewFileHiddenUnderATemporaryNameKeepsWhatItsRequestMade)
+{
+    std::vector<std::pair<std::string, std::string>> strays;
+    UploadSchedulingPolicy policy(nullptr, nullptr, [&](const UploadSchedulingPolicy::StrayItem& item) {
+        strays.emplace_back(item.cloudPath, item.entryId);
+    });
+    auto hiddenFile = [](const std::string& path) {
+        FileRemovedEvent e;
+        e.id = path, e.path = path, e.hidden = true;
+        return event(std::move(e));
+    };
+    run(policy, enqueued("H1", "/d/u"));
+    EXPECT_EQ(describe(run(policy, hiddenFile("/d/u"))), (std::vector<std::string>{"AbortUploadCommand:H1"}));
+    auto ended = run(policy, succeeded("H1", "/d/u", "kept-before-the-abort"));
+    ASSERT_EQ(describe(ended), (std::vector<std::string>{"ReportUploadFinishedCommand:H1"}));
+    EXPECT_EQ(ended[0]->as<ReportUploadFinishedCommand>()->result, UploadResult::aborted());
+
+    run(policy, enqueued("H2", "/d/v"));
+    run(policy, hiddenFile("/d/v"));
+    UploadAbortedEvent stopped;
+    stopped.id = "H2", stopped.cloudPath = "/d/v", stopped.versionPath = "/v/H2";
+    run(policy, event(stopped));
+    EXPECT_FALSE(policy.run(succeeded("H2", "/d/v", "kept-after-the-abort")));  // ended already: nothing to do
+    EXPECT_TRUE(strays.empty());
+
+    // The hiding leaves no mark on a later removal of a file written under the name again.
+    run(policy, enqueued("R", "/d/u"));
+    FileRemovedEvent removed;
+    removed.id = "/d/u", removed.path = "/d/u";
+    run(policy, event(removed));
+    run(policy, succeeded("R", "/d/u", "removed-again"));
+    EXPECT_EQ(strays, (std::vector<std::pair<std::string, std::string>>{{"/d/u", "removed-again"}}));
+    EXPECT_EQ(policy.uploadingCount(), 0u);
+}
+
 TEST(UploadSchedulingPolicy, PassingFailuresRetryAfterCappedBackoffOnAManualClock)
 {
     struct Scheduled {

@@ -369,7 +369,11 @@ void DaemonFuseUploading::cancelUploadWithPath(const std::string& path)
     enqueue([path](upload::UploadCommander& commander) { commander.cancelUpload(path, upload::CancelUploadOptions::all()); });
 }
 
-void DaemonFuseUploading::removeUploadWithPath(const std::string& path)
+void DaemonFuseUploading::removeUploadWithPath(const std::string& path) { removeUpload(path, false); }
+
+void DaemonFuseUploading::hideUploadWithPath(const std::string& path) { removeUpload(path, true); }
+
+void DaemonFuseUploading::removeUpload(const std::string& path, bool hidden)
 {
     // The engine's removal of the file, not a cancel: its skipped file and failed item go too (a cancel
     // forgets the versions only, and the failure would be retried for ever). The removal answers once it
@@ -388,11 +392,14 @@ void DaemonFuseUploading::removeUploadWithPath(const std::string& path)
         told->told.notify_all();
     };
     std::weak_ptr<DaemonFuseUploading> weak = weak_from_this();
-    m_queue->async([weak, path, signal] {
+    m_queue->async([weak, path, hidden, signal] {
         if (auto self = weak.lock()) {
             MutexLock lock(self->m_mutex);
             if (auto* commander = self->commander()) {
-                commander->removeFile(path);
+                if (hidden)
+                    commander->hideFile(path);
+                else
+                    commander->removeFile(path);
                 self->m_gateway.afterRemovalTakesEffect(signal);
                 return;
             }

@@ -75,6 +75,7 @@ public:
     bool isUploadInProgressAtOrBelowPath(const std::string& path) override;
     void cancelUploadWithPath(const std::string& path) override;
     void removeUploadWithPath(const std::string& path) override;
+    void hideUploadWithPath(const std::string& path) override;
     void moveUpload(const std::string& source, const std::string& destination, FileSystemItemType type) override;
     void moveHandOffs(const std::string& source, const std::string& destination) override;
     void pauseUploads() override;
@@ -88,6 +89,8 @@ private:
     upload::UploadCommander* commander() REQUIRES(m_mutex);
     // Runs `work` on m_queue with the adapter's lock held, unless the adapter has gone or stopped.
     void enqueue(std::function<void(upload::UploadCommander&)> work);
+    // removeUploadWithPath, or hideUploadWithPath when `hidden`.
+    void removeUpload(const std::string& path, bool hidden);
     static std::string queuedKey(const std::string& path);
 
     // Set once in the constructor.

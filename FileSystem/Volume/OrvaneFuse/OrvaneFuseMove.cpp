@@ -377,7 +377,7 @@ Status OrvaneFuse::moveItemAtPath(const std::string& givenSource, const std::str
             m_c.downloadedFilesDataProvider.removeDownloadedFileWithPath(source);
             // What was still to be uploaded under the old name stays with the temporary one, which is
             // never uploaded: a later version under the old name would show the hidden name again.
-            m_uploading->removeUploadWithPath(source);
+            m_uploading->hideUploadWithPath(source);
             m_c.listingDataProvider.removeUploadForPath(source);
             setFileToBeCreated(source, false);
             return {};
@@ -659,7 +659,7 @@ Status OrvaneFuse::moveLocalItem(const std::string& source, const std::string& d
         // ended before the storage knew its item, may still leave the file in the cloud: the old name
         // stays hidden, as a cloud file's does when it takes a temporary name, until a newer item of
         // another user or a new file of ours takes the name.
-        m_uploading->removeUploadWithPath(source);
+        m_uploading->hideUploadWithPath(source);
         if (m_c.pathDeleteContainer) {
             // An ordinary name's hiding outlives a restart while the temporary copy exists; one kept for
             // a temporary name's copy follows the copy to its new temporary name.

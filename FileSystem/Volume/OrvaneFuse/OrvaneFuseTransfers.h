@@ -79,6 +79,9 @@ public:
     // ones (the skipped file, the failed upload item), so that nothing retries a file that is gone. The
     // default cancels its uploads.
     virtual void removeUploadWithPath(const std::string& path) { cancelUploadWithPath(path); }
+    // Like removeUploadWithPath, for a file that took a temporary name (never uploaded): what a request
+    // already sent makes in the cloud stays there, for the temporary copy to take its name back.
+    virtual void hideUploadWithPath(const std::string& path) { removeUploadWithPath(path); }
     // The file (or folder: everything below it) was moved: every upload the engine holds of it follows,
     // whether prepared, waiting, running or waiting for a retry. Not asked first: a version created a
     // moment ago may not be known as in progress yet.
