@@ -817,14 +817,17 @@ Status OrvaneFuse::removeItemAtPath(const std::string& givenPath)
         // An upload the cloud answered just before the removal reached the engine: the item it made is
         // ours and goes too, or it would show again (and stay in the cloud) after the name was removed.
         // One the removal came too late to stop is removed from the cloud by the engine when it answers;
-        // until then the cloud may list it: the name stays gone meanwhile (until it is made again).
+        // until then the cloud may list it: the name stays gone meanwhile (until it is made again). The
+        // cloud may make that entry after a fresh listing of the folder, which forgets the deleted marks:
+        // the name is hidden as a pending one instead, which only a new item under the name ends (made
+        // here again, or a later item of another user).
         auto landed = m_c.metadataDb.itemAtPath(path, MetadataUsageContext::deleting);
         if (landed && landed->type() == FileSystemItemType::file && !isMarkedDeleted(path)) {
             DKLogInfo("[FUSE] Deleting the upload of a removed file that ended as it was removed", (nlohmann::json{{"path", path}}));
             if (auto deleted = deleteCloudItem(*landed); !deleted)
                 DKLogError("Removing the upload of a removed file failed", (nlohmann::json{{"path", path}, {"error", deleted.error().message}}));
         } else if (!landed && m_c.pathDeleteContainer && !isUnwantedItem(path)) {
-            m_c.pathDeleteContainer->markDeletedAtPath(path, secondsSince1970Now());
+            m_c.pathDeleteContainer->scheduleDeleteAtPath(path, secondsSince1970Now());
         }
     }
     m_c.downloadedFilesDataProvider.removeDownloadedFileWithPath(path);

@@ -509,6 +509,39 @@ TEST_F(OrvaneFuseTest, DeletesRemoveTheCloudItemAndRefusalsKeepIt)
     EXPECT_FALSE(std::filesystem::exists(m_dir / "root/Docs/Sub"));
 }
 
+// A file removed as its upload starts: the removal finds no item (the cloud has none yet), and the
+// upload, sent whole before the removal stopped it, makes its entry in the cloud a moment later, after
+// a listing of the folder without it. The name stays gone from every later listing (the engine deletes
+// that entry when its answer comes), until a file is made under it again.
+TEST_F(OrvaneFuseTest, AFileRemovedAsItsUploadStartsStaysGoneWhenTheCloudListsItsUploadLater)
+{
+    auto created = m_fuse->createFileAtPath("/Docs/late.txt", {}, O_CREAT | O_RDWR);
+    ASSERT_TRUE(created) << created.error().message;
+    ASSERT_TRUE(m_fuse->writeFileAtPath("/Docs/late.txt", *created, "x\n", 2, 0));
+    m_fuse->releaseFileAtPath("/Docs/late.txt", *created);
+    ASSERT_EQ(m_uploading->uploads().size(), 1u);
+    ASSERT_TRUE(m_fuse->removeItemAtPath("/Docs/late.txt"));
+    // A fresh listing of the folder while the cloud has no entry yet.
+    m_listing->clearCacheForPath("/Docs");
+    ASSERT_TRUE(m_fuse->contentsOfDirectoryAtPath("/Docs"));
+    EXPECT_FALSE(asSet(*m_fuse->contentsOfDirectoryAtPath("/Docs")).contains("late.txt"));
+    // The service made the upload's entry; the folder is listed afresh (as after any change of it).
+    writeCloudFile("Docs/late.txt", "x\n");
+    m_cloud->rescan();
+    m_listing->clearCacheForPath("/Docs");
+    auto listed = m_fuse->contentsOfDirectoryAtPath("/Docs");
+    ASSERT_TRUE(listed);
+    EXPECT_FALSE(asSet(*listed).contains("late.txt")) << testing::PrintToString(asSet(*listed));
+    auto attributes = m_fuse->attributesOfItemAtPath("/Docs/late.txt", nullptr);
+    ASSERT_FALSE(attributes);
+    EXPECT_EQ(attributes.error().code, ENOENT);
+    // Made again: it shows.
+    auto again = m_fuse->createFileAtPath("/Docs/late.txt", {}, O_CREAT | O_RDWR);
+    ASSERT_TRUE(again) << again.error().message;
+    m_fuse->releaseFileAtPath("/Docs/late.txt", *again);
+    EXPECT_TRUE(asSet(*m_fuse->contentsOfDirectoryAtPath("/Docs")).contains("late.txt"));
+}
+
 TEST_F(OrvaneFuseTest, UserExtendedAttributesArePassedThrough)
 {
     EXPECT_TRUE(m_fuse->extendedAttributesOfItemAtPath("/Docs/a.txt")->empty());
