@@ -15,6 +15,7 @@
 #include "Common/Unicode/Unicode.h"
 #include "FileSystem/ReadPath/Cache/CachePaths.h"
 #include "FileSystem/Transfers/DaemonTransfers/UploadHandOffJournal.h"
+#include "Platform/Dispatch/DispatchSemaphore.h"
 #include "Platform/FileSystem/PosixError.h"
 #include "Platform/FileSystem/RemoveTree.h"
 #include "Platform/Paths/ApplicationSupportPaths.h"
@@ -380,17 +381,9 @@ void DaemonFuseUploading::removeUpload(const std::string& path, bool hidden)
     // has taken effect: the record of uploads in progress no longer holds the file (a listing, or an
     // rmdir of its folder, right after it does not find it), and an upload the service answered just
     // before it is recorded, for the caller to delete. Bounded: a hand-over ahead of it copies a file.
-    struct Told {
-        Mutex mutex;
-        std::condition_variable_any told;
-        bool done GUARDED_BY(mutex) = false;
-    };
-    auto told = std::make_shared<Told>();
-    auto signal = [told] {
-        MutexLock lock(told->mutex);
-        told->done = true;
-        told->told.notify_all();
-    };
+    // Shared with the engine's queues: a removal recorded after the wait gave up still signals it.
+    auto recorded = std::make_shared<DispatchSemaphore>();
+    auto signal = [recorded] { recorded->signal(); };
     std::weak_ptr<DaemonFuseUploading> weak = weak_from_this();
     m_queue->async([weak, path, hidden, signal] {
         if (auto self = weak.lock()) {
@@ -406,8 +399,7 @@ void DaemonFuseUploading::removeUpload(const std::string& path, bool hidden)
         }
         signal();
     });
-    MutexLock lock(told->mutex);
-    if (!told->told.wait_for(lock, kRemovalRecordedTimeout, [&]() REQUIRES(told->mutex) { return told->done; }) && m_logger)
+    if (!recorded->wait(kRemovalRecordedTimeout) && m_logger)
         m_logger->warning("The removal of the file's uploads is not recorded yet", {{"path", path}});
 }
 
