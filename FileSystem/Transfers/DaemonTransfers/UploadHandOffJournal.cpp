@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <map>
@@ -63,6 +64,9 @@ constexpr const char* kLogSizeLimit = "PRAGMA journal_size_limit=4096000";
 // The least time between two checkpoints in the background: while commits go on, a long log is copied
 // in steps of at least this much, not after every commit.
 constexpr auto kCheckpointPause = std::chrono::milliseconds(50);
+// How often removals the file refused are tried again while no other write comes: a disk that has room
+// again has the stale rows gone within this.
+constexpr auto kRetryPause = std::chrono::seconds(2);
 
 }  // namespace
 
@@ -163,21 +167,102 @@ Expected<std::shared_ptr<UploadHandOffJournal>> UploadHandOffJournal::open(const
     checkpoints->logger = logger;
     // Replaces SQLite's own hook, which checkpoints on the committing thread.
     sqlite3_wal_hook((*database)->handle(), &Checkpoints::committed, checkpoints.get());
-    return std::shared_ptr<UploadHandOffJournal>(new UploadHandOffJournal(std::move(*database), std::move(checkpoints),
-                                                                          std::move(logger), std::move(preparedRecordExists),
-                                                                          nextSequence));
+    auto journal = std::shared_ptr<UploadHandOffJournal>(new UploadHandOffJournal(std::move(*database), std::move(checkpoints),
+                                                                                  std::move(logger), std::move(preparedRecordExists),
+                                                                                  nextSequence));
+    MutexLock lock(journal->m_mutex);
+    journal->m_self = journal;
+    return journal;
 }
 
 UploadHandOffJournal::UploadHandOffJournal(std::unique_ptr<SQLiteDatabase> database, std::shared_ptr<Checkpoints> checkpoints,
                                            std::shared_ptr<Logger> logger, PreparedRecordExists preparedRecordExists,
                                            std::int64_t nextSequence)
     : m_logger(std::move(logger)), m_preparedRecordExists(std::move(preparedRecordExists)),
-      m_checkpoints(std::move(checkpoints)), m_database(std::move(database)), m_nextSequence(nextSequence)
+      m_checkpoints(std::move(checkpoints)), m_database(std::move(database)), m_nextSequence(nextSequence),
+      m_retryQueue(DispatchQueue::createSerial("com.orvane.uploadHandOffRetries"))
 {
 }
 
 // m_database goes before m_checkpoints, which its hook points at; a checkpoint under way ends on its own.
-UploadHandOffJournal::~UploadHandOffJournal() = default;
+// A retry due later finds the journal gone.
+UploadHandOffJournal::~UploadHandOffJournal()
+{
+    // A daemon that ends writes the removals kept while it still can.
+    MutexLock lock(m_mutex);
+    retryHeldLocked();
+}
+
+bool UploadHandOffJournal::heldLocked(Table table, const std::string& key) const
+{
+    return std::find(m_held.begin(), m_held.end(), HeldRemoval{table, key}) != m_held.end();
+}
+
+void UploadHandOffJournal::holdLocked(Table table, const std::string& key, const std::string& error)
+{
+    if (!heldLocked(table, key)) {
+        m_held.push_back({table, key});
+        if (m_logger)
+            m_logger->error("Unable to update the upload hand-off journal: kept to try again",
+                            {{"error", error}, {"kept", m_held.size()}});
+    }
+    scheduleRetryLocked();
+}
+
+void UploadHandOffJournal::supersedeLocked(Table table, const std::string& key)
+{
+    std::erase(m_held, HeldRemoval{table, key});
+}
+
+void UploadHandOffJournal::retryHeldLocked()
+{
+    if (m_held.empty())
+        return;
+    auto written = m_database->transaction([&]() REQUIRES(m_mutex) -> Status {
+        for (const auto& held : m_held) {
+            Status removed;
+            switch (held.table) {
+            case Table::handOffs:
+                removed = deleteLocked(held.key);
+                break;
+            case Table::sends:
+                removed = deleteSendLocked(held.key);
+                break;
+            case Table::removals:
+                removed = deleteRemovalLocked(held.key);
+                break;
+            }
+            if (!removed)
+                return removed;
+        }
+        return {};
+    });
+    if (!written)
+        return;
+    if (m_logger)
+        m_logger->info("The upload hand-off journal wrote the removals it kept", {{"count", m_held.size()}});
+    m_held.clear();
+}
+
+void UploadHandOffJournal::scheduleRetryLocked()
+{
+    if (m_retryScheduled)
+        return;
+    m_retryScheduled = true;
+    m_retryQueue->after(kRetryPause, [weak = m_self] {
+        if (auto self = weak.lock())
+            self->retryOnTimer();
+    });
+}
+
+void UploadHandOffJournal::retryOnTimer()
+{
+    MutexLock lock(m_mutex);
+    m_retryScheduled = false;
+    retryHeldLocked();
+    if (!m_held.empty())
+        scheduleRetryLocked();
+}
 
 std::string UploadHandOffJournal::writtenFileId(const std::string& cloudPath)
 {
@@ -239,9 +324,33 @@ Status UploadHandOffJournal::deleteLocked(const std::string& id)
     return {};
 }
 
+Status UploadHandOffJournal::deleteSendLocked(const std::string& id)
+{
+    auto remove = cachedLocked(m_forgetSend, "DELETE FROM sends WHERE id = ?");
+    if (!remove)
+        return makeUnexpected(journalError(remove.error()));
+    SQLiteResult<void> done = (*remove)->bind(std::optional<std::string>(id));
+    if (done)
+        done = (*remove)->stepDone();
+    if (!done)
+        return makeUnexpected(journalError(done.error()));
+    return {};
+}
+
+Status UploadHandOffJournal::deleteRemovalLocked(const std::string& cloudPath)
+{
+    auto remove = m_database->prepare("DELETE FROM removals WHERE cloudPath = ?", std::optional<std::string>(cloudPath));
+    if (!remove)
+        return makeUnexpected(journalError(remove.error()));
+    if (auto done = (*remove)->stepDone(); !done)
+        return makeUnexpected(journalError(done.error()));
+    return {};
+}
+
 Status UploadHandOffJournal::record(const Entry& entry)
 {
     MutexLock lock(m_mutex);
+    retryHeldLocked();
     auto stored = m_database->transaction([&]() REQUIRES(m_mutex) -> Status {
         if (auto inserted = insertLocked(entry); !inserted)
             return inserted;
@@ -249,14 +358,18 @@ Status UploadHandOffJournal::record(const Entry& entry)
             return removed;
         return deleteLocked(writtenFileId(entry.cloudPath));
     });
-    if (stored)
+    if (stored) {
+        for (const auto& id : {entry.id, releasedFileId(entry.cloudPath), writtenFileId(entry.cloudPath)})
+            supersedeLocked(Table::handOffs, id);
         forgetNotedPath(entry.cloudPath);
+    }
     return stored;
 }
 
 Status UploadHandOffJournal::noteReleasedFile(const std::string& cloudPath, const std::optional<std::string>& entryId)
 {
     MutexLock lock(m_mutex);
+    retryHeldLocked();
     // One statement, so one commit: the note of the unreleased write, when there is one, becomes the note of
     // the released file (which replaces an earlier note of the released file at the path, as an insert
     // would); without one, the released file's note is inserted. Either way the file then holds exactly
@@ -276,14 +389,20 @@ Status UploadHandOffJournal::noteReleasedFile(const std::string& cloudPath, cons
         done = (*update)->stepDone();
     if (!done)
         return makeUnexpected(journalError(done.error()));
+    // The file holds the released note and no written one: whatever removal of either was kept is void.
+    auto replaced = [&]() REQUIRES(m_mutex) {
+        supersedeLocked(Table::handOffs, released.id);
+        supersedeLocked(Table::handOffs, writtenFileId(cloudPath));
+        forgetNotedPath(cloudPath);
+    };
     if (sqlite3_changes(m_database->handle()) > 0) {
         ++m_nextSequence;
-        forgetNotedPath(cloudPath);
+        replaced();
         return {};
     }
     auto inserted = insertLocked(released);  // takes the same sequence number
     if (inserted)
-        forgetNotedPath(cloudPath);
+        replaced();
     return inserted;
 }
 
@@ -330,6 +449,7 @@ Status UploadHandOffJournal::noteWrittenFile(const std::string& cloudPath, const
 void UploadHandOffJournal::commitNotes(const QueuedNotes& notes)
 {
     MutexLock lock(m_mutex);
+    retryHeldLocked();
     // A path noted before (another close of the same open, or of an earlier one not handed over yet)
     // keeps its first note; so does a path noted twice in this commit, whose later notes share the result
     // of its first.
@@ -356,6 +476,9 @@ void UploadHandOffJournal::commitNotes(const QueuedNotes& notes)
     else if (!stored)
         for (const auto& note : fresh)
             note->result = insertLocked(note->entry);
+    for (const auto& note : fresh)
+        if (note->result)
+            supersedeLocked(Table::handOffs, note->entry.id);
     {
         MutexLock noted(m_notedMutex);
         for (const auto& note : fresh)
@@ -369,13 +492,13 @@ void UploadHandOffJournal::commitNotes(const QueuedNotes& notes)
 
 void UploadHandOffJournal::forgetLocked(const std::string& id)
 {
-    if (deleteLocked(id)) {
-        if (id.starts_with(writtenFileId("")))
-            forgetNotedPath(id.substr(writtenFileId("").size()));
-        return;
-    }
-    if (m_logger)
-        m_logger->error("Unable to update the upload hand-off journal", {{"error", m_database->lastErrorMessage()}});
+    retryHeldLocked();
+    // Gone for readers and writers from here on, also while the file refuses the removal.
+    if (!heldLocked(Table::handOffs, id))
+        if (auto removed = deleteLocked(id); !removed)
+            holdLocked(Table::handOffs, id, removed.error().message);
+    if (id.starts_with(writtenFileId("")))
+        forgetNotedPath(id.substr(writtenFileId("").size()));
 }
 
 void UploadHandOffJournal::forget(const std::string& id)
@@ -392,20 +515,41 @@ UploadHandOffJournal::Entry entryOf(sqlite3_stmt* row)
 }
 }  // namespace
 
+std::optional<UploadHandOffJournal::Entry> UploadHandOffJournal::storedEntryLocked(const std::string& id)
+{
+    auto statement = m_database->prepare("SELECT id, cloudPath, groupId, entryId FROM handOffs WHERE id = ?", std::optional<std::string>(id));
+    if (!statement)
+        return std::nullopt;
+    auto rows = (*statement)->rows<Entry>(entryOf);
+    if (!rows || rows->empty())
+        return std::nullopt;
+    return rows->front();
+}
+
 std::optional<UploadHandOffJournal::Entry> UploadHandOffJournal::take(const std::string& id)
 {
     MutexLock lock(m_mutex);
+    retryHeldLocked();
+    if (heldLocked(Table::handOffs, id))
+        return std::nullopt;  // gone already
     auto take = cachedLocked(m_take, "DELETE FROM handOffs WHERE id = ? RETURNING id, cloudPath, groupId, entryId");
-    if (!take || !(*take)->bind(std::optional<std::string>(id))) {
-        if (m_logger)
-            m_logger->error("Unable to update the upload hand-off journal", {{"error", m_database->lastErrorMessage()}});
-        return std::nullopt;
-    }
-    auto rows = (*take)->rows<Entry>(entryOf);
+    SQLiteResult<std::vector<Entry>> rows = std::vector<Entry>{};
+    if (!take)
+        rows = std::unexpected(take.error());
+    else if (auto bound = (*take)->bind(std::optional<std::string>(id)); !bound)
+        rows = std::unexpected(bound.error());
+    else
+        rows = (*take)->rows<Entry>(entryOf);
     if (!rows) {
-        if (m_logger)
-            m_logger->error("Unable to update the upload hand-off journal", {{"error", rows.error().toError().message}});
-        return std::nullopt;
+        // The file refused the removal: the entry as it holds it, gone for the journal's users from now on.
+        auto stored = storedEntryLocked(id);
+        if (!stored) {
+            if (m_logger)
+                m_logger->error("Unable to update the upload hand-off journal", {{"error", rows.error().toError().message}});
+            return std::nullopt;
+        }
+        holdLocked(Table::handOffs, id, rows.error().toError().message);
+        rows = std::vector<Entry>{*stored};
     }
     if (rows->empty())
         return std::nullopt;
@@ -422,6 +566,7 @@ Status UploadHandOffJournal::moveEntries(const std::string& from, const std::str
         return folded.starts_with(source) && (folded.size() == source.size() || folded[source.size()] == '/' || source == "/");
     };
     MutexLock lock(m_mutex);
+    retryHeldLocked();
     auto statement = m_database->prepare("SELECT id, cloudPath, groupId, entryId FROM handOffs ORDER BY sequence");
     if (!statement)
         return makeUnexpected(journalError(statement.error()));
@@ -430,7 +575,7 @@ Status UploadHandOffJournal::moveEntries(const std::string& from, const std::str
         return makeUnexpected(journalError(rows.error()));
     std::vector<std::pair<Entry, Entry>> moves;  // before, after
     for (const auto& entry : *rows) {
-        if (!below(entry.cloudPath))
+        if (!below(entry.cloudPath) || heldLocked(Table::handOffs, entry.id))
             continue;
         Entry moved = entry;
         moved.cloudPath = to + entry.cloudPath.substr(std::min(from.size(), entry.cloudPath.size()));
@@ -461,6 +606,9 @@ Status UploadHandOffJournal::moveEntries(const std::string& from, const std::str
     });
     if (!stored)
         return stored;
+    for (const auto& [before, after] : moves)
+        if (before.id != after.id)
+            supersedeLocked(Table::handOffs, after.id);
     MutexLock noted(m_notedMutex);
     for (const auto& [before, after] : moves)
         if (before.id == writtenFileId(before.cloudPath) && m_notedPaths.erase(before.cloudPath))
@@ -475,14 +623,29 @@ std::vector<UploadHandOffJournal::Entry> UploadHandOffJournal::pending()
     if (!statement)
         return {};
     auto rows = (*statement)->rows<Entry>(entryOf);
-    return rows ? *rows : std::vector<Entry>{};
+    if (!rows)
+        return {};
+    std::erase_if(*rows, [&](const Entry& entry) REQUIRES(m_mutex) { return heldLocked(Table::handOffs, entry.id); });
+    return *rows;
 }
 
 void UploadHandOffJournal::recordSend(const std::string& id, std::int64_t fileSize, std::int64_t modifiedSecond)
 {
     const double now = upload::secondsSince1970(std::chrono::system_clock::now());
     MutexLock lock(m_mutex);
-    auto insert = cachedLocked(m_send, "INSERT OR IGNORE INTO sends (id, sentAt, fileSize, modifiedSecond) VALUES (?, ?, ?, ?)");
+    retryHeldLocked();
+    // The row of an earlier send whose removal is kept is the earlier send's: this one replaces it.
+    const bool replaces = heldLocked(Table::sends, id);
+    std::unique_ptr<SQLiteStatement> replacing;
+    SQLiteResult<SQLiteStatement*> insert = std::unexpected(SQLiteError{});
+    if (!replaces) {
+        insert = cachedLocked(m_send, "INSERT OR IGNORE INTO sends (id, sentAt, fileSize, modifiedSecond) VALUES (?, ?, ?, ?)");
+    } else if (auto prepared = m_database->prepare("INSERT OR REPLACE INTO sends (id, sentAt, fileSize, modifiedSecond) VALUES (?, ?, ?, ?)")) {
+        replacing = std::move(*prepared);
+        insert = replacing.get();
+    } else {
+        insert = std::unexpected(prepared.error());
+    }
     SQLiteResult<void> done = insert ? (*insert)->bind(std::optional<std::string>(id)) : SQLiteResult<void>(std::unexpected(insert.error()));
     if (done)
         done = (*insert)->bind(now);
@@ -492,6 +655,8 @@ void UploadHandOffJournal::recordSend(const std::string& id, std::int64_t fileSi
         done = (*insert)->bind(modifiedSecond);
     if (done)
         done = (*insert)->stepDone();
+    if (done && replaces)
+        supersedeLocked(Table::sends, id);
     // Without the record the upload counts as never sent: resumed at the next start, not dropped.
     if (!done && m_logger)
         m_logger->error("Unable to record the send of an upload", {{"id", id}, {"error", done.error().toError().message}});
@@ -500,12 +665,17 @@ void UploadHandOffJournal::recordSend(const std::string& id, std::int64_t fileSi
 void UploadHandOffJournal::forgetSend(const std::string& id)
 {
     MutexLock lock(m_mutex);
-    auto remove = cachedLocked(m_forgetSend, "DELETE FROM sends WHERE id = ?");
-    SQLiteResult<void> done = remove ? (*remove)->bind(std::optional<std::string>(id)) : SQLiteResult<void>(std::unexpected(remove.error()));
-    if (done)
-        done = (*remove)->stepDone();
-    if (!done && m_logger)
-        m_logger->error("Unable to update the upload hand-off journal", {{"error", done.error().toError().message}});
+    retryHeldLocked();
+    if (heldLocked(Table::sends, id))
+        return;
+    // In the file a send outlasts the entry of its upload: a start that finds the entry still finds the
+    // send that tells whether the upload reached the cloud. It waits behind the entry's removal.
+    if (heldLocked(Table::handOffs, id)) {
+        holdLocked(Table::sends, id, "the removal of the upload's entry is kept");
+        return;
+    }
+    if (auto removed = deleteSendLocked(id); !removed)
+        holdLocked(Table::sends, id, removed.error().message);
 }
 
 std::map<std::string, UploadHandOffJournal::Send> UploadHandOffJournal::sends()
@@ -520,7 +690,9 @@ std::map<std::string, UploadHandOffJournal::Send> UploadHandOffJournal::sends()
                          Send{sqlite3_column_double(row, 1), sqlite3_column_int64(row, 2), sqlite3_column_int64(row, 3)}};
     });
     if (rows)
-        sends.insert(rows->begin(), rows->end());
+        for (auto& [id, send] : *rows)
+            if (!heldLocked(Table::sends, id))
+                sends.emplace(std::move(id), send);
     return sends;
 }
 
@@ -554,7 +726,10 @@ Status UploadHandOffJournal::handle(const cqrs::CommandPtr& command, const Next&
             forgetSend(finished->id);
         if (!handled && entry) {
             MutexLock lock(m_mutex);
-            if (auto restored = insertLocked(*entry); !restored && m_logger)
+            retryHeldLocked();
+            if (auto restored = insertLocked(*entry); restored)
+                supersedeLocked(Table::handOffs, entry->id);
+            else if (m_logger)
                 m_logger->error("Unable to record the upload hand-off", {{"path", entry->cloudPath}, {"error", restored.error().message}});
         }
         return handled;
@@ -583,22 +758,24 @@ Status UploadHandOffJournal::handle(const cqrs::CommandPtr& command, const Next&
 Status UploadHandOffJournal::noteRemoval(const std::string& cloudPath)
 {
     MutexLock lock(m_mutex);
+    retryHeldLocked();
     auto insert = m_database->prepare("INSERT OR IGNORE INTO removals (cloudPath) VALUES (?)", std::optional<std::string>(cloudPath));
     if (!insert)
         return makeUnexpected(journalError(insert.error()));
     if (auto done = (*insert)->stepDone(); !done)
         return makeUnexpected(journalError(done.error()));
+    supersedeLocked(Table::removals, cloudPath);  // a row the file kept is this removal's now
     return {};
 }
 
 void UploadHandOffJournal::forgetRemoval(const std::string& cloudPath)
 {
     MutexLock lock(m_mutex);
-    auto remove = m_database->prepare("DELETE FROM removals WHERE cloudPath = ?", std::optional<std::string>(cloudPath));
-    if (!remove || !(*remove)->stepDone()) {
-        if (m_logger)
-            m_logger->error("Unable to update the upload hand-off journal", {{"error", m_database->lastErrorMessage()}});
-    }
+    retryHeldLocked();
+    if (heldLocked(Table::removals, cloudPath))
+        return;
+    if (auto removed = deleteRemovalLocked(cloudPath); !removed)
+        holdLocked(Table::removals, cloudPath, removed.error().message);
 }
 
 std::vector<std::string> UploadHandOffJournal::removals()
@@ -608,5 +785,8 @@ std::vector<std::string> UploadHandOffJournal::removals()
     if (!statement)
         return {};
     auto rows = (*statement)->rows<std::string>([](sqlite3_stmt* row) { return SQLiteStatement::text(row, 0).value_or(""); });
-    return rows ? *rows : std::vector<std::string>{};
+    if (!rows)
+        return {};
+    std::erase_if(*rows, [&](const std::string& cloudPath) REQUIRES(m_mutex) { return heldLocked(Table::removals, cloudPath); });
+    return *rows;
 }

@@ -34,6 +34,14 @@
 // Beside the hand-overs it keeps the cloud files removed while still open, whose delete is sent at their
 // last release: a daemon that ends before sends it at its next start.
 //
+// A removal of a row that the file refuses (its disk full) is kept in memory and tried again before the
+// next write and every few seconds on a queue of its own, in the order the removals came, until the file
+// takes it: the row, stale from then on, is already gone for every reader (pending, sends, removals) and
+// for the writes that follow. A later write of the same row replaces the removal kept. A daemon killed
+// before the removal reached the file leaves the row for its next start, which deals with it as with any
+// row an earlier run left: a send is kept at least as long as the entry of its upload, so that an entry
+// of an upload that reached the cloud is dropped by its send.
+//
 // The journal is a SQLite file of its own beside the upload database ("UploadHandOffs.db"). Its log is
 // copied into the file (a checkpoint, which syncs both to the disk) on a queue of its own through a
 // second connection, never by the commit that filled it: a close whose note comes while the log is being
@@ -58,6 +66,7 @@
 #include "Platform/Dispatch/Mutex.h"
 #include "Platform/Error.h"
 
+class DispatchQueue;
 class SQLiteDatabase;
 class SQLiteStatement;
 
@@ -140,8 +149,31 @@ private:
     SQLiteResult<SQLiteStatement*> cachedLocked(std::unique_ptr<SQLiteStatement>& slot, const char* sql) REQUIRES(m_mutex);
     Status insertLocked(const Entry& entry) REQUIRES(m_mutex);
     Status deleteLocked(const std::string& id) REQUIRES(m_mutex);
+    Status deleteSendLocked(const std::string& id) REQUIRES(m_mutex);
+    Status deleteRemovalLocked(const std::string& cloudPath) REQUIRES(m_mutex);
+    // The entry of `id` as the file holds it (none when there is none or it cannot be read).
+    std::optional<Entry> storedEntryLocked(const std::string& id) REQUIRES(m_mutex);
     void forgetLocked(const std::string& id) REQUIRES(m_mutex);
     void forgetNotedPath(const std::string& cloudPath) EXCLUDES(m_notedMutex);
+
+    // A removal the file refused, kept to be tried again: the table's row of `key` (an id; a cloud path
+    // for removals).
+    enum class Table { handOffs, sends, removals };
+    struct HeldRemoval {
+        Table table;
+        std::string key;
+        bool operator==(const HeldRemoval&) const = default;
+    };
+    bool heldLocked(Table table, const std::string& key) const REQUIRES(m_mutex);
+    // Keeps the removal (unless kept already) and makes sure a retry is due.
+    void holdLocked(Table table, const std::string& key, const std::string& error) REQUIRES(m_mutex);
+    // A write of the row that took: the removal kept for it is void.
+    void supersedeLocked(Table table, const std::string& key) REQUIRES(m_mutex);
+    // Writes the removals kept, in their order, in one transaction; they stay kept when it fails.
+    void retryHeldLocked() REQUIRES(m_mutex);
+    // The retry on m_retryQueue, while removals are kept.
+    void scheduleRetryLocked() REQUIRES(m_mutex);
+    void retryOnTimer() EXCLUDES(m_mutex);
 
     // A written file's note waiting for the commit that holds it.
     struct QueuedNote {
@@ -173,6 +205,11 @@ private:
     std::unique_ptr<SQLiteStatement> m_release GUARDED_BY(m_mutex);
     std::unique_ptr<SQLiteStatement> m_send GUARDED_BY(m_mutex);
     std::unique_ptr<SQLiteStatement> m_forgetSend GUARDED_BY(m_mutex);
+    // The removals the file refused, oldest first, and whether their retry is due on m_retryQueue.
+    std::vector<HeldRemoval> m_held GUARDED_BY(m_mutex);
+    bool m_retryScheduled GUARDED_BY(m_mutex) = false;
+    std::weak_ptr<UploadHandOffJournal> m_self GUARDED_BY(m_mutex);  // set by open()
+    const std::shared_ptr<DispatchQueue> m_retryQueue;
     Mutex m_notesMutex;
     std::condition_variable_any m_notesCommitted;                  // signalled when a commit of notes ended
     QueuedNotes m_queuedNotes GUARDED_BY(m_notesMutex);            // notes waiting for the next commit
