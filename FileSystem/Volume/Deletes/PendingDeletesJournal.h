@@ -8,11 +8,18 @@
 // with a write-ahead log that is not synced at each commit: a committed row is in the log file once the
 // commit returns, so it survives the daemon being killed at any point after (only a system crash may take
 // the last rows back).
+//
+// The removal of a row dealt with that the file refuses (its disk full) is kept in memory and tried again
+// before the next write and every few seconds, until the file takes it; pending() leaves the row out
+// meanwhile. A daemon killed before leaves the row for its next start, whose delete acts only on the
+// entry id the row names: an item deleted already is found gone, a name taken again by another item
+// keeps that item.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "Common/Models/FileSystemItem.h"
@@ -40,14 +47,17 @@ public:
 
     // Records a removal; answers the row's id once it is committed.
     Expected<std::int64_t> add(const FileSystemItem& item, double removedAt);
-    // The removal was dealt with (deleted, found gone, refused, or its name taken again).
+    // The removal was dealt with (deleted, found gone, refused, or its name taken again). A failure (the
+    // row left in the file) is answered and the removal kept to be tried again.
     Status remove(std::int64_t id);
     // Every removal recorded, oldest first.
     Expected<std::vector<Entry>> pending();
 
 private:
-    explicit PendingDeletesJournal(std::unique_ptr<SQLiteDatabase> database);
+    // The connection and the removals it refused, shared with the retry due on the timer, which finds them
+    // gone once the journal went.
+    struct State;
+    explicit PendingDeletesJournal(std::shared_ptr<State> state);
 
-    Mutex m_mutex;
-    std::unique_ptr<SQLiteDatabase> m_database GUARDED_BY(m_mutex);
+    const std::shared_ptr<State> m_state;
 };
