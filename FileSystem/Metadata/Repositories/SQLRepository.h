@@ -46,11 +46,7 @@ public:
         if (auto loaded = load(); !loaded)
             return loaded;
         if (m_batch) {
-            m_batch->add([driver = m_driver, row = R(entity)]() -> Status {
-                if (auto updated = driver->update(row); !updated)
-                    return std::unexpected(updated.error().toError());
-                return {};
-            });
+            m_batch->add([driver = m_driver, row = R(entity)] { return driver->update(row); });
         } else if (auto updated = m_driver->update(R(entity)); !updated) {
             return std::unexpected(updated.error().toError());
         }
@@ -62,11 +58,7 @@ public:
         if (auto loaded = load(); !loaded)
             return loaded;
         if (m_batch) {
-            m_batch->add([driver = m_driver, row = R(entity)]() -> Status {
-                if (auto removed = driver->remove(row); !removed)
-                    return std::unexpected(removed.error().toError());
-                return {};
-            });
+            m_batch->add([driver = m_driver, row = R(entity)] { return driver->remove(row); });
         } else if (auto removed = m_driver->remove(R(entity)); !removed) {
             return std::unexpected(removed.error().toError());
         }

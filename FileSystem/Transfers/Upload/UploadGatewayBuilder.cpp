@@ -28,9 +28,18 @@ std::shared_ptr<cqrs::AnyRepository<M>> locked(std::shared_ptr<cqrs::Repository<
 UploadRepositoryGroup::UploadRepositoryGroup(std::shared_ptr<SQLiteDatabase> connection, bool batched)
 {
     if (batched)
-        m_batch = SQLiteWriteBatch::create(connection, [](const Error& error) {
-            Logger::sharedLogger()->error("Unable to write to the upload database", {{"error", error.message}});
-        });
+        m_batch = SQLiteWriteBatch::create(
+            connection,
+            [](const Error& error, std::size_t kept) {
+                if (kept == 0)
+                    Logger::sharedLogger()->error("Unable to write to the upload database", {{"error", error.message}});
+                else
+                    Logger::sharedLogger()->error("Unable to write to the upload database: kept to try again",
+                                                  {{"error", error.message}, {"kept", kept}});
+            },
+            [](std::size_t count) {
+                Logger::sharedLogger()->info("The upload database took the writes it had refused", {{"count", count}});
+            });
     m_preparedUploads = locked<upload::PreparedUpload>(sqlRepository<PreparedUploadsSQLiteModel>(connection, m_batch));
     m_skippedFiles = locked<upload::SkippedFile>(sqlRepository<SkippedFilesSQLiteModel>(connection, m_batch));
     auto recent = std::make_shared<RotatingRepository<upload::RecentUpload>>(

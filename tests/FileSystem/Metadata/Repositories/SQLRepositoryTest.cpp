@@ -180,7 +180,7 @@ TEST_F(RepositoryTest, BatchedWritesCommitTogetherAndAreAllThereAfterARestart)
 {
     createTable();
     std::vector<std::string> failures;
-    auto batch = SQLiteWriteBatch::create(m_connection, [&failures](const Error& error) { failures.push_back(error.message); });
+    auto batch = SQLiteWriteBatch::create(m_connection, [&failures](const Error& error, std::size_t) { failures.push_back(error.message); });
     auto first = repository(m_connection, batch);
     auto second = repository(m_connection, batch);
     // Another connection holds the write lock: the batch's commit waits, the writes queue meanwhile.
