@@ -661,15 +661,19 @@ protected:
                 wrongPaths.insert(entries[entry].paths.begin(), entries[entry].paths.end());
             }
         }
-        if (report.empty())
+        // The whole sequence goes to a file that outlives the test's folder: a failed seed's, or every seed's
+        // with RANDOM_WORK_KEEP_LOG set.
+        const bool keep = std::getenv("RANDOM_WORK_KEEP_LOG") != nullptr;
+        if (report.empty() && !keep)
             return {};
-        // The whole sequence goes to a file that outlives the test's folder.
         const auto sequence = fs::temp_directory_path() / ("orvane-random-work-seed-" + std::to_string(seed) + ".log");
         {
             std::ofstream file(sequence);
             for (const auto& entry : entries)
                 file << describe(entry) << "\n";
         }
+        if (report.empty())
+            return {};
         std::set<std::string> actors;
         std::string calls = window(wrongPaths, actors);
         std::string workersNamed;

@@ -1,7 +1,8 @@
 // One worker of the randomized work on the drive: from its own random numbers it does what editors and
 // programs do in a folder of its own and in one it shares (writes, rewrites, appends, saves through a
 // temporary name, two saves within a second, renames, removals, folders made, renamed and removed with
-// their contents, links, a file moved aside under a temporary name and back), through the real mount.
+// their contents, links, a file moved aside under a temporary name and back, and in the shared folder two
+// saves racing over one name), through the real mount.
 // Each call is logged with the times it began and answered; what answered success goes into the model,
 // what failed leaves its paths unsettled, and an error its man page does not list, or one that contradicts
 // what was acknowledged before, is a finding. While the network is gone the drive refuses changes outside
@@ -474,6 +475,8 @@ private:
             refusedDocument(place);
         else if (roll < 94)
             moveAsideAndBack(pick(files));
+        else if (inShared && roll < 97)
+            racingSaves(place);
         else
             readBack(pick(files));
         if (sharedLock)
@@ -553,6 +556,85 @@ private:
         m_shared.model.unsettle(path);
         m_shared.model.unsettle(temporary);
     }
+    // Two programs saving one file at the same moment, each through a temporary name of its own: both
+    // renames over the name answer, in either order, so the file holds one of the two versions. A read
+    // right after tells which (no other call in the shared folder comes between); the cloud must then get
+    // that one.
+    void racingSaves(const std::string& place)
+    {
+        auto existing = filesIn(place, false);
+        std::optional<std::string> path;
+        if (!existing.empty() && chance(0.5))
+            path = pick(existing);
+        else
+            path = freeName(place, randomExtension());
+        if (!path)
+            return;
+        const std::vector<std::string> temporaries = {*path + ".1.tmp", *path + ".2.tmp"};
+        for (const auto& temporary : temporaries)
+            if (m_shared.model.node(temporary) || m_shared.model.isUnsettled(temporary))
+                return;
+        std::vector<std::string> versions;
+        for (const auto& temporary : temporaries) {
+            versions.push_back(contents(*path, randomSize()));
+            if (!writeWhole(temporary, versions.back(), "save"))
+                return;
+        }
+        auto outcome = call("racing renames(" + temporaries[0] + ", " + temporaries[1] + " over " + *path + ")",
+                            {temporaries[0], temporaries[1], *path}, [&] {
+                                std::atomic<int> ready{0};
+                                Outcome outcomes[2];
+                                auto rename = [&](int index) {
+                                    ++ready;
+                                    while (ready < 2)
+                                        std::this_thread::yield();
+                                    if (::rename(onMount(temporaries[index]).c_str(), onMount(*path).c_str()) != 0)
+                                        outcomes[index] = failed("rename");
+                                };
+                                std::thread other(rename, 1);
+                                rename(0);
+                                other.join();
+                                return outcomes[0].error != 0 ? outcomes[0] : outcomes[1];
+                            });
+        if (outcome.error != 0) {
+            for (const auto& temporary : temporaries)
+                m_shared.model.unsettle(temporary);
+            m_shared.model.unsettle(*path);
+            return;
+        }
+        for (const auto& temporary : temporaries)
+            m_shared.model.remove(temporary);
+        m_shared.model.unsettle(*path);  // one of the two versions, until the read tells which
+        std::string bytes;
+        auto read = call("read(" + *path + ")", {*path}, [&] {
+            int fd = ::open(onMount(*path).c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0)
+                return failed("open");
+            char buffer[64 * 1024];
+            for (;;) {
+                ssize_t got = ::read(fd, buffer, sizeof buffer);
+                if (got < 0) {
+                    Outcome failure = failed("read");
+                    ::close(fd);
+                    return failure;
+                }
+                if (got == 0)
+                    break;
+                bytes.append(buffer, static_cast<size_t>(got));
+            }
+            ::close(fd);
+            return Outcome{};
+        });
+        if (read.error != 0)
+            return;
+        if (bytes != versions[0] && bytes != versions[1]) {
+            m_shared.addFinding(m_lastEntry, "read " + std::to_string(bytes.size()) + " bytes, neither of the racing versions (" +
+                                                 std::to_string(versions[0].size()) + " and " + std::to_string(versions[1].size()) +
+                                                 " bytes)");
+            return;
+        }
+        m_shared.model.put(*path, Node{Kind::file, bytes, staysLocal(*path, bytes)});
+    }
     // Two saves of the same size within one second, then the file renamed about when the first save's upload
     // ends (the readiness delay): the second save must follow the rename.
     void twoSavesThenRename(const std::string& place)
@@ -621,7 +703,7 @@ private:
         if (!folder || !mkdirCall(*folder))
             return;
         std::vector<std::string> written;
-        for (int count = uniform(1, 6); count > 0; --count)
+        for (int count = uniform(1, 14); count > 0; --count)
             if (auto path = freeName(*folder, ".txt"); path && writeWhole(*path, contents(*path, randomSize()), "create"))
                 written.push_back(*path);
         pause(2700, 3300);
