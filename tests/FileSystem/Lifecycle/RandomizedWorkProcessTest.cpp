@@ -1,16 +1,18 @@
 // Randomized everyday work on the real drive: workers (RandomizedWorker.h) write, save, rename and remove
 // through the daemon's mount over the fake cloud while faults come at random moments (a kill -9 of the
 // daemon and a new start, a stop and a start, the cloud stalled, its answers held and let go out of order
-// or sent late, the daemon's data folder full for a moment). Once the drive is idle by its own records (no
-// upload hand-off, no removal pending, no change sent for a while), what the mount and the cloud's folder
-// hold is compared with the model of what the drive acknowledged (RandomizedWorkModel.h), and again after
-// a stop and a start. The drive promises no
-// crash window: every close, unlink, rmdir and rename that answered success holds after a kill -9, however
+// or sent late, the daemon's data folder full for a moment, the network gone and back: the test then runs
+// in a network namespace of its own whose one interface loses its address, as a laptop off its network).
+// Once the drive is idle by its own records (no upload hand-off, no removal pending, no change sent for a
+// while), what the mount and the cloud's folder hold is compared with the model of what the drive
+// acknowledged (RandomizedWorkModel.h), and again after a stop and a start. The drive promises no crash
+// window: every close, unlink, rmdir and rename that answered success holds after a kill -9, however
 // short before it. A failure prints the seed, what was wrong, the calls and faults that touched the wrong
 // names, and where the whole sequence was written; SEED=<n> runs that seed again (the same calls as long
 // as the drive answers the same), RANDOM_WORK_SECONDS, RANDOM_WORK_WORKERS and RANDOM_WORK_SEEDS run longer,
 // with more workers or more seeds one after the other (README.md).
 #include <dirent.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,7 +45,8 @@ enum FaultBits : unsigned {
     kStalls = 4,       // every request held for some seconds
     kOutOfOrder = 8,   // file-system requests held a moment, then let go in a shuffled order
     kLateAnswers = 16, // file-system requests carried out at once and answered late
-    kFullDisk = 32     // the daemon's data folder (databases, cache copies, uploads) full for some seconds
+    kFullDisk = 32,    // the daemon's data folder (databases, cache copies, uploads) full for some seconds
+    kNetworkGone = 64  // the network interface's only address gone for some seconds, then back
 };
 
 struct RandomCase {
@@ -64,6 +67,18 @@ constexpr auto kDaemonBound = 120s;     // for a start or a stop of the daemon o
 constexpr int kDefaultWorkers = 4;
 // The data folder's disk in the cases that fill it: room for the run's cache copies and uploads.
 constexpr std::uint64_t kDataDiskBytes = 256ull * 1024 * 1024;
+// The cases whose network goes: the one interface of the test's network namespace (a pair of linked ends,
+// both up) and its only address, global in scope, so that the interface table shows a network. The fake
+// cloud and the application answer on loopback and through files, which stay.
+constexpr const char* kNetworkAddress = "10.77.0.1/24";
+constexpr const char* kNetworkInterface = "orv0";
+constexpr auto kOfflineBound = 30s;  // for the drive to notice the network's loss (a loaded machine)
+
+bool runCommand(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+bool setNetworkAddress(bool present)
+{
+    return runCommand(std::string("ip addr ") + (present ? "add " : "del ") + kNetworkAddress + " dev " + kNetworkInterface);
+}
 
 std::optional<long> environmentNumber(const char* name)
 {
@@ -92,6 +107,16 @@ class RandomizedWorkProcessTest : public SmallDiskProcessFixture, public ::testi
 protected:
     void SetUp() override
     {
+        // The process alone in a network namespace: the cloud, the daemon and every thread started from
+        // here on join it.
+        if (GetParam().faults & kNetworkGone) {
+            if (::unshare(CLONE_NEWNET) != 0)
+                GTEST_SKIP() << "needs a network namespace (root): " << std::strerror(errno);
+            ASSERT_TRUE(runCommand("ip link set lo up"));
+            ASSERT_TRUE(runCommand(std::string("ip link add ") + kNetworkInterface + " type veth peer name orv1"));
+            ASSERT_TRUE(runCommand(std::string("ip link set ") + kNetworkInterface + " up && ip link set orv1 up"));
+            ASSERT_TRUE(setNetworkAddress(true));
+        }
         SmallDiskProcessFixture::SetUp();
         // The data folder on a disk of its own in the cases that fill it.
         if (!HasFatalFailure() && (GetParam().faults & kFullDisk))
@@ -305,6 +330,62 @@ protected:
 
     void note(const std::string& text) { m_shared->log.note("faults", text); }
 
+    // The network gone for `length`, then back; false when the drive did not come online again. The
+    // workers' calls from the loss until the drive takes changes again may fail (ENETUNREACH, or ENOENT
+    // for the names the offline drive hides), and contradict nothing.
+    bool networkGoneAndBack(std::chrono::milliseconds length)
+    {
+        m_shared->networkGone = true;
+        ++m_shared->networkCuts;
+        note("the network is gone for " + std::to_string(length.count()) + " ms");
+        if (!setNetworkAddress(false))
+            note("the network's address could not be taken away");
+        // Offline the drive lists only the offline folders: the run's folder goes from the mount.
+        const bool noticed = waitFor(
+            [&] {
+                struct stat status {};
+                return ::lstat((mountPath() / m_shared->root).c_str(), &status) != 0 && errno == ENOENT;
+            },
+            kOfflineBound, 50ms);
+        if (noticed)
+            note("the drive is offline");
+        else
+            m_shared->addFinding(m_shared->log.begin("faults", "the network's loss", {}),
+                                 "the drive did not go offline within " + std::to_string(kOfflineBound.count()) + " s");
+        (void)sleepUnlessStopping(length);
+        if (!setNetworkAddress(true))
+            note("the network's address could not be put back");
+        note("the network is back");
+        const bool online = waitForOnline();
+        note(online ? "the drive takes changes again" : "the drive did not take changes again");
+        m_shared->networkGone = false;
+        return online;
+    }
+    // Until the drive takes a change again (a folder made and removed beside the run's folder, outside
+    // what the check compares) and the run's folders answer again.
+    bool waitForOnline()
+    {
+        const auto probe = mountPath() / (parentOf(m_shared->root) + "/online-probe");
+        std::vector<fs::path> folders;
+        for (const auto& [path, node] : m_shared->model.snapshot().nodes)
+            if (node.kind == Node::Kind::folder && parentOf(path) == m_shared->root)
+                folders.push_back(mountPath() / path);
+        folders.push_back(mountPath() / m_shared->root);
+        return waitFor(
+            [&] {
+                if (::mkdir(probe.c_str(), 0755) != 0 && errno != EEXIST)
+                    return false;
+                (void)::rmdir(probe.c_str());
+                for (const auto& folder : folders) {
+                    struct stat status {};
+                    if (::lstat(folder.c_str(), &status) != 0)
+                        return false;
+                }
+                return true;
+            },
+            kDaemonBound, 100ms);
+    }
+
     // Starts the daemon and waits for its mount (the fixture's own wait is too short for a machine busy at
     // several times its processors); false when it does not come.
     bool startDaemon()
@@ -390,7 +471,7 @@ protected:
         std::mt19937_64 random(seed ^ 0x9e3779b97f4a7c15ull);
         auto between = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
         std::vector<unsigned> kinds;
-        for (unsigned bit : {kKills, kStops, kStalls, kOutOfOrder, kLateAnswers, kFullDisk})
+        for (unsigned bit : {kKills, kStops, kStalls, kOutOfOrder, kLateAnswers, kFullDisk, kNetworkGone})
             if (faults & bit)
                 kinds.push_back(bit);
         if (kinds.empty()) {
@@ -401,7 +482,7 @@ protected:
         while (sleepUnlessStopping(std::chrono::milliseconds(between(5000, 14000))) && std::chrono::steady_clock::now() + 5s < deadline) {
             const unsigned kind = kinds[static_cast<size_t>(between(0, static_cast<int>(kinds.size()) - 1))];
             // With kills among the faults, one also comes in the middle of a cloud's fault at times.
-            const bool killMidway = (faults & kKills) && kind != kKills && kind != kStops && between(0, 2) == 0;
+            const bool killMidway = (faults & kKills) && kind != kKills && kind != kStops && kind != kNetworkGone && between(0, 2) == 0;
             bool running = true;
             if (kind == kKills) {
                 // Half of the kills come within a second after a removal answered: the drive promises no
@@ -446,6 +527,8 @@ protected:
                 for (const auto& request : released)
                     order += " " + request.method + " " + request.path + ";";
                 note("the cloud let its held requests go in this order:" + order);
+            } else if (kind == kNetworkGone) {
+                running = networkGoneAndBack(std::chrono::milliseconds(between(2000, 9000)));
             } else if (kind == kFullDisk) {
                 const auto length = std::chrono::milliseconds(between(2000, 6000));
                 note("the data folder's disk is full for " + std::to_string(length.count()) + " ms");
@@ -548,21 +631,49 @@ protected:
         }
         const auto entries = m_shared->log.entries();
         {
+            std::map<int, int> errors;
+            int calls = 0;
+            for (const auto& entry : entries)
+                if (entry.actor != "faults" && entry.actor != "check") {
+                    ++calls;
+                    if (entry.error != 0)
+                        ++errors[entry.error];
+                }
+            std::string counted;
+            for (const auto& [error, count] : errors)
+                counted += " " + std::to_string(count) + " " + strerrorname_np(error);
+            std::map<std::string, int> faultsMet;
+            for (const auto& entry : entries)
+                for (const char* start : {"kill -9", "SIGTERM", "the cloud stalls", "the cloud holds", "the cloud answers ",
+                                          "the data folder's disk is full", "the network is gone", "the drive is offline"})
+                    if (entry.actor == "faults" && entry.text.starts_with(start) && entry.text.find("again") == std::string::npos)
+                        ++faultsMet[start];
+            std::string faultsText;
+            for (const auto& [start, count] : faultsMet)
+                faultsText += "; " + std::to_string(count) + " × " + start;
+            std::cout << "[ random   ] SEED=" << seed << ": " << calls << " calls; errors:" << (counted.empty() ? " none" : counted)
+                      << faultsText << std::endl;
+        }
+        {
             std::lock_guard lock(m_shared->findingsMutex);
             for (const auto& [entry, what] : m_shared->findings) {
                 report += "  " + describe(entries[entry]) + ": " + what + "\n";
                 wrongPaths.insert(entries[entry].paths.begin(), entries[entry].paths.end());
             }
         }
-        if (report.empty())
+        // The whole sequence goes to a file that outlives the test's folder: a failed seed's, or every seed's
+        // with RANDOM_WORK_KEEP_LOG set.
+        const bool keep = std::getenv("RANDOM_WORK_KEEP_LOG") != nullptr;
+        if (report.empty() && !keep)
             return {};
-        // The whole sequence goes to a file that outlives the test's folder.
         const auto sequence = fs::temp_directory_path() / ("orvane-random-work-seed-" + std::to_string(seed) + ".log");
         {
             std::ofstream file(sequence);
             for (const auto& entry : entries)
                 file << describe(entry) << "\n";
         }
+        if (report.empty())
+            return {};
         std::set<std::string> actors;
         std::string calls = window(wrongPaths, actors);
         std::string workersNamed;
@@ -596,17 +707,22 @@ TEST_P(RandomizedWorkProcessTest, EveryAcknowledgedCallHoldsInTheCloudAndTheMoun
     EXPECT_TRUE(stopDaemon()) << lastLines(allLogs(), 40);
 }
 
+// The seeds met each of the faults these checks were built on when its mend was put back: the rename
+// after two saves and the names left after removals (NoFaults), the removals a kill -9 undid (KillNine).
+// The network gone and back needs a network namespace (root), and skips without one.
 const RandomCase kCases[] = {
-    {"NoFaults", 1, 0},
-    {"KillNine", 2, kKills},
+    {"NoFaults", 2, 0},
+    {"KillNine", 7, kKills},
+    {"NetworkGone", 6, kNetworkGone},
 };
 INSTANTIATE_TEST_SUITE_P(RandomizedWork, RandomizedWorkProcessTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 // Run by hand (--gtest_also_run_disabled_tests) until what they still meet is mended: with the cloud
 // stalled, a file saved twice and renamed can keep its old name, and a folder whose file was removed while
-// the stalled service held its upload answers rmdir "Directory not empty"; a file saved twice just before a
-// kill -9 and renamed as the drive mounts again can end under its old name; with the data folder's disk
-// full at times, upload hand-offs whose journal write the full disk refused never clear.
+// the stalled service held its upload answers rmdir "Directory not empty"; a file saved twice, or a file
+// just written, before a kill -9 and renamed as the drive mounts again can end under its old name; with
+// the data folder's disk full at times, upload hand-offs whose journal write the full disk refused never
+// clear.
 const RandomCase kOpenCases[] = {
     {"StallingCloud", 3, kStalls | kOutOfOrder | kLateAnswers},
     {"Mixed", 4, kKills | kStops | kStalls | kOutOfOrder | kLateAnswers},

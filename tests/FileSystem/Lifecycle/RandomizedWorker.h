@@ -1,9 +1,13 @@
 // One worker of the randomized work on the drive: from its own random numbers it does what editors and
 // programs do in a folder of its own and in one it shares (writes, rewrites, appends, saves through a
 // temporary name, two saves within a second, renames, removals, folders made, renamed and removed with
-// their contents, links), through the real mount. Each call is logged with the times it began and
-// answered; what answered success goes into the model, what failed leaves its paths unsettled, and an
-// error its man page does not list, or one that contradicts what was acknowledged before, is a finding.
+// their contents, links, a file moved aside under a temporary name and back, and in the shared folder two
+// saves racing over one name), through the real mount.
+// Each call is logged with the times it began and answered; what answered success goes into the model,
+// what failed leaves its paths unsettled, and an error its man page does not list, or one that contradicts
+// what was acknowledged before, is a finding. While the network is gone the drive refuses changes outside
+// the offline folders (ENETUNREACH) and hides their names: a call of that window may fail so, and its
+// failure contradicts nothing.
 // Every call on the mount passes the gate, which the faults close while the daemon is started again.
 #pragma once
 
@@ -124,6 +128,8 @@ struct WorkShared {
     std::mutex sharedFolder;  // held for every call sequence in the shared folder: its model stays exact
     std::atomic<int> kills{0};         // counted before each kill -9
     std::atomic<bool> daemonDown{false};
+    std::atomic<int> networkCuts{0};  // counted as each loss of the network begins
+    std::atomic<bool> networkGone{false};  // from the network's loss until the drive is online again
     std::atomic<bool> stopping{false};
     std::atomic<std::uint64_t> removals{0};  // acknowledged unlinks so far (a kill may follow one closely)
     std::mutex findingsMutex;
@@ -208,7 +214,9 @@ private:
             return static_cast<size_t>(uniform(4097, 256 * 1024));
         if (roll < 96)
             return static_cast<size_t>(uniform(256 * 1024, 1024 * 1024));
-        return static_cast<size_t>(uniform(1024 * 1024, 3 * 1024 * 1024));
+        if (roll < 99)
+            return static_cast<size_t>(uniform(1024 * 1024, 3 * 1024 * 1024));
+        return static_cast<size_t>(uniform(3 * 1024 * 1024, 5 * 1024 * 1024));
     }
 
     // One call (or a short sequence of calls on one open file) through the gate, logged; checks the error.
@@ -218,17 +226,23 @@ private:
         m_shared.gate.enter();
         const int killsBefore = m_shared.kills;
         const bool downBefore = m_shared.daemonDown;
+        const int cutsBefore = m_shared.networkCuts;
+        const bool goneBefore = m_shared.networkGone;
         auto entry = m_shared.log.begin(m_actor, text, paths);
         Outcome outcome = run();
         m_shared.log.end(entry, outcome.error, outcome.step, outcome.error == 0 ? written : std::nullopt);
         const bool killWindow = downBefore || m_shared.daemonDown || m_shared.kills != killsBefore;
+        const bool offlineWindow = goneBefore || m_shared.networkGone || m_shared.networkCuts != cutsBefore;
         m_shared.gate.leave();
         m_lastEntry = entry;
+        m_lastOffline = offlineWindow && outcome.error != 0;
         if (outcome.error != 0) {
             // ENOTCONN: the daemon is gone; ECONNABORTED: the kernel ends the requests in flight at its end.
             const bool byTheKill = killWindow && (outcome.error == ENOTCONN || outcome.error == ECONNABORTED);
+            // ENETUNREACH: a change outside the offline folders while the drive is offline (README.md).
+            const bool byTheNetwork = offlineWindow && outcome.error == ENETUNREACH;
             const auto& listed = manPageErrors().at(outcome.step);
-            if (!byTheKill && !listed.contains(outcome.error))
+            if (!byTheKill && !byTheNetwork && !listed.contains(outcome.error))
                 m_shared.addFinding(entry, outcome.step + " answered " + std::strerror(outcome.error) +
                                                ", which neither its man page nor the drive's documentation lists");
         }
@@ -359,6 +373,9 @@ private:
     }
     void contradiction(const std::string& step, const std::string& why)
     {
+        // Offline the drive lists only the offline folders: what was there does not show until it is online.
+        if (m_lastOffline)
+            return;
         m_shared.addFinding(m_lastEntry, step + " answered " + std::strerror(m_shared.log.entries()[m_lastEntry].error) +
                                              " although " + why);
     }
@@ -456,6 +473,10 @@ private:
             symbolicLink(place);
         else if (roll < 90)
             refusedDocument(place);
+        else if (roll < 94)
+            moveAsideAndBack(pick(files));
+        else if (inShared && roll < 97)
+            racingSaves(place);
         else
             readBack(pick(files));
         if (sharedLock)
@@ -497,6 +518,122 @@ private:
             return;
         if (writeWhole(temporary, contents(path, randomSize()), "save"))
             renameCall(temporary, path);
+    }
+    // A program that moves the file aside under a temporary name (which the drive keeps on this computer)
+    // and then either puts it back, or writes the new version under the name and removes the moved-aside
+    // copy. One call for the model: the name's end holds once all answered; a step that failed leaves both
+    // names unsettled.
+    void moveAsideAndBack(const std::string& path)
+    {
+        auto node = m_shared.model.node(path);
+        if (!node)
+            return;
+        const std::vector<std::string> temporaries = {path + ".tmp", path + ".part"};
+        const auto temporary = pick(temporaries);
+        if (m_shared.model.node(temporary) || m_shared.model.isUnsettled(temporary))
+            return;
+        const bool putBack = chance(0.5);
+        const std::string bytes = putBack ? node->bytes : contents(path, randomSize());
+        const int asideMs = uniform(0, 3300);  // about the upload's readiness delay at times
+        const std::string text = putBack ? "rename aside and back(" + path + " -> " + temporary + " -> " + path + ")"
+                                         : "save beside a copy moved aside(" + path + " -> " + temporary + "; write " +
+                                               std::to_string(bytes.size()) + " bytes to " + path + "; unlink " + temporary + ")";
+        auto outcome = call(text, {path, temporary}, [&] {
+            if (::rename(onMount(path).c_str(), onMount(temporary).c_str()) != 0)
+                return failed("rename");
+            pause(asideMs, asideMs);
+            if (putBack)
+                return ::rename(onMount(temporary).c_str(), onMount(path).c_str()) == 0 ? Outcome{} : failed("rename");
+            if (auto written = writeCall(path, O_CREAT | O_WRONLY | O_TRUNC, bytes, -1); written.error != 0)
+                return written;
+            return ::unlink(onMount(temporary).c_str()) == 0 ? Outcome{} : failed("unlink");
+        }, fingerprint(bytes));
+        if (outcome.error == 0) {
+            m_shared.model.put(path, Node{Kind::file, bytes, staysLocal(path, bytes)});
+            m_shared.model.remove(temporary);
+            return;
+        }
+        m_shared.model.unsettle(path);
+        m_shared.model.unsettle(temporary);
+    }
+    // Two programs saving one file at the same moment, each through a temporary name of its own: both
+    // renames over the name answer, in either order, so the file holds one of the two versions. A read
+    // right after tells which (no other call in the shared folder comes between); the cloud must then get
+    // that one.
+    void racingSaves(const std::string& place)
+    {
+        auto existing = filesIn(place, false);
+        std::optional<std::string> path;
+        if (!existing.empty() && chance(0.5))
+            path = pick(existing);
+        else
+            path = freeName(place, randomExtension());
+        if (!path)
+            return;
+        const std::vector<std::string> temporaries = {*path + ".1.tmp", *path + ".2.tmp"};
+        for (const auto& temporary : temporaries)
+            if (m_shared.model.node(temporary) || m_shared.model.isUnsettled(temporary))
+                return;
+        std::vector<std::string> versions;
+        for (const auto& temporary : temporaries) {
+            versions.push_back(contents(*path, randomSize()));
+            if (!writeWhole(temporary, versions.back(), "save"))
+                return;
+        }
+        auto outcome = call("racing renames(" + temporaries[0] + ", " + temporaries[1] + " over " + *path + ")",
+                            {temporaries[0], temporaries[1], *path}, [&] {
+                                std::atomic<int> ready{0};
+                                Outcome outcomes[2];
+                                auto rename = [&](int index) {
+                                    ++ready;
+                                    while (ready < 2)
+                                        std::this_thread::yield();
+                                    if (::rename(onMount(temporaries[index]).c_str(), onMount(*path).c_str()) != 0)
+                                        outcomes[index] = failed("rename");
+                                };
+                                std::thread other(rename, 1);
+                                rename(0);
+                                other.join();
+                                return outcomes[0].error != 0 ? outcomes[0] : outcomes[1];
+                            });
+        if (outcome.error != 0) {
+            for (const auto& temporary : temporaries)
+                m_shared.model.unsettle(temporary);
+            m_shared.model.unsettle(*path);
+            return;
+        }
+        for (const auto& temporary : temporaries)
+            m_shared.model.remove(temporary);
+        m_shared.model.unsettle(*path);  // one of the two versions, until the read tells which
+        std::string bytes;
+        auto read = call("read(" + *path + ")", {*path}, [&] {
+            int fd = ::open(onMount(*path).c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0)
+                return failed("open");
+            char buffer[64 * 1024];
+            for (;;) {
+                ssize_t got = ::read(fd, buffer, sizeof buffer);
+                if (got < 0) {
+                    Outcome failure = failed("read");
+                    ::close(fd);
+                    return failure;
+                }
+                if (got == 0)
+                    break;
+                bytes.append(buffer, static_cast<size_t>(got));
+            }
+            ::close(fd);
+            return Outcome{};
+        });
+        if (read.error != 0)
+            return;
+        if (bytes != versions[0] && bytes != versions[1]) {
+            m_shared.addFinding(m_lastEntry, "read " + std::to_string(bytes.size()) + " bytes, neither of the racing versions (" +
+                                                 std::to_string(versions[0].size()) + " and " + std::to_string(versions[1].size()) +
+                                                 " bytes)");
+            return;
+        }
+        m_shared.model.put(*path, Node{Kind::file, bytes, staysLocal(*path, bytes)});
     }
     // Two saves of the same size within one second, then the file renamed about when the first save's upload
     // ends (the readiness delay): the second save must follow the rename.
@@ -566,7 +703,7 @@ private:
         if (!folder || !mkdirCall(*folder))
             return;
         std::vector<std::string> written;
-        for (int count = uniform(1, 6); count > 0; --count)
+        for (int count = uniform(1, 14); count > 0; --count)
             if (auto path = freeName(*folder, ".txt"); path && writeWhole(*path, contents(*path, randomSize()), "create"))
                 written.push_back(*path);
         pause(2700, 3300);
@@ -699,6 +836,7 @@ private:
     std::mt19937_64 m_sharedRandom;
     std::mt19937_64* m_random = &m_ownRandom;  // the current step's
     std::size_t m_lastEntry = 0;
+    bool m_lastOffline = false;  // the last call failed while the network was gone
 };
 
 }  // namespace randomwork
