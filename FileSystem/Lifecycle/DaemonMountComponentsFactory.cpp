@@ -88,6 +88,25 @@ private:
     std::weak_ptr<OrvaneFuse> m_fuse GUARDED_BY(m_mutex);
 };
 
+// The locking engine, for the engines made before it: set once the transfers made it, none before.
+class LockingGatewayLink {
+public:
+    void set(const std::shared_ptr<OVLockingGateway>& gateway)
+    {
+        MutexLock lock(m_mutex);
+        m_gateway = gateway;
+    }
+    std::shared_ptr<OVLockingGateway> get() const
+    {
+        MutexLock lock(m_mutex);
+        return m_gateway.lock();
+    }
+
+private:
+    mutable Mutex m_mutex;
+    std::weak_ptr<OVLockingGateway> m_gateway GUARDED_BY(m_mutex);
+};
+
 // The mounted volume, through which the cloud file system drops what the kernel caches of a file whose
 // newer version an open found: set at mount, cleared before the volume goes (clearing waits for a drop
 // in progress). Nothing is dropped while no volume is mounted.
@@ -299,6 +318,7 @@ struct DaemonMountComponentsFactory::Parts {
     std::shared_ptr<DKHierarchyPathDeleteContainer> pathDeleteContainer = std::make_shared<DKHierarchyPathDeleteContainer>();
     std::shared_ptr<InMemoryDownloadedFilesDataProvider> downloadedFiles = std::make_shared<InMemoryDownloadedFilesDataProvider>();
     std::shared_ptr<FuseLink> fuseLink = std::make_shared<FuseLink>();
+    std::shared_ptr<LockingGatewayLink> lockingLink = std::make_shared<LockingGatewayLink>();
     std::shared_ptr<VolumeLink> volumeLink;  // made with the configuration's start path
     std::shared_ptr<OpenFilesLink> openFilesLink = std::make_shared<OpenFilesLink>();
     // Fed by the offline events of the daemon's notification handlers; the delete manager, the desktop-sync
@@ -548,7 +568,14 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
     transfers.lockingProcesses = [handles = parts->fileHandleProvider](const std::string& path) {
         return handles ? handles->lockingProcessesWithPath(path) : std::vector<std::string>{};
     };
-    transfers.uploadFinished = [link](const std::string& cloudPath, const std::string& entryId) {
+    transfers.uploadFinished = [link, locking = parts->lockingLink](const std::string& cloudPath, const std::string& entryId) {
+        // The service refuses a version of a file another user holds the lock of: it took this one, so no
+        // other user held it then. A file whose lock the engine knows nothing of (its first version has
+        // just gone up, the folder's listing has not named it yet) is known as unlocked from here, as a
+        // listing would tell, and the look-ups, opens and renames of it right after (a program's save)
+        // have nothing to ask the service.
+        if (auto gateway = locking->get(); gateway && !gateway->knownLockState(cloudPath, MissingLockFallback::refreshAndFetch))
+            gateway->markUnlocked(cloudPath);
         if (auto fuse = link->get())
             fuse->uploadFinished(cloudPath, entryId);
     };
@@ -569,6 +596,7 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
     if (!built)
         return makeUnexpected(built.error());
     parts->transfers = std::move(*built);
+    parts->lockingLink->set(parts->transfers->lockingGateway());
 
     // The removals not yet sent survive the daemon's end there; without it they live only in memory.
     std::shared_ptr<PendingDeletesJournal> pendingDeletes;

@@ -195,14 +195,17 @@ void DKFilesystemUnwantedItemValidatorChain::addComponentStartingWithValidator(c
 std::shared_ptr<ZDValidatorChain<bool>> DKFilesystemUnwantedItemValidatorChain::unwantedInDesignRegexChain()
 {
     auto chain = std::make_shared<ZDValidatorChain<bool>>([](const bool& wanted) { return !wanted; });
-    auto withSeparators = std::make_shared<const std::regex>(R"(^.*\d{5}$)");
-    auto withoutSeparators = std::make_shared<const std::regex>(R"((\d{12,15}|\d{4,5}-\d{8,10})$)");
-    chain->chain([withSeparators, withoutSeparators](const std::string& path) {
+    // Compiled once (and kept to the very end, for moves still checked then): a chain is made for every
+    // move, and compiling the two took longer than the rest of a rename of a file (a program saving
+    // through a temporary name).
+    static const std::regex& withSeparators = *new std::regex(R"(^.*\d{5}$)");
+    static const std::regex& withoutSeparators = *new std::regex(R"((\d{12,15}|\d{4,5}-\d{8,10})$)");
+    chain->chain([](const std::string& path) {
         std::string name = CloudPath::lastComponent(path);
         auto dots = std::count(name.begin(), name.end(), '.');
         auto dashes = std::count(name.begin(), name.end(), '-');
-        bool temporary = (dots >= 1 || dashes >= 2) ? std::regex_search(name, *withSeparators)
-                                                    : std::regex_search(name, *withoutSeparators);
+        bool temporary = (dots >= 1 || dashes >= 2) ? std::regex_search(name, withSeparators)
+                                                    : std::regex_search(name, withoutSeparators);
         return !temporary;
     });
     return chain;
