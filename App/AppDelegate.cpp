@@ -905,7 +905,7 @@ void AppDelegate::setupLifecycleHandler()
     if (uploadService)
         parts.uploadService = std::make_shared<AppStoppableUploadService>(uploadService);
     parts.analytics = std::make_shared<AppStoppableAnalytics>();
-    m_quitConfirmation = std::make_shared<QuitConfirmationDisplay>(alertPresentation->display());
+    m_quitConfirmation = std::make_shared<QuitConfirmationDisplay>(alertPresentation->display(), [this] { endQuestionsForQuit(); });
     parts.alertDisplay = m_quitConfirmation;
     parts.application = std::make_shared<AppTerminationReply>(m_application);
     parts.callbackQueue = DispatchQueue::main();
@@ -1116,7 +1116,9 @@ void AppDelegate::startUIActionService()
             if (auto ui = weakInterface.lock())
                 ui->showSearch(location);
         };
-    AppFinderActions::startUIActionService(std::move(finderActions));
+    auto service = AppFinderActions::startUIActionService(std::move(finderActions));
+    std::lock_guard lock(m_mutex);
+    m_uiActionService = std::move(service);
 }
 
 void AppDelegate::reconnectDrives()
