@@ -904,8 +904,14 @@ void AppDelegate::setupLifecycleHandler()
     parts.syncStatusService = std::make_shared<AppUnsyncedFiles>(syncStatusService);
     if (uploadService)
         parts.uploadService = std::make_shared<AppStoppableUploadService>(uploadService);
-    parts.analytics = std::make_shared<AppStoppableAnalytics>();
-    m_quitConfirmation = std::make_shared<QuitConfirmationDisplay>(alertPresentation->display());
+    // The sync engine ends beside the analytics' last send (it is not started again from then on).
+    parts.analytics = std::make_shared<AppStoppableAnalytics>([this] {
+        const auto start = std::chrono::steady_clock::now();
+        stopSyncEngine();
+        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        Logger::sharedLogger()->info("Application end step done", {{"step", "sync engine, beside the analytics"}, {"milliseconds", elapsed.count()}});
+    });
+    m_quitConfirmation = std::make_shared<QuitConfirmationDisplay>(alertPresentation->display(), [this] { endQuestionsForQuit(); });
     parts.alertDisplay = m_quitConfirmation;
     parts.application = std::make_shared<AppTerminationReply>(m_application);
     parts.callbackQueue = DispatchQueue::main();
@@ -1116,7 +1122,9 @@ void AppDelegate::startUIActionService()
             if (auto ui = weakInterface.lock())
                 ui->showSearch(location);
         };
-    AppFinderActions::startUIActionService(std::move(finderActions));
+    auto service = AppFinderActions::startUIActionService(std::move(finderActions));
+    std::lock_guard lock(m_mutex);
+    m_uiActionService = std::move(service);
 }
 
 void AppDelegate::reconnectDrives()

@@ -30,6 +30,7 @@ class ApplicationDefaultCallsDelegate;
 class DKDesktopSyncManager;
 class DKSyncStatusService;
 class DKUploadService;
+class DKUIActionService;
 class MountTable;
 class QuitConfirmationDisplay;
 class SyncStatusNotifier;
@@ -202,6 +203,10 @@ private:
     void drivesReconnected();
     // Takes a quit confirmation still on screen as given (a termination nobody can answer).
     void confirmPendingQuit();
+    // The quit goes ahead: the file-manager questions still waiting for the cloud's answers go on at once,
+    // and later ones wait for none, so that no stalled service holds the daemons' unmount reports behind
+    // them on the server's queue (DKUIActionService::endQuestions).
+    void endQuestionsForQuit();
     // Termination, in the order it runs (AppDelegateTermination.cpp).
     void closeWindows();
     void stopSyncEngine();
@@ -257,6 +262,7 @@ private:
     std::shared_ptr<OrvaneDriveServer> m_orvaneDriveServer;
     std::shared_ptr<OrvaneDriveServerIncomingCallsDispatcher> m_serverCallsDispatcher;
     std::shared_ptr<ApplicationDefaultCallsDelegate> m_defaultCallsDelegate;
+    std::shared_ptr<DKUIActionService> m_uiActionService;  // the file-manager extension's actions
     // The tray icon and the main user interface; none when headless. Main queue only.
     std::shared_ptr<AppUserInterface> m_userInterface;
     // The system alerts: the windows' dialogs, else the headless answers; set with the user interface.

@@ -18,6 +18,7 @@
 #include "Modules/Networking/APIClient/ConnectionMonitor/InterfaceAvailabilityReporter.h"
 #include "Services/AnalyticsService/OVAnalyticsServiceFactory.h"
 #include "Services/DesktopSync/DKDesktopSyncManager.h"
+#include "Services/UIActionService/DKUIActionService.h"
 
 namespace {
 
@@ -43,7 +44,10 @@ TerminateReply AppDelegate::applicationShouldTerminate()
         // The handler asks first when drives are mounted, unless nobody can answer (a power-off, a
         // termination signal, the end of the session); it answers the termination once the drives are off.
         logger()->info("Application is terminating. Unmounting drives.");
-        lifecycleHandler->quitApplication(m_systemWillPowerOff || m_unattendedTermination);
+        const bool unattended = m_systemWillPowerOff || m_unattendedTermination;
+        if (unattended)
+            endQuestionsForQuit();  // no confirmation is asked: the unmount starts now
+        lifecycleHandler->quitApplication(unattended);
         return TerminateReply::later;
     }
     logger()->info("Application is terminating immediately.");
@@ -62,6 +66,17 @@ void AppDelegate::systemWillPowerOff()
     confirmPendingQuit();
 }
 
+void AppDelegate::endQuestionsForQuit()
+{
+    std::shared_ptr<DKUIActionService> service;
+    {
+        std::lock_guard lock(m_mutex);
+        service = m_uiActionService;
+    }
+    if (service)
+        service->endQuestions();
+}
+
 void AppDelegate::confirmPendingQuit()
 {
     // A quit confirmation the user left open is taken as given: nobody is left to answer it.
@@ -72,6 +87,7 @@ void AppDelegate::confirmPendingQuit()
 void AppDelegate::applicationWillTerminate()
 {
     logger()->info("Application will terminate.");
+    endQuestionsForQuit();  // a quit without drives to unmount asked no confirmation
     // Each step of the end says how long it took, so that the time between this line and the process's
     // end is accounted for.
     const auto started = std::chrono::steady_clock::now();
@@ -140,6 +156,7 @@ void AppDelegate::releaseServices()
         services.drivesService = std::move(m_drivesService);
         services.serverCallsDispatcher = std::move(m_serverCallsDispatcher);
         services.defaultCallsDelegate = std::move(m_defaultCallsDelegate);
+        m_uiActionService.reset();  // the server's dispatcher keeps it until the release
         services.orvaneDriveServer = std::move(m_orvaneDriveServer);
         services.ipcConfiguration = m_ipcConfiguration;
     }

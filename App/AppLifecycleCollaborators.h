@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "App/OrvaneApplication.h"
 #include "Components/DriveOperationCoordinators/DKApplicationLifecycleHandler.h"
@@ -41,10 +43,24 @@ private:
     const std::shared_ptr<DKUploadService> m_service;
 };
 
-// The shared analytics at the quit: what can be sent is sent, the rest kept for the next start.
+// The shared analytics at the quit: what can be sent is sent, the rest kept for the next start. The last
+// send and `alongside` (the sync engine's end), each bounded on its own, run side by side: with a stalled
+// service the quit waits for the longer of the two, not for one after the other.
 class AppStoppableAnalytics final : public DKStoppableService {
 public:
-    void stop() override { Analytics::sharedInstance().stop(); }
+    explicit AppStoppableAnalytics(std::function<void()> alongside = nullptr) : m_alongside(std::move(alongside)) {}
+    void stop() override
+    {
+        std::thread other;
+        if (m_alongside)
+            other = std::thread(m_alongside);
+        Analytics::sharedInstance().stop();
+        if (other.joinable())
+            other.join();
+    }
+
+private:
+    const std::function<void()> m_alongside;
 };
 
 // The application loop's delayed answer; `application` must outlive the handler's use of it (it runs the

@@ -4,6 +4,7 @@
 // on screen as confirmed, so that such a termination never waits on it.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "Components/Alerts/AlertDisplay.h"
@@ -11,8 +12,9 @@
 // Owner: the application delegate (shared with the lifecycle handler). Main queue only.
 class QuitConfirmationDisplay final : public AlertDisplay {
 public:
-    // `display`: the windows' dialogs or the headless answers (never null).
-    explicit QuitConfirmationDisplay(std::shared_ptr<AlertDisplay> display);
+    // `display`: the windows' dialogs or the headless answers (never null). `confirmed` (may be empty) runs
+    // when a confirmation is answered with the quit button, or taken as given, before its completion.
+    explicit QuitConfirmationDisplay(std::shared_ptr<AlertDisplay> display, std::function<void()> confirmed = nullptr);
 
     void present(const MessageProvider& message, Completion completion) override;
     void dismissCurrent() override;
@@ -24,6 +26,7 @@ public:
 private:
     // Set once in the constructor.
     const std::shared_ptr<AlertDisplay> m_display;
+    const std::function<void()> m_confirmed;
     // Main queue only: the completion of the confirmation on screen (taken by the first answer).
     std::shared_ptr<Completion> m_pending;
 };

@@ -357,8 +357,6 @@ struct DaemonMountComponentsFactory::Parts {
     // The daemon's alerts: throttled by the handler and shown by the application.
     std::shared_ptr<PresentationHandler> presentationHandler;
     DaemonConnectionMonitor::Token connectionObservation;
-    // Until the engine has started, its record of uploads is empty whatever waits in its store.
-    std::atomic<bool> uploadsStarted{false};
     std::once_flag shutdownOnce;
     // What the upload stores and the hand-off journal recorded when the transfers shut down (notes of
     // writes whose open never ended among them): the cache cleaning after the unmount keeps their copies.
@@ -590,7 +588,7 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
         auto response = webAPI->listFolder(folder, noETag, error);
         if (!response || !response->responseObject || !response->responseObject->is_object())
             return std::nullopt;
-        return DaemonTransfers::cloudFilesOfListing(*response->responseObject);
+        return DaemonTransfers::cloudFilesOfListing(*response->responseObject, folder);
     };
     auto built = DaemonTransfers::build(std::move(transfers));
     if (!built)
@@ -800,10 +798,7 @@ DKMountPreparation DaemonMountComponentsFactory::prepareForMount(const OrvaneDri
                         Logger::sharedLogger()->error("Couldn't create the download cache",
                                                       {{"error", made.error().message}, {"folder", name}});
             },
-            [parts] {
-                parts->transfers->startUploading();
-                parts->uploadsStarted = true;
-            }};
+            [parts] { parts->transfers->startUploading(); }};
 }
 
 DKMountFileSystems DaemonMountComponentsFactory::makeFileSystems(const OrvaneDriveMounterDrive&, bool profileCloudCalls)
@@ -912,7 +907,9 @@ DKMountFileSystems DaemonMountComponentsFactory::makeFileSystems(const OrvaneDri
 std::optional<std::vector<std::string>> DaemonMountComponentsFactory::filesToUpload() const
 {
     auto provider = m_parts->transfers->uploadDataProvider();
-    if (!provider || !m_parts->uploadsStarted)
+    // Until the engine has started (the start's resume ran), its record of uploads is empty whatever
+    // waits in its store.
+    if (!provider || !m_parts->transfers->hasStartedUploading())
         return std::nullopt;
     std::vector<std::string> paths;
     for (const auto& file : provider->filesToUpload())

@@ -70,6 +70,12 @@ Status DKUIActionService::stop()
     return {};
 }
 
+void DKUIActionService::endQuestions()
+{
+    if (!m_questionsEnded.exchange(true))
+        m_logger->info("The application is ending: calls no longer wait for the cloud's answers");
+}
+
 DKUIActionService::ServiceStatus DKUIActionService::status() const
 {
     MutexLock lock(m_mutex);
@@ -364,7 +370,7 @@ DKUIActionService::FileSystemItems DKUIActionService::fileSystemItemsForDrive(co
     auto future = promise->get_future();
     m_collaborators.permissionsFetcher->permissionsForPaths(
         paths, drive, [promise](DKPermissionsFetcher::Result result) { promise->set_value(std::move(result)); });
-    if (future.wait_for(kPermissionsTimeout) != std::future_status::ready) {
+    if (!waitForAnswer(future, kPermissionsTimeout)) {
         m_logger->warning("The permission metadata of the selected items did not arrive in time", {{"driveId", drive.driveID()}});
         return items;
     }

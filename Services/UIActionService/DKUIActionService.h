@@ -8,7 +8,10 @@
 // first fetch answers), and answers which integrations apply to the items selected in the file manager.
 #pragma once
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <future>
 #include <functional>
 #include <map>
 #include <memory>
@@ -85,6 +88,29 @@ public:
     [[nodiscard]] Status start();
     [[nodiscard]] Status stop();
     ServiceStatus status() const;
+    // The application is ending: the calls waiting for the cloud's answers (the permission metadata, a
+    // lock's state) go on at once with what they have, as at their time-out, and later calls wait for
+    // none, so that the IPC calls queued behind them (the daemons' unmount reports) are answered and the
+    // end is not held by a stalled service. For good: the service ends with the application.
+    void endQuestions();
+    bool questionsEnded() const { return m_questionsEnded.load(); }
+    // Waits for the answer at most `timeout`, and no longer once endQuestions() was called (checked every
+    // kEndedQuestionsCheck). True when the answer came.
+    template <class T>
+    bool waitForAnswer(std::future<T>& answer, std::chrono::milliseconds timeout) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            if (questionsEnded())
+                return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+            const auto left = deadline - std::chrono::steady_clock::now();
+            if (left <= std::chrono::steady_clock::duration::zero())
+                return false;
+            if (answer.wait_for(std::min<std::chrono::steady_clock::duration>(left, kEndedQuestionsCheck)) == std::future_status::ready)
+                return true;
+        }
+    }
+    static constexpr auto kEndedQuestionsCheck = std::chrono::milliseconds(50);
 
     DKNamedEventsSyncHandlersDispatcher& remoteCallsDispatcher() { return m_remoteCallsDispatcher; }
     const std::shared_ptr<DKUIActionsRequester>& uiActionsRequester() const { return m_collaborators.requester; }
@@ -136,6 +162,7 @@ public:
     static bool isOpenableAddress(const std::string& address);
 
 private:
+    std::atomic<bool> m_questionsEnded{false};
     explicit DKUIActionService(Collaborators collaborators);
     void networkChanged(bool interfaceEnabled);
     void loadIntegrationsForDriveNow(const std::shared_ptr<Drive>& drive);

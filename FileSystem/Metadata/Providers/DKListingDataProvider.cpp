@@ -495,19 +495,16 @@ void DKListingDataProvider::connectionStateChanged(bool networkReachable, bool h
         m_dependencies.apiClient.cancelListingTasks();
 }
 
-DKListing DKListingDataProvider::listingWithDictionary(const nlohmann::json& body, const std::string& path,
-                                                       const std::optional<std::string>& etag)
+DKListingDataProvider::ParsedListing DKListingDataProvider::parsedListing(const nlohmann::json& body, const std::string& path,
+                                                                         const std::string& parentId, const EntryObserver& observe)
 {
-    const std::string parentId = isRootPath(path) ? std::string("0") : textOr(body, "folder_id");
-    MetadataItemSet items;
-    // Entries that are not plain names in this folder are left out, and reported in one line.
-    std::vector<std::string> dropped;
-    std::size_t droppedCount = 0;
+    ParsedListing parsed;
+    // Entries that are not plain names in this folder are left out.
     auto accepted = [&](const std::string& entryPath) {
         if (isEntryOfFolder(entryPath, path))
             return true;
-        if (++droppedCount <= kDroppedEntriesLogged)
-            dropped.push_back(entryPath);
+        if (++parsed.droppedCount <= kDroppedEntriesLogged)
+            parsed.dropped.push_back(entryPath);
         return false;
     };
     // The files of a folder mostly share a few modification dates (written together): each text is read once.
@@ -521,7 +518,6 @@ DKListing DKListingDataProvider::listingWithDictionary(const nlohmann::json& bod
             std::string entryPath = Unicode::precomposed(listed);
             if (!accepted(entryPath))
                 continue;
-            noteServiceName(entryPath, listed);
             std::optional<std::string> groupId;
             if (file.contains("group_id") && file["group_id"].is_string())
                 groupId = file["group_id"].get<std::string>();
@@ -540,13 +536,9 @@ DKListing DKListingDataProvider::listingWithDictionary(const nlohmann::json& bod
             }
             if (auto uploaded = integerOf(file, "uploaded"))
                 item.setCreationDate(static_cast<double>(*uploaded / 1000));
-            if (file.contains("locked")) {
-                if (m_dependencies.delegate)
-                    m_dependencies.delegate->didDiscoverLockInfo(*this, file, item.path());
-            } else {
-                LISTING_LOG(DKLoggerLevelError, "Missing locking info in listing data.", (nlohmann::json{{"path", item.path()}}));
-            }
-            items.insert(std::move(item));
+            if (observe)
+                observe(listed, item, file);
+            parsed.items.insert(std::move(item));
         }
     }
     if (auto folders = body.find("folders"); folders != body.end() && folders->is_array()) {
@@ -557,20 +549,39 @@ DKListing DKListingDataProvider::listingWithDictionary(const nlohmann::json& bod
             std::string entryPath = Unicode::precomposed(listed);
             if (!accepted(entryPath))
                 continue;
-            noteServiceName(entryPath, listed);
             FileSystemItem item(std::move(entryPath), std::string(), textOr(folder, "folder_id"), parentId,
                                 FileSystemItemType::folder, "");
             if (auto modified = integerOf(folder, "lastModified"))
                 item.setModificationDate(static_cast<double>(*modified / 1000));
             if (auto uploaded = integerOf(folder, "uploaded"))
                 item.setCreationDate(static_cast<double>(*uploaded / 1000));
-            items.insert(std::move(item));
+            if (observe)
+                observe(listed, item, folder);
+            parsed.items.insert(std::move(item));
         }
     }
-    if (droppedCount > 0)
+    return parsed;
+}
+
+DKListing DKListingDataProvider::listingWithDictionary(const nlohmann::json& body, const std::string& path,
+                                                       const std::optional<std::string>& etag)
+{
+    const std::string parentId = isRootPath(path) ? std::string("0") : textOr(body, "folder_id");
+    auto parsed = parsedListing(body, path, parentId, [&](const std::string& listed, const FileSystemItem& item, const nlohmann::json& entry) {
+        noteServiceName(item.path(), listed);
+        if (item.type() != FileSystemItemType::file)
+            return;
+        if (entry.contains("locked")) {
+            if (m_dependencies.delegate)
+                m_dependencies.delegate->didDiscoverLockInfo(*this, entry, item.path());
+        } else {
+            LISTING_LOG(DKLoggerLevelError, "Missing locking info in listing data.", (nlohmann::json{{"path", item.path()}}));
+        }
+    });
+    if (parsed.droppedCount > 0)
         LISTING_LOG(DKLoggerLevelWarning, "Dropped listing entries that are not names in the listed folder",
-                    (nlohmann::json{{"path", path}, {"count", droppedCount}, {"entries", dropped}}));
-    return DKListing(path, std::move(items), etag);
+                    (nlohmann::json{{"path", path}, {"count", parsed.droppedCount}, {"entries", parsed.dropped}}));
+    return DKListing(path, std::move(parsed.items), etag);
 }
 
 void DKListingDataProvider::noteServiceName(const std::string& composedPath, const std::string& listed)

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <map>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "Common/Cache/DKCacheTimeBasedExpirationPolicy.h"
 #include "Common/Cache/DKPathsBasedCache.h"
@@ -118,6 +120,19 @@ public:
     // when no full listing of its folder (a 304 answer carries no names) was answered since the provider
     // was made.
     std::optional<std::string> serviceNameForPath(const std::string& path) const;
+
+    // The items of a cloud folder listing's body ("files" and "folders"), as every listing reads them:
+    // paths composed, entries that are not plain names directly in `path` left out (the first few of them
+    // kept in `dropped`). `parentId` is given to every item. `observe` (may be empty) sees each item kept,
+    // with the path as the service spelled it and the body's entry. Touches nothing.
+    struct ParsedListing {
+        MetadataItemSet items;
+        std::vector<std::string> dropped;
+        std::size_t droppedCount = 0;
+    };
+    using EntryObserver = std::function<void(const std::string& listedPath, const FileSystemItem& item, const nlohmann::json& entry)>;
+    static ParsedListing parsedListing(const nlohmann::json& body, const std::string& path, const std::string& parentId,
+                                       const EntryObserver& observe = nullptr);
 
     // Internal steps, public for the refresher.
     DKListing listingWithDictionary(const nlohmann::json& body, const std::string& path,

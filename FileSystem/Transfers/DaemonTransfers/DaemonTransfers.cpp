@@ -25,6 +25,8 @@
 #include "Common/Unicode/Unicode.h"
 #include "Components/Locking/LockingLogger.h"
 #include "FileSystem/Metadata/MetadataStorage.h"
+#include "FileSystem/Metadata/Providers/DKListingDataProvider.h"
+#include "FileSystem/Metadata/Providers/StorageCallDeadline.h"
 #include "FileSystem/ReadPath/Cache/CachePaths.h"
 #include "FileSystem/ReadPath/Cache/InMemoryDownloadedFilesDataProvider.h"
 #include "FileSystem/Transfers/DaemonTransfers/CancelledUploadsFolder.h"
@@ -84,6 +86,17 @@ locking::FileLockingEnvironment lockingEnvironment()
     return environment;
 }
 
+class RealDaemonTransfers;
+
+// The start of uploading while it runs: its listings go on without any lock, then its resume runs under
+// `mutex` while `transfers` is set. shutdown() clears `transfers` under the mutex first (waiting at most for
+// a resume under way, which asks nothing of the network), so the start never touches ended transfers.
+struct StartRun {
+    Mutex mutex;
+    RealDaemonTransfers* transfers GUARDED_BY(mutex) = nullptr;
+    bool started GUARDED_BY(mutex) = false;  // startUploading() was called
+};
+
 class RealDaemonTransfers final : public DaemonTransfers {
 public:
     ~RealDaemonTransfers() override { shutdown(); }
@@ -105,8 +118,13 @@ public:
         return m_lockingGateway;
     }
 
-    void startUploading() override;
+    void startUploading(std::function<void()> started) override;
     std::optional<std::vector<std::string>> recordedUploads() override;
+    bool hasStartedUploading() override
+    {
+        MutexLock lock(m_mutex);
+        return m_uploadsStarted;
+    }
     void handleUploadNotification(const std::string& name, const nlohmann::json& params) override
     {
         MutexLock lock(m_mutex);
@@ -123,6 +141,13 @@ private:
     // The cloud's files by lower-cased folder, then by lower-cased path, asked at the start; none (or no
     // entry) for a folder the cloud could not be asked about.
     using CloudFolders = std::map<std::string, std::optional<std::map<std::string, FileSystemItem>>>;
+    // The files the cloud lists in each folder, asked one folder after the other under one deadline (one
+    // request's time-out in all, StorageCallDeadline): a folder the cloud cannot be asked about, and those
+    // after it, get no entry, as do those left when the run ended meanwhile.
+    static CloudFolders askTheCloud(const std::set<std::string>& folders, const std::shared_ptr<StartRun>& run,
+                                    const std::function<std::optional<std::vector<FileSystemItem>>(const std::string&)>& filesInFolder);
+    // The start's second half, once the cloud answered: resumes what the earlier run left.
+    void resume(const CloudFolders& listed);
     // The cloud's file at a path as the start knows it: its folder's listing, or, when the cloud could not
     // be asked, the stored item the last listing or the upload's own answer left. None: the cloud has none.
     std::optional<FileSystemItem> cloudFile(const CloudFolders& folders, const std::string& cloudPath) REQUIRES(m_mutex);
@@ -162,6 +187,7 @@ private:
     // and how many of its unfinished writes went to the cancelled uploads then (told at the start).
     std::vector<UploadHandOffJournal::Entry> m_leftByEarlierRun GUARDED_BY(m_mutex);
     std::size_t m_keptAtStart GUARDED_BY(m_mutex) = 0;
+    bool m_uploadsStarted GUARDED_BY(m_mutex) = false;  // the start's resume ran
     std::shared_ptr<RestoredUploadMoves> m_restoredMoves;  // in front of the engine's commands
     std::filesystem::path m_cacheFolder;
     std::filesystem::path m_uploadCacheFolder;
@@ -171,6 +197,11 @@ private:
     InMemoryDownloadedFilesDataProvider* m_downloadedFiles = nullptr;
     std::function<void(const std::string& title, const std::string& body)> m_presentNotification;
     std::function<std::optional<std::vector<FileSystemItem>>(const std::string& folder)> m_cloudFilesInFolder;
+    // The start's questions to the cloud run on this queue of the transfers' own, never on the caller's
+    // (the IPC client's callbacks queue delivers the application's notifications). A task holds the queue
+    // and the run, never the transfers: shutdown() ends the run, and never waits for a listing.
+    DispatchQueuePtr m_startQueue;
+    std::shared_ptr<StartRun> m_startRun;
 };
 
 Status RealDaemonTransfers::assemble(DaemonTransfersConfiguration c)
@@ -311,6 +342,12 @@ Status RealDaemonTransfers::assemble(DaemonTransfersConfiguration c)
     m_uploadCacheFolder = c.uploadCacheFolder;
     m_metadataDb = c.metadataDb;
     m_cloudFilesInFolder = c.cloudFilesInFolder;
+    m_startQueue = DispatchQueue::createSerial("com.orvane.transfers.start");
+    m_startRun = std::make_shared<StartRun>();
+    {
+        MutexLock runLock(m_startRun->mutex);
+        m_startRun->transfers = this;
+    }
     m_logger = logger;
     m_cancelledUploads.emplace(c.cancelledUploadsFolder.empty() ? DesktopFolder::cancelledUploadsPath() : c.cancelledUploadsFolder,
                                c.driveName, c.cacheFolder);
@@ -348,27 +385,62 @@ Status RealDaemonTransfers::assemble(DaemonTransfersConfiguration c)
     return {};
 }
 
-void RealDaemonTransfers::startUploading()
+void RealDaemonTransfers::startUploading(std::function<void()> started)
 {
-    // The folders of what an earlier run left to resume, asked of the cloud outside the lock (the closes
-    // that hand files over take it meanwhile); a folder the cloud cannot be asked about, and those after
-    // it, are judged by the stored items.
+    // The folders of what an earlier run left to resume, asked of the cloud on the start's queue, outside
+    // every lock (the closes that hand files over take the transfers' lock meanwhile).
     std::set<std::string> folders;
     {
         MutexLock lock(m_mutex);
-        if (!m_gateway || m_shutDown)
+        if (!m_gateway || m_shutDown) {
+            if (started)
+                started();
             return;
+        }
         if (auto prepared = m_gateway->repositoryGroup()->preparedUploads()->findAll())
             for (const auto& upload : *prepared)
                 folders.insert(CloudPath::parent(upload.cloudPath));
         for (const auto& entry : m_leftByEarlierRun)
             folders.insert(CloudPath::parent(entry.cloudPath));
     }
+    {
+        MutexLock runLock(m_startRun->mutex);
+        if (std::exchange(m_startRun->started, true)) {  // the start runs once
+            if (started)
+                started();
+            return;
+        }
+    }
+    m_startQueue->async([run = m_startRun, queue = m_startQueue, filesInFolder = m_cloudFilesInFolder,
+                         folders = std::move(folders), started = std::move(started)]() mutable {
+        const auto listed = askTheCloud(folders, run, filesInFolder);
+        {
+            MutexLock runLock(run->mutex);
+            if (run->transfers)
+                run->transfers->resume(listed);
+        }
+        if (started)
+            started();
+        queue.reset();  // the queue may go with its last task (it then lets its thread go)
+    });
+}
+
+RealDaemonTransfers::CloudFolders RealDaemonTransfers::askTheCloud(
+    const std::set<std::string>& folders, const std::shared_ptr<StartRun>& run,
+    const std::function<std::optional<std::vector<FileSystemItem>>(const std::string&)>& filesInFolder)
+{
     CloudFolders listed;
+    if (!filesInFolder)
+        return listed;
+    // One deadline for all of them: a stalled service costs one time-out, not one for each folder.
+    StorageCallDeadline deadline;
     for (const auto& folder : folders) {
-        if (!m_cloudFilesInFolder)
-            break;
-        auto files = m_cloudFilesInFolder(folder);
+        {
+            MutexLock runLock(run->mutex);
+            if (!run->transfers)
+                break;
+        }
+        auto files = filesInFolder(folder);
         if (!files) {
             listed.emplace(upload::lowercasedPath(folder), std::nullopt);
             break;
@@ -377,6 +449,11 @@ void RealDaemonTransfers::startUploading()
         for (auto& file : *files)
             byPath->emplace(upload::lowercasedPath(file.path()), std::move(file));  // the first of a spelling wins
     }
+    return listed;
+}
+
+void RealDaemonTransfers::resume(const CloudFolders& listed)
+{
     MutexLock lock(m_mutex);
     if (!m_gateway || m_shutDown)
         return;
@@ -391,6 +468,7 @@ void RealDaemonTransfers::startUploading()
             localizedString("SkippedFiles", "com.orvane.skippedFiles.userNotification.error.title.unableToSyncFile", "Unable to sync file."),
             localizedString("SkippedFiles", "com.orvane.skippedFiles.confirmation.message",
                             "Changes won\u2019t sync to the Cloud. Find your file on desktop in \u201cOrvane Cancelled Uploads\u201d folder."));
+    m_uploadsStarted = true;
 }
 
 std::size_t RealDaemonTransfers::resumeUploads(const CloudFolders& folders, const RestoredUploadMoves::CurrentPath& currentPath,
@@ -597,6 +675,11 @@ void RealDaemonTransfers::releaseLocks(const std::vector<std::string>& paths)
 
 void RealDaemonTransfers::shutdown()
 {
+    // The start's run ends first, outside the transfers' lock (its resume takes that lock under the run's).
+    if (m_startRun) {
+        MutexLock runLock(m_startRun->mutex);
+        m_startRun->transfers = nullptr;
+    }
     MutexLock lock(m_mutex);
     if (m_shutDown)
         return;
@@ -630,32 +713,14 @@ std::vector<std::string> DaemonTransfers::uploadNotificationNames()
     return DKUploadGatewayNotificationHandler::notificationNames();
 }
 
-std::vector<FileSystemItem> DaemonTransfers::cloudFilesOfListing(const nlohmann::json& body)
+std::vector<FileSystemItem> DaemonTransfers::cloudFilesOfListing(const nlohmann::json& body, const std::string& folder)
 {
     std::vector<FileSystemItem> files;
-    auto listed = body.find("files");
-    if (listed == body.end() || !listed->is_array())
+    if (!body.is_object())
         return files;
-    for (const auto& file : *listed) {
-        if (!file.is_object() || !file.contains("path") || !file["path"].is_string())
-            continue;
-        std::string entryId;
-        if (auto id = file.find("entry_id"); id != file.end())
-            entryId = id->is_string() ? id->get<std::string>() : id->is_number() ? id->dump() : std::string();
-        std::optional<std::string> groupId;
-        if (auto group = file.find("group_id"); group != file.end())
-            groupId = group->is_string() ? group->get<std::string>() : group->is_number() ? std::optional(group->dump()) : std::nullopt;
-        FileSystemItem item(Unicode::precomposed(file["path"].get<std::string>()), groupId, entryId, "", FileSystemItemType::file, "");
-        if (auto size = file.find("size"); size != file.end() && size->is_number())
-            item.setSize(static_cast<std::uint64_t>(std::max<std::int64_t>(size->get<std::int64_t>(), 0)));
-        if (auto modified = file.find("last_modified"); modified != file.end() && modified->is_string())
-            if (auto date = dateFromRFC1123(modified->get<std::string>()))
-                item.setModificationDate(std::chrono::duration<double>(date->time_since_epoch()).count());
-        // When the service made this version (milliseconds, read as whole seconds as listings are).
-        if (auto uploaded = file.find("uploaded"); uploaded != file.end() && uploaded->is_number())
-            item.setCreationDate(static_cast<double>(uploaded->get<std::int64_t>() / 1000));
-        files.push_back(std::move(item));
-    }
+    for (auto& item : DKListingDataProvider::parsedListing(body, folder, std::string()).items)
+        if (item.type() == FileSystemItemType::file)
+            files.push_back(item);
     return files;
 }
 

@@ -5,8 +5,9 @@
 // OrvaneFuseUploading and OrvaneFuseLocking.
 //
 // Order of use (the mount code): build() after the metadata database and the file-system manager exist
-// and before the volume is mounted; startUploading() once the volume is mounted and its status posted;
-// shutdown() after the volume is gone, before the objects given here are destroyed.
+// and before the volume is mounted (what an earlier run left is read then, before the mount serves);
+// startUploading() once the volume is mounted and its status posted; shutdown() after the volume is gone,
+// before the objects given here are destroyed.
 #pragma once
 
 #include <chrono>
@@ -102,10 +103,10 @@ class DaemonTransfers {
 public:
     // Fails when the upload database cannot be opened or migrated; nothing is left running then.
     static Expected<std::unique_ptr<DaemonTransfers>> build(DaemonTransfersConfiguration configuration);
-    // The files of a cloud folder listing's body (its "files"): path (composed), entry and group id, size,
-    // modification date and creation date ("uploaded"), as the listing provider reads them. For
-    // cloudFilesInFolder.
-    static std::vector<FileSystemItem> cloudFilesOfListing(const nlohmann::json& body);
+    // The files of the cloud listing's body of `folder` (its "files"), read by the listing provider's own
+    // parser (DKListingDataProvider::parsedListing): path (composed), entry and group id, size,
+    // modification date and creation date ("uploaded"). For cloudFilesInFolder.
+    static std::vector<FileSystemItem> cloudFilesOfListing(const nlohmann::json& body, const std::string& folder);
     virtual ~DaemonTransfers() = default;
 
     // What the cloud file system is given (never null).
@@ -115,8 +116,15 @@ public:
     virtual std::shared_ptr<DKUploadDataProvider> uploadDataProvider() = 0;
 
     // Uploads left by an earlier run resume and new ones start. Copies written by opens an earlier run
-    // never saw released are moved to the cancelled uploads instead, and the user is told.
-    virtual void startUploading() = 0;
+    // never saw released are moved to the cancelled uploads instead, and the user is told. Returns at
+    // once: the cloud is asked about the folders of what the earlier run left on a queue of the
+    // transfers' own, under one deadline (one request's time-out in all), and the resume follows its
+    // answers there. `started` (may be empty) runs on that queue once the start is over (also when
+    // shutdown() came first, then nothing was resumed), or at once when there is nothing to start.
+    // Only the first call starts anything.
+    virtual void startUploading(std::function<void()> started = nullptr) = 0;
+    // Whether the start's resume ran: the engine then knows every upload to be made.
+    virtual bool hasStartedUploading() { return false; }
     // The cloud paths of the uploads that the engine's stores record (prepared uploads, files under way,
     // files handed over or noted as written in the hand-off journal), read without starting the engine;
     // none when the stores cannot be read.

@@ -66,7 +66,7 @@ std::optional<OVRemoteFileLock> DKUIActionServiceLoadIntegrationActionsHandler::
     m_lockStatusFetcher->fetchFileLockFor(drive, path, [promise, once](std::optional<OVRemoteFileLock> lock, std::optional<Error> error) {
         std::call_once(*once, [&] { promise->set_value({std::move(lock), std::move(error)}); });
     });
-    if (future.wait_for(kLockTimeout) != std::future_status::ready) {
+    if (!service.waitForAnswer(future, std::chrono::duration_cast<std::chrono::milliseconds>(kLockTimeout))) {
         service.logger()->debug("Unable to fetch lock status", {{"path", path}, {"error", "no answer in time"}});
         return std::nullopt;
     }

@@ -121,7 +121,7 @@ protected:
             auto body = cloudListing(folder);
             if (!body.is_object())
                 return std::nullopt;
-            return DaemonTransfers::cloudFilesOfListing(body);
+            return DaemonTransfers::cloudFilesOfListing(body, folder);
         };
         auto built = DaemonTransfers::build(std::move(c));
         ASSERT_TRUE(built) << built.error().message;
@@ -194,7 +194,7 @@ TEST_F(DaemonTransfersTest, FilesHandedOverArriveWholeNewReplacedAndChunked)
     m_bus->addListener(listener, OVEventType::of<OrvaneFileUploaderEvent>());
     build();
     ASSERT_FALSE(HasFatalFailure());
-    m_transfers->startUploading();
+    ASSERT_TRUE(startUploadingAndWait(*m_transfers));
     const std::string big = bytesOfSize(250'000, 1);
     auto before = cloudDocs();
     handOver("/Docs/new.txt", "brand new");
@@ -243,7 +243,7 @@ TEST_F(DaemonTransfersTest, AFileHandedOverButNeverPreparedIsHandedOverAgainAtTh
     m_commandMiddleware = {drop};
     build();
     ASSERT_FALSE(HasFatalFailure());
-    m_transfers->startUploading();
+    ASSERT_TRUE(startUploadingAndWait(*m_transfers));
     handOver("/Docs/late.txt", "closed just before the end");
     ASSERT_TRUE(drop->dropped.waitFor("dropped", 1, kWait));
     m_transfers->shutdown();
@@ -259,7 +259,7 @@ TEST_F(DaemonTransfersTest, AFileHandedOverButNeverPreparedIsHandedOverAgainAtTh
     m_commandMiddleware.clear();
     build();
     ASSERT_FALSE(HasFatalFailure());
-    m_transfers->startUploading();
+    ASSERT_TRUE(startUploadingAndWait(*m_transfers));
     ASSERT_TRUE(m_finished.waitFor("finished /Docs/late.txt", 1, kWait)) << logsText();
     EXPECT_EQ(readWhole(m_dir / "root/Docs/late.txt"), "closed just before the end");
     EXPECT_EQ(requestsTo("/api/v1/fs-content/Docs/late.txt").size(), 1u);
@@ -277,7 +277,7 @@ TEST_F(DaemonTransfersTest, AChunkedUploadStoppedByShutdownResumesAfterTheNextBu
     const std::string chunked = kChunkedDocsPath + "big.bin";
     build();
     ASSERT_FALSE(HasFatalFailure());
-    m_transfers->startUploading();
+    ASSERT_TRUE(startUploadingAndWait(*m_transfers));
     handOver("/Docs/big.bin", big);
     // Some chunks through, then the service stalls: the daemon is stopped with chunks in flight.
     ASSERT_TRUE(m_cloud->waitForRequestCount(6, kWait));
@@ -291,7 +291,7 @@ TEST_F(DaemonTransfersTest, AChunkedUploadStoppedByShutdownResumesAfterTheNextBu
 
     build();
     ASSERT_FALSE(HasFatalFailure());
-    m_transfers->startUploading();
+    ASSERT_TRUE(startUploadingAndWait(*m_transfers));
     ASSERT_TRUE(m_finished.waitFor("finished /Docs/big.bin", 1, kWait));
     EXPECT_EQ(readWhole(m_dir / "root/Docs/big.bin"), big);
     EXPECT_EQ(cloudDocs().size(), 2u);  // a.txt and big.bin: nothing doubled
@@ -323,7 +323,7 @@ TEST_F(DaemonTransfersTest, AnUploadTheCloudHeldAtTheStopIsNotResumedAtTheNextSt
         const std::string route = std::string("/api/v1/fs-content") + path;
         build();
         ASSERT_FALSE(HasFatalFailure());
-        m_transfers->startUploading();
+        ASSERT_TRUE(startUploadingAndWait(*m_transfers));
         std::optional<std::string> replaced;
         if (replaces)
             replaced = cloudDocs().at("a.txt");
@@ -339,7 +339,7 @@ TEST_F(DaemonTransfersTest, AnUploadTheCloudHeldAtTheStopIsNotResumedAtTheNextSt
 
         build();
         ASSERT_FALSE(HasFatalFailure());
-        m_transfers->startUploading();
+        ASSERT_TRUE(startUploadingAndWait(*m_transfers));
         // A file handed over after the start goes up behind whatever the start resumed.
         handOver("/Docs/after.txt", std::string("after the start of ") + path);
         ASSERT_TRUE(m_finished.waitFor("finished /Docs/after.txt", round, kWait)) << logsText();
@@ -358,7 +358,7 @@ TEST_F(DaemonTransfersTest, ASecondSaveOfOneSizeInOneSecondQueuedBehindAStoredFi
 {
     build();
     ASSERT_FALSE(HasFatalFailure());
-    m_transfers->startUploading();
+    ASSERT_TRUE(startUploadingAndWait(*m_transfers));
     const auto original = cloudDocs().at("a.txt");
     const std::string firstSave = "first save, 1";
     const std::string secondSave = "second save 2";
@@ -384,7 +384,7 @@ TEST_F(DaemonTransfersTest, ASecondSaveOfOneSizeInOneSecondQueuedBehindAStoredFi
 
     build();
     ASSERT_FALSE(HasFatalFailure());
-    m_transfers->startUploading();
+    ASSERT_TRUE(startUploadingAndWait(*m_transfers));
     ASSERT_TRUE(m_finished.waitFor("finished /Docs/a.txt", 1, kWait)) << logsText();
     EXPECT_EQ(readWhole(m_dir / "root/Docs/a.txt"), secondSave);
     EXPECT_EQ(entryIdFinished("/Docs/a.txt"), cloudDocs().at("a.txt"));
@@ -396,7 +396,7 @@ TEST_F(DaemonTransfersTest, ALockTakenByTheFileSystemReachesTheCloudAndRidesOnUp
 {
     build();
     ASSERT_FALSE(HasFatalFailure());
-    m_transfers->startUploading();
+    ASSERT_TRUE(startUploadingAndWait(*m_transfers));
     auto locking = m_transfers->locking();
     EXPECT_TRUE(locking->isLockingEnabledForPath("/Docs/a.txt"));
     EXPECT_FALSE(locking->isFileLockedByOtherUserWithPath("/Docs/a.txt"));
@@ -443,7 +443,7 @@ TEST_F(DaemonTransfersTest, AFileAnEditorStillHoldsOpenIsLockedAgainAfterItsUplo
     m_openedByLockingProcess = [](const std::string& path) { return path == "/Docs/a.txt"; };
     build();
     ASSERT_FALSE(HasFatalFailure());
-    m_transfers->startUploading();
+    ASSERT_TRUE(startUploadingAndWait(*m_transfers));
     handOver("/Docs/a.txt", "saved by the editor", cloudDocs().at("a.txt"));
     handOver("/Docs/closed.txt", "closed after writing");
     ASSERT_TRUE(m_finished.waitFor("finished /Docs/a.txt", 1, kWait));
@@ -516,7 +516,7 @@ TEST_F(DaemonTransfersTest, AHandOverReturnsOnceNotedWhileTheEngineIsBusy)
     m_commandMiddleware = {hold};
     build();
     ASSERT_FALSE(HasFatalFailure());
-    m_transfers->startUploading();
+    ASSERT_TRUE(startUploadingAndWait(*m_transfers));
     std::atomic<int> returned{0};
     std::vector<std::thread> releases;
     for (const char* path : {"/Docs/first.txt", "/Docs/second.txt"})
@@ -550,7 +550,7 @@ TEST_F(DaemonTransfersTest, APathThatIsNotPlainPlacesNothingOutsideTheCache)
 {
     build();
     ASSERT_FALSE(HasFatalFailure());
-    m_transfers->startUploading();
+    ASSERT_TRUE(startUploadingAndWait(*m_transfers));
     upload::test::writeFile(m_dir / "elsewhere.txt", "outside");
     for (const char* path : {"/Docs/../../escaped.txt", "/../escaped.txt", "/Docs/./escaped.txt"}) {
         SCOPED_TRACE(path);
@@ -589,7 +589,7 @@ TEST_F(DaemonTransfersTest, TheRemovalOfAFileWhoseUploadFailedEndsTheFailure)
     m_cloud->addFault(connectionEnds);
     build();
     ASSERT_FALSE(HasFatalFailure());
-    m_transfers->startUploading();
+    ASSERT_TRUE(startUploadingAndWait(*m_transfers));
     const auto skipped = [&] {
         std::set<std::string> paths;
         auto database = SQLiteDatabase::open((m_dir / "Database" / UploadDatabaseMigrator::kFileName).string(), 0x1 /* read-only */);

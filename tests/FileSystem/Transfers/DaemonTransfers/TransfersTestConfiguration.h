@@ -2,7 +2,9 @@
 // upload and log folders in `dir`, over the given dispatcher, connection monitor and user.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <memory>
 
 #include "FileSystem/Transfers/DaemonTransfers/DaemonTransfers.h"
@@ -26,4 +28,13 @@ inline DaemonTransfersConfiguration transfersTestConfiguration(const std::filesy
     c.downloadedFiles = &downloaded;
     c.userInfo = std::move(userInfo);
     return c;
+}
+
+// Starts uploading and waits (bounded) until the start's resume has run on the transfers' queue.
+inline bool startUploadingAndWait(DaemonTransfers& transfers, std::chrono::milliseconds timeout = std::chrono::seconds(60))
+{
+    auto started = std::make_shared<std::promise<void>>();
+    auto future = started->get_future();
+    transfers.startUploading([started] { started->set_value(); });
+    return future.wait_for(timeout) == std::future_status::ready;
 }

@@ -95,7 +95,7 @@ protected:
         auto built = DaemonTransfers::build(std::move(c));
         ASSERT_TRUE(built) << built.error().message;
         m_transfers = std::move(*built);
-        m_transfers->startUploading();
+        ASSERT_TRUE(startUploadingAndWait(*m_transfers));
     }
     void TearDown() override
     {
