@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <deque>
 #include <future>
+#include <list>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -18,9 +19,78 @@
 using namespace std::chrono_literals;
 
 namespace {
-constexpr auto kIdleThreadLifetime = 5s;  // a worker with nothing to do for this long ends
+constexpr auto kIdleThreadLifetime = 5s;  // a worker, or a thread without one, idle this long ends
 thread_local DispatchQueue::State* tlsCurrentQueue = nullptr;
 thread_local bool tlsIsMainThread = false;  // this thread is running the main queue's tasks
+thread_local const DispatchQueue::State* tlsServedQueue = nullptr;  // the queue whose worker this thread is
+
+// The threads every queue's workers run on. A queue that needs a worker takes a thread that waits here,
+// or starts a new one when none waits (so there is no bound: a task that waits for another task still
+// gets its thread, as with a thread of its own); a worker that its queue let go waits here for another
+// queue's work for a while before its thread ends. Queues made and released for each piece of work (a
+// request's progress, an upload's steps) so reuse a few threads instead of starting one each.
+class WorkerThreads {
+public:
+    // Never destroyed: threads may wait here while the program ends.
+    static WorkerThreads& shared()
+    {
+        static auto* threads = new WorkerThreads;
+        return *threads;
+    }
+
+    // Runs `work` on a waiting thread, else on a new one.
+    void run(std::function<void()> work)
+    {
+        {
+            MutexLock lock(m_mutex);
+            if (!m_waiting.empty()) {
+                Waiting* waiting = m_waiting.back();  // the last to wait: the others may end
+                m_waiting.pop_back();
+                waiting->work = std::move(work);
+                waiting->wake.notify_one();  // under the lock: the record lives while its thread waits for it
+                return;
+            }
+        }
+        std::thread([this, work = std::move(work)]() mutable { serve(std::move(work)); }).detach();
+    }
+
+private:
+    // One thread's record, owned here for the thread's whole life: the leak check at the program's exit
+    // reaches it (and the condition's own allocation) whatever the thread does then.
+    struct Waiting {
+        std::condition_variable_any wake;
+        std::function<void()> work;  // guarded by m_mutex; set when the thread is handed work
+    };
+
+    void serve(std::function<void()> work)
+    {
+        std::list<Waiting>::iterator record;
+        {
+            MutexLock lock(m_mutex);
+            record = m_records.emplace(m_records.end());
+        }
+        Waiting* waiting = &*record;
+        for (;;) {
+            work();
+            work = nullptr;  // its captures go before the thread waits
+            MutexLock lock(m_mutex);
+            m_waiting.push_back(waiting);
+            const bool handed = waiting->wake.wait_for(lock, kIdleThreadLifetime,
+                                                       [&]() REQUIRES(m_mutex) { return waiting->work != nullptr; });
+            if (!handed) {
+                std::erase(m_waiting, waiting);  // not handed work, so still listed
+                m_records.erase(record);
+                return;
+            }
+            work = std::move(waiting->work);
+            waiting->work = nullptr;
+        }
+    }
+
+    Mutex m_mutex;
+    std::list<Waiting> m_records GUARDED_BY(m_mutex);  // one per thread
+    std::vector<Waiting*> m_waiting GUARDED_BY(m_mutex);  // of the threads that wait for work
+};
 }
 
 struct DispatchQueue::State : std::enable_shared_from_this<DispatchQueue::State> {
@@ -54,20 +124,8 @@ struct DispatchQueue::State : std::enable_shared_from_this<DispatchQueue::State>
     // entry that may start, so they are counted before more are woken.
     unsigned startingWorkers GUARDED_BY(mutex) = 0;
     bool closing GUARDED_BY(mutex) = false;
-    std::vector<std::thread> threads GUARDED_BY(mutex);
-    std::vector<std::thread> exitedThreads GUARDED_BY(mutex);
+    std::condition_variable_any workersLeft;  // liveThreads went down (the queue's destructor waits on it)
     std::function<void()> wakeup;  // main queue only
-
-    ~State()
-    {
-        // Only threads that were never joined remain here (a queue released from its own task).
-        for (auto& thread : threads)
-            if (thread.joinable())
-                thread.detach();
-        for (auto& thread : exitedThreads)
-            if (thread.joinable())
-                thread.detach();
-    }
 
     bool canRunFrontLocked() const REQUIRES(mutex)
     {
@@ -128,14 +186,13 @@ struct DispatchQueue::State : std::enable_shared_from_this<DispatchQueue::State>
         while (needed > 0 && liveThreads < width && !closing) {
             ++liveThreads;
             ++startingWorkers;
-            threads.emplace_back([self = shared_from_this()] { self->workerLoop(); });
+            WorkerThreads::shared().run([self = shared_from_this()] { self->workerLoop(); });
             --needed;
         }
     }
 
     void enqueue(Entry entry)
     {
-        std::vector<std::thread> toJoin;
         std::function<void()> wake;
         // Once the lock is left, a worker may already run the entry, and the entry may release the last
         // owner of this queue: only locals are touched then (the main queue is never destroyed).
@@ -145,17 +202,13 @@ struct DispatchQueue::State : std::enable_shared_from_this<DispatchQueue::State>
             if (closing && !mainQueue && liveThreads == 0)
                 return;  // the queue is gone; late timers are dropped
             entries.push_back(std::move(entry));
-            if (mainQueue) {
+            if (mainQueue)
                 wake = wakeup;
-            } else {
-                toJoin.swap(exitedThreads);
+            else
                 provideWorkersLocked();
-            }
         }
         if (mainQueue)
             changed.notify_all();
-        for (auto& thread : toJoin)
-            thread.join();
         if (wake)
             wake();
     }
@@ -235,9 +288,11 @@ struct DispatchQueue::State : std::enable_shared_from_this<DispatchQueue::State>
         tlsCurrentQueue = previous;
     }
 
+    // Serves the queue until it has had nothing to do for a while, or it closes with nothing left.
     void workerLoop()
     {
         IdleWorker idle;
+        tlsServedQueue = this;
         MutexLock lock(mutex);
         --startingWorkers;  // started: counted as coming for work until now
         for (;;) {
@@ -269,12 +324,8 @@ struct DispatchQueue::State : std::enable_shared_from_this<DispatchQueue::State>
             break;
         }
         --liveThreads;
-        auto me = std::find_if(threads.begin(), threads.end(),
-                               [](const std::thread& t) { return t.get_id() == std::this_thread::get_id(); });
-        if (me != threads.end()) {
-            exitedThreads.push_back(std::move(*me));
-            threads.erase(me);
-        }
+        tlsServedQueue = nullptr;
+        workersLeft.notify_all();
     }
 };
 
@@ -316,24 +367,17 @@ DispatchQueuePtr DispatchQueue::global()
 
 DispatchQueue::~DispatchQueue()
 {
-    std::vector<std::thread> threads;
     {
         MutexLock lock(m_state->mutex);
         m_state->closing = true;
-        threads.swap(m_state->threads);
-        for (auto& thread : m_state->exitedThreads)
-            threads.push_back(std::move(thread));
-        m_state->exitedThreads.clear();
         if (!m_state->isMain)
             m_state->provideWorkersLocked();  // idle workers end now, or take what is still queued
+        // Released from its own task, the worker that runs it finishes the queue's work alone; every
+        // other worker is waited for, so that no task of the queue runs once this returns.
+        const unsigned own = tlsServedQueue == m_state.get() ? 1 : 0;
+        m_state->workersLeft.wait(lock, [&]() REQUIRES(m_state->mutex) { return m_state->liveThreads <= own; });
     }
     m_state->changed.notify_all();
-    for (auto& thread : threads) {
-        if (thread.get_id() == std::this_thread::get_id())
-            thread.detach();  // released from its own task: the thread finishes the queue's work alone
-        else
-            thread.join();
-    }
 }
 
 void DispatchQueue::async(Task task)

@@ -1,11 +1,11 @@
 // Labelled serial and concurrent work queues with async, sync, after and barriers: the stand-in for the
-// queues every component of the system owns. Each queue runs its work on threads of its own, started
-// on demand and ended after they have been idle for a while, so a blocking task never starves another
-// queue.
+// queues every component of the system owns. Each queue runs its work on workers of its own, started on
+// demand and let go once idle for a while, so a blocking task never starves another queue; workers run
+// on threads all queues share (a new worker takes a waiting thread, or starts one: never a bound).
 //
 // Lifetime: a queue is shared (std::shared_ptr). Its destructor lets the work already submitted run to
-// the end and joins its threads (unless it runs on one of them, then it detaches), so an object that
-// owns a queue can destroy it knowing no task of it is still running.
+// the end and waits for its workers (but the one it runs on, which ends the queue's work alone), so an
+// object that owns a queue can destroy it knowing no task of it is still running.
 #pragma once
 
 #include <chrono>

@@ -2,8 +2,11 @@
 #include <condition_variable>
 #include <chrono>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -226,6 +229,50 @@ TEST(DispatchQueue, DestructorWaitsForSubmittedWorkAndQueueMayBeReleasedFromItsO
             done.signal();
         });
         ASSERT_TRUE(done.wait(5s)) << "round " << round;
+    }
+}
+
+// Queues made and released for each piece of work (a request's progress, an upload's steps), one after
+// another as a busy daemon makes them: their workers run on a few threads that the queues hand on, not
+// on a new thread each (thread ids are the kernel's, which it does not give again soon).
+TEST(DispatchQueue, QueuesMadeForEachPieceOfWorkShareTheirThreads)
+{
+    constexpr int kQueues = 100;
+    std::set<pid_t> threads;
+    for (int index = 0; index < kQueues; ++index) {
+        auto queue = index % 2 == 0 ? DispatchQueue::createSerial("com.orvane.test.per-piece")
+                                    : DispatchQueue::createConcurrent("com.orvane.test.per-piece", 2);
+        pid_t ran = 0;
+        queue->async([&ran] { ran = gettid(); });
+        queue->syncBarrier([] {});
+        threads.insert(ran);
+    }
+    // A thread let go a moment before the next queue wants one may not be waiting yet, so a few more
+    // may start; one per queue is what a thread of each queue's own would cost.
+    EXPECT_LE(threads.size(), static_cast<size_t>(kQueues / 5)) << threads.size() << " threads for " << kQueues << " queues";
+}
+
+// However many threads wait between queues, there is no bound on them: tasks of many queues that wait for
+// each other all run, on threads that ran other queues' work before and on new ones.
+TEST(DispatchQueue, TasksOfManyQueuesThatWaitForEachOtherAllRun)
+{
+    constexpr int kQueues = 48;
+    for (int round = 0; round < 3; ++round) {
+        std::vector<DispatchQueuePtr> queues;
+        Rendezvous meeting(kQueues);
+        std::atomic<int> met{0};
+        DispatchSemaphore finished(0);
+        for (int index = 0; index < kQueues; ++index) {
+            queues.push_back(DispatchQueue::createSerial("com.orvane.test.waiting-" + std::to_string(index)));
+            queues.back()->async([&] {
+                if (meeting.arriveAndWait(10s))
+                    ++met;
+                finished.signal();
+            });
+        }
+        for (int index = 0; index < kQueues; ++index)
+            ASSERT_TRUE(finished.wait(20s)) << "round " << round;
+        EXPECT_EQ(met.load(), kQueues) << "round " << round;
     }
 }
 

@@ -437,6 +437,13 @@ bool DKListingDataProvider::insertFileSystemItem(const FileSystemItem& item, con
     return true;
 }
 
+void DKListingDataProvider::insertCreatedFolderListing(const std::string& folderPath)
+{
+    if (m_resetCache || m_cache.objectForKey(folderPath))
+        return;
+    m_cache.setObject(std::make_shared<DKListing>(folderPath, MetadataItemSet{}, std::nullopt), folderPath);
+}
+
 bool DKListingDataProvider::insertUploadFileSystemItem(const FileSystemItem& item, const std::string& folderPath)
 {
     // Placeholder listings are read and changed only under m_uploadMutex and never handed out, so they are

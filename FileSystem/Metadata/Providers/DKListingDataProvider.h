@@ -100,6 +100,10 @@ public:
     void clearCacheForPath(const std::string& path);
     void updateEntryIDForPath(const std::string& path, const std::string& entryId);
     bool insertFileSystemItem(const FileSystemItem& item, const std::string& folderPath);
+    // A folder the service has just made (it is empty): an empty listing of it lives in memory as a
+    // listing the cloud answered would, so that the look-ups of the names an unpacking program makes in
+    // it at once ask nothing. A live listing of the folder is kept as it is.
+    void insertCreatedFolderListing(const std::string& folderPath);
 
     // Upload placeholders.
     bool insertUploadFileSystemItem(const FileSystemItem& item, const std::string& folderPath);

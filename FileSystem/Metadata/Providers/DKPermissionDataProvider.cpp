@@ -169,6 +169,14 @@ void DKPermissionDataProvider::childDirectoriesPermissionForPath(const std::stri
     }
 }
 
+void DKPermissionDataProvider::noteCreatedFolder(const std::string& path, const std::string& parentPath)
+{
+    auto parent = record(parentPath);
+    if (!parent || bitsFor(parent->text) == 0)
+        return;
+    store(path, parent->text, m_cacheExpirationTimeout);
+}
+
 void DKPermissionDataProvider::scheduleCacheRefreshForDirectory(const std::string& path, const std::string& user)
 {
     std::list<Worker> finished;

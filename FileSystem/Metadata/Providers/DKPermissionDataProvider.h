@@ -48,6 +48,11 @@ public:
     // Fetches and caches the folder's text (and its child folders'); false when it could not.
     bool permissionAtPath(const std::string& path, const std::string& user, std::optional<Error>& error);
     void childDirectoriesPermissionForPath(const std::string& path, const nlohmann::json& folders);
+    // A folder the user has just made in `parentPath`: it takes the parent's kept text, for as long as a
+    // child folder's text learnt from its parent's answer (then it is asked for as usual), so that the
+    // calls right after its creation (the kernel's look-up of it, the files made in it) ask nothing.
+    // Nothing is kept when the parent's text is not.
+    void noteCreatedFolder(const std::string& path, const std::string& parentPath);
     // At most one refresh per folder waits or runs; at most kMaximumRefreshes run at once.
     void scheduleCacheRefreshForDirectory(const std::string& path, const std::string& user);
     // Waits until every scheduled background refresh has run (tests and shutdown).

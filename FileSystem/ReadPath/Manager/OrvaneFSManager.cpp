@@ -79,6 +79,7 @@ Expected<OrvaneFSManager::CreatedFolder> OrvaneFSManager::createDirectoryAtPath(
     CreatedFolder created;
     if (status >= 200 && status <= 299) {
         DKLogInfo("[FOLDER] create folder success", (nlohmann::json{{"path", path}}));
+        created.madeNow = true;
         if (body.is_object()) {
             for (const char* key : {"id", "entryId"})
                 if (auto id = body.find(key); id != body.end() && id->is_string()) {

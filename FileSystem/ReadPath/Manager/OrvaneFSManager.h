@@ -27,6 +27,9 @@ public:
     struct CreatedFolder {
         std::optional<std::string> entryID;
         std::optional<double> modificationDate;  // seconds since 1970, whole seconds
+        // The service made the folder now (2xx): it is empty. False for one that existed already (409),
+        // whose contents the service did not say.
+        bool madeNow = false;
     };
 
     // `webAPI`, `metadataDb` and `downloadedFiles` must outlive the manager. `readManager` may be null

@@ -953,6 +953,13 @@ Status OrvaneFuse::createDirectoryAtPath(const std::string& givenPath, const Fus
         if (auto stored = m_c.metadataDb.insertItem(child, true, MetadataUsageContext::other); !stored)
             DKLogError("Storing the created folder failed", (nlohmann::json{{"path", path}, {"error", stored.error().message}}));
         m_c.listingDataProvider.insertFileSystemItem(child, parentItem->path());
+        // A folder the service made now is empty and has the rights of the folder it was made in: its
+        // first listing and its rights come from the creation, not from two more requests in this call.
+        if (created->madeNow) {
+            m_c.listingDataProvider.insertCreatedFolderListing(child.path());
+            if (m_c.permissionDataProvider)
+                m_c.permissionDataProvider->noteCreatedFolder(child.path(), parentItem->path());
+        }
         if (auto childLocal = localCacheFolderPathFor(child.path()))
             localFolder = *childLocal;
         (void)CachePaths::ensureFolder(m_c.cacheFolder, localFolder);

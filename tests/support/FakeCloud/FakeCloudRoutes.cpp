@@ -752,7 +752,10 @@ void FakeCloud::State::serve(const std::string& path, const httplib::Request& re
             std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
         Item item{true, std::to_string(nextEntryId++), 0, now, std::nullopt, std::nullopt};
         index[cloudPath] = item;
-        sendJSON(response, 201, itemJSON(cloudPath, item));
+        // As the service answers a creation: the item, with its date in milliseconds.
+        auto created = itemJSON(cloudPath, item);
+        created["lastModifiedTimestamp"] = item.modified * 1000;
+        sendJSON(response, 201, created);
         return;
     }
     if (method == "GET" && path.starts_with("/rest/public/FsMeta/1.0")) {

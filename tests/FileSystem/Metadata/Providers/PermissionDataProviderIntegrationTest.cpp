@@ -117,6 +117,36 @@ TEST_F(CloudFixture, ChildFoldersAreRememberedAndExpiredAnswersRefreshInTheBackg
     EXPECT_FALSE(provider->hasPermission(4, "/Docs", "owner", error));
 }
 
+// A folder the user has just made has its parent's rights without a question, for as long as a child
+// folder's rights from its parent's answer are kept; then the cloud is asked (in the background, the old
+// rights answering meanwhile). Under a folder whose rights are not kept, nothing is assumed.
+TEST_F(CloudFixture, AFolderJustMadeHasItsParentsRightsUntilItsOwnAreAsked)
+{
+    std::filesystem::create_directories(m_dir / "root/Docs/New");
+    m_cloud->addFault({.method = "GET", .path = "/rest/public/FsMeta/1.0/Docs", .status = 200, .times = 1,
+                       .body = R"({"permission":"READWRITE"})"});
+    auto now = DKPermissionDataProvider::Clock::time_point{};
+    auto provider = DKPermissionDataProviderFactory::permissionDataProviderWithAPIClient(*m_api, [&] { return now; });
+    std::optional<Error> error;
+    EXPECT_TRUE(provider->hasPermission(2, "/Docs", "owner", error));
+    m_cloud->clearRequests();
+
+    provider->noteCreatedFolder("/Docs/New", "/Docs");
+    provider->noteCreatedFolder("/Elsewhere/New", "/Elsewhere");  // no rights kept for the parent
+    EXPECT_TRUE(provider->hasPermission(2, "/Docs/New", "owner", error));
+    EXPECT_FALSE(provider->hasPermission(4, "/Docs/New", "owner", error));  // READWRITE, as its parent
+    EXPECT_TRUE(m_cloud->requests().empty());
+    EXPECT_FALSE(provider->cachedPermission(2, "/Elsewhere/New").has_value());
+
+    m_cloud->addFault({.method = "GET", .path = "/rest/public/FsMeta/1.0/Docs/New", .status = 200, .times = 1,
+                       .body = R"({"permission":"RWD"})"});
+    now += std::chrono::seconds(21);
+    EXPECT_FALSE(provider->hasPermission(4, "/Docs/New", "owner", error));  // the kept rights meanwhile
+    provider->waitForRefreshes();
+    EXPECT_EQ(m_cloud->requestsTo("/rest/public/FsMeta/1.0/Docs/New").size(), 1u);
+    EXPECT_TRUE(provider->hasPermission(4, "/Docs/New", "owner", error));
+}
+
 // Refreshes of many folders wait for one of at most five threads; every one of them runs.
 TEST_F(CloudFixture, BackgroundRefreshesRunOnAtMostFiveThreads)
 {
