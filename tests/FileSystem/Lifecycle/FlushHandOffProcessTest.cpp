@@ -101,7 +101,8 @@ TEST_F(FlushHandOffProcessTest, AWrittenFileWhoseReleaseNeverReachedTheKilledDae
     EXPECT_TRUE(eventually([&] { return readFile(cancelledUploads() / "Docs/a.txt") == replaced; }))
         << "the replaced file is not in the cancelled uploads\n" << linesOf(allLogs(), "a.txt");
     EXPECT_TRUE(eventually([&] { return handOffJournal().empty(); }));
-    EXPECT_FALSE(m_application->callsOf("filesystem_user_notification").empty());
+    // The user is told once the start's resume has dealt with what the killed run left.
+    EXPECT_TRUE(eventually([&] { return !m_application->callsOf("filesystem_user_notification").empty(); }));
     EXPECT_FALSE(fs::exists(m_base / "cloud/Docs/flushed-new.bin"));
     EXPECT_EQ(readFile(m_base / "cloud/Docs/a.txt"), "hello world");
     EXPECT_EQ(readFile(mountPath() / "Docs/a.txt"), "hello world");
@@ -274,7 +275,7 @@ TEST_F(FlushHandOffProcessTest, AWriterCutOffByTheDaemonsDeathNeverReplacesTheCl
         << readFile(m_base / "daemon.out");
     EXPECT_TRUE(eventually([&] { return readFile(cancelledUploads() / "Docs/big.bin") == std::string(1024 * 1024, 'p'); }))
         << "the partial is not in the cancelled uploads\n" << linesOf(allLogs(), "big.bin");
-    EXPECT_FALSE(m_application->callsOf("filesystem_user_notification").empty());
+    EXPECT_TRUE(eventually([&] { return !m_application->callsOf("filesystem_user_notification").empty(); }));
     EXPECT_TRUE(eventually([&] { return readFile(m_base / "cloud/Docs/released.txt") == released; }))
         << "the released file never reached the cloud\n" << linesOf(allLogs(), "released.txt");
     EXPECT_TRUE(eventually([&] { return handOffJournal().empty(); })) << ::testing::PrintToString(handOffJournal());

@@ -674,6 +674,9 @@ protected:
         }
         if (report.empty())
             return {};
+        // The daemons' own logs of a failed seed, to follow what the drive made of those calls.
+        const auto daemonLogs = fs::temp_directory_path() / ("orvane-random-work-seed-" + std::to_string(seed) + "-daemon.log");
+        std::ofstream(daemonLogs) << allLogs();
         std::set<std::string> actors;
         std::string calls = window(wrongPaths, actors);
         std::string workersNamed;
@@ -682,7 +685,7 @@ protected:
         return "SEED=" + std::to_string(seed) + " failed (" + std::to_string(workers) + " workers, " + std::to_string(work.count()) +
                " s of work, " + std::to_string(entries.size()) + " calls and faults):\n" + report +
                "The calls that touched those names (and every fault):\n" + calls + "Workers in it:" + workersNamed +
-               " (RANDOM_WORK_WORKERS=n keeps the sequences of w0..w(n-1))\nThe whole sequence: " + sequence.string() + "\n";
+               " (RANDOM_WORK_WORKERS=n keeps the sequences of w0..w(n-1))\nThe whole sequence: " + sequence.string() + "\nThe daemons' logs: " + daemonLogs.string() + "\n";
     }
 
     std::unique_ptr<WorkShared> m_shared;
