@@ -34,7 +34,9 @@ std::optional<UploadSuccessPayload> successPayload(const nlohmann::json& respons
 
 std::string UploadStatusAggregate::pathFor(const std::string& cloudPath) const
 {
-    return m_fileStatus.base == UploadFileStatus::Case::moved ? m_fileStatus.to : cloudPath;
+    if (m_fileStatus.base == UploadFileStatus::Case::moved)
+        return m_fileStatus.to;
+    return m_movedBeforeStart.value_or(cloudPath);
 }
 
 Status UploadStatusAggregate::handle(const cqrs::CommandPtr& command, const Publisher& publisher)
@@ -114,8 +116,10 @@ void UploadStatusAggregate::apply(const cqrs::EventPtr& event)
     } else if (event->as<UploadFailedEvent>()) {
         ++m_uploadAttempt;
     } else if (auto moved = event->as<UploadVersionMovedEvent>()) {
-        if (!m_hasStarted)
+        if (!m_hasStarted) {
             m_fileStatus = UploadFileStatus::intact();
+            m_movedBeforeStart = moved->targetPath;
+        }
         else if (m_fileStatus.base == UploadFileStatus::Case::moved)
             m_fileStatus = UploadFileStatus::moved(m_fileStatus.from, moved->targetPath);
         else
@@ -125,6 +129,7 @@ void UploadStatusAggregate::apply(const cqrs::EventPtr& event)
     } else if (event->as<UploadFinishedEvent>()) {
         m_hasStarted = false;
         m_fileStatus = UploadFileStatus::intact();
+        m_movedBeforeStart.reset();
     }
 }
 

@@ -35,6 +35,9 @@ private:
     bool m_hasStarted = false;
     std::int64_t m_uploadAttempt = 1;
     UploadFileStatus m_fileStatus;
+    // Where the file went before the upload started: its reports name that path, whatever path the
+    // command that enqueued or started it still had.
+    std::optional<std::string> m_movedBeforeStart;
 };
 
 // Preparation reports -> preparation events.

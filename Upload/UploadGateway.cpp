@@ -276,7 +276,8 @@ void UploadGateway::assembleDomain(std::shared_ptr<OVUploadConnectionStateMonito
         .forEvent<DirectoryRemovedEvent>()
         .forEvent<UploadsPausedEvent>()
         .forEvent<UploadsResumedEvent>()
-        .forEvent<UploadVersionRemovedEvent>();
+        .forEvent<UploadVersionRemovedEvent>()
+        .forEvent<UploadVersionMovedEvent>();
     m_schedulingPolicy = scheduling;
     domain.registerAggregateFactory<UploadStatusAggregate>([](const std::string&) { return std::make_shared<UploadStatusAggregate>(); })
         .forCommand<EnqueueUploadCommand>()

@@ -294,6 +294,18 @@ Expected<std::vector<cqrs::CommandPtr>> UploadSchedulingPolicy::run(const cqrs::
         std::for_each(m_pending.begin(), m_pending.end(), rewrite);
         return std::vector<cqrs::CommandPtr>{};
     }
+    if (auto e = event->as<UploadVersionMovedEvent>()) {
+        // The move of one upload's file, by the upload: a file moved just as its upload was enqueued may
+        // reach this policy before the enqueue did, which then still named the old path.
+        auto rewrite = [&](Upload& upload) {
+            if (upload.id == e->id)
+                upload.cloudPath = e->targetPath;
+        };
+        for (auto& [id, upload] : m_uploading)
+            rewrite(upload);
+        std::for_each(m_pending.begin(), m_pending.end(), rewrite);
+        return std::vector<cqrs::CommandPtr>{};
+    }
     if (auto e = event->as<DirectoryMovedEvent>()) {
         auto rewrite = [&](Upload& upload) {
             if (hasCaseInsensitivePathPrefix(upload.cloudPath, e->sourcePath))

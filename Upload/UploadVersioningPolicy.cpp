@@ -396,7 +396,14 @@ Expected<std::vector<cqrs::CommandPtr>> UploadVersioningPolicy::run(const cqrs::
         return commands;
     }
     if (auto e = event->as<UploadFinishedEvent>()) {
-        const auto& path = e->cloudPath;
+        // The end names the path its request went to; a file moved after the request's answer came has
+        // its versions, and the mark of the one in flight, under the new path already.
+        std::string path = e->cloudPath;
+        if (auto mapped = m_cloudPathMap.find(e->id); mapped != m_cloudPathMap.end() && !equalIgnoringCase(mapped->second, path)) {
+            auto here = m_uploadVersions.find(path);
+            if (!here || std::none_of(here->begin(), here->end(), [&](const PreparedUpload& v) { return v.id == e->id; }))
+                path = mapped->second;
+        }
         auto list = m_uploadVersions.find(path);
         auto busy = m_uploadingVersions.find(path);
         // Only the finish of the version in flight hands the path on; a version that was dropped from

@@ -307,6 +307,34 @@ TEST(UploadSchedulingPolicy, MovesRewritePathsAndSuccessHandsIdsToWaitingVersion
     EXPECT_EQ(policy.pending()[0].cloudPath, "/Archive/Old/sub/y.txt");
 }
 
+// A file renamed just as its upload was enqueued: the file's move reached the policy before the enqueue,
+// which named the old path. The move of the upload itself (by its id) comes after the enqueue: the upload
+// follows the file, and one whose request went to the old path is sent again under the new one.
+TEST(UploadSchedulingPolicy, AnUploadWhoseFileMovedAsItWasEnqueuedFollowsTheMoveOfItsVersion)
+{
+    UploadSchedulingPolicy policy;
+    FileMovedEvent file;
+    file.id = "/docs/report8.md", file.sourcePath = "/Docs/report8.md", file.targetPath = "/Docs/data8.md";
+    run(policy, event(file));
+    auto started = run(policy, enqueued("A", "/Docs/report8.md"));
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0]->as<StartUploadCommand>()->cloudPath, "/Docs/report8.md");
+    UploadVersionMovedEvent version;
+    version.id = "A", version.versionPath = "/v/A", version.sourcePath = "/Docs/report8.md", version.targetPath = "/Docs/data8.md";
+    EXPECT_TRUE(run(policy, event(version)).empty());
+    auto again = run(policy, succeeded("A", "/Docs/report8.md"));
+    ASSERT_EQ(again.size(), 1u);
+    ASSERT_TRUE(again[0]->as<StartUploadCommand>()) << testing::PrintToString(describe(again));
+    EXPECT_EQ(again[0]->as<StartUploadCommand>()->cloudPath, "/Docs/data8.md");
+    // Waiting ones follow too; another upload's move leaves the rest alone.
+    for (auto id : {"B", "C", "D", "E"})
+        run(policy, enqueued(id));
+    version.id = "E", version.sourcePath = "/Docs/E.txt", version.targetPath = "/Docs/e2.txt";
+    run(policy, event(version));
+    ASSERT_EQ(policy.pending().size(), 1u);
+    EXPECT_EQ(policy.pending()[0].cloudPath, "/Docs/e2.txt");
+}
+
 // A save handed over before the answer of the upload before it names the version that upload replaced:
 // it goes as replacing the version the drive's own uploads left. A version the drive did not replace
 // itself (someone else's, taken from the cloud) is sent as named, so a change made since still conflicts.
@@ -491,6 +519,33 @@ TEST(UploadStatusAggregate, CountsAttemptsFollowsMovesAndDropsStaleReports)
     EXPECT_EQ(published.back()->as<UploadFinishedEvent>()->fileStatus, UploadFileStatus::moved("/a/x.txt", "/c/x.txt"));
     EXPECT_EQ(aggregate.fileStatus(), UploadFileStatus::intact());
     EXPECT_FALSE(aggregate.handle(command(AbortRegularUploadCommand{}), publish));
+
+    // Moved before it started (the enqueue was on its way with the old path): the upload's events name
+    // the new path, and its end tells no move (nothing was sent under the old one).
+    UploadStatusAggregate early;
+    published.clear();
+    auto publishEarly = [&](const cqrs::EventPtr& e) -> Status {
+        published.push_back(e);
+        early.apply(e);
+        return {};
+    };
+    auto performEarly = [&](auto c) { ASSERT_TRUE(early.handle(command(std::move(c)), publishEarly)); };
+    MoveUploadVersionCommand before;
+    before.id = "V", before.sourcePath = "/d/report8.md", before.targetPath = "/d/data8.md";
+    performEarly(before);
+    EnqueueUploadCommand enqueue;
+    enqueue.id = "V", enqueue.cloudPath = "/d/report8.md";
+    performEarly(enqueue);
+    EXPECT_EQ(published.back()->as<UploadEnqueuedEvent>()->cloudPath, "/d/data8.md");
+    StartUploadCommand startEarly;
+    startEarly.id = "V", startEarly.cloudPath = "/d/report8.md";
+    performEarly(startEarly);
+    EXPECT_EQ(published.back()->as<UploadStartedEvent>()->cloudPath, "/d/data8.md");
+    ReportUploadFinishedCommand end;
+    end.id = "V", end.cloudPath = "/d/report8.md", end.result = UploadResult::aborted();
+    performEarly(end);
+    EXPECT_EQ(published.back()->as<UploadFinishedEvent>()->cloudPath, "/d/data8.md");
+    EXPECT_EQ(published.back()->as<UploadFinishedEvent>()->fileStatus, UploadFileStatus::intact());
 }
 
 // Drives one chunked upload through the policy: every chunk asked for is prepared at once, sends some
@@ -842,6 +897,29 @@ TEST(UploadVersioningPolicy, DelaysCancelsMovesAndBusyMarks)
     auto none = policy.run(event(retry));
     ASSERT_FALSE(none);
     EXPECT_EQ(none.error().localizedDescription(), "No version to upload found for /a/b.txt");
+}
+
+// A file moved after its upload's answer came: the end names the path the request went to, while the
+// version and the mark of the one in flight were moved to the new path. The end is the moved version's:
+// the next save of the new path is sent, and a later one after it, where the mark once stayed for good.
+TEST(UploadVersioningPolicy, TheEndOfAVersionMovedAfterItsAnswerHandsTheNewPathOn)
+{
+    using V = std::vector<std::string>;
+    auto fileMoved = [](const std::string& from, const std::string& to) {
+        FileMovedEvent e;
+        e.id = from, e.sourcePath = from, e.targetPath = to;
+        return event(e);
+    };
+    UploadVersioningPolicy policy;
+    run(policy, prepared("A", "/d/report.md"));
+    run(policy, ready("A"));
+    ASSERT_TRUE(policy.uploadingVersion("/d/report.md"));
+    EXPECT_EQ(describe(run(policy, fileMoved("/d/report.md", "/d/data.md"))), V{"MoveUploadVersionCommand:A"});
+    EXPECT_EQ(describe(run(policy, finished("A", "/d/report.md", UploadResult::succeeded({std::nullopt, "E", std::nullopt})))), V{});
+    EXPECT_FALSE(policy.uploadingVersion("/d/data.md"));
+    EXPECT_TRUE(policy.versions("/d/data.md").empty());
+    run(policy, prepared("B", "/d/data.md"));
+    EXPECT_EQ(describe(run(policy, ready("B"))), V{"ValidateUploadCommand:B"});
 }
 
 TEST(UploadVersioningPolicy, FolderRemovalAndMoveAreCaseInsensitiveAndNested)

@@ -305,6 +305,18 @@ Status RealDaemonTransfers::assemble(DaemonTransfersConfiguration c)
             locking->track(path);
     };
 
+    finished.landingOf = [provider = std::weak_ptr<DKUploadDataProvider>(m_dataProvider)](const std::string& landedPath,
+                                                                                      const std::function<void()>& recordHere) {
+        if (auto strong = provider.lock())
+            return strong->landingOf(landedPath, recordHere);
+        recordHere();
+        return std::optional<std::string>();
+    };
+    finished.moveUploadedItem = [manager = std::weak_ptr<UploadManager>(m_uploadManager)](const std::string& source,
+                                                                                      const std::string& destination) {
+        auto strong = manager.lock();
+        return strong && strong->moveUploadedItem(source, destination);
+    };
     upload.uploadFinished = std::move(finished);
     upload.presentNotification = c.presentNotification;
     upload.presentAlert = c.presentAlert;

@@ -228,6 +228,9 @@ void DaemonFuseUploading::uploadFileAtPath(const std::string& path, const std::f
             m_logger->error("Refused to upload a path that is not plain", {{"path", path}});
         return;
     }
+    // A new file under a name another file left by a rename on this computer: the answers to its uploads
+    // are its own.
+    m_dataProvider->fileHandedOver(path);
     // Durable before the request is answered: the engine's prepare of the path replaces this note, which
     // replaces the note of the open's unreleased write.
     if (m_handOffs)
@@ -413,6 +416,11 @@ void DaemonFuseUploading::moveUpload(const std::string& source, const std::strin
         else
             commander.moveFile(source, destination);
     });
+}
+
+void DaemonFuseUploading::noteLocalRename(const std::string& source, const std::string& destination)
+{
+    m_dataProvider->fileRenamedLocally(source, destination);
 }
 
 void DaemonFuseUploading::moveHandOffs(const std::string& source, const std::string& destination)

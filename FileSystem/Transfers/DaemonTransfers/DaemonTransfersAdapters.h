@@ -77,6 +77,7 @@ public:
     void removeUploadWithPath(const std::string& path) override;
     void hideUploadWithPath(const std::string& path) override;
     void moveUpload(const std::string& source, const std::string& destination, FileSystemItemType type) override;
+    void noteLocalRename(const std::string& source, const std::string& destination) override;
     void moveHandOffs(const std::string& source, const std::string& destination) override;
     void pauseUploads() override;
     void resumeUploads() override;

@@ -127,6 +127,12 @@ void DKUploadDataProvider::fileUploadDone(const upload::FileDTO& file)
     {
         MutexLock lock(m_mutex);
         auto record = m_items.find(key(file.path));
+        if (record == m_items.end() && !namesNoVersion(file))
+            // Its file was moved after the upload's answer came (the end names the path the request went
+            // to): the version finds its item under the new name.
+            record = std::find_if(m_items.begin(), m_items.end(), [&](const auto& entry) {
+                return sameVersion(entry.second.item.file, file) || (entry.second.next && sameVersion(*entry.second.next, file));
+            });
         found = record != m_items.end();
         if (found) {
             // A later version still waits: the path stays in progress with it.
@@ -139,6 +145,43 @@ void DKUploadDataProvider::fileUploadDone(const upload::FileDTO& file)
     if (!found && m_logger)
         m_logger->warning("Cannot find upload status item for file", {{"path", file.path}});
     fire(file, EventStatus::done);
+}
+
+void DKUploadDataProvider::fileRenamedLocally(const std::string& source, const std::string& destination)
+{
+    const auto from = key(source);
+    if (from == key(destination))
+        return;  // the cloud compares names ignoring letter case: an item under either spelling is the file's
+    MutexLock landing(m_landingMutex);
+    for (auto& rename : m_localRenames)
+        if (key(rename.second) == from)
+            rename.second = destination;
+    // The destination's own earlier note no longer tells whose its answers are: another file has the name.
+    std::erase_if(m_localRenames, [&](const auto& rename) { return rename.first == from || rename.first == key(destination); });
+    m_localRenames.emplace_back(from, destination);
+    if (m_localRenames.size() > kLocalRenamesKept)
+        m_localRenames.erase(m_localRenames.begin());
+}
+
+void DKUploadDataProvider::fileHandedOver(const std::string& path)
+{
+    MutexLock landing(m_landingMutex);
+    std::erase_if(m_localRenames, [&](const auto& rename) { return rename.first == key(path); });
+}
+
+std::optional<std::string> DKUploadDataProvider::landingOf(const std::string& landedPath, const std::function<void()>& recordHere)
+{
+    MutexLock landing(m_landingMutex);
+    auto found = std::find_if(m_localRenames.begin(), m_localRenames.end(),
+                              [&](const auto& rename) { return rename.first == key(landedPath); });
+    if (found != m_localRenames.end()) {
+        auto destination = found->second;
+        m_localRenames.erase(found);
+        return destination;
+    }
+    if (recordHere)
+        recordHere();
+    return std::nullopt;
 }
 
 void DKUploadDataProvider::pathMoved(const std::string& source, const std::string& destination)

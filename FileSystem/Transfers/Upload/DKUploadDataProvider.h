@@ -65,6 +65,22 @@ public:
     // its stored skips back as failed uploads).
     DKListing uploadsListingForPath(const std::string& folder, const std::string& userName) const;
 
+    // The file was renamed on this computer only: the cloud had no item of it when the rename was decided.
+    // An upload of it answered a moment before may still be recorded under the old name: that item is the
+    // renamed file's (landingOf). Renames one after the other lead to the last name. Kept until a file of
+    // the old name is handed to upload again (a new file there) or the item is recorded; the oldest go
+    // first beyond kLocalRenamesKept.
+    void fileRenamedLocally(const std::string& source, const std::string& destination);
+    // A file of the path was handed to upload by the file system: the answers to uploads of the path are
+    // its own from now on. (Not the engine's report of the upload's creation, which may come after a
+    // rename of a file handed over before it, at a start of the daemon.)
+    void fileHandedOver(const std::string& path);
+    // Where the item that an upload made under `landedPath` belongs: the file's new name when the file was
+    // renamed on this computer only since (the caller moves the item there, under no lock of this
+    // provider); none when it stays, in which case `recordHere` has run before a rename of the path can be
+    // noted, so that the rename then finds the item recorded and moves it in the cloud itself.
+    std::optional<std::string> landingOf(const std::string& landedPath, const std::function<void()>& recordHere);
+
     // Path helpers, by components and ignoring ASCII letter case.
     static bool hasPrefixPath(const std::string& path, const std::string& folder);
     // The path with the leading components of `folder` replaced by those of `destination` (always from the
@@ -95,4 +111,9 @@ private:
     // Lower-cased paths removed while an upload of them was known, until an upload of the path is created
     // again: the starts and failures still to come of the uploads removed with them are dropped.
     std::set<std::string> m_removed GUARDED_BY(m_mutex);
+
+    static constexpr std::size_t kLocalRenamesKept = 256;
+    // Taken before m_mutex when both are. Lower-cased old name -> the name the file has now, oldest first.
+    Mutex m_landingMutex;
+    std::vector<std::pair<std::string, std::string>> m_localRenames GUARDED_BY(m_landingMutex);
 };

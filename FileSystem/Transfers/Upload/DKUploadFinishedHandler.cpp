@@ -6,20 +6,47 @@ void DKUploadFinishedHandler::handleSuccess(const std::string& cloudPath, const 
                                             const std::optional<std::string>& conflictPath, std::int64_t fileSize,
                                             upload::Date fileModificationDate)
 {
-    const std::string finalPath = conflictPath ? *conflictPath : cloudPath;
     const double modified = upload::secondsSince1970(fileModificationDate);
-    if (!conflictPath) {
-        if (m_c.logger)
-            m_c.logger->debug("Updating new entryId...", {{"path", cloudPath}, {"newEntryId", entryId}});
-        if (m_c.versionUploaded)
-            m_c.versionUploaded(cloudPath, entryId);
-        if (m_c.downloadedFiles)
-            m_c.downloadedFiles->setDownloadedFileWithFile({groupId, entryId, fileSize, modified}, cloudPath);
+    if (conflictPath || !m_c.landingOf) {
+        lockAgainIfNeeded(record(conflictPath.value_or(cloudPath), groupId, entryId, conflictPath.has_value(), fileSize, modified));
+        return;
     }
-    std::string lockPath = finalPath;
+    std::string lockPath = cloudPath;
+    auto belongs = m_c.landingOf(cloudPath, [&] { lockPath = record(cloudPath, groupId, entryId, false, fileSize, modified); });
+    if (belongs) {
+        // The file was renamed on this computer only, while the service had the request already: the item
+        // goes where the file is, as the rename would have moved it had the cloud had it then.
+        const bool moved = m_c.moveUploadedItem && m_c.moveUploadedItem(cloudPath, *belongs);
+        if (m_c.logger) {
+            if (moved)
+                m_c.logger->info("Uploaded item moved to its file's new name", {{"path", cloudPath}, {"destination", *belongs}});
+            else
+                m_c.logger->error("Unable to move the uploaded item to its file's new name", {{"path", cloudPath}, {"destination", *belongs}});
+        }
+        lockPath = record(moved ? *belongs : cloudPath, groupId, entryId, false, fileSize, modified);
+        if (m_c.storedFolderChanged) {
+            m_c.storedFolderChanged(CloudPath::parent(cloudPath));
+            m_c.storedFolderChanged(CloudPath::parent(*belongs));
+        }
+    }
+    lockAgainIfNeeded(lockPath);
+}
+
+std::string DKUploadFinishedHandler::record(const std::string& path, const std::optional<std::string>& groupId,
+                                            const std::string& entryId, bool conflict, std::int64_t fileSize, double modified)
+{
+    if (!conflict) {
+        if (m_c.logger)
+            m_c.logger->debug("Updating new entryId...", {{"path", path}, {"newEntryId", entryId}});
+        if (m_c.versionUploaded)
+            m_c.versionUploaded(path, entryId);
+        if (m_c.downloadedFiles)
+            m_c.downloadedFiles->setDownloadedFileWithFile({groupId, entryId, fileSize, modified}, path);
+    }
+    std::string lockPath = path;
     if (m_c.metadataDb) {
-        const auto parentPath = CloudPath::parent(finalPath);
-        const auto name = CloudPath::lastComponent(finalPath);
+        const auto parentPath = CloudPath::parent(path);
+        const auto name = CloudPath::lastComponent(path);
         if (auto parent = m_c.metadataDb->itemAtPath(parentPath, MetadataUsageContext::finalizingUpload)) {
             auto child = parent->childItemWithName(name, groupId, entryId, FileSystemItemType::file, m_c.userName);
             child.setSize(static_cast<std::uint64_t>(std::max<std::int64_t>(fileSize, 0)));
@@ -28,7 +55,7 @@ void DKUploadFinishedHandler::handleSuccess(const std::string& cloudPath, const 
             lockPath = child.path();
         }
     }
-    lockAgainIfNeeded(lockPath);
+    return lockPath;
 }
 
 void DKUploadFinishedHandler::lockAgainIfNeeded(const std::string& path)

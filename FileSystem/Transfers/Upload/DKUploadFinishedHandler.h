@@ -2,7 +2,9 @@
 // cloud file system learns the new version of the path (its open handles and local copy), the
 // downloaded-files store and the metadata database record it, and a file that a locking application
 // still holds open is locked again when the upload released its lock. A file removed meanwhile leaves
-// the metadata database; a file moved meanwhile has been moved by the cloud file system already.
+// the metadata database; a file moved meanwhile has been moved by the cloud file system already, but for
+// one renamed on this computer only just after its upload was answered: its item is moved to the new name
+// in the cloud and recorded there.
 #pragma once
 
 #include <functional>
@@ -37,6 +39,13 @@ public:
         // A folder's stored items changed outside its listing (a removed file left the metadata
         // database): its next listing asks the cloud in full, never answered from the storage alone.
         std::function<void(const std::string& folderPath)> storedFolderChanged;
+        // Where the item an upload made under a path belongs (DKUploadDataProvider::landingOf): the new
+        // name of a file renamed on this computer only after the upload's request was sent. Empty: the
+        // item is recorded where it was made.
+        std::function<std::optional<std::string>(const std::string& landedPath, const std::function<void()>& recordHere)> landingOf;
+        // Moves the item just made under `source` to `destination` in the cloud (bounded); true once it
+        // is there.
+        std::function<bool(const std::string& source, const std::string& destination)> moveUploadedItem;
         std::shared_ptr<Logger> logger;  // may be null
     };
 
@@ -49,6 +58,9 @@ public:
     void handleRemovedFile(const std::string& cloudPath) override;
 
 private:
+    // Records the uploaded version under `path`; answers the path the metadata database holds it under.
+    std::string record(const std::string& path, const std::optional<std::string>& groupId, const std::string& entryId,
+                       bool conflict, std::int64_t fileSize, double modified);
     void lockAgainIfNeeded(const std::string& path);
 
     // Set once in the constructor.

@@ -3,6 +3,7 @@
 #include "Common/Logger/DKLogger.h"
 #include "FileSystem/Transfers/Upload/ChunkedUploadRequest.h"
 #include "Modules/Networking/APIClient/BackendService/Requests/FileSystemRequests.h"
+#include "Platform/Dispatch/DispatchSemaphore.h"
 
 namespace {
 class SessionUploadTask final : public upload::UploadTask {
@@ -145,4 +146,30 @@ void UploadManager::removeUploadedItem(const std::string& cloudPath, const std::
             DKLogError("[Upload] Unable to check the uploaded item left under the old path",
                        (nlohmann::json{{"path", cloudPath}, {"error", error.toError().message}}));
         });
+}
+
+bool UploadManager::moveUploadedItem(const std::string& source, const std::string& destination)
+{
+    if (*m_stopped)
+        return false;
+    // Shared with the callbacks, which may come after the wait gave up.
+    struct Answer {
+        DispatchSemaphore answered;
+        std::atomic<bool> moved = false;
+    };
+    auto answer = std::make_shared<Answer>();
+    m_backend->metadata(
+        std::make_shared<MoveItemRequest>(source, destination),
+        [answer](Bytes, ResponsePtr) {
+            answer->moved = true;
+            answer->answered.signal();
+        },
+        [answer, source, destination](BackendError error, ResponsePtr) {
+            DKLogError("[Upload] Unable to move the uploaded item", (nlohmann::json{{"path", source}, {"destination", destination},
+                                                                                     {"error", error.toError().message}}));
+            answer->answered.signal();
+        });
+    if (!answer->answered.wait(kMoveAnswerBound))
+        return false;
+    return answer->moved;
 }

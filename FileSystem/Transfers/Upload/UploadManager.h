@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -31,6 +32,10 @@ public:
                                  Success success, Failure failure) override;
     // Asks the cloud for the file at the path and deletes it only when its entry id is the given one.
     void removeUploadedItem(const std::string& cloudPath, const std::string& entryId) override;
+    // Moves the item an upload just made to another name in the cloud, as a rename of the file does;
+    // true once the service answered the move. Waits no longer than kMoveAnswerBound.
+    bool moveUploadedItem(const std::string& source, const std::string& destination);
+    static constexpr auto kMoveAnswerBound = std::chrono::seconds(30);
 
     // Shutting down: cancels the requests in flight and, from now on, delivers no callback to the engine
     // (a request cancelled this way stays what the engine last recorded, to be resumed at the next start)

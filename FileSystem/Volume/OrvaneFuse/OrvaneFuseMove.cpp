@@ -641,6 +641,17 @@ Status OrvaneFuse::moveLocalItem(const std::string& source, const std::string& d
     // Whether the file is uploading or left to its release is decided with no release of it under way.
     LocalRename rename(*this, source, destination);
     const bool uploading = m_uploading->isUploadInProgressAtPath(source);
+    if (!sourceUnwanted && !destinationUnwanted) {
+        // The cloud had no item of the file when the move was chosen, but an upload answered a moment ago
+        // may be on its way to record one under the old name. Noted first, then asked again: an item
+        // recorded before the note is the cloud's file, moved as one; one recorded after it goes to the new
+        // name by the upload's own end.
+        m_uploading->noteLocalRename(source, destination);
+        if (auto recorded = storedItem(source, MetadataUsageContext::renaming); recorded && recorded->type() == FileSystemItemType::file) {
+            rename.end();
+            return moveCloudItem(source, destination, *recorded, options);
+        }
+    }
     const bool toBeCreated = isFileToBeCreated(source);
     bool openForWriting = false;
     {

@@ -86,6 +86,9 @@ public:
     // whether prepared, waiting, running or waiting for a retry. Not asked first: a version created a
     // moment ago may not be known as in progress yet.
     virtual void moveUpload(const std::string& source, const std::string& destination, FileSystemItemType type) = 0;
+    // The file was renamed on this computer only (the cloud had no item of it): an item an upload of it
+    // is still to record under the old name goes to the new one. The default keeps none.
+    virtual void noteLocalRename(const std::string& source, const std::string& destination) { (void)source, (void)destination; }
     // The drive went offline or came back.
     virtual void pauseUploads() = 0;
     virtual void resumeUploads() = 0;

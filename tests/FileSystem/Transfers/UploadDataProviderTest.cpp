@@ -151,6 +151,42 @@ TEST(DKUploadDataProvider, TheFirstSavesEndLeavesTheSecondSaveInProgress)
     EXPECT_TRUE(provider.filesToUpload().empty());
 }
 
+// A file saved, renamed on this computer only just after its upload was answered, and its upload's end
+// naming the old path: the end is found by its version under the new name, and the item the upload made
+// belongs to the new name (once); renames one after the other lead to the last name; a new file under the
+// old name handed over makes the answers of its uploads its own again (not the engine's report of an
+// upload created from a hand-over that came before the rename). An item recorded before a rename is noted
+// stays recorded.
+TEST(DKUploadDataProvider, AnUploadAnsweredJustBeforeALocalRenameBelongsToTheNewName)
+{
+    DKUploadDataProvider provider(nullptr, nullptr);
+    provider.fileUploadCreated(version("/Docs/report.md", "A"));
+    provider.fileUploadStarted(version("/Docs/report.md", "A"));
+    provider.fileRenamedLocally("/Docs/report.md", "/Docs/data.md");
+    provider.pathMoved("/Docs/report.md", "/Docs/data.md");
+    provider.fileUploadDone(version("/Docs/report.md", "A"));
+    EXPECT_FALSE(provider.isUploadInProgressAtPath("/Docs/data.md"));
+    EXPECT_TRUE(provider.filesToUpload().empty());
+    int recorded = 0;
+    EXPECT_EQ(provider.landingOf("/docs/REPORT.md", [&] { ++recorded; }), std::optional<std::string>("/Docs/data.md"));
+    EXPECT_EQ(provider.landingOf("/Docs/report.md", [&] { ++recorded; }), std::nullopt);
+    EXPECT_EQ(recorded, 1);
+
+    provider.fileRenamedLocally("/Docs/a.md", "/Docs/b.md");
+    provider.fileRenamedLocally("/Docs/b.md", "/Docs/c.md");
+    EXPECT_EQ(provider.landingOf("/Docs/a.md", {}), std::optional<std::string>("/Docs/c.md"));
+    EXPECT_EQ(provider.landingOf("/Docs/b.md", {}), std::optional<std::string>("/Docs/c.md"));
+    provider.fileRenamedLocally("/Docs/x.md", "/Docs/y.md");
+    provider.fileUploadCreated(version("/Docs/x.md", "A"));  // handed over before the rename
+    EXPECT_EQ(provider.landingOf("/Docs/x.md", {}), std::optional<std::string>("/Docs/y.md"));
+    provider.fileRenamedLocally("/Docs/x.md", "/Docs/y.md");
+    provider.fileHandedOver("/Docs/x.md");
+    EXPECT_EQ(provider.landingOf("/Docs/x.md", [&] { ++recorded; }), std::nullopt);
+    provider.fileRenamedLocally("/Docs/Case.md", "/Docs/case.md");
+    EXPECT_EQ(provider.landingOf("/Docs/Case.md", [&] { ++recorded; }), std::nullopt);
+    EXPECT_EQ(recorded, 3);
+}
+
 struct LateReportCase {
     const char* label;
     void (DKUploadDataProvider::*report)(const upload::FileDTO&);

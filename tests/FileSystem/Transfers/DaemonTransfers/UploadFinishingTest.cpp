@@ -11,6 +11,7 @@
 #include "FileSystem/Metadata/MetadataStorageMigrator.h"
 #include "FileSystem/Metadata/SQLitePureMetadataStorage.h"
 #include "FileSystem/Transfers/Upload/DKLegacyUploadDataProvider.h"
+#include "FileSystem/Transfers/Upload/DKUploadDataProvider.h"
 #include "FileSystem/Transfers/Upload/DKUploadFinishedHandler.h"
 #include "tests/support/RecordingLogBackend.h"
 
@@ -92,6 +93,52 @@ TEST_F(UploadFinishingTest, AConflictAddsTheItemUnderItsNewNameAndLeavesTheUploa
     handler()->handleSuccess("/Elsewhere/b.txt", "/upload/b.txt", std::nullopt, "E-4", std::nullopt, 1, kModified);
     EXPECT_FALSE(m_storage->itemAtPath("/Elsewhere/b.txt"));
     EXPECT_EQ(m_versions, std::vector<std::string>{"/Elsewhere/b.txt E-4"});
+}
+
+// A file renamed on this computer only just after its upload was answered (the record of uploads in
+// progress noted the rename): the item the upload made under the old name is moved to the new one in the
+// cloud and recorded there only; the move refused records it where the cloud keeps it. An upload of a
+// name no rename left is recorded under its name.
+TEST_F(UploadFinishingTest, AnItemMadeUnderANameTheFileLeftGoesToItsNewName)
+{
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "move refused" : "moved");
+        auto provider = std::make_shared<DKUploadDataProvider>(nullptr, nullptr);
+        std::vector<std::string> moves, changed;
+        DKUploadFinishedHandler::Collaborators c;
+        c.metadataDb = m_storage.get();
+        c.downloadedFiles = &m_downloaded;
+        c.userName = "jo";
+        c.landingOf = [provider](const std::string& path, const std::function<void()>& recordHere) {
+            return provider->landingOf(path, recordHere);
+        };
+        c.moveUploadedItem = [&](const std::string& from, const std::string& to) {
+            moves.push_back(from + " -> " + to);
+            return !refused;
+        };
+        c.storedFolderChanged = [&](const std::string& folder) { changed.push_back(folder); };
+        auto finishing = std::make_shared<DKUploadFinishedHandler>(std::move(c));
+        provider->fileRenamedLocally("/Docs/report.md", "/Docs/data.md");
+        finishing->handleSuccess("/Docs/report.md", "/upload/V/report.md", "G-1", "E-7", std::nullopt, 42, kModified);
+        EXPECT_EQ(moves, std::vector<std::string>{"/Docs/report.md -> /Docs/data.md"});
+        const std::string kept = refused ? "/Docs/report.md" : "/Docs/data.md";
+        const std::string left = refused ? "/Docs/data.md" : "/Docs/report.md";
+        auto item = m_storage->itemAtPath(kept);
+        ASSERT_TRUE(item) << item.error().message;
+        EXPECT_EQ(item->entryID(), "E-7");
+        EXPECT_FALSE(m_storage->itemAtPath(left));
+        EXPECT_EQ(m_downloaded.downloadedFileAtPath(kept), (OVDownloadedFile{"G-1", "E-7", 42, 1'700'000'000}));
+        EXPECT_FALSE(m_downloaded.downloadedFileAtPath(left));
+        EXPECT_EQ(changed, (std::vector<std::string>{"/Docs", "/Docs"}));
+        (void)m_storage->deleteItemAtPath(kept);
+        m_downloaded.removeDownloadedFileWithPath(kept);
+
+        moves.clear();
+        finishing->handleSuccess("/Docs/other.md", "/upload/W/other.md", "G-1", "E-8", std::nullopt, 42, kModified);
+        EXPECT_TRUE(moves.empty());
+        EXPECT_TRUE(m_storage->itemAtPath("/Docs/other.md"));
+        (void)m_storage->deleteItemAtPath("/Docs/other.md");
+    }
 }
 
 TEST_F(UploadFinishingTest, ARemovedFileLeavesTheDatabase)

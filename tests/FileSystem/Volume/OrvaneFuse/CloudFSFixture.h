@@ -114,6 +114,23 @@ public:
         if (m_inProgress.erase(Unicode::lowercased(source)))
             m_inProgress.insert(Unicode::lowercased(destination));
     }
+    void noteLocalRename(const std::string& source, const std::string& destination) override
+    {
+        std::function<void(const std::string&, const std::string&)> hook;
+        {
+            std::lock_guard lock(m_mutex);
+            m_steps.push_back("renamed locally " + source + " " + destination);
+            hook = m_onLocalRename;
+        }
+        if (hook)
+            hook(source, destination);
+    }
+    // Runs on the renaming thread as a local rename is noted.
+    void setOnLocalRename(std::function<void(const std::string& source, const std::string& destination)> hook)
+    {
+        std::lock_guard lock(m_mutex);
+        m_onLocalRename = std::move(hook);
+    }
     void pauseUploads() override { ++m_pauses; }
     void resumeUploads() override { ++m_resumes; }
 
@@ -152,6 +169,7 @@ private:
     std::vector<std::string> m_cancelled;
     std::vector<std::pair<std::string, std::string>> m_moved;
     std::function<void(const std::string&)> m_beforeUpload;
+    std::function<void(const std::string&, const std::string&)> m_onLocalRename;
 };
 
 class CloudFSFixture : public CloudFixture {
