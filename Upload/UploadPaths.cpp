@@ -15,7 +15,7 @@ Error pathError(std::string message) { return Error::make(kUploadPathErrorDomain
 
 std::string lowercasedPath(std::string_view path) { return Unicode::lowercased(path); }
 std::string precomposedPath(std::string_view path) { return Unicode::precomposed(path); }
-bool equalIgnoringCase(std::string_view a, std::string_view b) { return a == b || lowercasedPath(a) == lowercasedPath(b); }
+bool equalIgnoringCase(std::string_view a, std::string_view b) { return a == b || Unicode::equalIgnoringCase(a, b); }
 
 bool hasCaseInsensitivePathPrefix(std::string_view path, std::string_view folder)
 {

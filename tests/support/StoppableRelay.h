@@ -25,7 +25,10 @@ public:
     // None when no socket could be bound.
     static std::unique_ptr<StoppableRelay> start(int serverPort)
     {
-        int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        // Non-blocking: a connection taken away by dropHeldConnections() between the acceptor's poll and
+        // its accept leaves it with EAGAIN instead of blocked for good (and the destructor behind it).
+        // Accepted connections block as usual (accept4 does not pass the flag on).
+        int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         if (listener < 0)
             return nullptr;
         sockaddr_in address = loopback(0);

@@ -311,12 +311,12 @@ Status UploadHandOffJournal::insertLocked(const Entry& entry)
     return {};
 }
 
-Status UploadHandOffJournal::deleteLocked(const std::string& id)
+Status UploadHandOffJournal::deleteByKeyLocked(std::unique_ptr<SQLiteStatement>& slot, const char* sql, const std::string& key)
 {
-    auto remove = cachedLocked(m_delete, "DELETE FROM handOffs WHERE id = ?");
+    auto remove = cachedLocked(slot, sql);
     if (!remove)
         return makeUnexpected(journalError(remove.error()));
-    SQLiteResult<void> done = (*remove)->bind(std::optional<std::string>(id));
+    SQLiteResult<void> done = (*remove)->bind(std::optional<std::string>(key));
     if (done)
         done = (*remove)->stepDone();
     if (!done)
@@ -324,17 +324,14 @@ Status UploadHandOffJournal::deleteLocked(const std::string& id)
     return {};
 }
 
+Status UploadHandOffJournal::deleteLocked(const std::string& id)
+{
+    return deleteByKeyLocked(m_delete, "DELETE FROM handOffs WHERE id = ?", id);
+}
+
 Status UploadHandOffJournal::deleteSendLocked(const std::string& id)
 {
-    auto remove = cachedLocked(m_forgetSend, "DELETE FROM sends WHERE id = ?");
-    if (!remove)
-        return makeUnexpected(journalError(remove.error()));
-    SQLiteResult<void> done = (*remove)->bind(std::optional<std::string>(id));
-    if (done)
-        done = (*remove)->stepDone();
-    if (!done)
-        return makeUnexpected(journalError(done.error()));
-    return {};
+    return deleteByKeyLocked(m_forgetSend, "DELETE FROM sends WHERE id = ?", id);
 }
 
 Status UploadHandOffJournal::deleteRemovalLocked(const std::string& cloudPath)

@@ -148,6 +148,8 @@ private:
     // statements a few times: parsing each once saves that work.
     SQLiteResult<SQLiteStatement*> cachedLocked(std::unique_ptr<SQLiteStatement>& slot, const char* sql) REQUIRES(m_mutex);
     Status insertLocked(const Entry& entry) REQUIRES(m_mutex);
+    // Runs the cached one-key DELETE `sql` (kept in `slot`) for `key`.
+    Status deleteByKeyLocked(std::unique_ptr<SQLiteStatement>& slot, const char* sql, const std::string& key) REQUIRES(m_mutex);
     Status deleteLocked(const std::string& id) REQUIRES(m_mutex);
     Status deleteSendLocked(const std::string& id) REQUIRES(m_mutex);
     Status deleteRemovalLocked(const std::string& cloudPath) REQUIRES(m_mutex);

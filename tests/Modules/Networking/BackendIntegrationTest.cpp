@@ -424,11 +424,21 @@ TEST_F(BackendIntegration, LargeBodiesArriveWholeAndInOrder)
         return streamed.received.size();
     };
 
+    // The service sends the first MiB of the download given up and holds the rest until it is let go, so
+    // the cancel always comes half way (on a busy machine the whole file could arrive before it).
+    fakecloud::Fault halfWay;
+    halfWay.method = "GET";
+    halfWay.path = "/api/v1/fs-content/large.bin";
+    halfWay.holdAfterBytes = 1 << 20;
+    halfWay.times = 1;
+    m_cloud->addFault(halfWay);
     auto givenUp = std::make_shared<Streamed>();
     auto task = start(givenUp);
     ASSERT_TRUE(waitFor([&] { return receivedSize(*givenUp) > 0; }, kWait));
     task->cancel();
     EXPECT_TRUE(wait(givenUp->ended).error);
+    EXPECT_LT(receivedSize(*givenUp), content.size());
+    m_cloud->releaseHeldRequests();
 
     for (int run = 0; run < 2; ++run) {
         auto streamed = std::make_shared<Streamed>();

@@ -20,6 +20,7 @@
 #include "FileSystem/Transfers/DaemonTransfers/UploadHandOffJournal.h"
 #include "Upload/UploadCommands.h"
 #include "Upload/UploadJson.h"
+#include "tests/support/SQLiteTextColumn.h"
 #include "tests/support/SmallDisk.h"
 
 namespace {
@@ -138,20 +139,7 @@ protected:
     // The keys the journal file holds in `table`, read through a connection of its own.
     std::set<std::string> keysInFile(const std::string& table, const std::string& column) const
     {
-        std::set<std::string> keys;
-        auto database = SQLiteDatabase::open((m_folder / UploadHandOffJournal::kFileName).string(), 0x1 /* read-only */);
-        EXPECT_TRUE(database);
-        if (!database)
-            return keys;
-        auto statement = (*database)->prepare("SELECT " + column + " FROM " + table);
-        EXPECT_TRUE(statement);
-        if (!statement)
-            return keys;
-        auto rows = (*statement)->rows<std::string>([](sqlite3_stmt* row) { return SQLiteStatement::text(row, 0).value_or(""); });
-        EXPECT_TRUE(rows);
-        if (rows)
-            keys.insert(rows->begin(), rows->end());
-        return keys;
+        return textColumnOf(m_folder / UploadHandOffJournal::kFileName, "SELECT " + column + " FROM " + table);
     }
     // What the journal's users see of the table.
     std::set<std::string> keysSeen(const std::string& table) const

@@ -13,6 +13,7 @@
 
 #include "Common/Database/SQLiteDatabase.h"
 #include "FileSystem/Volume/Deletes/PendingDeletesJournal.h"
+#include "tests/support/SQLiteTextColumn.h"
 #include "tests/support/SmallDisk.h"
 
 namespace {
@@ -46,20 +47,7 @@ protected:
     // The paths of the rows the file holds, read through a connection of its own.
     std::set<std::string> pathsInFile() const
     {
-        std::set<std::string> paths;
-        auto database = SQLiteDatabase::open((m_folder / PendingDeletesJournal::kFileName).string(), 0x1 /* read-only */);
-        EXPECT_TRUE(database);
-        if (!database)
-            return paths;
-        auto statement = (*database)->prepare("SELECT path FROM pendingDeletes");
-        EXPECT_TRUE(statement);
-        if (!statement)
-            return paths;
-        auto rows = (*statement)->rows<std::string>([](sqlite3_stmt* row) { return SQLiteStatement::text(row, 0).value_or(""); });
-        EXPECT_TRUE(rows);
-        if (rows)
-            paths.insert(rows->begin(), rows->end());
-        return paths;
+        return textColumnOf(m_folder / PendingDeletesJournal::kFileName, "SELECT path FROM pendingDeletes");
     }
     std::set<std::string> pathsPending() const
     {
