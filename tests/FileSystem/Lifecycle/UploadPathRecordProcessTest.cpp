@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/FileSystem/Lifecycle/DaemonProcessFixture.h"
+#include "Modules/Networking/URLLoading/URLSessionTask.h"
 #include "tests/FileSystem/Lifecycle/WholeWrite.h"
 
 namespace {
@@ -266,6 +267,40 @@ TEST_F(UploadPathRecordProcessTest, AnInteractiveRebaseWithASlowTodoEditorEndsCl
     EXPECT_TRUE(eventually([&] { return list(cloud() / "Docs/Sub").empty(); }))
         << testing::PrintToString(list(cloud() / "Docs/Sub")) << lastLines(allLogs(), 40);
     EXPECT_EQ(list(mountPath() / "Docs/Sub"), std::set<std::string>{});
+    endDaemon();
+}
+
+// A new file removed while the service holds its upload's request (received whole), the service carrying
+// the request out only after longer than the client waits for a cancelled request's answer, then its
+// folder removed: rmdir answers 0 and nothing of the file or the folder is left in the cloud. Run by hand
+// (--gtest_also_run_disabled_tests) until it is mended: the answer is cut off 5 s after the removal, the
+// file the service then makes stays, and rmdir answers "Directory not empty".
+TEST_F(UploadPathRecordProcessTest, DISABLED_AFolderWhoseFileWasRemovedWhileItsUploadWasHeldGoesOnceTheServiceAnswers)
+{
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    const fs::path folder = mountPath() / "Docs/Sub/notes5.d";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0) << std::strerror(errno);
+    ASSERT_TRUE(eventually([&] { return fs::is_directory(cloud() / "Docs/Sub/notes5.d"); }));
+    fakecloud::Fault held;
+    held.method = "POST";
+    held.path = "/api/v1/fs-content/Docs/Sub/notes5.d/data0.txt";
+    held.hold = true;
+    m_cloud->addFault(held);
+    ASSERT_TRUE(writeWhole(folder / "data0.txt", save(1))) << std::strerror(errno);
+    ASSERT_TRUE(m_cloud->waitForHeldRequests(1, 20s)) << lastLines(allLogs(), 40);
+    ASSERT_EQ(::unlink((folder / "data0.txt").c_str()), 0) << std::strerror(errno);
+    // The service stalls past the time the client gives a cancelled request's answer, then carries it out.
+    std::this_thread::sleep_until(Clock::now() + URLSessionTask::kAnswerAfterCancelTimeout + 2s);
+    m_cloud->clearFaults();
+    m_cloud->releaseHeldRequests();
+    EXPECT_TRUE(eventually([&] { return !m_cloud->heldRequests().size(); }));
+    EXPECT_EQ(::rmdir(folder.c_str()), 0) << std::strerror(errno) << lastLines(allLogs(), 40);
+    EXPECT_EQ(statError(folder), ENOENT);
+    waitForTheUploadsToEnd();
+    EXPECT_TRUE(eventually([&] { return !fs::exists(cloud() / "Docs/Sub/notes5.d"); }))
+        << testing::PrintToString(list(cloud() / "Docs/Sub/notes5.d")) << lastLines(allLogs(), 40);
+    EXPECT_EQ(list(cloud() / "Docs/Sub"), std::set<std::string>{});
     endDaemon();
 }
 
