@@ -249,6 +249,27 @@ private:
         return outcome;
     }
     static Outcome failed(const char* step) { return Outcome{errno, step}; }
+    // Reads the whole file at `path` through the mount into `bytes`.
+    Outcome readWhole(const std::string& path, std::string& bytes) const
+    {
+        int fd = ::open(onMount(path).c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return failed("open");
+        char buffer[64 * 1024];
+        for (;;) {
+            ssize_t got = ::read(fd, buffer, sizeof buffer);
+            if (got < 0) {
+                Outcome failure = failed("read");
+                ::close(fd);
+                return failure;
+            }
+            if (got == 0)
+                break;
+            bytes.append(buffer, static_cast<size_t>(got));
+        }
+        ::close(fd);
+        return Outcome{};
+    }
 
     static Outcome writeAll(int fd, const std::string& bytes, off_t offset)
     {
@@ -607,23 +628,7 @@ private:
         m_shared.model.unsettle(*path);  // one of the two versions, until the read tells which
         std::string bytes;
         auto read = call("read(" + *path + ")", {*path}, [&] {
-            int fd = ::open(onMount(*path).c_str(), O_RDONLY | O_CLOEXEC);
-            if (fd < 0)
-                return failed("open");
-            char buffer[64 * 1024];
-            for (;;) {
-                ssize_t got = ::read(fd, buffer, sizeof buffer);
-                if (got < 0) {
-                    Outcome failure = failed("read");
-                    ::close(fd);
-                    return failure;
-                }
-                if (got == 0)
-                    break;
-                bytes.append(buffer, static_cast<size_t>(got));
-            }
-            ::close(fd);
-            return Outcome{};
+            return readWhole(*path, bytes);
         });
         if (read.error != 0)
             return;
@@ -800,23 +805,7 @@ private:
             return;
         std::string bytes;
         auto outcome = call("read(" + path + ")", {path}, [&] {
-            int fd = ::open(onMount(path).c_str(), O_RDONLY | O_CLOEXEC);
-            if (fd < 0)
-                return failed("open");
-            char buffer[64 * 1024];
-            for (;;) {
-                ssize_t got = ::read(fd, buffer, sizeof buffer);
-                if (got < 0) {
-                    Outcome outcome = failed("read");
-                    ::close(fd);
-                    return outcome;
-                }
-                if (got == 0)
-                    break;
-                bytes.append(buffer, static_cast<size_t>(got));
-            }
-            ::close(fd);
-            return Outcome{};
+            return readWhole(path, bytes);
         });
         if (outcome.error == ENOENT)
             contradiction("open", path + " was acknowledged as present");
