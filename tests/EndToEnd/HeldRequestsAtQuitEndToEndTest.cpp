@@ -18,6 +18,7 @@
 #include "FinderExtension/Service/DKFinderActionCalls.h"
 #include "tests/EndToEnd/support/RealDaemonWorld.h"
 #include "tests/support/StoppableRelay.h"
+#include "tests/support/ReadError.h"
 
 using namespace orvane_test;
 namespace fs = std::filesystem;
@@ -38,18 +39,6 @@ enum class Held {
 };
 
 std::string toString(Held held) { return held == Held::permissionQuestion ? "PermissionQuestion" : "Read"; }
-
-// Opens and reads a file; its error number (0: read).
-int cat(const fs::path& file)
-{
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    char bytes[4096];
-    const int error = ::read(fd, bytes, sizeof bytes) >= 0 ? 0 : errno;
-    ::close(fd);
-    return error;
-}
 
 class HeldRequestsAtQuitEndToEnd : public ::testing::TestWithParam<Held> {
 protected:
@@ -168,7 +157,7 @@ TEST_P(HeldRequestsAtQuitEndToEnd, TheApplicationTheDaemonAndTheEngineEndWithinS
         break;
     case Held::read:
         hold("GET", "/api/v1/fs-content/Docs/a.txt");
-        read = std::async(std::launch::async, [file = world.mountPoint(kLabel) / "Docs" / "a.txt"] { return cat(file); });
+        read = std::async(std::launch::async, [file = world.mountPoint(kLabel) / "Docs" / "a.txt"] { return readErrorOf(file); });
         break;
     }
     ASSERT_TRUE(world.cloud().waitForHeldRequests(1, std::chrono::duration_cast<std::chrono::milliseconds>(kRealProcessTimeout)))

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/FileSystem/Lifecycle/DaemonProcessFixture.h"
+#include "tests/support/ReadError.h"
 
 namespace {
 
@@ -33,18 +34,6 @@ enum class Ending {
 
 std::string toString(Ending ending) { return ending == Ending::sigterm ? "Sigterm" : "ApplicationsQuit"; }
 void PrintTo(Ending ending, std::ostream* out) { *out << toString(ending); }
-
-// Opens and reads a file; its error number (0: read).
-int cat(const fs::path& file)
-{
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    char bytes[4096];
-    const int error = ::read(fd, bytes, sizeof bytes) >= 0 ? 0 : errno;
-    ::close(fd);
-    return error;
-}
 
 // Lists a folder; its error number (0: listed).
 int ls(const fs::path& folder)
@@ -115,7 +104,7 @@ TEST_P(HeldRequestsAtEndProcessTest, TheDaemonEndsWithinSecondsAndLeavesNoMount)
 
     hold("GET", "/api/v1/fs-content/Docs/a.txt");
     hold("GET", "/api/v1/fs/Docs/Sub");
-    auto read = std::async(std::launch::async, [file = mountPath() / "Docs/a.txt"] { return cat(file); });
+    auto read = std::async(std::launch::async, [file = mountPath() / "Docs/a.txt"] { return readErrorOf(file); });
     auto listing = std::async(std::launch::async, [folder = mountPath() / "Docs/Sub"] { return ls(folder); });
     ASSERT_TRUE(m_cloud->waitForHeldRequests(2, kWait)) << lastLines(allLogs(), 40);
 
