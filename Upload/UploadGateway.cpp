@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <deque>
+#include <map>
 
 #include "CQRS/CommandDispatcher.h"
 #include "CQRS/EventObserverMiddleware.h"
@@ -446,6 +448,18 @@ void UploadGateway::startUploading()
     auto uploads = *prepared;
     std::stable_sort(uploads.begin(), uploads.end(),
                      [](const PreparedUpload& a, const PreparedUpload& b) { return a.attributes.modifiedDate < b.attributes.modifiedDate; });
+    // The files oldest first, but the versions of one path in the order the repository answers them, the
+    // order they were prepared in: that is the order they were listed and sent in. A version's file date
+    // is no guide to it: two programs saving one file through temporary names of their own may rename the
+    // older file over the name last, and the cloud must end with it, as the drive does.
+    std::map<std::string, std::deque<PreparedUpload>> byPath;
+    for (const auto& upload : *prepared)
+        byPath[lowercasedPath(upload.cloudPath)].push_back(upload);
+    for (auto& upload : uploads) {
+        auto& versions = byPath[lowercasedPath(upload.cloudPath)];
+        upload = std::move(versions.front());
+        versions.pop_front();
+    }
     const auto& store = m_domain->eventStore();
     for (const auto& upload : uploads) {
         if (upload.status == PreparedUploadStatus::failed) {

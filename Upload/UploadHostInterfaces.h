@@ -168,6 +168,8 @@ public:
 class RepositoryGroup {
 public:
     virtual ~RepositoryGroup() = default;
+    // Its findAll() answers the uploads in the order they were first saved (a later save of one keeps its
+    // place), also after a restart: a restart sends the versions of one path in that order.
     virtual std::shared_ptr<cqrs::AnyRepository<PreparedUpload>> preparedUploads() = 0;
     virtual std::shared_ptr<cqrs::AnyRepository<SkippedFile>> skippedFiles() = 0;
     virtual std::shared_ptr<cqrs::AnyRepository<RecentUpload>> recentlyUploaded() = 0;

@@ -260,5 +260,37 @@ TEST(UploadEngine, RestartSendsTheStoredPreparedUploads)
     EXPECT_EQ(second->stored("/Docs/later.txt")->contents, "kept across a restart");
 }
 
+// Two programs saved one file through temporary names of their own: the newer file was renamed over the
+// name first and its version prepared, the older one renamed over it a moment later, then the daemon ended.
+// The restart sends the path's versions in the order they were prepared, not by their files' dates: the
+// cloud ends with the file renamed last.
+TEST(UploadEngine, RestartSendsTheVersionsOfAPathInTheOrderTheyWerePrepared)
+{
+    TemporaryFolder folder;
+    auto repositories = std::make_shared<MemoryRepositoryGroup>();
+    const auto written = std::chrono::system_clock::now() - std::chrono::seconds(5);
+    auto version = [&](const std::string& id, const std::string& contents, std::chrono::milliseconds later) {
+        const auto versionPath = folder.path() / "UploadCache" / id / "b3.bin";
+        writeFile(versionPath, contents);
+        PreparedUpload row;
+        row.id = id, row.cloudPath = "/Docs/b3.bin", row.versionPath = versionPath.string();
+        row.attributes = FileAttributes{std::chrono::time_point_cast<Date::duration>(written + later),
+                                        static_cast<std::int64_t>(contents.size()), kFileTypeRegular};
+        row.status = PreparedUploadStatus::pending;
+        return row;
+    };
+    // In the order prepared: the second save's version (its file written 6 ms after the first's), then
+    // the first save's.
+    ASSERT_TRUE(repositories->prepared->save(version("V-1", std::string(3'083, 's'), std::chrono::milliseconds(6))));
+    ASSERT_TRUE(repositories->prepared->save(version("V-2", std::string(496'018, 'f'), std::chrono::milliseconds(0))));
+    EngineFixture engine(folder.path(), nlohmann::json::object(), repositories);
+    engine.gateway->startUploading();
+    ASSERT_TRUE(waitUntil([&] { return engine.uploader->requestCount("/Docs/b3.bin") >= 2 && repositories->prepared->size() == 0; }));
+    engine.gateway->drainForTesting();
+    auto stored = engine.uploader->stored("/Docs/b3.bin");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->contents.size(), 496'018u) << "the version prepared first was sent last";
+}
+
 }  // namespace
 }  // namespace upload

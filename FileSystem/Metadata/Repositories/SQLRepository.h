@@ -1,9 +1,11 @@
 // A repository whose entities live in an SQLite table and are held in memory after one full read; later
 // reads never touch the table, which nothing else writes. With a write batch, a save or removal changes
 // the memory at once and its statement goes to the batch, which commits it together with the writes
-// queued beside it.
+// queued beside it. findAll() answers the entities in the order the table's read gave them, then those
+// saved first since, in the order of their first save: a later save of an entity keeps its place.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -28,16 +30,18 @@ public:
     {
         if (auto loaded = load(); !loaded)
             return std::unexpected(loaded.error());
-        auto found = m_storage->find(id);
-        return found == m_storage->end() ? std::optional<Model>() : std::optional<Model>(found->second);
+        auto found = m_storage->places.find(id);
+        if (found == m_storage->places.end())
+            return std::optional<Model>();
+        return std::optional<Model>(m_storage->entities.at(found->second));
     }
     Expected<std::vector<Model>> findAll() override
     {
         if (auto loaded = load(); !loaded)
             return std::unexpected(loaded.error());
         std::vector<Model> result;
-        result.reserve(m_storage->size());
-        for (const auto& [id, entity] : *m_storage)
+        result.reserve(m_storage->entities.size());
+        for (const auto& [place, entity] : m_storage->entities)
             result.push_back(entity);
         return result;
     }
@@ -50,7 +54,7 @@ public:
         } else if (auto updated = m_driver->update(R(entity)); !updated) {
             return std::unexpected(updated.error().toError());
         }
-        (*m_storage)[cqrs::entityIdOf(entity)] = entity;
+        m_storage->put(entity);
         return {};
     }
     Status remove(const Model& entity) override
@@ -76,18 +80,38 @@ private:
         auto rows = m_driver->findAll();
         if (!rows)
             return std::unexpected(rows.error().toError());
-        std::map<std::string, Model> storage;
-        for (const auto& row : *rows) {
-            auto entity = row.toEntity();
-            storage[cqrs::entityIdOf(entity)] = std::move(entity);
-        }
+        Storage storage;
+        for (const auto& row : *rows)
+            storage.put(row.toEntity());
         m_storage = std::move(storage);
         return {};
     }
+
+    // The entities by id, kept in their order.
+    struct Storage {
+        std::map<std::string, std::uint64_t> places;  // id -> its place in `entities`
+        std::map<std::uint64_t, Model> entities;
+        std::uint64_t nextPlace = 0;
+
+        void put(Model entity)
+        {
+            auto [found, added] = places.try_emplace(cqrs::entityIdOf(entity), nextPlace);
+            if (added)
+                ++nextPlace;
+            entities.insert_or_assign(found->second, std::move(entity));
+        }
+        void erase(const std::string& id)
+        {
+            if (auto found = places.find(id); found != places.end()) {
+                entities.erase(found->second);
+                places.erase(found);
+            }
+        }
+    };
 
     // Set once in the constructor.
     const std::shared_ptr<SQLiteDriver<R>> m_driver;
     const std::shared_ptr<SQLiteWriteBatch> m_batch;
     // None until the first successful read.
-    std::optional<std::map<std::string, Model>> m_storage;
+    std::optional<Storage> m_storage;
 };

@@ -26,7 +26,10 @@ struct UploadSQLiteColumn {
 
 // The statements every upload table answers (find by key, find all, insert or replace/ignore, remove by
 // key) and the reading of a row, from the row model's `kTableName` and `columns()`: the columns in the
-// table's order, the key first. Value type, like its row models.
+// table's order, the key first. Find all answers the rows in the order they were inserted: a replace of a
+// row keeps its place (it updates the row where an INSERT OR REPLACE would delete it and add it again at
+// the end), so the prepared uploads read back in the order they were prepared. Value type, like its row
+// models.
 template <typename Row>
 class UploadSQLiteRow {
 public:
@@ -34,7 +37,7 @@ public:
     {
         return database.prepare(selectAll() + " WHERE " + keyName() + " = ? LIMIT 1", std::optional<std::string>(id));
     }
-    static SQLiteStatementResult findAll(SQLiteDatabase& database) { return database.prepare(selectAll()); }
+    static SQLiteStatementResult findAll(SQLiteDatabase& database) { return database.prepare(selectAll() + " ORDER BY rowid"); }
     // The columns in order, read from a row of "SELECT *": a NULL text reads as empty, a NULL integer as 0.
     static Row fromStatement(sqlite3_stmt* statement)
     {
@@ -47,15 +50,20 @@ public:
     {
         std::string names;
         std::string marks;
+        std::string updates;  // every column but the key takes the new value
         std::apply(
             [&](const auto&... column) {
                 ((names += (names.empty() ? "" : ", ") + std::string(column.name),
-                  marks += marks.empty() ? "?" : ", ?"),
+                  marks += marks.empty() ? "?" : ", ?",
+                  updates += column.name == keyName() ? std::string()
+                                                      : (updates.empty() ? "" : ", ") + std::string(column.name) +
+                                                            " = excluded." + column.name),
                  ...);
             },
             Row::columns());
-        const std::string sql = std::string("INSERT or ") + (replace ? "REPLACE" : "IGNORE") + " INTO " +
-                                Row::kTableName + " (" + names + ") VALUES (" + marks + ")";
+        const std::string into = std::string(" INTO ") + Row::kTableName + " (" + names + ") VALUES (" + marks + ")";
+        const std::string sql = replace ? "INSERT" + into + " ON CONFLICT(" + keyName() + ") DO UPDATE SET " + updates
+                                        : "INSERT or IGNORE" + into;
         return std::apply([&](const auto&... column) { return database.prepare(sql, bound(self().*(column.member))...); },
                           Row::columns());
     }

@@ -118,6 +118,50 @@ TEST_F(UploadDatabaseTest, RowsAreStoredAsTheTablesSayAndReadBackAfterARestart)
     EXPECT_TRUE(group.uploadingFiles()->findAll()->empty());
 }
 
+// A restart sends a path's versions in the order the prepared uploads are read back: the order they were
+// prepared in, whatever their ids, also after a later save of one (ready, moved, its entry changed), and
+// with the daemon's batched writes as with single ones.
+TEST_F(UploadDatabaseTest, PreparedUploadsReadBackInTheOrderTheyWerePrepared)
+{
+    for (const bool batched : {false, true}) {
+        SCOPED_TRACE(batched ? "batched" : "single writes");
+        auto database = open();
+        ASSERT_TRUE(database);
+        const std::vector<std::string> expected{"U3", "U1", "U4"};
+        auto ids = [](const Expected<std::vector<upload::PreparedUpload>>& all) {
+            std::vector<std::string> found;
+            for (const auto& row : all.value_or(std::vector<upload::PreparedUpload>{}))
+                found.push_back(row.id);
+            return found;
+        };
+        {
+            UploadRepositoryGroup group(database, batched);
+            auto uploads = group.preparedUploads();
+            auto third = prepared("U3", "/Docs/b3.bin");
+            third.status = upload::PreparedUploadStatus::pending;
+            ASSERT_TRUE(uploads->save(third));
+            ASSERT_TRUE(uploads->save(prepared("U1", "/Docs/b3.bin")));
+            ASSERT_TRUE(uploads->save(prepared("U2", "/Docs/other.txt")));
+            third.cloudPath = "/Docs/data4.bin", third.status = upload::PreparedUploadStatus::ready, third.entryId = "E-1";
+            ASSERT_TRUE(uploads->save(third));
+            ASSERT_TRUE(uploads->remove(prepared("U2", "/Docs/other.txt")));
+            ASSERT_TRUE(uploads->save(prepared("U4", "/Docs/b3.bin")));
+            EXPECT_EQ(ids(uploads->findAll()), expected);
+        }
+        database.reset();
+        auto reopened = open();
+        ASSERT_TRUE(reopened);
+        UploadRepositoryGroup group(reopened, batched);
+        auto all = group.preparedUploads()->findAll();
+        EXPECT_EQ(ids(all), expected);
+        ASSERT_TRUE(all && all->size() == 3u);
+        EXPECT_EQ((*all)[0].cloudPath, "/Docs/data4.bin");
+        EXPECT_EQ((*all)[0].entryId, "E-1");
+        for (const auto& row : *all)
+            ASSERT_TRUE(group.preparedUploads()->remove(row));
+    }
+}
+
 TEST_F(UploadDatabaseTest, UnknownTextsAndUnreadableDatesFallBack)
 {
     auto database = open();
