@@ -460,6 +460,12 @@ Status OrvaneFuse::moveCloudItem(const std::string& source, const std::string& d
             if (auto moved = renameLocalCopy(source, destination, options, true); !moved)
                 return moved;
             m_c.downloadedFilesDataProvider.removeDownloadedFileWithPath(source);
+            // The source's name ends here, and what the engine still holds of it with it: a version saved
+            // a moment ago would be sent under the old name, maybe after the cloud's file was deleted,
+            // and the destination's upload takes the newest bytes anyway. The entry the end of its last
+            // upload left for the folder's listing goes too: no listing of the cloud takes it any more.
+            m_uploading->removeUploadWithPath(source);
+            m_c.listingDataProvider.removeUploadForPath(source);
             handOverToUpload(destination, destinationItem->entryID());
             if (m_c.pathDeleteContainer)
                 m_c.pathDeleteContainer->markDeletedAtPath(source, item.creationDate());

@@ -2,6 +2,7 @@
 // shipped readiness delay (an upload starts 3 s after its file's close): a file renamed whatever its
 // uploads are doing ends under the new name only, with its last save; files removed just as their
 // uploads start are gone from the mount and the cloud, and their folder is removed at once.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -140,6 +141,86 @@ TEST_F(UploadPathRecordProcessTest, ARenameOverAJustWrittenFileKeepsTheRenamedBy
     expectOnly("b.txt", save(2), "a.txt");
     endDaemon();
 }
+
+// A file renamed over a file the cloud holds, before anything lists their folder again: the cloud and the
+// mount keep only the destination, with the renamed bytes. Renamed once its last upload has ended, the
+// cloud's copy of the old name was deleted, but the mount kept listing it for good, its reads failing with
+// "Input/output error" (the entry the upload's end left for the folder's listing stayed); renamed just
+// after a save whose upload still waited, that upload went on under the old name, at times after the
+// deletion, and the name came back in the cloud too. The user's case is "SavedTwiceMovedAsideAndBack":
+// draft3.pptx written, rewritten in place 3.2 s after its close, moved aside to draft3.pptx.part and back
+// 2.2 s later (a program's save), then renamed over a5.pptx.
+enum class BeforeTheRename { uploaded, savedAgainWaiting, savedTwiceMovedAsideAndBack };
+
+struct RenameOverCase {
+    const char* label;
+    BeforeTheRename steps;
+    friend void PrintTo(const RenameOverCase& test, std::ostream* out) { *out << test.label; }
+};
+
+class RenameOverACloudFile : public UploadPathRecordProcessTest, public ::testing::WithParamInterface<RenameOverCase> {
+protected:
+    // `size` bytes of the save of `seed`, beginning as an Office document does (the drive uploads no
+    // document without its header).
+    static std::string document(int seed, size_t size)
+    {
+        return save(seed).substr(0, size).replace(0, 4, std::string("PK\x03\x04", 4));
+    }
+};
+
+TEST_P(RenameOverACloudFile, LeavesOnlyTheDestinationWithTheRenamedBytes)
+{
+    const auto& test = GetParam();
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    const fs::path folder = mountPath() / "Docs/Sub";
+    const fs::path source = folder / "draft3.pptx";
+    ASSERT_TRUE(writeWhole(folder / "a5.pptx", document(1, 2000))) << std::strerror(errno);
+    ASSERT_TRUE(eventually([&] { return readFile(cloud() / "Docs/Sub/a5.pptx") == document(1, 2000); })) << lastLines(allLogs(), 40);
+    std::string last = document(2, 2431);
+    ASSERT_TRUE(writeWhole(source, last)) << std::strerror(errno);
+    const auto firstClose = Clock::now();
+    size_t uploads = 1;
+    switch (test.steps) {
+    case BeforeTheRename::uploaded:
+        break;
+    case BeforeTheRename::savedAgainWaiting:
+        ASSERT_TRUE(eventually([&] { return readFile(cloud() / "Docs/Sub/draft3.pptx") == last; })) << lastLines(allLogs(), 40);
+        last = document(4, 2431);
+        ASSERT_TRUE(writeWhole(source, last)) << std::strerror(errno);
+        break;
+    case BeforeTheRename::savedTwiceMovedAsideAndBack: {
+        std::this_thread::sleep_until(firstClose + 3170ms);  // the user's pace: the first upload is starting
+        const std::string patch = document(3, 947);
+        const int fd = ::open(source.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0) << std::strerror(errno);
+        EXPECT_EQ(::pwrite(fd, patch.data(), patch.size(), 1484), static_cast<ssize_t>(patch.size())) << std::strerror(errno);
+        ASSERT_EQ(::close(fd), 0) << std::strerror(errno);
+        last.replace(1484, patch.size(), patch);
+        ASSERT_TRUE(eventually([&] { return readFile(cloud() / "Docs/Sub/draft3.pptx") == last; })) << lastLines(allLogs(), 40);
+        const fs::path aside = folder / "draft3.pptx.part";
+        ASSERT_EQ(renamed(source, aside), 0);
+        std::this_thread::sleep_until(Clock::now() + 2150ms);
+        ASSERT_EQ(renamed(aside, source), 0);
+        uploads = 3;  // the version put back is handed over again
+        break;
+    }
+    }
+    // Its last upload has ended: the cloud has had every version, and the daemon knows it.
+    if (test.steps != BeforeTheRename::savedAgainWaiting) {
+        ASSERT_TRUE(eventually([&] { return uploadsOf("/Docs/Sub/draft3.pptx").size() >= uploads && handOffJournal().empty(); }))
+            << uploadsOf("/Docs/Sub/draft3.pptx").size() << testing::PrintToString(handOffJournal()) << lastLines(allLogs(), 40);
+    }
+    EXPECT_EQ(renamed(source, folder / "a5.pptx"), 0);
+    expectOnly("a5.pptx", last, "draft3.pptx");
+    endDaemon();
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, RenameOverACloudFile,
+                         ::testing::Values(RenameOverCase{"Uploaded", BeforeTheRename::uploaded},
+                                           RenameOverCase{"SavedAgainWaiting", BeforeTheRename::savedAgainWaiting},
+                                           RenameOverCase{"SavedTwiceMovedAsideAndBack", BeforeTheRename::savedTwiceMovedAsideAndBack}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 // Files written in a new folder, removed at the readiness delay's edge (as their uploads start), then
 // the folder: each removal and the rmdir answer 0 at once, and nothing of them is left in the mount or
