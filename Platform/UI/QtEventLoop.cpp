@@ -23,9 +23,9 @@ namespace {
 
 constexpr auto kDelayedTaskPoll = std::chrono::milliseconds(50);  // as the headless loop's wait
 
-// The end after the display's loss normally ends within a fraction of a second, and within 3 s with a
-// service that does not answer (the drives' unmount, then the analytics' last send, cut off so that it
-// ends well before the bound); a task that waits for good (on a lock a display library's frame still
+// The end after the display's loss normally ends within a fraction of a second, and within about 2 s
+// with a service that does not answer (the drives' unmount, then the analytics' last send, cut off after
+// 1 s, or sooner so that it ends well before the bound); a task that waits for good (on a lock a display library's frame still
 // holds, say) would otherwise keep the process for ever. The watchdog (QtEventLoop::kEndAfterLossBound)
 // then ends the process with the end's status.
 // Xlib's I/O error handler (and the Wayland platform's) ends the process as soon as the message handler
