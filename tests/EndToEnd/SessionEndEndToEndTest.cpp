@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -168,6 +169,17 @@ protected:
             relay->resume();  // the world's own end is not held
     }
 
+    // The ends that ran to their last step so far.
+    std::size_t endsDone() const
+    {
+        constexpr std::string_view kEndDone = "Application end done";
+        const auto logs = world.logs();
+        std::size_t count = 0;
+        for (auto at = logs.find(kEndDone); at != std::string::npos; at = logs.find(kEndDone, at + 1))
+            ++count;
+        return count;
+    }
+
     std::size_t startupEventsSent()
     {
         std::size_t count = 0;
@@ -188,6 +200,7 @@ TEST_P(QuitWhileTheServiceDoesNotAnswer, TheApplicationItsDaemonAndTheEngineEndA
     ASSERT_TRUE(engine);
     (void)world.runningDaemons();
     EXPECT_EQ(startupEventsSent(), 0u) << "the start-up event went out before the quit";
+    const auto endsBefore = endsDone();  // the first start's quit
     relay->stop();
     const auto quitAsked = std::chrono::steady_clock::now();
     if (GetParam() == QuitPath::theXServerEnds)
@@ -209,7 +222,7 @@ TEST_P(QuitWhileTheServiceDoesNotAnswer, TheApplicationItsDaemonAndTheEngineEndA
         // after the loss); its own steps, the analytics' last send among them, come within that bound:
         // the end ran to its last step.
         EXPECT_LT(applicationEnded, kDisplayLossEnd);
-        EXPECT_NE(world.logs().find("Application end done"), std::string::npos) << "the end was cut short by its bound";
+        EXPECT_EQ(endsDone(), endsBefore + 1) << "the end was cut short by its bound";
     }
     EXPECT_TRUE(world.everyDaemonEnded(bound)) << "a daemon outlived the application";
     EXPECT_TRUE(eventually([&] { return !engine->isAlive() || SeenProcess::statField(engine->pid, 3) == "Z"; }, bound))
