@@ -6,7 +6,7 @@
 // And the daemon's end while the application's calls' queue is busy with another call when the daemon's
 // last report (status 2, unmounted) comes: the daemon does not wait for the answer, which comes only once
 // the queue is free (the daemon waited the call's 30 s receive time-out, or after a signal its own 20 s
-// bound on the end, and then ended with status 3).
+// bound on the end, ending then with status 3).
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
