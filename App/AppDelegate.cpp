@@ -910,7 +910,7 @@ void AppDelegate::setupLifecycleHandler()
         stopSyncEngine();
         const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
         Logger::sharedLogger()->info("Application end step done", {{"step", "sync engine, beside the analytics"}, {"milliseconds", elapsed.count()}});
-    });
+    }, [this] { return lastSendEndsBy(); });
     m_quitConfirmation = std::make_shared<QuitConfirmationDisplay>(alertPresentation->display(), [this] { endQuestionsForQuit(); });
     parts.alertDisplay = m_quitConfirmation;
     parts.application = std::make_shared<AppTerminationReply>(m_application);

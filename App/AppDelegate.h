@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -123,6 +124,9 @@ public:
     void applicationWillRestart() override;
     // A signal or the end of the session: the termination that follows skips the confirmation.
     void applicationWillTerminateUnattended() override;
+    // The display is gone: the termination that follows is bounded (the analytics' last send is cut off
+    // early enough for the rest of the end to come before the process is ended).
+    void applicationLostItsDisplay(std::chrono::steady_clock::time_point processEndsBy) override;
     // Power-off announced: the termination that follows skips the confirmation.
     void systemWillPowerOff();
 
@@ -208,6 +212,9 @@ private:
     // them on the server's queue (DKUIActionService::endQuestions).
     void endQuestionsForQuit();
     // Termination, in the order it runs (AppDelegateTermination.cpp).
+    // When the analytics' last send is cut off at the latest: time_point::max() unless the process must
+    // end by a time of its own (after the display's loss). Any thread.
+    std::chrono::steady_clock::time_point lastSendEndsBy() const;
     void closeWindows();
     void stopSyncEngine();
     // Releases the IPC server and the services that answer its calls, in an order that lets each end
@@ -258,6 +265,8 @@ private:
     std::shared_ptr<QuitConfirmationDisplay> m_quitConfirmation;
     // Guarded by m_mutex.
     mutable std::mutex m_mutex;
+    // Set once the display is gone: the process is ended by then whatever the end still waits for.
+    std::optional<std::chrono::steady_clock::time_point> m_processEndsBy;
     std::shared_ptr<OrvaneDriveIPCConfiguration> m_ipcConfiguration;
     std::shared_ptr<OrvaneDriveServer> m_orvaneDriveServer;
     std::shared_ptr<OrvaneDriveServerIncomingCallsDispatcher> m_serverCallsDispatcher;

@@ -24,6 +24,11 @@ namespace {
 
 std::shared_ptr<Logger> logger() { return Logger::sharedLogger(); }
 
+// What the end after the display's loss keeps, between the analytics' last send and the time the process
+// is ended anyway, for the steps that follow it: storing the unsent events, the rest of the sync engine's
+// end, the services' release and the exit.
+constexpr auto kEndAfterLastSend = std::chrono::milliseconds(1500);
+
 }  // namespace
 
 void AppDelegate::applicationWillRestart()
@@ -58,6 +63,20 @@ void AppDelegate::applicationWillTerminateUnattended()
 {
     m_unattendedTermination = true;
     confirmPendingQuit();
+}
+
+void AppDelegate::applicationLostItsDisplay(std::chrono::steady_clock::time_point processEndsBy)
+{
+    std::lock_guard lock(m_mutex);
+    m_processEndsBy = processEndsBy;
+}
+
+std::chrono::steady_clock::time_point AppDelegate::lastSendEndsBy() const
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_processEndsBy)
+        return std::chrono::steady_clock::time_point::max();
+    return *m_processEndsBy - kEndAfterLastSend;
 }
 
 void AppDelegate::systemWillPowerOff()
@@ -114,7 +133,7 @@ void AppDelegate::applicationWillTerminate()
         lifecycleHandled = m_applicationLifecycleHandler != nullptr;
     }
     if (!lifecycleHandled)
-        timed("analytics", [] { Analytics::sharedInstance().stop(); });
+        timed("analytics", [this] { Analytics::sharedInstance().stop(lastSendEndsBy()); });
     // Power events are no longer watched; the sync engine ends, not to be started again.
     if (m_powerNotificator)
         m_powerNotificator->unsubscribe();

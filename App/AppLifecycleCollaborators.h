@@ -3,6 +3,7 @@
 // the delayed answer to the termination (the application loop).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -45,22 +46,29 @@ private:
 
 // The shared analytics at the quit: what can be sent is sent, the rest kept for the next start. The last
 // send and `alongside` (the sync engine's end), each bounded on its own, run side by side: with a stalled
-// service the quit waits for the longer of the two, not for one after the other.
+// service the quit waits for the longer of the two, not for one after the other. `sendsEndBy` answers,
+// at the stop, when the last send is cut off at the latest (besides its own limit): the end after the
+// display's loss has a bound of its own.
 class AppStoppableAnalytics final : public DKStoppableService {
 public:
-    explicit AppStoppableAnalytics(std::function<void()> alongside = nullptr) : m_alongside(std::move(alongside)) {}
+    explicit AppStoppableAnalytics(std::function<void()> alongside = nullptr,
+                                   std::function<std::chrono::steady_clock::time_point()> sendsEndBy = nullptr)
+        : m_alongside(std::move(alongside)), m_sendsEndBy(std::move(sendsEndBy))
+    {
+    }
     void stop() override
     {
         std::thread other;
         if (m_alongside)
             other = std::thread(m_alongside);
-        Analytics::sharedInstance().stop();
+        Analytics::sharedInstance().stop(m_sendsEndBy ? m_sendsEndBy() : std::chrono::steady_clock::time_point::max());
         if (other.joinable())
             other.join();
     }
 
 private:
     const std::function<void()> m_alongside;
+    const std::function<std::chrono::steady_clock::time_point()> m_sendsEndBy;
 };
 
 // The application loop's delayed answer; `application` must outlive the handler's use of it (it runs the

@@ -74,6 +74,7 @@ int OrvaneApplication::endAfterDisplayLoss()
     // The termination runs on the main queue headless once this returns (a termination under way goes on
     // there), and the process ends when finishTermination stops it.
     Logger::sharedLogger()->info("The display's connection broke: quitting");
+    m_delegate->applicationLostItsDisplay(std::chrono::steady_clock::now() + QtEventLoop::kEndAfterLossBound);
     m_stopSignalWatcher = true;  // the session's end it watches for is this one
     if (!m_terminating)
         terminateUnattended();

@@ -2,6 +2,8 @@
 // restart announcement (the extended delegate of the restart operation).
 #pragma once
 
+#include <chrono>
+
 // The answers to "may the application terminate?".
 enum class TerminateReply {
     cancel = 0,
@@ -23,4 +25,8 @@ public:
     // A termination nobody is there to answer follows (a termination signal, the end of the desktop
     // session): called right before it is asked for, also while an earlier termination awaits its answer.
     virtual void applicationWillTerminateUnattended() {}
+    // The display's connection broke: the termination that follows runs headless, and the process ends by
+    // `processEndsBy` whatever its steps still wait for. Called on the main thread before that termination
+    // is asked for.
+    virtual void applicationLostItsDisplay(std::chrono::steady_clock::time_point processEndsBy) { (void)processEndsBy; }
 };

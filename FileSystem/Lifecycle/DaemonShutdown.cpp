@@ -22,6 +22,11 @@ namespace daemonlifecycle {
 namespace {
 
 constexpr auto kNotificationDeliveryTimeout = std::chrono::seconds(5);  // the last user notification before exit
+// How long the daemon waits for the application's answer to its last report (status 2): the application
+// answers at once unless its calls' queue is busy with another call (which may wait for the service), and
+// then the daemon's end does not wait for it. The application takes the report when its queue is free, or
+// learns of the drive's end from the daemon's exit.
+constexpr auto kUnmountedReportAnswerWait = std::chrono::seconds(2);
 
 }  // namespace
 
@@ -113,8 +118,19 @@ void DaemonShutdown::cleanUpAndTerminate(std::function<void()> completion)
     if (components)
         components->shutdown();
     cleanCache();
-    if (completion)
-        completion();  // posts status 2, then terminates
+    if (!completion)
+        return;
+    completion();  // posts status 2, then terminates
+    std::weak_ptr<DaemonShutdown> weak = weak_from_this();
+    DispatchQueue::global()->after(kUnmountedReportAnswerWait, [weak] {
+        auto self = weak.lock();
+        if (!self || self->terminated())
+            return;
+        Logger::sharedLogger()->warning("The application did not answer the unmount report in time: the daemon ends",
+                                        {{"waitedMilliseconds", std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                                    kUnmountedReportAnswerWait).count()}});
+        self->terminate(DaemonExitCode::unmounted);
+    });
 }
 
 void DaemonShutdown::cleanCache()

@@ -26,7 +26,9 @@ public:
     void terminateWithCriticalError();
     // Start-up could not build the mount: status 1, "Drive Mount failed", the process ends.
     void failMount(const std::string& error, const std::filesystem::path& path);
-    // The volume is gone: the engines stop in order, the cache is cleaned, then `completion` runs.
+    // The volume is gone: the engines stop in order, the cache is cleaned, then `completion` runs (it posts
+    // the last report and terminates once the application answered); the process ends a short bound
+    // later when the answer has not come.
     void cleanUpAndTerminate(std::function<void()> completion);
     // The cache keeps only the files that wait for upload.
     void cleanCache();

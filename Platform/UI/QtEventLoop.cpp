@@ -22,16 +22,17 @@
 namespace {
 
 constexpr auto kDelayedTaskPoll = std::chrono::milliseconds(50);  // as the headless loop's wait
-// How long the end after the display's loss may take: its work normally ends within a fraction of a
-// second, and within its own bounds with a service that does not answer (the analytics' last send is cut
-// off after 3 s, then the sync engine and the drives end); a task that waits for good (on a lock a display
-// library's frame still holds, say) would otherwise keep the process for ever. A watchdog then ends the
-// process with the end's status.
-constexpr auto kEndAfterLossBound = std::chrono::seconds(10);
+
+// The end after the display's loss normally ends within a fraction of a second, and within about 2 s
+// with a service that does not answer (the drives' unmount, then the analytics' last send, cut off after
+// 1 s, or sooner so that it ends well before the bound); a task that waits for good (on a lock a display library's frame still
+// holds, say) would otherwise keep the process for ever. The watchdog (QtEventLoop::kEndAfterLossBound)
+// then ends the process with the end's status.
 // Xlib's I/O error handler (and the Wayland platform's) ends the process as soon as the message handler
 // returns, on whichever thread saw the broken connection: that thread is held while the main thread's end
 // runs, and ends the process itself once the hold is over (the main thread may never come to the end).
-constexpr auto kOtherThreadHold = kEndAfterLossBound + std::chrono::seconds(1);
+// The hold starts at the loss, a moment before the main thread's watchdog does.
+constexpr auto kOtherThreadHold = QtEventLoop::kEndAfterLossBound + std::chrono::milliseconds(500);
 std::atomic<bool> gActive = false;
 
 // The status the process ends with after the display's loss: the display-lost handler's once it answered,
@@ -148,7 +149,7 @@ void QtEventLoop::endAfterDisplayLoss()
 {
     m_endingAfterLoss = true;
     std::thread([] {
-        std::this_thread::sleep_for(kEndAfterLossBound);
+        std::this_thread::sleep_for(QtEventLoop::kEndAfterLossBound);
         endNow("The display's connection broke: the end took too long, ending\n");
     }).detach();
     gEndStatus = m_displayLostHandler();
@@ -160,7 +161,7 @@ void QtEventLoop::runEndAndExit()
     // A stop asked of Qt's loop before the loss never comes again (the end was done then): the headless
     // run takes what is queued and ends, instead of waiting for a stop nobody sends.
     if (!m_stopAsked)
-        (void)MainQueue::runUntil([this] { return m_stoppedAfterLoss.load(); }, kEndAfterLossBound);
+        (void)MainQueue::runUntil([this] { return m_stoppedAfterLoss.load(); }, QtEventLoop::kEndAfterLossBound);
     MainQueue::drain();
     std::fflush(nullptr);
     std::_Exit(gEndStatus.load());

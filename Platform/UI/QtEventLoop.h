@@ -16,6 +16,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -24,6 +25,11 @@ class QApplication;
 // Owner: main() (through OrvaneApplication). Thread: the program's first thread; stop() from any thread.
 class QtEventLoop {
 public:
+    // How long the end after the display's loss may take, from its display-lost handler's call: a watchdog
+    // then ends the process with the end's status, whatever the end's tasks still wait for. The end's own
+    // steps keep within it (a service that does not answer costs them their own short bounds).
+    static constexpr std::chrono::milliseconds kEndAfterLossBound{4000};
+
     // A QApplication over the display, or none when no display is reachable. argc and argv must outlive
     // the loop (Qt keeps them).
     static std::unique_ptr<QtEventLoop> createIfDisplayReachable(int& argc, char** argv);
@@ -32,8 +38,8 @@ public:
     // Before run(). Runs on the main thread once the display's connection broke, at the start of the
     // process's exit that Qt began (outside Qt's message handler, before any exit handler or static
     // destructor): it starts the work of the end on the main queue and answers the exit status. The main
-    // queue then runs headless until stop() (the Qt loop never runs again), at most a few seconds, and the
-    // process ends with that status, without the rest of Qt's exit.
+    // queue then runs headless until stop() (the Qt loop never runs again), at most kEndAfterLossBound,
+    // and the process ends with that status, without the rest of Qt's exit.
     void setDisplayLostHandler(std::function<int()> handler);
 
     // Runs the Qt loop, which runs the main queue's tasks, until stop(); then runs what is left queued.

@@ -78,7 +78,9 @@ void Analytics::start()
         router->start();
 }
 
-void Analytics::stop()
+void Analytics::stop() { stop(std::chrono::steady_clock::time_point::max()); }
+
+void Analytics::stop(std::chrono::steady_clock::time_point sendsEndBy)
 {
     std::shared_ptr<AnalyticsEventRouter> router;
     {
@@ -86,7 +88,7 @@ void Analytics::stop()
         router = m_router;
     }
     if (router)
-        router->stop();
+        router->stop(sendsEndBy);
 }
 
 void Analytics::flushWithDriveId(const std::string& driveId)

@@ -5,6 +5,7 @@
 // application quits, flushed for a drive that is removed.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -36,6 +37,8 @@ public:
                std::shared_ptr<OVConnectionMonitorProtocol> connectionMonitor = nullptr);
     void start();
     void stop();
+    // As stop(), its sends cut off at `sendsEndBy` at the latest (the router's stop).
+    void stop(std::chrono::steady_clock::time_point sendsEndBy);
     void flushWithDriveId(const std::string& driveId);
 
     // Decodes and fires; a descriptor that does not decode is logged and dropped.

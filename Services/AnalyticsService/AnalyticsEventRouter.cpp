@@ -1,5 +1,7 @@
 #include "Services/AnalyticsService/AnalyticsEventRouter.h"
 
+#include <algorithm>
+
 #include "Common/Logger/DKLogger.h"
 #include "Platform/Dispatch/DispatchGroup.h"
 #include "Platform/FileSystem/AtomicFile.h"
@@ -239,8 +241,13 @@ bool AnalyticsEventRouter::process(const Step& step, std::chrono::steady_clock::
     return false;
 }
 
-void AnalyticsEventRouter::stop()
+void AnalyticsEventRouter::stop() { stop(std::chrono::steady_clock::time_point::max()); }
+
+void AnalyticsEventRouter::stop(std::chrono::steady_clock::time_point sendsEndBy)
 {
+    const auto now = std::chrono::steady_clock::now();
+    const auto limit = sendsEndBy <= now ? std::chrono::steady_clock::duration::zero()
+                                         : std::min(m_settings.stopSendingLimit, sendsEndBy - now);
     if (m_logger)
         m_logger->info("Stopping analytics - process all buckets");
     // Bounded, unlike a trigger's send: the application ends right after, and the sends of a service that
@@ -248,10 +255,10 @@ void AnalyticsEventRouter::stop()
     // below and goes at the next start.
     bool sent = process(
         [](AnalyticsEventPipeline& pipeline, const std::function<void()>& done) { pipeline.trigger(pipeline.buckets(), done); },
-        m_settings.stopSendingLimit);
+        limit);
     if (!sent && m_logger)
         m_logger->warning("Stopping analytics - sending cut off, unsent events are kept for the next start",
-                          {{"limitMilliseconds", std::chrono::duration_cast<std::chrono::milliseconds>(m_settings.stopSendingLimit).count()}});
+                          {{"limitMilliseconds", std::chrono::duration_cast<std::chrono::milliseconds>(limit).count()}});
     if (m_logger)
         m_logger->info("Stopping analytics - all buckets processed");
     process([this](AnalyticsEventPipeline& pipeline, const std::function<void()>& done) {

@@ -28,8 +28,9 @@ struct AnalyticsRouterSettings {
     std::size_t maxEventCount = 20000; // per bucket
     std::size_t maxArchiveBytes = AnalyticsEventPipeline::kDefaultMaxArchiveBytes;
     // How long stop() waits for the sends of both pipelines before it cuts them off and stores what they
-    // had not delivered: a quit does not wait the request time-out of a service that does not answer.
-    std::chrono::steady_clock::duration stopSendingLimit = std::chrono::seconds(3);
+    // had not delivered: a quit does not wait the request time-out of a service that does not answer. An
+    // answering service takes a fraction of it; what a slow one had not taken goes at the next start.
+    std::chrono::steady_clock::duration stopSendingLimit = std::chrono::seconds(1);
 };
 
 // Owner: the facade (std::unique_ptr). Thread-safe: all methods. stop() and flush() block their caller
@@ -49,6 +50,9 @@ public:
     // Sends what it can within the sending limit, cuts off the sends still running then (their events stay
     // unsent, and no later send goes out), stores every bucket's unsent events and saves the registry.
     void stop();
+    // As stop(), with the sends cut off at `sendsEndBy` when that comes before the sending limit (at once
+    // when it has passed): the end that stops analytics has a bound of its own.
+    void stop(std::chrono::steady_clock::time_point sendsEndBy);
     void flush(const std::string& driveId);
     void deliverEvent(const std::shared_ptr<AnalyticsEvent>& event);
 

@@ -29,9 +29,12 @@ constexpr const char* kLabel = "Demo";
 // The shortest wait a held question had of its own: the application's wait for the permissions of the
 // selected items (the read waits the URL session's 60 s).
 constexpr auto kHeldQuestionWait = std::chrono::seconds(30);
-// The quit's end, from SIGTERM to the last of the three processes gone (about 3 to 5 s sanitized): far
-// below the held question's wait, and above a sanitized quit on a machine loaded twice over.
-constexpr auto kEndBound = std::chrono::duration_cast<std::chrono::milliseconds>(kHeldQuestionWait / 3);
+// The quit's end, from SIGTERM to the last of the three processes gone: what a quit promises whatever
+// the service holds. Sanitized, 1 to 2 s on an idle machine and below 3 s on one loaded twice over (the
+// drive's unmount, the analytics' last send cut off after 1 s, the exit's leak check); far below the held
+// question's own wait.
+constexpr auto kEndBound = std::chrono::milliseconds(5000);
+static_assert(kEndBound <= kHeldQuestionWait / 3);
 
 enum class Held {
     permissionQuestion,  // the file manager's question about a selected file's actions

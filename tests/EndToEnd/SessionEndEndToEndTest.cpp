@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -135,6 +136,7 @@ std::string toString(QuitPath path) { return path == QuitPath::aTerminationSigna
 class QuitWhileTheServiceDoesNotAnswer : public ::testing::TestWithParam<QuitPath> {
 protected:
     static constexpr auto kRequestTimeout = std::chrono::seconds(60);  // what the analytics' last send would wait
+    static constexpr auto kDisplayLossEnd = std::chrono::seconds(5);   // the application's end after the display's loss
 
     void SetUp() override
     {
@@ -167,6 +169,17 @@ protected:
             relay->resume();  // the world's own end is not held
     }
 
+    // The ends that ran to their last step so far.
+    std::size_t endsDone() const
+    {
+        constexpr std::string_view kEndDone = "Application end done";
+        const auto logs = world.logs();
+        std::size_t count = 0;
+        for (auto at = logs.find(kEndDone); at != std::string::npos; at = logs.find(kEndDone, at + 1))
+            ++count;
+        return count;
+    }
+
     std::size_t startupEventsSent()
     {
         std::size_t count = 0;
@@ -187,6 +200,7 @@ TEST_P(QuitWhileTheServiceDoesNotAnswer, TheApplicationItsDaemonAndTheEngineEndA
     ASSERT_TRUE(engine);
     (void)world.runningDaemons();
     EXPECT_EQ(startupEventsSent(), 0u) << "the start-up event went out before the quit";
+    const auto endsBefore = endsDone();  // the first start's quit
     relay->stop();
     const auto quitAsked = std::chrono::steady_clock::now();
     if (GetParam() == QuitPath::theXServerEnds)
@@ -198,7 +212,18 @@ TEST_P(QuitWhileTheServiceDoesNotAnswer, TheApplicationItsDaemonAndTheEngineEndA
     const auto bound = std::chrono::duration_cast<std::chrono::milliseconds>(kRequestTimeout / 2);
     auto status = world.waitForApplicationExit(bound);
     ASSERT_TRUE(status) << "the application still ran " << bound.count() << " ms after the quit";
+    const auto applicationEnded =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - quitAsked);
+    std::cerr << "the application ended " << applicationEnded.count() << " ms after the quit\n";
+    RecordProperty("applicationEndMilliseconds", static_cast<int>(applicationEnded.count()));
     EXPECT_EQ(*status, 0);
+    if (GetParam() == QuitPath::theXServerEnds) {
+        // The end after the display's loss is bounded whatever it meets (its watchdog ends the process 4 s
+        // after the loss); its own steps, the analytics' last send among them, come within that bound:
+        // the end ran to its last step.
+        EXPECT_LT(applicationEnded, kDisplayLossEnd);
+        EXPECT_EQ(endsDone(), endsBefore + 1) << "the end was cut short by its bound";
+    }
     EXPECT_TRUE(world.everyDaemonEnded(bound)) << "a daemon outlived the application";
     EXPECT_TRUE(eventually([&] { return !engine->isAlive() || SeenProcess::statField(engine->pid, 3) == "Z"; }, bound))
         << "the sync engine outlived the application";

@@ -510,6 +510,13 @@ void URLSessionEngine::run()
         busyTurns = 0;
         for (auto& [easy, state] : m_transfers)
             state->deliverReceived();
+        if (m_transfers.empty()) {
+            // An invalidated engine whose last transfer just ended goes at once (the process's exit waits
+            // for it) instead of after an idle wait nothing would cut short.
+            MutexLock lock(m_mutex);
+            if (m_invalidated && m_pending.empty() && m_cancelled.empty())
+                break;
+        }
         curl_multi_poll(multi, nullptr, 0, kIdlePollMilliseconds, nullptr);
     }
 }

@@ -3,15 +3,22 @@
 // them) and a program holds a file of the drive open when the end comes, by SIGTERM (a log-out) or by the
 // application's quit (its unmount request, and on its refusal the forced unmount the application runs).
 // Before, the daemon's end waited for the held requests' own time-out (the URL session's 60 s here).
+// And the daemon's end while the application's calls' queue is busy with another call when the daemon's
+// last report (status 2, unmounted) comes: the daemon does not wait for the answer, which comes only once
+// the queue is free (the daemon waited the call's 30 s receive time-out, or after a signal its own 20 s
+// bound on the end, ending then with status 3).
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <future>
 
 #include <gtest/gtest.h>
 
+#include "Common/IPC/Transport/DKIPCTransportConfiguration.h"
+#include "FileSystem/Lifecycle/DaemonLaunch.h"
 #include "tests/FileSystem/Lifecycle/DaemonProcessFixture.h"
 #include "tests/support/ReadError.h"
 
@@ -127,5 +134,37 @@ TEST_P(HeldRequestsAtEndProcessTest, TheDaemonEndsWithinSecondsAndLeavesNoMount)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, HeldRequestsAtEndProcessTest,
+                         ::testing::Values(Ending::sigterm, Ending::applicationsQuit),
+                         [](const auto& info) { return toString(info.param); });
+
+// The application's answer to the daemon's last report is held: the application runs its calls one at a
+// time, and another call keeps its queue busy (as a file manager's question that waits for a stopped
+// service did).
+using UnansweredUnmountReportProcessTest = HeldRequestsAtEndProcessTest;
+
+TEST_P(UnansweredUnmountReportProcessTest, TheDaemonEndsSoonAfterItsReport)
+{
+    // What the daemon waited for the answer: the call's receive time-out, or after a signal its own bound
+    // on the end when that comes first.
+    constexpr auto kAnswerHold = std::min<std::chrono::milliseconds>(DKIPCTransportConfiguration::kDefaultReceiveTimeout,
+                                                                     daemonlifecycle::DaemonLaunch::kShutdownTimeout);
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    m_application->holdCallsFromStatus(2);
+
+    const auto start = std::chrono::steady_clock::now();
+    end(GetParam());
+    const auto status = waitForExit(kAnswerHold * 2);
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    ASSERT_TRUE(status) << "the daemon still ran " << elapsed.count() << " ms after the end began\n" << lastLines(allLogs(), 40);
+    EXPECT_EQ(*status, 0) << lastLines(allLogs(), 40);
+    EXPECT_TRUE(m_application->waitForStatus(2, 0ms)) << "the report was not sent";
+    RecordProperty("endMilliseconds", static_cast<int>(elapsed.count()));
+    EXPECT_LT(elapsed, kAnswerHold / 3) << "the daemon ended " << elapsed.count() << " ms after the end began\n"
+                                        << lastLines(allLogs(), 40);
+    EXPECT_FALSE(isMounted());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, UnansweredUnmountReportProcessTest,
                          ::testing::Values(Ending::sigterm, Ending::applicationsQuit),
                          [](const auto& info) { return toString(info.param); });

@@ -6,7 +6,8 @@
 // engine; a session still owned at the end (never let go) has its thread waiting for work. Right before
 // OpenSSL's own exit handler, the process ends with status 3 when a session's thread is still at work.
 // A read the service holds when the process ends (a question to a stalled service at a quit) ends with the
-// exit, instead of holding its thread past the exit's bounded wait.
+// exit, instead of holding its thread past the exit's bounded wait, and its engine ends at once after it,
+// not after the engine's idle wait (the exit waited a second for it).
 // The process is a fork of the test; the fake cloud answers it over TLS on 127.0.0.1 from the test itself.
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "Modules/Networking/URLLoading/URLSession.h"
 #include "Modules/Networking/URLLoading/URLSessionEngine.h"
@@ -112,6 +114,22 @@ void failIfASessionThreadRuns()
     std::exit(0);
 }
 
+// The engine's longest idle wait, which nothing cut short once an exit's cancel ended its last transfer.
+constexpr auto kEngineIdleWait = std::chrono::milliseconds(1000);
+std::chrono::steady_clock::time_point exitBegan;
+
+// Runs after the sessions' exit handler: the process ends with status 4 when their end took a good part of
+// an engine's idle wait.
+void failIfTheEnginesEndedLate()
+{
+    const auto took = std::chrono::steady_clock::now() - exitBegan;
+    if (took > kEngineIdleWait / 3) {
+        std::fprintf(stderr, "the sessions' end took %lld ms\n",
+                     static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+        std::_Exit(4);
+    }
+}
+
 // Asks for a listing the service holds (it never answers while the test runs; the death test's run of the
 // fixture serves it from this process) through a session the exit never destroys, and ends the process
 // once the service holds it, as the application's end after a quit meets a question to a stalled service.
@@ -119,6 +137,7 @@ void failIfASessionThreadRuns()
                                        const std::filesystem::path& trustedCertificate, const std::filesystem::path& ownFolder)
 {
     std::atexit(failIfASessionThreadRuns);
+    std::atexit(failIfTheEnginesEndedLate);
     auto configuration = URLSessionConfiguration::ephemeral();
     configuration.additionalTrustedCertificates = trustedCertificate;
     static auto* kept = new std::shared_ptr<URLSession>(std::make_shared<URLSession>(configuration, nullptr));
@@ -129,6 +148,7 @@ void failIfASessionThreadRuns()
         std::_Exit(2);  // never reached the service: not what this test looks at
     std::error_code ignored;
     std::filesystem::remove_all(ownFolder, ignored);
+    exitBegan = std::chrono::steady_clock::now();
     std::exit(0);
 }
 
@@ -170,7 +190,8 @@ TEST_P(SessionsAtExit, AProcessEndingRightAfterAFailedSignInOverTLSEndsCleanly)
 }
 
 // The read in flight ends with the exit's end of the engines, instead of holding the engine's thread past
-// the exit's bounded wait for its transfers (it would then still run as the exit reaches OpenSSL).
+// the exit's bounded wait for its transfers (it would then still run as the exit reaches OpenSSL), and the
+// engine's thread ends right after it.
 TEST_F(SessionsAtExitTest, AReadTheServiceHoldsEndsWithTheExit)
 {
     fakecloud::Fault held;
@@ -180,6 +201,39 @@ TEST_F(SessionsAtExitTest, AReadTheServiceHoldsEndsWithTheExit)
     m_cloud->addFault(held);
     EXPECT_EXIT(exitWhileAReadIsHeld(*m_cloud, m_cloud->baseURL() + "/api/v1/fs/Docs", m_certificate, m_dir.path()),
                 ::testing::ExitedWithCode(0), "");
+}
+
+// A session let go while its request waits for the service (as the exit's end of the sessions does): its
+// engine's thread ends as soon as the answer came, instead of after the engine's idle wait, which nothing
+// cut short then (the exit waited for that thread).
+TEST_F(SessionsAtExitTest, ASessionLetGoEndsItsThreadOnceItsLastAnswerCame)
+{
+    fakecloud::Fault held;
+    held.method = "GET";
+    held.path = "/api/v1/fs/Docs";
+    held.hold = true;
+    m_cloud->addFault(held);
+    const int threadsBefore = URLSessionEngine::runningThreadsForTesting();
+    auto configuration = URLSessionConfiguration::ephemeral();
+    configuration.additionalTrustedCertificates = m_certificate;
+    auto session = std::make_shared<URLSession>(configuration, nullptr);
+    URLRequest request;
+    request.url = m_cloud->baseURL() + "/api/v1/fs/Docs";
+    auto answered = std::make_shared<std::promise<void>>();
+    session->dataTask(request, [answered](std::optional<Bytes>, std::shared_ptr<const URLResponse>, std::optional<Error>) {
+        answered->set_value();
+    })->resume();
+    ASSERT_TRUE(m_cloud->waitForHeldRequests(1, 30s));
+    ASSERT_EQ(URLSessionEngine::runningThreadsForTesting(), threadsBefore + 1);
+    session.reset();  // its thread ends once its request was answered
+    m_cloud->releaseHeldRequests();
+    ASSERT_EQ(answered->get_future().wait_for(30s), std::future_status::ready);
+    const auto answeredAt = std::chrono::steady_clock::now();
+    while (URLSessionEngine::runningThreadsForTesting() > threadsBefore && std::chrono::steady_clock::now() - answeredAt < 30s)
+        std::this_thread::sleep_for(5ms);
+    const auto took = std::chrono::steady_clock::now() - answeredAt;
+    EXPECT_EQ(URLSessionEngine::runningThreadsForTesting(), threadsBefore);
+    EXPECT_LT(took, kEngineIdleWait / 3) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
 }
 
 INSTANTIATE_TEST_SUITE_P(SessionOwners, SessionsAtExit, ::testing::Values(false, true),

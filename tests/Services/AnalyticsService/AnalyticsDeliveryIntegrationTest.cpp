@@ -205,6 +205,39 @@ TEST_F(AnalyticsDelivery, AStopWhileTheServiceDoesNotAnswerIsCutOffAndTheNextSta
     EXPECT_FALSE(std::filesystem::exists(AnalyticsPaths::registryFile(events())));
 }
 
+// The end after the display's loss has a bound of its own: its stop cuts the sends off by the time it
+// gives, long before the sending limit, and stores what they carried for the next start.
+TEST_F(AnalyticsDelivery, AStopWithAnEndOfItsOwnCutsTheSendsOffThen)
+{
+    constexpr auto kSendingLimit = 60s;  // what the stop's sends would wait for an answer
+    auto relay = StoppableRelay::start(m_cloud->port());
+    ASSERT_TRUE(relay);
+    {
+        AnalyticsRouterSettings settings;
+        settings.stopSendingLimit = kSendingLimit;
+        auto analytics = world("http://127.0.0.1:" + std::to_string(relay->port()), settings);
+        analytics->analytics().fireFileMissingEvent(fileMissing(kDriveA, "/stalled"));
+        analytics->settle();
+        relay->stop();
+        auto started = std::chrono::steady_clock::now();
+        analytics->analytics().stop(started + 200ms);
+        auto took = std::chrono::steady_clock::now() - started;
+        EXPECT_LT(took, kSendingLimit / 3) << "the stop waited for its sending limit";
+        EXPECT_NE(analytics->log().text().find("Stopping analytics - sending cut off"), std::string::npos);
+    }
+    relay.reset();
+    EXPECT_TRUE(m_cloud->analyticsBatches().empty());
+    EXPECT_EQ(archiveCount(), 1u);
+
+    auto analytics = world();
+    analytics->analytics().start();
+    analytics->analytics().stop();
+    auto warehouse = batches("events");
+    ASSERT_EQ(warehouse.size(), 1u);
+    ASSERT_EQ(warehouse[0].body["events"].size(), 1u);
+    EXPECT_EQ(warehouse[0].body["events"][0]["properties"]["file_name"], "/stalled");
+}
+
 TEST_F(AnalyticsDelivery, ATornArchiveWriteLeavesTheOldArchiveReadable)
 {
     {

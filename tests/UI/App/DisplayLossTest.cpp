@@ -3,8 +3,8 @@
 // runs on headless for the work the handler starts, and the process ends with the handler's status, also
 // when the dead connection reports its error again during that work, when the loop had been told to stop
 // just before the loss (a termination done as a log-out ends the X server), and when a task of the end
-// never comes back (the end is bounded: the process still ends with the handler's status, long before
-// that task would). The loop runs in a second copy of this program over an X server of the test's own,
+// never comes back (the end is bounded: the process still ends with the handler's status within 5 s of
+// the loss, long before that task would). The loop runs in a second copy of this program over an X server of the test's own,
 // which the test ends.
 #include <gtest/gtest.h>
 
@@ -36,6 +36,10 @@ constexpr int kLoopReturned = 3;
 // How long the blocked task of the end would hold the main queue: far beyond the test's wait for the end.
 constexpr auto kBlockedTaskHold = std::chrono::minutes(10);
 constexpr auto kEndWait = std::chrono::seconds(60);
+// The end after the display's loss, from the X server's end to the process's: whatever its tasks wait
+// for. The watchdog's bound is below it, with room for noticing the loss and the exit.
+constexpr auto kPromisedEnd = std::chrono::seconds(5);
+static_assert(QtEventLoop::kEndAfterLossBound + std::chrono::milliseconds(500) < kPromisedEnd);
 
 void writeMark(const std::string& folder, const std::string& name) { std::ofstream(folder + "/" + name) << "1"; }
 
@@ -137,9 +141,13 @@ TEST_P(QtEventLoopDisplayLoss, TheHandlerRunsTheMainQueueAndEndsTheProcessWithIt
     ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(folder.path() / mark); }, std::chrono::seconds(60)))
         << "the child's loop did not run";
     xServer.end();
+    const auto lost = std::chrono::steady_clock::now();
     writeMark(folder.path().string(), "x-ended");
     auto status = child.waitForExit(kEndWait);
+    const auto ended = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - lost);
     ASSERT_TRUE(status) << "the child did not end";
+    RecordProperty("endMilliseconds", static_cast<int>(ended.count()));
+    EXPECT_LT(ended, kPromisedEnd) << "the process ended " << ended.count() << " ms after the display's loss";
     EXPECT_EQ(*status, kHandlersStatus);  // Qt's own end gives 1
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "handler-ran"));
     if (GetParam() == Case::furtherError) {

@@ -43,6 +43,7 @@ std::unique_ptr<FakeApplicationIPC> FakeApplicationIPC::start(const std::filesys
 
 FakeApplicationIPC::~FakeApplicationIPC()
 {
+    releaseHeldCalls();  // the delegate's detach waits for the call that is held
     if (m_server)
         m_server->setDelegate({});
     if (m_delegate)
@@ -87,16 +88,32 @@ void FakeApplicationIPC::setReply(const std::string& method, std::optional<nlohm
 std::optional<nlohmann::json> FakeApplicationIPC::didReceiveCall(const std::string& method, const nlohmann::json& params)
 {
     std::optional<nlohmann::json> reply = nlohmann::json::object();
-    {
-        std::lock_guard lock(m_mutex);
-        m_calls.push_back({method, params});
-        if (method == "drives_details")
-            reply = m_driveDetails;
-        else if (auto it = m_replies.find(method); it != m_replies.end())
-            reply = it->second;
-        m_changed.notify_all();
-    }
+    std::unique_lock lock(m_mutex);
+    m_calls.push_back({method, params});
+    if (method == "drives_details")
+        reply = m_driveDetails;
+    else if (auto it = m_replies.find(method); it != m_replies.end())
+        reply = it->second;
+    if (m_holdFromStatus && method == "filesystem_status" && params.is_object() &&
+        params.value("status", -1) == *m_holdFromStatus)
+        m_holding = true;
+    m_changed.notify_all();
+    // The server runs its calls one at a time: a held call holds every later one too.
+    m_changed.wait(lock, [&] { return !m_holding || m_released; });
     return reply;
+}
+
+void FakeApplicationIPC::holdCallsFromStatus(int status)
+{
+    std::lock_guard lock(m_mutex);
+    m_holdFromStatus = status;
+}
+
+void FakeApplicationIPC::releaseHeldCalls()
+{
+    std::lock_guard lock(m_mutex);
+    m_released = true;
+    m_changed.notify_all();
 }
 
 bool FakeApplicationIPC::publish(const std::string& name, const nlohmann::json& params)

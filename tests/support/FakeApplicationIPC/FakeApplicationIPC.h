@@ -18,7 +18,7 @@
 
 #include "Common/IPC/OrvaneDriveServer/OrvaneDriveServer.h"
 
-// Thread-safe: all methods; m_mutex guards the reply and the recorded calls.
+// Thread-safe: all methods; m_mutex guards the replies, the recorded calls and the hold.
 class FakeApplicationIPC {
 public:
     struct Call {
@@ -41,6 +41,12 @@ public:
 
     std::string apiEndpoint() const { return m_apiEndpoint; }
     std::string notifyEndpoint() const { return m_notifyEndpoint; }
+
+    // From the "filesystem_status" call that reports `status` on, the calls' queue is busy, as the
+    // application's is while one of its calls waits (for the service, say): that call and every later one
+    // are recorded at once and answered only after releaseHeldCalls() or at the fake's end.
+    void holdCallsFromStatus(int status);
+    void releaseHeldCalls();
 
     // Publishes a notification to every connected daemon.
     bool publish(const std::string& name, const nlohmann::json& params);
@@ -67,4 +73,7 @@ private:
     std::optional<nlohmann::json> m_driveDetails;
     std::map<std::string, std::optional<nlohmann::json>> m_replies;
     std::vector<Call> m_calls;
+    std::optional<int> m_holdFromStatus;
+    bool m_holding = false;  // the call with that status came
+    bool m_released = false;
 };
