@@ -38,9 +38,13 @@ struct GMUserFileSystemTuning {
     unsigned maxThreads = 16;      // request threads serving the volume at most
     unsigned maxIdleThreads = 8;   // idle request threads kept
     // How long a request thread that has just answered looks for the next request before it sleeps, and
-    // how many threads look at once: at most one for every four processors, none with 0.
+    // how many threads look at once: at most one for every four processors, none with 0. None by
+    // default: a program writing many small files (an unpacked archive) kept the looking threads busy
+    // for most of their window after every answer, which cost more processor time than the wake-ups it
+    // saved, and the other threads of the daemon and the program itself had less of it (tar of 2,000
+    // files: 3.5 s of the daemon's processor time instead of 6.6, and 2.5 s instead of 4.5 s to run).
     std::chrono::microseconds requestLookTime{250};
-    unsigned requestLookingThreads = 2;
+    unsigned requestLookingThreads = 0;
     std::size_t maxRequestSize = 1 << 20;  // largest read and write request, bytes
 };
 
