@@ -39,10 +39,11 @@ struct GMUserFileSystemTuning {
     unsigned maxIdleThreads = 8;   // idle request threads kept
     // How long a request thread that has just answered looks for the next request before it sleeps, and
     // how many threads look at once: at most one for every four processors, none with 0. None by
-    // default: a program writing many small files (an unpacked archive) kept the looking threads busy
-    // for most of their window after every answer, which cost more processor time than the wake-ups it
-    // saved, and the other threads of the daemon and the program itself had less of it (tar of 2,000
-    // files: 3.5 s of the daemon's processor time instead of 6.6, and 2.5 s instead of 4.5 s to run).
+    // default: a program writing many small files (an unpacked archive) keeps the looking threads busy
+    // for most of their window after every answer. A tar of 2,000 small files took the daemon about
+    // 0.4 ms less processor time per file without them; on a quiet machine the tar took 0.3-0.4 s
+    // longer (2.2-2.4 s), on a busy one (other programs taking most processors) it took half as long,
+    // since the looking threads no longer took processors from the program and the daemon.
     std::chrono::microseconds requestLookTime{250};
     unsigned requestLookingThreads = 0;
     std::size_t maxRequestSize = 1 << 20;  // largest read and write request, bytes
