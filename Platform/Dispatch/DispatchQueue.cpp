@@ -1,6 +1,9 @@
 #include "Platform/Dispatch/DispatchQueue.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <ctime>
 #include <cassert>
 #include <cstdio>
 #include <condition_variable>
@@ -10,6 +13,10 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "Platform/Dispatch/DispatchTimerService.h"
 #include "Platform/Dispatch/DispatchWorkItem.h"
@@ -23,6 +30,56 @@ constexpr auto kIdleThreadLifetime = 5s;  // a worker, or a thread without one, 
 thread_local DispatchQueue::State* tlsCurrentQueue = nullptr;
 thread_local bool tlsIsMainThread = false;  // this thread is running the main queue's tasks
 thread_local const DispatchQueue::State* tlsServedQueue = nullptr;  // the queue whose worker this thread is
+
+// The wake-up of one waiting thread: released by one other thread, taken by the thread that waits. A
+// release while nobody sleeps costs no system call, and the waiter sleeps at once (the library's
+// semaphores first spin and yield the processor, which a queue's worker idle between two tasks of a
+// busy program paid for every task).
+class WakeSignal {
+public:
+    void release()
+    {
+        if (m_state.exchange(kReleased, std::memory_order_release) == kSleeping)
+            futex(FUTEX_WAKE_PRIVATE, 1, nullptr);
+    }
+    // Takes the release, waiting at most `timeout`; false when none came within it.
+    bool tryAcquireFor(std::chrono::nanoseconds timeout)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            std::uint32_t seen = kReleased;
+            if (m_state.compare_exchange_strong(seen, kEmpty, std::memory_order_acquire))
+                return true;
+            if (seen == kEmpty && !m_state.compare_exchange_strong(seen, kSleeping, std::memory_order_relaxed))
+                continue;  // released meanwhile
+            const auto left = deadline - std::chrono::steady_clock::now();
+            if (left > std::chrono::nanoseconds::zero()) {
+                const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
+                timespec wait{static_cast<time_t>(seconds.count()),
+                              static_cast<long>(std::chrono::duration_cast<std::chrono::nanoseconds>(left - seconds).count())};
+                futex(FUTEX_WAIT_PRIVATE, kSleeping, &wait);  // returns early when released (or interrupted)
+                continue;
+            }
+            seen = kSleeping;
+            if (m_state.compare_exchange_strong(seen, kEmpty, std::memory_order_relaxed))
+                return false;
+        }
+    }
+    void acquire()
+    {
+        while (!tryAcquireFor(std::chrono::hours(1))) {
+        }
+    }
+
+private:
+    static constexpr std::uint32_t kEmpty = 0, kReleased = 1, kSleeping = 2;
+    long futex(int operation, std::uint32_t value, const timespec* timeout)
+    {
+        return ::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&m_state), operation, value, timeout, nullptr, 0);
+    }
+    std::atomic<std::uint32_t> m_state{kEmpty};
+};
+static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t));
 
 // The threads every queue's workers run on. A queue that needs a worker takes a thread that waits here,
 // or starts a new one when none waits (so there is no bound: a task that waits for another task still
@@ -41,15 +98,20 @@ public:
     // Runs `work` on a waiting thread, else on a new one.
     void run(std::function<void()> work)
     {
+        Waiting* handed = nullptr;
         {
             MutexLock lock(m_mutex);
             if (!m_waiting.empty()) {
-                Waiting* waiting = m_waiting.back();  // the last to wait: the others may end
+                handed = m_waiting.back();  // the last to wait: the others may end
                 m_waiting.pop_back();
-                waiting->work = std::move(work);
-                waiting->wake.notify_one();  // under the lock: the record lives while its thread waits for it
-                return;
+                handed->work = std::move(work);
             }
+        }
+        if (handed) {
+            // After the lock: the thread woken takes it at once without waiting for this one. Its record
+            // lives on, since a thread handed work never ends before it took the wake-up.
+            handed->wake.release();
+            return;
         }
         std::thread([this, work = std::move(work)]() mutable { serve(std::move(work)); }).detach();
     }
@@ -58,7 +120,7 @@ private:
     // One thread's record, owned here for the thread's whole life: the leak check at the program's exit
     // reaches it (and the condition's own allocation) whatever the thread does then.
     struct Waiting {
-        std::condition_variable_any wake;
+        WakeSignal wake;  // released once for each time the thread is handed work
         std::function<void()> work;  // guarded by m_mutex; set when the thread is handed work
     };
 
@@ -73,17 +135,25 @@ private:
         for (;;) {
             work();
             work = nullptr;  // its captures go before the thread waits
+            {
+                MutexLock lock(m_mutex);
+                m_waiting.push_back(waiting);
+            }
+            bool woken = waiting->wake.tryAcquireFor(kIdleThreadLifetime);
             MutexLock lock(m_mutex);
-            m_waiting.push_back(waiting);
-            const bool handed = waiting->wake.wait_for(lock, kIdleThreadLifetime,
-                                                       [&]() REQUIRES(m_mutex) { return waiting->work != nullptr; });
-            if (!handed) {
+            if (!woken && waiting->work == nullptr) {
                 std::erase(m_waiting, waiting);  // not handed work, so still listed
                 m_records.erase(record);
                 return;
             }
             work = std::move(waiting->work);
             waiting->work = nullptr;
+            if (!woken) {
+                // Handed work just as the wait ended: its wake-up is on its way and is taken here, so
+                // that the next wait does not return at once.
+                lock.unlock();
+                waiting->wake.acquire();
+            }
         }
     }
 
@@ -98,12 +168,15 @@ struct DispatchQueue::State : std::enable_shared_from_this<DispatchQueue::State>
         Task task;
         bool barrier = false;
     };
-    // One idle worker thread, waiting to be handed work. Each has its own condition, so a wake-up goes to
-    // exactly the thread that was chosen for the work and is never taken by another waiter.
+    // One idle worker thread, waiting to be handed work. Each has its own wake-up, so a wake-up goes to
+    // exactly the thread that was chosen for the work and is never taken by another waiter. It is woken
+    // once the queue's lock is left (releaseWakes), so that it takes the lock without waiting for the
+    // thread that woke it (which holds the record until then).
     struct IdleWorker {
-        std::condition_variable_any wake;
+        WakeSignal wake;
         bool woken = false;  // guarded by State::mutex
     };
+    using Wakes = std::vector<std::shared_ptr<IdleWorker>>;
 
     // Set once at creation.
     std::string label;
@@ -119,7 +192,10 @@ struct DispatchQueue::State : std::enable_shared_from_this<DispatchQueue::State>
     unsigned liveThreads GUARDED_BY(mutex) = 0;
     // Workers waiting for work, the last one to go idle at the back (it is woken first, so a worker that
     // is rarely needed stays idle and ends).
-    std::vector<IdleWorker*> idleWorkers GUARDED_BY(mutex);
+    std::vector<std::shared_ptr<IdleWorker>> idleWorkers GUARDED_BY(mutex);
+    // Idle workers chosen for work and not woken yet: the thread that chose them wakes them (releaseWakes)
+    // once it left the lock.
+    Wakes chosenWorkers GUARDED_BY(mutex);
     // Workers woken for work, or just started, that have not yet come back for it: each will take one
     // entry that may start, so they are counted before more are woken.
     unsigned startingWorkers GUARDED_BY(mutex) = 0;
@@ -157,12 +233,23 @@ struct DispatchQueue::State : std::enable_shared_from_this<DispatchQueue::State>
 
     void wakeIdleWorkerLocked() REQUIRES(mutex)
     {
-        IdleWorker* worker = idleWorkers.back();
+        auto worker = std::move(idleWorkers.back());
         idleWorkers.pop_back();
         worker->woken = true;
         ++startingWorkers;
-        // Under the lock: the worker's record lives on its own stack only while it waits for the lock.
-        worker->wake.notify_one();
+        chosenWorkers.push_back(std::move(worker));
+    }
+    // The workers chosen so far, to be woken by releaseWakes once the lock is left.
+    Wakes takeWakesLocked() REQUIRES(mutex)
+    {
+        Wakes wakes;
+        wakes.swap(chosenWorkers);
+        return wakes;
+    }
+    static void releaseWakes(const Wakes& wakes)
+    {
+        for (const auto& worker : wakes)
+            worker->wake.release();
     }
 
     // Sees that every entry that may start now has a thread of its own coming for it: a woken idle
@@ -194,6 +281,7 @@ struct DispatchQueue::State : std::enable_shared_from_this<DispatchQueue::State>
     void enqueue(Entry entry)
     {
         std::function<void()> wake;
+        Wakes workers;
         // Once the lock is left, a worker may already run the entry, and the entry may release the last
         // owner of this queue: only locals are touched then (the main queue is never destroyed).
         const bool mainQueue = isMain;
@@ -202,11 +290,14 @@ struct DispatchQueue::State : std::enable_shared_from_this<DispatchQueue::State>
             if (closing && !mainQueue && liveThreads == 0)
                 return;  // the queue is gone; late timers are dropped
             entries.push_back(std::move(entry));
-            if (mainQueue)
+            if (mainQueue) {
                 wake = wakeup;
-            else
+            } else {
                 provideWorkersLocked();
+                workers = takeWakesLocked();
+            }
         }
+        releaseWakes(workers);
         if (mainQueue)
             changed.notify_all();
         if (wake)
@@ -240,8 +331,13 @@ struct DispatchQueue::State : std::enable_shared_from_this<DispatchQueue::State>
             ~Finish()
             {
                 tlsCurrentQueue = previous;
-                MutexLock lock(state->mutex);
-                state->finishRunningLocked(false, false);
+                Wakes workers;
+                {
+                    MutexLock lock(state->mutex);
+                    state->finishRunningLocked(false, false);
+                    workers = state->takeWakesLocked();
+                }
+                releaseWakes(workers);
             }
         } finish{this, tlsCurrentQueue};
         tlsCurrentQueue = this;
@@ -291,7 +387,7 @@ struct DispatchQueue::State : std::enable_shared_from_this<DispatchQueue::State>
     // Serves the queue until it has had nothing to do for a while, or it closes with nothing left.
     void workerLoop()
     {
-        IdleWorker idle;
+        auto idle = std::make_shared<IdleWorker>();
         tlsServedQueue = this;
         MutexLock lock(mutex);
         --startingWorkers;  // started: counted as coming for work until now
@@ -303,7 +399,9 @@ struct DispatchQueue::State : std::enable_shared_from_this<DispatchQueue::State>
                 if (entry.barrier)
                     barrierRunning = true;
                 provideWorkersLocked();  // the entries behind this one may need threads too
+                Wakes workers = takeWakesLocked();
                 lock.unlock();
+                releaseWakes(workers);
                 runTask(entry);
                 lock.lock();
                 finishRunningLocked(entry.barrier, true);
@@ -311,14 +409,24 @@ struct DispatchQueue::State : std::enable_shared_from_this<DispatchQueue::State>
             }
             if (closing && entries.empty())
                 break;
-            idle.woken = false;
-            idleWorkers.push_back(&idle);
-            bool woken = idle.wake.wait_for(lock, kIdleThreadLifetime, [&]() REQUIRES(mutex) { return idle.woken; });
+            idle->woken = false;
+            idleWorkers.push_back(idle);
+            lock.unlock();
+            bool woken = idle->wake.tryAcquireFor(kIdleThreadLifetime);
+            lock.lock();
+            if (!woken && idle->woken) {
+                // Chosen just as the wait ended: its wake-up is on its way and is taken here, so that the
+                // next wait does not return at once.
+                lock.unlock();
+                idle->wake.acquire();
+                lock.lock();
+                woken = true;
+            }
             if (woken) {
                 --startingWorkers;
                 continue;
             }
-            std::erase(idleWorkers, &idle);  // not woken, so still listed
+            std::erase(idleWorkers, idle);  // not woken, so still listed
             if (!entries.empty())
                 continue;  // work is queued that cannot start yet; stay for it
             break;
@@ -370,8 +478,10 @@ DispatchQueue::~DispatchQueue()
     {
         MutexLock lock(m_state->mutex);
         m_state->closing = true;
-        if (!m_state->isMain)
+        if (!m_state->isMain) {
             m_state->provideWorkersLocked();  // idle workers end now, or take what is still queued
+            State::releaseWakes(m_state->takeWakesLocked());  // before the wait below, which they end
+        }
         // Released from its own task, the worker that runs it finishes the queue's work alone; every
         // other worker is waited for, so that no task of the queue runs once this returns.
         const unsigned own = tlsServedQueue == m_state.get() ? 1 : 0;

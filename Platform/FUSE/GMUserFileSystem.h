@@ -38,9 +38,14 @@ struct GMUserFileSystemTuning {
     unsigned maxThreads = 16;      // request threads serving the volume at most
     unsigned maxIdleThreads = 8;   // idle request threads kept
     // How long a request thread that has just answered looks for the next request before it sleeps, and
-    // how many threads look at once: at most one for every four processors, none with 0.
+    // how many threads look at once: at most one for every four processors, none with 0. None by
+    // default: a program writing many small files (an unpacked archive) keeps the looking threads busy
+    // for most of their window after every answer. A tar of 2,000 small files took the daemon about
+    // 0.4 ms less processor time per file without them; on a quiet machine the tar took 0.3-0.4 s
+    // longer (2.2-2.4 s), on a busy one (other programs taking most processors) it took half as long,
+    // since the looking threads no longer took processors from the program and the daemon.
     std::chrono::microseconds requestLookTime{250};
-    unsigned requestLookingThreads = 2;
+    unsigned requestLookingThreads = 0;
     std::size_t maxRequestSize = 1 << 20;  // largest read and write request, bytes
 };
 

@@ -1,7 +1,7 @@
 // What the daemon spends per file an unpacking program writes: `tar xf` of an archive of small files in
 // nested folders onto a real mount of the daemon over the fake cloud (the process tests' set-up). Prints
 // the wall-clock time of the tar and until the cloud holds every file, the daemon's CPU (user + system,
-// /proc) per file, the threads it started and its futex calls during the run (`perf stat` on the
+// /proc) per file, the threads it started, its futex and pwrite64 calls during the run (`perf stat` on the
 // daemon's process, when perf may trace it), and the requests per file the fake cloud's log counts, by
 // route.
 //   ORVANE_BENCH_FILES (default 2000) files of ORVANE_BENCH_FILE_BYTES (default 12,000) bytes, 100 to a
@@ -90,7 +90,7 @@ TEST_F(DaemonPerFileBenchmark, TarOfSmallFiles)
             "/bin/sh", std::vector<std::string>{"-c", attach, "sh", std::to_string(daemon), attachOutput});
     } else if (perfWorks) {
         perf = std::make_unique<ChildProcess>(
-            "/bin/sh", std::vector<std::string>{"-c", "exec perf stat -x, -e task:task_newtask,syscalls:sys_enter_futex -p \"$1\" -o \"$2\"",
+            "/bin/sh", std::vector<std::string>{"-c", "exec perf stat -x, -e task:task_newtask,syscalls:sys_enter_futex,syscalls:sys_enter_pwrite64 -p \"$1\" -o \"$2\"",
                                                 "sh", std::to_string(daemon), perfOutput.string()});
         ::usleep(300'000);  // perf attaches
     }
@@ -132,7 +132,7 @@ TEST_F(DaemonPerFileBenchmark, TarOfSmallFiles)
                 Seconds(held - start).count());
     std::printf("  daemon CPU: %.2f s during the tar, %.2f s until held: %.2f ms per file\n", cpuWritten - cpuBefore,
                 cpuHeld - cpuBefore, 1000 * (cpuHeld - cpuBefore) / files);
-    std::printf("  perf (threads started, futex calls; csv):\n%s\n", perfText.c_str());
+    std::printf("  perf (threads started, futex and pwrite64 calls; csv):\n%s\n", perfText.c_str());
     std::printf("  requests per file, by route:\n");
     for (const auto& [route, count] : routes)
         std::printf("    %-48s %6d  %.2f\n", route.c_str(), count, static_cast<double>(count) / files);

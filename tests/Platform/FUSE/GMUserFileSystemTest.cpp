@@ -267,6 +267,13 @@ TEST_F(GMUserFileSystemTest, ServesFilesAndMapsErrorsToErrorNumbers)
 // requests stop, the volume's threads take no processor time.
 TEST_F(GMUserFileSystemTest, RequestThreadsStopLookingForRequestsOnceTheRequestsStop)
 {
+    // The looking is off by default: a mount of its own asks for it.
+    GMUserFileSystemTuning tuning;
+    tuning.requestLookingThreads = 2;
+    mount.reset();
+    auto mounted = FuseMount::mount(delegate, {}, tuning);
+    ASSERT_TRUE(mounted) << mounted.error().description();
+    mount = std::move(*mounted);
     delegate->files["/a.txt"] = "hello";
     auto processorTime = [] {
         timespec now{};
