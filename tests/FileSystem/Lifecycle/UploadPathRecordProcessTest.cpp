@@ -272,10 +272,10 @@ TEST_F(UploadPathRecordProcessTest, AnInteractiveRebaseWithASlowTodoEditorEndsCl
 
 // A new file removed while the service holds its upload's request (received whole), the service carrying
 // the request out only after longer than the client waits for a cancelled request's answer, then its
-// folder removed: rmdir answers 0 and nothing of the file or the folder is left in the cloud. Run by hand
-// (--gtest_also_run_disabled_tests) until it is mended: the answer is cut off 5 s after the removal, the
-// file the service then makes stays, and rmdir answers "Directory not empty".
-TEST_F(UploadPathRecordProcessTest, DISABLED_AFolderWhoseFileWasRemovedWhileItsUploadWasHeldGoesOnceTheServiceAnswers)
+// folder removed: rmdir answers 0 and nothing of the file or the folder is left in the cloud. Before, the
+// answer was cut off 5 s after the removal, the file the service then made stayed, and rmdir answered
+// "Directory not empty"; and the removal told the user "The upload was cancelled.".
+TEST_F(UploadPathRecordProcessTest, AFolderWhoseFileWasRemovedWhileItsUploadWasHeldGoesOnceTheServiceAnswers)
 {
     startAndWaitForMount();
     ASSERT_FALSE(HasFatalFailure());
@@ -301,6 +301,8 @@ TEST_F(UploadPathRecordProcessTest, DISABLED_AFolderWhoseFileWasRemovedWhileItsU
     EXPECT_TRUE(eventually([&] { return !fs::exists(cloud() / "Docs/Sub/notes5.d"); }))
         << testing::PrintToString(list(cloud() / "Docs/Sub/notes5.d")) << lastLines(allLogs(), 40);
     EXPECT_EQ(list(cloud() / "Docs/Sub"), std::set<std::string>{});
+    // The file was removed on purpose: no failure of its upload is told.
+    EXPECT_EQ(allLogs().find("The upload was cancelled."), std::string::npos) << lastLines(allLogs(), 40);
     endDaemon();
 }
 
