@@ -293,6 +293,12 @@ TEST_F(UploadPathRecordProcessTest, AFolderWhoseFileWasRemovedWhileItsUploadWasH
     // The service stalls past the time the client gives a cancelled request's answer, then carries it out.
     std::this_thread::sleep_until(Clock::now() + URLSessionTask::kAnswerAfterCancelTimeout + 2s);
     m_cloud->clearFaults();
+    // Still slow, the service takes a moment to delete the entry the removal asks it to delete.
+    fakecloud::Fault slowDelete;
+    slowDelete.method = "DELETE";
+    slowDelete.path = "/api/v1/fs/Docs/Sub/notes5.d/data0.txt";
+    slowDelete.delay = 2s;
+    m_cloud->addFault(slowDelete);
     m_cloud->releaseHeldRequests();
     EXPECT_TRUE(eventually([&] { return !m_cloud->heldRequests().size(); }));
     EXPECT_EQ(::rmdir(folder.c_str()), 0) << std::strerror(errno) << lastLines(allLogs(), 40);
