@@ -79,11 +79,15 @@ Status UploadStatusAggregate::handle(const cqrs::CommandPtr& command, const Publ
         UploadFinishedEvent e;
         e.id = c->id, e.cloudPath = pathFor(c->cloudPath), e.versionPath = c->versionPath, e.result = c->result;
         e.fileStatus = m_fileStatus, e.attributes = c->attributes;
+        if (c->fileRemoved)
+            e.fileRemoved = true;
         return publisher(event(std::move(e)));
     }
     if (auto c = command->as<AbortUploadCommand>()) {
         UploadAbortedEvent e;
         e.id = c->id, e.cloudPath = pathFor(c->cloudPath), e.versionPath = c->versionPath;
+        if (c->removal)
+            e.removal = true;
         return publisher(event(std::move(e)));
     }
     if (auto c = command->as<CancelUploadCommand>()) {

@@ -117,6 +117,9 @@ UPLOAD_COMMAND(AbortUploadCommand)
     UPLOAD_COMMAND_ID
     std::string cloudPath;
     std::string versionPath;
+    // Stopped by the removal of a new file, which deletes what the request makes in the cloud: a request
+    // the service has whole is let answer (see UploadTask::cancelAwaitingAnswer).
+    bool removal = false;
 };
 UPLOAD_COMMAND(ReportUploadProgressCommand)
     UPLOAD_COMMAND_ID
@@ -145,10 +148,12 @@ UPLOAD_COMMAND(ReportUploadFinishedCommand)
     std::string versionPath;
     UploadResult result;
     FileAttributes attributes;
+    // Ended by its file's removal (made on purpose: nothing to tell the user).
+    bool fileRemoved = false;
     bool operator==(const ReportUploadFinishedCommand& other) const
     {
         return id == other.id && cloudPath == other.cloudPath && versionPath == other.versionPath &&
-               result == other.result && attributes == other.attributes;
+               result == other.result && attributes == other.attributes && fileRemoved == other.fileRemoved;
     }
 };
 // Entity id: the cloud path in lower case.
@@ -196,6 +201,7 @@ UPLOAD_COMMAND(StartRegularUploadCommand)
 };
 UPLOAD_COMMAND(AbortRegularUploadCommand)
     UPLOAD_COMMAND_ID
+    bool removal = false;  // as AbortUploadCommand's
 };
 UPLOAD_COMMAND(ReportRegularUploadProgressCommand)
     UPLOAD_COMMAND_ID

@@ -134,8 +134,10 @@ UPLOAD_EVENT_JSON(UploadFailedEvent, cloudPath, versionPath, attempt, reason)
 UPLOAD_EVENT(UploadAbortedEvent)
     std::string cloudPath;
     std::string versionPath;
+    // Present (true) only for an abort by a new file's removal, which deletes what the request makes.
+    std::optional<bool> removal;
 };
-UPLOAD_EVENT_JSON(UploadAbortedEvent, cloudPath, versionPath)
+UPLOAD_EVENT_JSON(UploadAbortedEvent, cloudPath, versionPath, removal)
 UPLOAD_EVENT(UploadCancelledEvent)
     std::string cloudPath;
     CancelUploadOptions options;
@@ -168,8 +170,10 @@ UPLOAD_EVENT(UploadFinishedEvent)
     UploadResult result;
     UploadFileStatus fileStatus;
     FileAttributes attributes;
+    // Present (true) only for an upload its file's removal ended.
+    std::optional<bool> fileRemoved;
 };
-UPLOAD_EVENT_JSON(UploadFinishedEvent, cloudPath, versionPath, result, fileStatus, attributes)
+UPLOAD_EVENT_JSON(UploadFinishedEvent, cloudPath, versionPath, result, fileStatus, attributes, fileRemoved)
 
 // Retry and restore; the retry's entity id is the path in lower case.
 UPLOAD_EVENT(UploadRetryRequestedEvent)

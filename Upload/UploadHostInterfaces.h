@@ -181,6 +181,10 @@ class UploadTask {
 public:
     virtual ~UploadTask() = default;
     virtual void cancel() = 0;
+    // The cancel of a new file's removal, which deletes what the request made: a request the service
+    // already has whole is let answer, for as long as its own time-out, so that its success (the entry it
+    // made) is still reported; otherwise as cancel(). The default cancels.
+    virtual void cancelAwaitingAnswer() { cancel(); }
 };
 using UploadTaskPtr = std::shared_ptr<UploadTask>;
 

@@ -125,7 +125,11 @@ Status UploadPresenterObserver::handle(const cqrs::EventPtr& event)
             m_throttlingQueue->async([paths = m_throttledPaths, key = lowercasedPath(e->cloudPath)] { paths->erase(key); });
             break;
         }
-        case UploadResult::Case::aborted: m_presenter->present(UploadStatus::cancelled()); break;
+        case UploadResult::Case::aborted:
+            // A file removed on purpose: its upload's end is no failure to tell of.
+            if (!e->fileRemoved.value_or(false))
+                m_presenter->present(UploadStatus::cancelled());
+            break;
         case UploadResult::Case::failed:
             m_presenter->present(statusFor(e->result.reason.value_or(UploadFailureReason::unknownIssue), e->cloudPath));
             break;

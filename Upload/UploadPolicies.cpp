@@ -66,7 +66,7 @@ Expected<std::vector<cqrs::CommandPtr>> RegularUploadPolicy::run(const cqrs::Eve
     }
     if (auto e = event->as<UploadAbortedEvent>()) {
         AbortRegularUploadCommand c;
-        c.id = e->id;
+        c.id = e->id, c.removal = e->removal.value_or(false);
         return std::vector<cqrs::CommandPtr>{command(std::move(c))};
     }
     return makeUnexpected(unhandledEventError(*event));

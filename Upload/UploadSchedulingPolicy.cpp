@@ -12,6 +12,7 @@ namespace upload {
 
 struct UploadResultHolder {
     UploadResult result;
+    bool fileRemoved = false;  // ended by its file's removal (also when no longer noted as removed while running)
 };
 
 namespace {
@@ -31,12 +32,14 @@ cqrs::CommandPtr start(const Upload& upload)
     return command(std::move(c));
 }
 
-cqrs::CommandPtr abort(const Upload& upload)
+cqrs::CommandPtr abort(const Upload& upload, bool removal = false)
 {
     AbortUploadCommand c;
-    c.id = upload.id, c.cloudPath = upload.cloudPath, c.versionPath = upload.versionPath;
+    c.id = upload.id, c.cloudPath = upload.cloudPath, c.versionPath = upload.versionPath, c.removal = removal;
     return command(std::move(c));
 }
+
+bool isNewFile(const Upload& upload) { return !upload.entryId || upload.entryId->empty(); }
 
 bool isPassing(UploadFailureReason reason)
 {
@@ -119,7 +122,8 @@ cqrs::CommandPtr UploadSchedulingPolicy::stopRemoved(const Upload& upload)
 {
     m_removedWhileRunning.insert(upload.id);
     m_awaitingRetry.erase(upload.id);
-    return abort(upload);
+    // A new file's request the service may carry out yet: its answer names the entry to delete.
+    return abort(upload, isNewFile(upload) && !m_hiddenWhileRunning.contains(upload.id));
 }
 
 std::optional<cqrs::CommandPtr> UploadSchedulingPolicy::takeNext()
@@ -142,8 +146,9 @@ Expected<std::vector<cqrs::CommandPtr>> UploadSchedulingPolicy::end(const E& eve
     finished.id = event.id, finished.cloudPath = event.cloudPath, finished.versionPath = event.versionPath;
     finished.result = holder.result, finished.attributes = found->second.attributes;
     const bool hidden = m_hiddenWhileRunning.erase(event.id) > 0;
-    if (m_removedWhileRunning.erase(event.id) > 0 && !hidden && (!found->second.entryId || found->second.entryId->empty()) &&
-        holder.result.base == UploadResult::Case::aborted) {
+    const bool removed = m_removedWhileRunning.erase(event.id) > 0;
+    finished.fileRemoved = removed || holder.fileRemoved;
+    if (removed && !hidden && isNewFile(found->second) && holder.result.base == UploadResult::Case::aborted) {
         m_abortedAfterRemoval[event.id] = found->second.sentPath;
         m_abortedAfterRemovalOrder.push_back(event.id);
         if (m_abortedAfterRemovalOrder.size() > kAbortedAfterRemovalKept) {
@@ -234,7 +239,7 @@ Expected<std::vector<cqrs::CommandPtr>> UploadSchedulingPolicy::run(const cqrs::
             m_removedWhileRunning.erase(e->id);  // answered: no later answer to wait for
             UploadAbortedEvent aborted;
             aborted.id = e->id, aborted.cloudPath = e->cloudPath, aborted.versionPath = e->versionPath;
-            return end(aborted, UploadResultHolder{UploadResult::aborted()});
+            return end(aborted, UploadResultHolder{UploadResult::aborted(), true});
         }
         if (found != m_uploading.end() && !equalIgnoringCase(found->second.sentPath, found->second.cloudPath)) {
             // Its file moved while the request ran: the request made the version under the old path,

@@ -90,8 +90,11 @@ void UploadWorker::handle(const cqrs::CommandPtr& command, Publisher publisher, 
         m_task.attach(std::move(task));
         return;
     }
-    if (command->as<AbortRegularUploadCommand>()) {
-        m_task.cancel();
+    if (auto abort = command->as<AbortRegularUploadCommand>()) {
+        if (abort->removal)
+            m_task.cancel([](const UploadTaskPtr& task) { task->cancelAwaitingAnswer(); });
+        else
+            m_task.cancel();
         return;
     }
     completion(makeUnexpected(unhandledCommandError(*command)));

@@ -24,6 +24,13 @@ public:
     }
     void cancel()
     {
+        cancel([](const TaskPtr& task) { task->cancel(); });
+    }
+    // As cancel(), an attached request being cancelled by `how` (a cancel of another kind the task has);
+    // one attached later is cancelled plainly (it had not started).
+    template <typename How>
+    void cancel(How how)
+    {
         TaskPtr task;
         {
             MutexLock lock(m_mutex);
@@ -31,7 +38,7 @@ public:
             task = m_task;
         }
         if (task)
-            task->cancel();
+            how(task);
     }
 
 private:

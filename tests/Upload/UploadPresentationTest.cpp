@@ -26,10 +26,12 @@ struct Presented {
     }
 };
 
-cqrs::EventPtr finished(const std::string& path, UploadResult result)
+cqrs::EventPtr finished(const std::string& path, UploadResult result, bool fileRemoved = false)
 {
     UploadFinishedEvent e;
     e.id = "U", e.cloudPath = path, e.result = std::move(result);
+    if (fileRemoved)
+        e.fileRemoved = true;
     return event(std::move(e));
 }
 
@@ -100,6 +102,8 @@ TEST(UploadStatusPresentation, FinishedUploadsByResult)
     Presented presented;
     for (const auto& c : cases)
         EXPECT_EQ(presented.after(finished("/Shared/Docs/report.gdoc", c.result)), c.presented) << toString(c.result.base);
+    // An upload its file's removal ended tells of no failure: the file was removed on purpose.
+    EXPECT_EQ(presented.after(finished("/Shared/Docs/report.gdoc", UploadResult::aborted(), true)), Lines{});
     // A trailing "/" is not the file name.
     EXPECT_EQ(UploadPresenterObserver::statusFor(UploadFailureReason::googleDocFile, "/Docs/sheet.gsheet/").filename, "sheet.gsheet");
     EXPECT_FALSE(presented.observer.handle(event(UploadStartedEvent{})));

@@ -215,6 +215,65 @@ TEST(UploadSchedulingPolicy, ARemovedNewFileDoesNotStayInTheCloud)
     EXPECT_EQ(policy.uploadingCount(), 0u);
 }
 
+// The abort a removal sends says whether the request's answer is awaited: for a new file's upload, whose
+// answer names the entry the removal deletes; not for a cloud file's update, a file that took a temporary
+// name, or a cancel of a version. The upload's end says whether its file's removal ended it (nothing to tell
+// the user then), however it ended.
+TEST(UploadSchedulingPolicy, ARemovalsAbortAwaitsTheAnswerOfANewFileAndItsEndTellsOfTheRemoval)
+{
+    enum class Stop { removed, hidden, versionRemoved };
+    enum class End { aborted, succeeded, failed };
+    struct Case {
+        const char* name;
+        bool update;
+        Stop stop;
+        End end;
+        bool awaitsAnswer;
+        bool fileRemoved;
+    };
+    const Case cases[] = {
+        {"new file removed, abort ends it", false, Stop::removed, End::aborted, true, true},
+        {"new file removed, its request answered first", false, Stop::removed, End::succeeded, true, true},
+        {"new file removed, its request failed", false, Stop::removed, End::failed, true, true},
+        {"update removed", true, Stop::removed, End::aborted, false, true},
+        {"new file hidden", false, Stop::hidden, End::aborted, false, true},
+        {"version cancelled", false, Stop::versionRemoved, End::aborted, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UploadSchedulingPolicy policy(nullptr, nullptr, [](const UploadSchedulingPolicy::StrayItem&) {});
+        UploadEnqueuedEvent enqueue;
+        enqueue.id = "A", enqueue.cloudPath = "/d/f", enqueue.versionPath = "/v/A";
+        if (c.update)
+            enqueue.entryId = "cloud-entry";
+        run(policy, event(enqueue));
+        Commands stopped;
+        if (c.stop == Stop::versionRemoved) {
+            UploadVersionRemovedEvent e;
+            e.id = "A", e.versionPath = "/v/A";
+            stopped = run(policy, event(std::move(e)));
+        } else {
+            FileRemovedEvent e;
+            e.id = "/d/f", e.path = "/d/f", e.hidden = c.stop == Stop::hidden;
+            stopped = run(policy, event(std::move(e)));
+        }
+        ASSERT_EQ(describe(stopped), (std::vector<std::string>{"AbortUploadCommand:A"}));
+        EXPECT_EQ(stopped[0]->as<AbortUploadCommand>()->removal, c.awaitsAnswer);
+        Commands ended;
+        if (c.end == End::aborted) {
+            UploadAbortedEvent e;
+            e.id = "A", e.cloudPath = "/d/f", e.versionPath = "/v/A";
+            ended = run(policy, event(std::move(e)));
+        } else {
+            ended = run(policy, c.end == End::succeeded ? succeeded("A", "/d/f", "made") : failed("A", UploadFailureReason::unknownIssue, 1));
+        }
+        ASSERT_FALSE(ended.empty());
+        auto finished = ended[0]->as<ReportUploadFinishedCommand>();
+        ASSERT_TRUE(finished);
+        EXPECT_EQ(finished->fileRemoved, c.fileRemoved);
+    }
+}
+
 // A new file that took a temporary name while its request ran is stopped as a removed one, but what its
 // request made stays in the cloud, whether its success came before the abort ended it or after.
 TEST(UploadSchedulingPolicy, ANewFileHiddenUnderATemporaryNameKeepsWhatItsRequestMade)

@@ -183,5 +183,113 @@ TEST(ChunkedUploadWorker, AChunkSentAgainWhileItsAbortedRequestEndsIsSentAndStay
     }
 }
 
+// Keeps one whole-file request open and records how it was cancelled. Thread-safe.
+class WholeFileUploader final : public Uploader {
+public:
+    UploadTaskPtr upload(const ChunkDTO&, const std::optional<std::string>&, const std::string&,
+                         const std::optional<std::string>&, std::optional<std::int64_t>, Progress, Success,
+                         Failure failure) override
+    {
+        failure(Error::make("test.Uploader", 1, "no chunks here"), std::nullopt);
+        return nullptr;
+    }
+    UploadTaskPtr upload(const FileDTO&, const std::string&, Progress, Success success, Failure) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_success = std::move(success);
+        return std::make_shared<Task>(this);
+    }
+    std::string cancels()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_cancels;
+    }
+    void answer(const std::string& entryId)
+    {
+        Success success;
+        {
+            std::lock_guard lock(m_mutex);
+            success = m_success;
+        }
+        success(nlohmann::json{{"entry_id", entryId}}, HttpResponse{201, {}});
+    }
+
+private:
+    class Task final : public UploadTask {
+    public:
+        explicit Task(WholeFileUploader* owner) : m_owner(owner) {}
+        void cancel() override { note("cancel"); }
+        void cancelAwaitingAnswer() override { note("cancelAwaitingAnswer"); }
+
+    private:
+        void note(const std::string& how)
+        {
+            std::lock_guard lock(m_owner->m_mutex);
+            m_owner->m_cancels += (m_owner->m_cancels.empty() ? "" : " ") + how;
+        }
+        WholeFileUploader* m_owner;  // outlives its task in these tests
+    };
+
+    std::mutex m_mutex;
+    Success m_success;
+    std::string m_cancels;
+};
+
+// Records the whole-file successes the worker reports.
+class SuccessRecorder final : public cqrs::CommandHandlerMiddleware {
+public:
+    Status handle(const cqrs::CommandPtr& command, const Next&) override
+    {
+        std::lock_guard lock(m_mutex);
+        if (auto report = command->as<ReportRegularUploadSuceededCommand>())
+            m_entries.push_back(report->responseJSON.value("entry_id", std::string()));
+        return {};
+    }
+    std::vector<std::string> entries()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_entries;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::string> m_entries;
+};
+
+// The abort of a new file's removal lets the request the service may have whole answer (its answer names
+// the entry the removal deletes), and that late answer is still reported; every other abort cancels
+// plainly.
+TEST(UploadWorker, TheAbortOfARemovalAwaitsTheAnswerAndReportsIt)
+{
+    struct Case {
+        const char* name;
+        bool removal;
+        const char* cancels;
+    };
+    for (const auto& c : {Case{"a removal", true, "cancelAwaitingAnswer"}, Case{"another abort", false, "cancel"}}) {
+        SCOPED_TRACE(c.name);
+        auto uploader = std::make_shared<WholeFileUploader>();
+        auto recorder = std::make_shared<SuccessRecorder>();
+        auto dispatcher = std::make_shared<cqrs::CommandDispatcher>(std::make_shared<cqrs::LocalCommandBus>(),
+                                                                    cqrs::CommandHandlerMiddlewareList{recorder});
+        auto pool = cqrs::WorkerPool::create([uploader](const cqrs::CommandPtr& command) -> cqrs::WorkerPtr {
+            if (!command->as<StartRegularUploadCommand>())
+                return nullptr;
+            return std::make_shared<UploadWorker>(uploader);
+        });
+        StartRegularUploadCommand start;
+        start.id = "U", start.cloudPath = "/Docs/new.txt", start.versionPath = "/v/U", start.attributes.fileSize = 4;
+        pool->handle(command(std::move(start)), dispatcher);
+        AbortRegularUploadCommand abort;
+        abort.id = "U", abort.removal = c.removal;
+        pool->handle(command(std::move(abort)), dispatcher);
+        EXPECT_EQ(uploader->cancels(), c.cancels);
+        uploader->answer("made-late");
+        EXPECT_EQ(recorder->entries(), (std::vector<std::string>{"made-late"}));
+        pool->syncQueue()->sync([] {});
+        EXPECT_TRUE(pool->workers().empty());
+    }
+}
+
 }  // namespace
 }  // namespace upload

@@ -392,7 +392,15 @@ Status RealDaemonTransfers::assemble(DaemonTransfersConfiguration c)
         for (const auto& upload : *prepared)
             restoredIds.insert(upload.id);
     m_restoredMoves->track(m_gateway->repositoryGroup()->preparedUploads(), std::move(restoredIds));
-    m_uploading = std::make_shared<DaemonFuseUploading>(*m_gateway, m_dataProvider, c.cacheFolder, logger, m_handOffs);
+    m_uploading = std::make_shared<DaemonFuseUploading>(
+        *m_gateway, m_dataProvider, c.cacheFolder, logger, m_handOffs,
+        [manager = std::weak_ptr<UploadManager>(m_uploadManager)](const std::string& folder,
+                                                                  std::optional<std::chrono::duration<double>> within) {
+            auto strong = manager.lock();
+            if (!strong)
+                return true;
+            return within ? strong->waitForRemovedUploads(folder, *within) : !strong->hasRemovedUploads(folder);
+        });
     m_notificationHandler = std::make_unique<DKUploadGatewayNotificationHandler>(*m_gateway, c.downloadedFiles, c.driveUUID);
     return {};
 }

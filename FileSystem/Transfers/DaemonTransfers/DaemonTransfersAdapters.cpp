@@ -185,9 +185,9 @@ nlohmann::json DaemonCloudConfigurationProvider::cloudConfiguration()
 
 DaemonFuseUploading::DaemonFuseUploading(upload::UploadGateway& gateway, std::shared_ptr<DKUploadDataProvider> dataProvider,
                                          std::filesystem::path cacheFolder, std::shared_ptr<Logger> logger,
-                                         std::shared_ptr<UploadHandOffJournal> handOffs)
+                                         std::shared_ptr<UploadHandOffJournal> handOffs, RemovedUploads removedUploads)
     : m_gateway(gateway), m_dataProvider(std::move(dataProvider)), m_cacheFolder(std::move(cacheFolder)),
-      m_logger(std::move(logger)), m_handOffs(std::move(handOffs)),
+      m_logger(std::move(logger)), m_handOffs(std::move(handOffs)), m_removedUploads(std::move(removedUploads)),
       m_queue(DispatchQueue::createSerial("com.orvane.uploadHandOff")),
       m_notesQueue(DispatchQueue::createSerial("com.orvane.uploadHandOffNotes"))
 {
@@ -404,6 +404,16 @@ void DaemonFuseUploading::removeUpload(const std::string& path, bool hidden)
     });
     if (!recorded->wait(kRemovalRecordedTimeout) && m_logger)
         m_logger->warning("The removal of the file's uploads is not recorded yet", {{"path", path}});
+}
+
+bool DaemonFuseUploading::waitForRemovedUploadsAtOrBelowPath(const std::string& folder, std::chrono::duration<double> within)
+{
+    return !m_removedUploads || m_removedUploads(folder, within);
+}
+
+bool DaemonFuseUploading::hasRemovedUploadsAtOrBelowPath(const std::string& folder)
+{
+    return m_removedUploads && !m_removedUploads(folder, std::nullopt);
 }
 
 void DaemonFuseUploading::moveUpload(const std::string& source, const std::string& destination, FileSystemItemType type)

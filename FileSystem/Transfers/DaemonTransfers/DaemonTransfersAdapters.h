@@ -4,9 +4,12 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "Common/Logger/Logger.h"
@@ -47,6 +50,8 @@ private:
 // hand-off journal (written files whose open is not released yet). Thread-safe: the commander, the
 // provider and the journal are. The gateway must outlive the adapter's use; after stop() every call does
 // nothing.
+// The removed uploads' outcome (waitForRemovedUploadsAtOrBelowPath) is the uploader's, given as
+// `removedUploads`; without it none is known.
 //
 // A hand-over returns once the file is noted in the journal (durable: a daemon killed after it hands the
 // file over at its next start); placing the file and the engine's command run on the adapter's serial
@@ -58,9 +63,13 @@ private:
 class DaemonFuseUploading final : public OrvaneFuseUploading,
                                   public std::enable_shared_from_this<DaemonFuseUploading> {
 public:
+    // What the uploader knows of removed new files' uploads (UploadManager::waitForRemovedUploads: the
+    // wait, none for a look that never waits).
+    using RemovedUploads = std::function<bool(const std::string& folder, std::optional<std::chrono::duration<double>> within)>;
+
     DaemonFuseUploading(upload::UploadGateway& gateway, std::shared_ptr<DKUploadDataProvider> dataProvider,
                         std::filesystem::path cacheFolder, std::shared_ptr<Logger> logger,
-                        std::shared_ptr<UploadHandOffJournal> handOffs = nullptr);
+                        std::shared_ptr<UploadHandOffJournal> handOffs = nullptr, RemovedUploads removedUploads = nullptr);
 
     void uploadFileAtPath(const std::string& path, const std::filesystem::path& localPath,
                           const std::optional<std::string>& replacedEntryId) override;
@@ -76,6 +85,8 @@ public:
     void cancelUploadWithPath(const std::string& path) override;
     void removeUploadWithPath(const std::string& path) override;
     void hideUploadWithPath(const std::string& path) override;
+    bool waitForRemovedUploadsAtOrBelowPath(const std::string& folder, std::chrono::duration<double> within) override;
+    bool hasRemovedUploadsAtOrBelowPath(const std::string& folder) override;
     void moveUpload(const std::string& source, const std::string& destination, FileSystemItemType type) override;
     void noteLocalRename(const std::string& source, const std::string& destination) override;
     void moveHandOffs(const std::string& source, const std::string& destination) override;
@@ -100,6 +111,7 @@ private:
     const std::filesystem::path m_cacheFolder;
     const std::shared_ptr<Logger> m_logger;
     const std::shared_ptr<UploadHandOffJournal> m_handOffs;  // null: written files are not noted
+    const RemovedUploads m_removedUploads;                    // null: none known
     // m_mutex is held during each command so that stop() waits for the running ones. A close's note does
     // not take it (it would wait behind a release's hand-over); it reads m_stopped alone.
     Mutex m_mutex;

@@ -870,6 +870,17 @@ Status OrvaneFuse::removeDirectoryAtPath(const std::string& givenPath)
         item.reset();  // removed already and waiting for the batched deletes
     if (item && item->type() != FileSystemItemType::folder)
         return fail(ENOTDIR, "Not a folder");
+    // A new file removed in the folder while the service held its upload's request: the service may carry
+    // it out yet, and the entry it makes, listed in the folder until the removal has heard of it and
+    // deleted it, would keep the folder. Waited for within the call's one time-out for the service; the
+    // folder's listing is then asked afresh.
+    if (m_uploading->hasRemovedUploadsAtOrBelowPath(path)) {
+        const auto within = StorageCallDeadline::timeoutForNextRequest(m_c.filesystemManager.requestTimeout());
+        DKLogInfo("[FUSE] Waiting for the removed uploads in the folder", (nlohmann::json{{"path", path}}));
+        if (!m_uploading->waitForRemovedUploadsAtOrBelowPath(path, within.value_or(std::chrono::duration<double>::zero())))
+            DKLogWarning("[FUSE] The removed uploads in the folder are not settled in time", (nlohmann::json{{"path", path}}));
+        m_c.listingDataProvider.clearCacheForPath(path);
+    }
     auto contents = contentsOfDirectoryAtPath(path);
     if (!contents)
         return makeUnexpected(contents.error());

@@ -3,6 +3,7 @@
 // The daemon fills them with its upload and locking gateways; the null versions do nothing.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -82,6 +83,21 @@ public:
     // Like removeUploadWithPath, for a file that took a temporary name (never uploaded): what a request
     // already sent makes in the cloud stays there, for the temporary copy to take its name back.
     virtual void hideUploadWithPath(const std::string& path) { removeUploadWithPath(path); }
+    // A new file removed at or below the folder while the service had its upload's request whole: the
+    // service may still carry the request out, and the entry its answer names is deleted once it comes.
+    // Waits at most `within` until no such upload is left there (answered, and what it made deleted);
+    // true when none is left. Never waits when there is none. The default knows of none.
+    virtual bool waitForRemovedUploadsAtOrBelowPath(const std::string& folder, std::chrono::duration<double> within)
+    {
+        (void)folder, (void)within;
+        return true;
+    }
+    // Whether such an upload is left at or below the folder now. The default knows of none.
+    virtual bool hasRemovedUploadsAtOrBelowPath(const std::string& folder)
+    {
+        (void)folder;
+        return false;
+    }
     // The file (or folder: everything below it) was moved: every upload the engine holds of it follows,
     // whether prepared, waiting, running or waiting for a retry. Not asked first: a version created a
     // moment ago may not be known as in progress yet.

@@ -208,22 +208,32 @@ struct TransferState {
 
     // Whether the task's cancel ends the transfer now; called on the engine's thread once the task is
     // cancelling. A request that awaits its answer once sent, and that the server has whole (every byte
-    // of its body handed to the connection, or its answer begun), goes on until its answer deadline.
+    // of its body handed to the connection, or its answer begun), goes on until its answer deadline: the
+    // wait its cancel gave it, cut short by a later plain cancel.
     bool cancelEndsTransfer(std::chrono::steady_clock::time_point now)
     {
-        if (answerDeadline)
-            return now >= *answerDeadline;
-        if (!task->m_request.awaitsAnswerOnceSent)
-            return true;
-        long code = 0;
-        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
-        curl_off_t sent = 0;
-        curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &sent);
-        const std::int64_t expected = task->m_bytesExpectedToSend;
-        if (code == 0 && (expected <= 0 || sent < expected))
-            return true;
-        answerDeadline = now + URLSessionTask::kAnswerAfterCancelTimeout;
-        return false;
+        std::chrono::milliseconds wait;
+        std::optional<std::chrono::steady_clock::time_point> waitEnd;
+        {
+            MutexLock lock(task->m_mutex);
+            wait = task->m_answerWait;
+            waitEnd = task->m_answerWaitEnd;
+        }
+        if (!answerDeadline) {
+            if (!task->m_request.awaitsAnswerOnceSent)
+                return true;
+            long code = 0;
+            curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+            curl_off_t sent = 0;
+            curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &sent);
+            const std::int64_t expected = task->m_bytesExpectedToSend;
+            if (code == 0 && (expected <= 0 || sent < expected))
+                return true;
+            answerDeadline = now + wait;
+        }
+        if (waitEnd && *waitEnd < *answerDeadline)
+            answerDeadline = waitEnd;
+        return now >= *answerDeadline;
     }
 
     ~TransferState()
@@ -901,15 +911,31 @@ void URLSessionTask::resumeOnCallingThread()
         completion(std::nullopt, nullptr, URLError::make(URLError::cancelled, "session was invalidated"));
 }
 
-void URLSessionTask::cancel()
+void URLSessionTask::cancel() { cancel(kAnswerAfterCancelTimeout); }
+
+void URLSessionTask::cancelAwaitingAnswer()
+{
+    cancel(std::max<std::chrono::milliseconds>(m_request.timeoutInterval, kAnswerAfterCancelTimeout));
+}
+
+void URLSessionTask::cancel(std::chrono::milliseconds answerWait)
 {
     bool wasSuspended = false;
     {
         MutexLock lock(m_mutex);
-        if (m_state == State::completed || m_state == State::canceling)
+        if (m_state == State::completed)
             return;
-        wasSuspended = m_state == State::suspended;
-        m_state = State::canceling;
+        if (m_state == State::canceling) {
+            // A shorter wait than the first cancel gave: the engine ends the transfer by then.
+            auto end = std::chrono::steady_clock::now() + answerWait;
+            if (answerWait >= m_answerWait || (m_answerWaitEnd && *m_answerWaitEnd <= end))
+                return;
+            m_answerWaitEnd = end;
+        } else {
+            wasSuspended = m_state == State::suspended;
+            m_state = State::canceling;
+            m_answerWait = answerWait;
+        }
     }
     auto engine = m_engine.lock();
     if (!engine)

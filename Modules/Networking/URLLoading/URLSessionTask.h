@@ -47,6 +47,12 @@ public:
     // for at most kAnswerAfterCancelTimeout, and completes as its answer says when that came in time.
     void cancel();
     static constexpr std::chrono::seconds kAnswerAfterCancelTimeout{5};
+    // As cancel(), for a caller that acts on what the service made of a request it received whole (the
+    // removal of a new file deletes the entry its upload made): such a request goes on for its answer
+    // until its own time-out (URLRequest::timeoutInterval) instead of kAnswerAfterCancelTimeout. A cancel()
+    // after it cuts that wait back to kAnswerAfterCancelTimeout from then on (an end that must stay
+    // bounded); after a cancel() it changes nothing.
+    void cancelAwaitingAnswer();
 
     State state() const;
     // A GET or HEAD that sends no body: cancelling it changes nothing in the service.
@@ -68,6 +74,9 @@ private:
     enum class BodySource { none, data, file };
 
     URLSessionTask(std::uint64_t identifier, URLRequest request, std::weak_ptr<URLSessionEngine> engine);
+    // cancel() and cancelAwaitingAnswer(): a request that awaits its answer once sent is given
+    // `answerWait` for it.
+    void cancel(std::chrono::milliseconds answerWait);
 
     // Set once at creation.
     const std::uint64_t m_identifier;
@@ -81,6 +90,10 @@ private:
     // Guarded by m_mutex.
     mutable Mutex m_mutex;
     State m_state GUARDED_BY(m_mutex) = State::suspended;
+    // Set by the first cancel: how long a request that awaits its answer once sent is given for it; and,
+    // once a plain cancel followed a longer wait, the time by which that wait ends at the latest.
+    std::chrono::milliseconds m_answerWait GUARDED_BY(m_mutex) = kAnswerAfterCancelTimeout;
+    std::optional<std::chrono::steady_clock::time_point> m_answerWaitEnd GUARDED_BY(m_mutex);
     std::shared_ptr<const URLResponse> m_response GUARDED_BY(m_mutex);
 
     std::atomic<std::int64_t> m_bytesSent{0};

@@ -353,10 +353,10 @@ TEST_F(UploadPathRecordProcessTest, AnInteractiveRebaseWithASlowTodoEditorEndsCl
 
 // A new file removed while the service holds its upload's request (received whole), the service carrying
 // the request out only after longer than the client waits for a cancelled request's answer, then its
-// folder removed: rmdir answers 0 and nothing of the file or the folder is left in the cloud. Run by hand
-// (--gtest_also_run_disabled_tests) until it is mended: the answer is cut off 5 s after the removal, the
-// file the service then makes stays, and rmdir answers "Directory not empty".
-TEST_F(UploadPathRecordProcessTest, DISABLED_AFolderWhoseFileWasRemovedWhileItsUploadWasHeldGoesOnceTheServiceAnswers)
+// folder removed: rmdir answers 0 and nothing of the file or the folder is left in the cloud. Before, the
+// answer was cut off 5 s after the removal, the file the service then made stayed, and rmdir answered
+// "Directory not empty"; and the removal told the user "The upload was cancelled.".
+TEST_F(UploadPathRecordProcessTest, AFolderWhoseFileWasRemovedWhileItsUploadWasHeldGoesOnceTheServiceAnswers)
 {
     startAndWaitForMount();
     ASSERT_FALSE(HasFatalFailure());
@@ -374,6 +374,12 @@ TEST_F(UploadPathRecordProcessTest, DISABLED_AFolderWhoseFileWasRemovedWhileItsU
     // The service stalls past the time the client gives a cancelled request's answer, then carries it out.
     std::this_thread::sleep_until(Clock::now() + URLSessionTask::kAnswerAfterCancelTimeout + 2s);
     m_cloud->clearFaults();
+    // Still slow, the service takes a moment to delete the entry the removal asks it to delete.
+    fakecloud::Fault slowDelete;
+    slowDelete.method = "DELETE";
+    slowDelete.path = "/api/v1/fs/Docs/Sub/notes5.d/data0.txt";
+    slowDelete.delay = 2s;
+    m_cloud->addFault(slowDelete);
     m_cloud->releaseHeldRequests();
     EXPECT_TRUE(eventually([&] { return !m_cloud->heldRequests().size(); }));
     EXPECT_EQ(::rmdir(folder.c_str()), 0) << std::strerror(errno) << lastLines(allLogs(), 40);
@@ -382,6 +388,8 @@ TEST_F(UploadPathRecordProcessTest, DISABLED_AFolderWhoseFileWasRemovedWhileItsU
     EXPECT_TRUE(eventually([&] { return !fs::exists(cloud() / "Docs/Sub/notes5.d"); }))
         << testing::PrintToString(list(cloud() / "Docs/Sub/notes5.d")) << lastLines(allLogs(), 40);
     EXPECT_EQ(list(cloud() / "Docs/Sub"), std::set<std::string>{});
+    // The file was removed on purpose: no failure of its upload is told.
+    EXPECT_EQ(allLogs().find("The upload was cancelled."), std::string::npos) << lastLines(allLogs(), 40);
     endDaemon();
 }
 

@@ -292,3 +292,59 @@ TEST_F(UploadManagerTest, AnUploadedItemIsRemovedOnlyWhileItIsThatEntry)
     EXPECT_EQ(deletes(), 1u);
     EXPECT_EQ(requestsTo("/api/v1/fs/Docs/stray.txt").size(), 1u);
 }
+
+// A new file's upload a removal stopped once the service held its request whole: its folder counts as
+// having it until the late answer came and the entry it names is deleted (a request that ends unanswered
+// settles it too); other folders never do, and a wait for it is bounded.
+TEST_F(UploadManagerTest, ARemovedUploadCountsInItsFolderUntilWhatItMadeIsDeleted)
+{
+    std::filesystem::create_directories(m_dir / "root/Docs/d");
+    std::filesystem::create_directories(m_dir / "root/Other");
+    m_cloud->rescan();
+    for (bool answered : {true, false}) {
+        SCOPED_TRACE(answered ? "answered late" : "cut before an answer");
+        const std::string path = answered ? "/Docs/d/late.txt" : "/Docs/d/cut.txt";
+        fakecloud::Fault held;
+        held.method = "POST", held.path = "/api/v1/fs-content" + path, held.hold = true;
+        m_cloud->addFault(held);
+        upload::FileDTO file;
+        file.path = path;
+        file.versionPath = writeLocalFile("removed-" + std::to_string(answered), "made after the removal").string();
+        auto done = std::make_shared<std::promise<Reply>>();
+        auto task = m_manager->upload(
+            file, kLastModified, nullptr,
+            [done](const nlohmann::json& json, const std::optional<upload::HttpResponse>& response) {
+                done->set_value({true, json, response});
+            },
+            [done](const Error&, const std::optional<upload::HttpResponse>& response) { done->set_value({false, nullptr, response}); });
+        ASSERT_TRUE(m_cloud->waitForHeldRequests(1, kWait));
+        EXPECT_FALSE(m_manager->hasRemovedUploads("/Docs"));  // not stopped by a removal yet
+        task->cancelAwaitingAnswer();
+        EXPECT_TRUE(m_manager->hasRemovedUploads("/Docs"));
+        EXPECT_TRUE(m_manager->hasRemovedUploads("/docs/D"));
+        EXPECT_FALSE(m_manager->hasRemovedUploads("/Other"));
+        const auto asked = std::chrono::steady_clock::now();
+        EXPECT_FALSE(m_manager->waitForRemovedUploads("/Docs/d", std::chrono::milliseconds(300)));
+        EXPECT_LT(std::chrono::steady_clock::now() - asked, kWait / 3);
+        if (!answered) {
+            task->cancel();  // the end of the program: the answer is no longer awaited
+            auto reply = wait(done);
+            EXPECT_FALSE(reply.succeeded);
+            EXPECT_TRUE(m_manager->waitForRemovedUploads("/Docs", kWait));
+            m_cloud->clearFaults();
+            m_cloud->releaseHeldRequests();
+            continue;
+        }
+        m_cloud->clearFaults();
+        m_cloud->releaseHeldRequests();
+        auto reply = wait(done);
+        ASSERT_TRUE(reply.succeeded);
+        const auto entryId = reply.json.value("entry_id", std::string());
+        ASSERT_FALSE(entryId.empty());
+        EXPECT_TRUE(std::filesystem::exists(m_dir / ("root" + path)));
+        EXPECT_TRUE(m_manager->hasRemovedUploads("/Docs")) << "answered, and what it made is still there";
+        m_manager->removeUploadedItem(path, entryId);
+        EXPECT_TRUE(m_manager->waitForRemovedUploads("/Docs", kWait));
+        EXPECT_FALSE(std::filesystem::exists(m_dir / ("root" + path)));
+    }
+}

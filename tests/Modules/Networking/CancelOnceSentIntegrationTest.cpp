@@ -1,7 +1,8 @@
 // A cancel of an upload whose server already has the whole request: the answer still comes for a
 // request that awaits it (an upload's new entry is known, and can be deleted), within a bound when the
-// server holds it; other requests, and one cancelled while its body is still being sent, end cancelled
-// at once. Against an HTTP server on 127.0.0.1.
+// server holds it, or within the request's own time-out for a cancel that acts on the answer (a removal
+// that deletes the new entry) unless a plain cancel cuts it back; other requests, and one cancelled while
+// its body is still being sent, end cancelled at once. Against an HTTP server on 127.0.0.1.
 #include <gtest/gtest.h>
 
 #include <httplib.h>
@@ -10,6 +11,7 @@
 #include <condition_variable>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "Modules/Networking/URLLoading/URLError.h"
@@ -129,10 +131,21 @@ URLRequest post(const std::string& url, bool awaitsAnswer)
     return request;
 }
 
+enum class Cancel {
+    plain,            // cancel()
+    awaitingAnswer,   // cancelAwaitingAnswer()
+    awaitingThenCut,  // cancelAwaitingAnswer(), then cancel() at once (the end of the program)
+};
+
+// Past the bound a plain cancel gives the answer.
+constexpr auto kPastTheBound = URLSessionTask::kAnswerAfterCancelTimeout + 2s;
+
 struct Case {
     const char* name;
     bool awaitsAnswer;
-    bool released;  // the server answers a moment after the cancel; otherwise it holds the answer
+    Cancel cancel;
+    // When the server answers after the cancel; none: it holds the answer (for kHold).
+    std::optional<std::chrono::milliseconds> releasedAfter;
     bool answered;  // the task completes with the server's answer; otherwise as cancelled
 };
 
@@ -149,9 +162,15 @@ TEST_P(CancelOnceSent, CompletesWithTheAnswerOnlyWhenTheRequestAwaitsItAndItCome
     task->resume();
     ASSERT_TRUE(server.waitForBody());
     const auto cancelled = Clock::now();
-    task->cancel();
-    if (c.released) {
-        std::this_thread::sleep_for(200ms);
+    if (c.cancel == Cancel::plain) {
+        task->cancel();
+    } else {
+        task->cancelAwaitingAnswer();
+        if (c.cancel == Cancel::awaitingThenCut)
+            task->cancel();
+    }
+    if (c.releasedAfter) {
+        std::this_thread::sleep_for(*c.releasedAfter);  // the server's own delay
         server.release();
     }
     ASSERT_EQ(outcome.wait_for(kHold), std::future_status::ready);
@@ -171,9 +190,13 @@ TEST_P(CancelOnceSent, CompletesWithTheAnswerOnlyWhenTheRequestAwaitsItAndItCome
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CancelOnceSent,
-                         ::testing::Values(Case{"AwaitedAndAnswered", true, true, true},
-                                           Case{"AwaitedAndHeld", true, false, false},
-                                           Case{"NotAwaited", false, true, false}),
+                         ::testing::Values(Case{"AwaitedAndAnswered", true, Cancel::plain, 200ms, true},
+                                           Case{"AwaitedAndHeld", true, Cancel::plain, std::nullopt, false},
+                                           Case{"AwaitedAndAnsweredPastTheBound", true, Cancel::plain, kPastTheBound, false},
+                                           Case{"NotAwaited", false, Cancel::plain, 200ms, false},
+                                           Case{"AwaitedForTheAnswerPastTheBound", true, Cancel::awaitingAnswer, kPastTheBound, true},
+                                           Case{"AwaitedForTheAnswerThenCut", true, Cancel::awaitingThenCut, std::nullopt, false},
+                                           Case{"AwaitedForTheAnswerNotAwaited", false, Cancel::awaitingAnswer, 200ms, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CancelOnceSentWhileSending, EndsCancelledAtOnce)
