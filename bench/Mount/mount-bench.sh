@@ -29,6 +29,7 @@
 # other files, fresh and after a restart, by wall clock and until the cloud holds the result, with the
 # requests and the daemon's CPU per file; its own table follows, with its goal. On its own, three runs:
 #   scripts/bench.sh mount --cases workloads --runs 3
+# (ORVANE_BENCH_FIGURES=FILE also writes every run's figures of the workloads to FILE.)
 #
 #   bench/Mount/mount-bench.sh [--quick] [--read-mib N] [--random-mib N] [--random-reads N]
 #                              [--stat-files N] [--upload-mib N] [--small-files N] [--small-kib N] [--small-jobs N]

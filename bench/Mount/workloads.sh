@@ -308,6 +308,18 @@ print_workloads() {
   echo "Goal: each workload at most 1.5 x the passthrough's time and less than rclone's (by wall clock and until"
   echo "held), in the worst run of every state: held by $held, missed by $missed${missed_list:+ ($missed_list)}, not"
   echo "measured (a tool left out or not reached) $unmeasured."
+  # ORVANE_BENCH_FIGURES=FILE: every run's figures of the workloads there, a line each (state and workload,
+  # figure, tool, run, value), for a look beyond the worst run.
+  if [ -n "${ORVANE_BENCH_FIGURES:-}" ]; then
+    local entry run
+    for (( run=1; run <= RUNS_DONE; run++ )); do
+      for entry in "${!ALL[@]}"; do
+        [[ "$entry" == wl_*",$run" ]] || continue
+        printf '%s\t%s\n' "${entry//,/$'\t'}" "${ALL[$entry]}"
+      done
+    done | LC_ALL=C sort > "$ORVANE_BENCH_FIGURES"
+    echo "Every run's figures: $ORVANE_BENCH_FIGURES"
+  fi
   if [ -s "$WL_WARNINGS" ]; then
     echo "Commands that did not end well (timed all the same):"
     sed 's/^/  /' "$WL_WARNINGS"
