@@ -3,7 +3,8 @@
 # Arguments go to every benchmark binary (for example: --benchmark_filter=CaseInsensitive).
 #   scripts/bench.sh mount [ARGS...]: builds only what the mount benchmark runs (the fake cloud, the
 #   application, the daemon and orvanecli) into build-bench/ and runs bench/Mount/mount-bench.sh with the
-#   arguments (for example: --runs 3 --stat-files 20000); as root.
+#   arguments (for example: --runs 3 --stat-files 20000; the programs users run on the drive, three runs:
+#   scripts/bench.sh mount --cases workloads --runs 3); as root.
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 "$ORVANE_ROOT/scripts/install-deps.sh"

@@ -23,14 +23,22 @@
 # written. Every case is measured --runs times, each tool from a fresh start in each run (a new home for
 # the application, an empty rclone cache). Prints one table of the figures (median and worst run) and the
 # ratios Orvane / other, then the goals, each judged in every run.
+# The case "workloads" (bench/Mount/workloads.sh) times the programs users run on a drive (unzip, tar xf,
+# git clone, git status, git log --stat, cp -r, rsync -a twice, rm -rf, 20,000 small writes) in a local
+# folder, its passthrough, rclone's mount and the drive, with the drive empty and holding --other-files
+# other files, fresh and after a restart, by wall clock and until the cloud holds the result, with the
+# requests and the daemon's CPU per file; its own table follows, with its goal. On its own, three runs:
+#   scripts/bench.sh mount --cases workloads --runs 3
+# (ORVANE_BENCH_FIGURES=FILE also writes every run's figures of the workloads to FILE.)
 #
 #   bench/Mount/mount-bench.sh [--quick] [--read-mib N] [--random-mib N] [--random-reads N]
 #                              [--stat-files N] [--upload-mib N] [--small-files N] [--small-kib N] [--small-jobs N]
-#                              [--timeout SECONDS] [--only orvane,rclone,passthrough,curl]
-#                              [--cases read,random,stat,small,large,killed,restart] [--runs N]
+#                              [--other-files N] [--timeout SECONDS] [--only orvane,rclone,passthrough,curl]
+#                              [--cases read,random,stat,small,large,killed,restart,workloads] [--runs N]
 # Defaults: a 1 GiB read, 2000 random reads of a 256 MiB file, 100,000 files, a 2 GiB upload, 1,000 files
-# of 16 KiB. --quick: 32 MiB, 200 reads of 32 MiB, 2,000 files, 384 MiB (three of the drive's 128 MiB
-# upload chunks, so the kill comes after one was acknowledged), 50 files (a few minutes).
+# of 16 KiB, 20,000 other files for the workloads. --quick: 32 MiB, 200 reads of 32 MiB, 2,000 files,
+# 384 MiB (three of the drive's 128 MiB upload chunks, so the kill comes after one was acknowledged), 50
+# files, 2,000 other files (a few minutes without the workloads).
 # --timeout bounds each wait (default 900 s); --only runs some of the four (default all); --cases measures
 # some of the cases (default all; "stat" is the first and the warm stat, "restart" the stat after a
 # restart); --small-jobs writes the small files with N copies at once (default 1: one cp of them all; curl
@@ -43,14 +51,15 @@ set -euo pipefail
 source "$(dirname "$0")/../../scripts/env.sh"
 
 READ_MIB=1024 RANDOM_MIB=256 RANDOM_READS=2000 STAT_FILES=100000 UPLOAD_MIB=2048 SMALL_FILES=1000 SMALL_KIB=16 SMALL_JOBS=1
+OTHER_FILES=20000
 TIMEOUT=900
 ONLY=orvane,rclone,passthrough,curl
-CASES=read,random,stat,small,large,killed,restart
+CASES=read,random,stat,small,large,killed,restart,workloads
 RUNS=1
 usage() { sed -n '/^#   bench/,/^# --timeout/p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 while [ $# -gt 0 ]; do
   case "$1" in
-    --quick) READ_MIB=32 RANDOM_MIB=32 RANDOM_READS=200 STAT_FILES=2000 UPLOAD_MIB=384 SMALL_FILES=50 ;;
+    --quick) READ_MIB=32 RANDOM_MIB=32 RANDOM_READS=200 STAT_FILES=2000 UPLOAD_MIB=384 SMALL_FILES=50 OTHER_FILES=2000 ;;
     --read-mib) READ_MIB=${2:?}; shift ;;
     --random-mib) RANDOM_MIB=${2:?}; shift ;;
     --random-reads) RANDOM_READS=${2:?}; shift ;;
@@ -59,6 +68,7 @@ while [ $# -gt 0 ]; do
     --small-files) SMALL_FILES=${2:?}; shift ;;
     --small-kib) SMALL_KIB=${2:?}; shift ;;
     --small-jobs) SMALL_JOBS=${2:?}; shift ;;
+    --other-files) OTHER_FILES=${2:?}; shift ;;
     --timeout) TIMEOUT=${2:?}; shift ;;
     --only) ONLY=${2:?}; shift ;;
     --cases) CASES=${2:?}; shift ;;
@@ -67,12 +77,14 @@ while [ $# -gt 0 ]; do
   esac
   shift
 done
-for number in "$READ_MIB" "$RANDOM_MIB" "$RANDOM_READS" "$STAT_FILES" "$UPLOAD_MIB" "$SMALL_FILES" "$SMALL_KIB" "$SMALL_JOBS" "$TIMEOUT" "$RUNS"; do
+for number in "$READ_MIB" "$RANDOM_MIB" "$RANDOM_READS" "$STAT_FILES" "$UPLOAD_MIB" "$SMALL_FILES" "$SMALL_KIB" "$SMALL_JOBS" "$OTHER_FILES" "$TIMEOUT" "$RUNS"; do
   [[ "$number" =~ ^[1-9][0-9]*$ ]] || { echo "Sizes and counts are positive whole numbers." >&2; usage; }
 done
 
 want() { [[ ",$ONLY," == *",$1,"* ]]; }
 measure() { [[ ",$CASES," == *",$1,"* ]]; }
+# Whether a case of the first table (all but the workloads) is measured.
+first_table() { local case; for case in read random stat small large killed restart; do measure "$case" && return 0; done; return 1; }
 
 BUILD=${ORVANE_BUILD_DIR:-$ORVANE_ROOT/build}
 CLOUD="$BUILD/tests/support/FakeCloud/FakeCloudServer"
@@ -84,7 +96,7 @@ want orvane && programs+=("$APP" "$CLI" "$DAEMON")
 for program in "${programs[@]}"; do
   [ -x "$program" ] || { echo "Missing $program: run scripts/build.sh first." >&2; exit 1; }
 done
-for tool in rclone curl fusermount3 openssl cc pkg-config perl; do
+for tool in rclone curl fusermount3 openssl cc pkg-config perl zip unzip tar git rsync dd; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/install-deps.sh installs it)." >&2; exit 1; }
 done
 EXAMPLES=/usr/share/doc/libfuse3-dev/examples
@@ -148,7 +160,7 @@ cleanup() {
   for (( index=${#pids[@]}-1; index>=0; index-- )); do stop_pid "${pids[index]}"; done
   if [ "${ORVANE_BENCH_KEEP:-0}" = 1 ] || [ "$status" != 0 ]; then
     # The logs stay for a look; the large data goes.
-    rm -rf "$DATA" "$ROOT" "$WORK/rclone-cache"
+    rm -rf "$DATA" "$ROOT" "$WORK/rclone-cache" "$WORK/local" "$WORK/other-aside"
     find "$WORK" -xdev -type f -size +4M -delete 2>/dev/null || true
     rm -f "$WORK/demo-password" "$WORK/curl-auth.conf" "$WORK/curl-signin.conf" "$WORK/tls/cloud.key"
     echo "Kept the logs in $WORK (remove it when done)." >&2
@@ -191,7 +203,8 @@ stop_daemons() {
 }
 
 # ---------------------------------------------------------------------------------------------------
-# Small helpers.
+# Small helpers (and the workloads' own, which use them).
+source "$(dirname "$0")/workloads.sh"
 now() { date +%s.%N; }
 since() { awk -v s="$1" -v e="$(now)" 'BEGIN { printf "%.3f", e - s }'; }
 drop_caches() { sync; echo 3 > /proc/sys/vm/drop_caches 2>/dev/null || true; }
@@ -359,6 +372,11 @@ row() {  # row LABEL UNIT KEY
 print_table() {
   [ "$TABLE_PRINTED" = 0 ] || return 0
   TABLE_PRINTED=1
+  print_first_table
+  print_workloads
+}
+print_first_table() {
+  first_table || return 0
   echo
   echo "Orvane drive against rclone mount (full VFS cache, of rclone serve webdav), libfuse3's passthrough.c of"
   echo "a local folder, and curl to the fake cloud; all over TLS on 127.0.0.1 (passthrough: local)."
@@ -489,9 +507,12 @@ if measure stat || measure restart; then
     (cd "$ROOT/stat/d$folder" && seq -f 'f%04g' 0 $(( in_folder - 1 )) | xargs touch)
   done
 fi
-for who in orvane rclone pass curl; do
-  for (( run=1; run <= RUNS; run++ )); do mkdir -p "$ROOT/up-$who/small$run"; done
-done
+if first_table; then
+  for who in orvane rclone pass curl; do
+    for (( run=1; run <= RUNS; run++ )); do mkdir -p "$ROOT/up-$who/small$run"; done
+  done
+fi
+measure workloads && make_workload_data
 if measure large || measure killed; then head -c $(( UPLOAD_MIB * 1048576 )) /dev/urandom > "$DATA/upload.bin"; fi
 mkdir -p "$DATA/small"
 if measure small; then
@@ -580,7 +601,7 @@ start_passthrough() {
 }
 stop_passthrough() { unmount "$PASS_MNT"; stop_pid "$PASS_PID"; PASS_PID=0; }
 run_passthrough() {
-  want passthrough || return 0
+  want passthrough && first_table || return 0
   echo "passthrough: reads, stats and writes..."
   local start
   start_passthrough
@@ -668,7 +689,7 @@ rclone_pids() { echo "$RCLONE_PID"; }
 received_from() { awk -v a="$1" -v b="$(read_bytes "$SERVE_PID")" 'BEGIN { printf "%.0f", b - a }'; }
 at_least_half() { [ "$(received_from "$1")" -ge $(( UPLOAD_BYTES / 2 )) ]; }
 run_rclone() {
-  want rclone || return 0
+  want rclone && first_table || return 0
   echo "rclone: reads, stats and uploads..."
   local before cpu base sent_before
   rm -rf "$WORK/rclone-cache"
@@ -800,7 +821,7 @@ orvane_half() { [ "$(cloud_received_from "$1")" -ge $(( UPLOAD_BYTES / 2 )) ]; }
 new_daemon() { local pid; for pid in $(daemon_pids); do [ "$pid" != "$1" ] && return 0; done; return 1; }
 daemon_back_or_unmounted() { new_daemon "$1" || ! is_mounted "$ORVANE_MNT"; }
 run_orvane() {
-  want orvane || return 0
+  want orvane && first_table || return 0
   echo "Orvane: reads, stats and uploads..."
   local lines cpu phases base victim sent_before acknowledged_before mark events
   fresh_orvane_home
@@ -881,7 +902,7 @@ run_orvane() {
 
 # ---------------------------------------------------------------------------------------------------
 run_curl_uploads() {
-  want curl || return 0
+  want curl && first_table || return 0
   echo "curl: uploads..."
   local start index
   if measure small; then
@@ -921,6 +942,7 @@ for (( RUN=1; RUN <= RUNS; RUN++ )); do
   run_rclone
   run_orvane
   run_curl_uploads
+  run_workloads
   keep_run
 done
 print_table
