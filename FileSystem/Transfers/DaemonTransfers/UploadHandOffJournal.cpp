@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <map>
 #include <utility>
 
 #include "Common/Database/SQLiteDatabase.h"
 #include "Common/Unicode/Unicode.h"
+#include "Platform/FileSystem/PosixError.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Upload/UploadCommands.h"
 #include "Upload/UploadJson.h"
@@ -47,6 +49,9 @@ constexpr const char* kRemovalsSchema =
 
 Error journalError(const SQLiteError& error)
 {
+    // A disk with no room is told as such: the close whose note it refused answers ENOSPC.
+    if (error.code == SQLITE_FULL)
+        return posixError(ENOSPC, "Upload hand-off journal: " + error.errorDescription());
     auto converted = error.toError();
     converted.message = "Upload hand-off journal: " + converted.message;
     return converted;
