@@ -543,8 +543,9 @@ INSTANTIATE_TEST_SUITE_P(RandomizedWork, RandomizedWorkProcessTest, ::testing::V
 // stalled, a file saved twice and renamed can keep its old name, and a folder whose file was removed while
 // the stalled service held its upload answers rmdir "Directory not empty"; a file saved twice, or a file
 // just written, before a kill -9 and renamed as the drive mounts again can end under its old name; with
-// the data folder's disk full at times, upload hand-offs whose journal write the full disk refused never
-// clear.
+// the data folder's disk full at times, a file whose new entry id the metadata database refused after its
+// upload keeps the old one: its removal is undone by a kill before the delete went, and a later save of it
+// does not reach the cloud.
 const RandomCase kOpenCases[] = {
     {"StallingCloud", 3, kStalls | kOutOfOrder | kLateAnswers},
     {"Mixed", 4, kKills | kStops | kStalls | kOutOfOrder | kLateAnswers},

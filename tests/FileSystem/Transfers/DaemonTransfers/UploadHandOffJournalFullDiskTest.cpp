@@ -246,7 +246,9 @@ TEST_F(UploadHandOffJournalFullDiskTest, AHandOffWhoseEntryTheFullDiskRefusedLea
         }
         ASSERT_TRUE(m_disk->fill());
         if (!handOff.releasedBeforeTheFill) {
-            ASSERT_FALSE(m_journal->noteReleasedFile("/Docs/a.txt", std::nullopt)) << "the disk was not full enough";
+            auto refused = m_journal->noteReleasedFile("/Docs/a.txt", std::nullopt);
+            ASSERT_FALSE(refused) << "the disk was not full enough";
+            EXPECT_EQ(refused.error().code, ENOSPC) << refused.error().message;  // what a close it answered tells
         }
         ASSERT_TRUE(perform(*m_journal, prepare("U-1", "/Docs/a.txt")));  // the engine still has the file
         ASSERT_EQ(keysInFile("handOffs", "id"), (std::set<std::string>{handOff.noteLeft})) << "the disk was not full enough";
