@@ -279,16 +279,18 @@ void DaemonFuseUploading::uploadFileAtPath(const std::string& path, const std::f
     });
 }
 
-void DaemonFuseUploading::keepWrittenFileAtPath(const std::string& path, const std::optional<std::string>& replacedEntryId)
+Status DaemonFuseUploading::keepWrittenFileAtPath(const std::string& path, const std::optional<std::string>& replacedEntryId)
 {
     // Called by every close of a written file before it returns: no lock of the adapter's is taken, the
     // hand-overs of released files (which hold it) do not delay closes. A note made while stop() runs is
     // harmless: the journal outlives the adapter's use and hands the file over at the next start.
     if (!m_handOffs || m_stopped)
-        return;
+        return {};
     // Spelled as the engine spells the path of its prepare command, which replaces this note.
-    if (auto noted = m_handOffs->noteWrittenFile(upload::precomposedPath(path), replacedEntryId); !noted && m_logger)
+    auto noted = m_handOffs->noteWrittenFile(upload::precomposedPath(path), replacedEntryId);
+    if (!noted && m_logger)
         m_logger->error("Unable to record the upload hand-off", {{"path", path}, {"error", noted.error().message}});
+    return noted;
 }
 
 OrvaneFuseUploading::KeptNote DaemonFuseUploading::beginKeepingWrittenFileAtPath(const std::string& path,

@@ -73,7 +73,7 @@ public:
 
     void uploadFileAtPath(const std::string& path, const std::filesystem::path& localPath,
                           const std::optional<std::string>& replacedEntryId) override;
-    void keepWrittenFileAtPath(const std::string& path, const std::optional<std::string>& replacedEntryId) override;
+    Status keepWrittenFileAtPath(const std::string& path, const std::optional<std::string>& replacedEntryId) override;
     KeptNote beginKeepingWrittenFileAtPath(const std::string& path, const std::optional<std::string>& replacedEntryId) override;
     void forgetWrittenFileAtPath(const std::string& path) override;
     void keepRemoval(const std::string& cloudPath) override;

@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <map>
 #include <utility>
 
 #include "Common/Database/SQLiteDatabase.h"
 #include "Common/Unicode/Unicode.h"
+#include "Platform/FileSystem/PosixError.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Upload/UploadCommands.h"
 #include "Upload/UploadJson.h"
@@ -47,6 +49,9 @@ constexpr const char* kRemovalsSchema =
 
 Error journalError(const SQLiteError& error)
 {
+    // A disk with no room is told as such: the close whose note it refused answers ENOSPC.
+    if (error.code == SQLITE_FULL)
+        return posixError(ENOSPC, "Upload hand-off journal: " + error.errorDescription());
     auto converted = error.toError();
     converted.message = "Upload hand-off journal: " + converted.message;
     return converted;
@@ -212,6 +217,20 @@ void UploadHandOffJournal::holdLocked(Table table, const std::string& key, const
 void UploadHandOffJournal::supersedeLocked(Table table, const std::string& key)
 {
     std::erase(m_held, HeldRemoval{table, key});
+    if (table == Table::handOffs)
+        m_standIns.erase(key);  // the row is a newer note's now
+}
+
+void UploadHandOffJournal::releaseStandInsLocked(const std::string& id)
+{
+    std::vector<std::string> notes;
+    for (const auto& [note, upload] : m_standIns)
+        if (upload == id)
+            notes.push_back(note);
+    for (const auto& note : notes) {
+        m_standIns.erase(note);
+        forgetLocked(note);
+    }
 }
 
 void UploadHandOffJournal::retryHeldLocked()
@@ -358,8 +377,14 @@ Status UploadHandOffJournal::record(const Entry& entry)
     if (stored) {
         for (const auto& id : {entry.id, releasedFileId(entry.cloudPath), writtenFileId(entry.cloudPath)})
             supersedeLocked(Table::handOffs, id);
-        forgetNotedPath(entry.cloudPath);
+    } else {
+        // The path's notes stay in the file: a start after a kill hands the file over by them. They are
+        // this upload's now, and go when its entry would have gone. A later open of the path writes a note
+        // of its own (which ends the link) rather than count on a row this upload's end removes.
+        for (const auto& id : {releasedFileId(entry.cloudPath), writtenFileId(entry.cloudPath)})
+            m_standIns[id] = entry.id;
     }
+    forgetNotedPath(entry.cloudPath);
     return stored;
 }
 
@@ -490,6 +515,7 @@ void UploadHandOffJournal::commitNotes(const QueuedNotes& notes)
 void UploadHandOffJournal::forgetLocked(const std::string& id)
 {
     retryHeldLocked();
+    releaseStandInsLocked(id);
     // Gone for readers and writers from here on, also while the file refuses the removal.
     if (!heldLocked(Table::handOffs, id))
         if (auto removed = deleteLocked(id); !removed)
@@ -606,6 +632,11 @@ Status UploadHandOffJournal::moveEntries(const std::string& from, const std::str
     for (const auto& [before, after] : moves)
         if (before.id != after.id)
             supersedeLocked(Table::handOffs, after.id);
+    for (const auto& [before, after] : moves)  // a note standing in for an upload's entry still does
+        if (auto standIn = m_standIns.find(before.id); before.id != after.id && standIn != m_standIns.end()) {
+            m_standIns[after.id] = standIn->second;
+            m_standIns.erase(before.id);
+        }
     MutexLock noted(m_notedMutex);
     for (const auto& [before, after] : moves)
         if (before.id == writtenFileId(before.cloudPath) && m_notedPaths.erase(before.cloudPath))
@@ -719,8 +750,11 @@ Status UploadHandOffJournal::handle(const cqrs::CommandPtr& command, const Next&
         // could not record puts it back as it was.
         auto entry = take(finished->id);
         auto handled = next(command);
-        if (handled)
+        if (handled) {
             forgetSend(finished->id);
+            MutexLock lock(m_mutex);
+            releaseStandInsLocked(finished->id);
+        }
         if (!handled && entry) {
             MutexLock lock(m_mutex);
             retryHeldLocked();

@@ -34,6 +34,11 @@
 // Beside the hand-overs it keeps the cloud files removed while still open, whose delete is sent at their
 // last release: a daemon that ends before sends it at its next start.
 //
+// The entry of a prepare that the file refuses (its disk full) is not written: the notes of its path
+// (released file, unreleased write) stay in the file in its place, for a start after a kill to hand the
+// file over by them, and go once the entry would have gone (the upload ready, ended or dropped), unless a
+// later note of the path was written over them meanwhile.
+//
 // A removal of a row that the file refuses (its disk full) is kept in memory and tried again before the
 // next write and every few seconds on a queue of its own, in the order the removals came, until the file
 // takes it: the row, stale from then on, is already gone for every reader (pending, sends, removals) and
@@ -169,8 +174,11 @@ private:
     bool heldLocked(Table table, const std::string& key) const REQUIRES(m_mutex);
     // Keeps the removal (unless kept already) and makes sure a retry is due.
     void holdLocked(Table table, const std::string& key, const std::string& error) REQUIRES(m_mutex);
-    // A write of the row that took: the removal kept for it is void.
+    // A write of the row that took: the removal kept for it is void, and so is its standing in for an
+    // upload's entry.
     void supersedeLocked(Table table, const std::string& key) REQUIRES(m_mutex);
+    // The notes standing in for the entry of upload `id` go, as its entry would.
+    void releaseStandInsLocked(const std::string& id) REQUIRES(m_mutex);
     // Writes the removals kept, in their order, in one transaction; they stay kept when it fails.
     void retryHeldLocked() REQUIRES(m_mutex);
     // The retry on m_retryQueue, while removals are kept.
@@ -210,6 +218,9 @@ private:
     // The removals the file refused, oldest first, and whether their retry is due on m_retryQueue.
     std::vector<HeldRemoval> m_held GUARDED_BY(m_mutex);
     bool m_retryScheduled GUARDED_BY(m_mutex) = false;
+    // Notes of a path (their ids) whose prepare's entry the file refused, by the upload id they stand in
+    // for: they went with the entry's write, and go with its removal instead.
+    std::map<std::string, std::string> m_standIns GUARDED_BY(m_mutex);
     std::weak_ptr<UploadHandOffJournal> m_self GUARDED_BY(m_mutex);  // set by open()
     const std::shared_ptr<DispatchQueue> m_retryQueue;
     Mutex m_notesMutex;

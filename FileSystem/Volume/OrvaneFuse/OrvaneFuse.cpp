@@ -804,7 +804,7 @@ Status OrvaneFuse::setAttributes(const FuseSetAttributes& attributes, const std:
                 return fail(errno, "Truncating failed");
             if (!record->fileWritten() && !isUnwantedItem(path)) {
                 record->setFileWritten(true);
-                noteUnreleasedWrite(path, *record);
+                (void)noteUnreleasedWrite(path, *record);  // a note refused shows at the close
                 if (m_uploading->isUploadInProgressAtPath(record->filePath()))
                     m_uploading->cancelUploadWithPath(record->filePath());
             }

@@ -270,7 +270,8 @@ private:
     std::optional<DKApplicationInformation> releasingCaller(const DKVFSUserData& record);
     // The open changed the file and has not been released: a durable note (see keepWrittenFileAtPath)
     // tells a later start that this copy is not a finished file, unless the release hands it over first.
-    void noteUnreleasedWrite(const std::string& path, DKVFSUserData& record);
+    // Fails when the note could not be kept.
+    Status noteUnreleasedWrite(const std::string& path, DKVFSUserData& record);
     // Whether a created or written file is handed to upload at its release: the office programs' and
     // AutoCAD's own backup and save files are not, nor a spreadsheet whose copy did not change.
     bool shouldUploadReleasedFile(const std::string& path, const std::optional<DKApplicationInformation>& caller);

@@ -617,7 +617,7 @@ Expected<DKFuseDelegateProtocol::UserData> OrvaneFuse::openFileAtPath(const std:
     auto handle = std::make_shared<FileHandle>(fd);
     if (truncate && ::ftruncate(fd, 0) == 0 && !unwanted) {
         record->setFileWritten(true);
-        noteUnreleasedWrite(filePath, *record);
+        (void)noteUnreleasedWrite(filePath, *record);  // a note refused shows at the close
     }
     record->setFileDescriptor(fd);
     record->setFileHandle(std::move(handle));
@@ -650,7 +650,7 @@ void OrvaneFuse::releaseFileAtPath(const std::string& path, const UserData& user
         // so the copy is no finished file and never replaces the cloud's version. The note of the unreleased
         // write stays, and the next start keeps the copy aside for the user.
         DKLogInfo("Keeping a file whose open never ended from upload", (nlohmann::json{{"path", filePath}}));
-        noteUnreleasedWrite(filePath, *record);
+        (void)noteUnreleasedWrite(filePath, *record);
     } else if (written && wanted) {
         if (shouldUploadReleasedFile(filePath, releasingCaller(*record)))
             handOverToUpload(filePath, record->fileCreated() ? std::nullopt : record->entryId());
@@ -675,11 +675,12 @@ Status OrvaneFuse::flushFileAtPath(const std::string& path, const UserData& user
     auto record = recordOf(userData);
     if (!record || !(record->fileWritten() || record->fileCreated()))
         return {};
-    noteUnreleasedWrite(path, *record);
-    return {};
+    // A close answers success only once the file's change outlasts the daemon's end: a note the journal's
+    // full disk refused makes it answer ENOSPC (the release still hands the file over).
+    return noteUnreleasedWrite(path, *record);
 }
 
-void OrvaneFuse::noteUnreleasedWrite(const std::string& path, DKVFSUserData& record)
+Status OrvaneFuse::noteUnreleasedWrite(const std::string& path, DKVFSUserData& record)
 {
     record.awaitPendingWriteNote();
     std::string filePath = record.filePath();
@@ -689,8 +690,8 @@ void OrvaneFuse::noteUnreleasedWrite(const std::string& path, DKVFSUserData& rec
     // release arrives finds that this open never ended, and keeps its copy from the cloud.
     if (isUnwantedItem(filePath) || !localCacheFolderPathFor(filePath) ||
         !shouldUploadReleasedFile(filePath, releasingCaller(record)))
-        return;
-    m_uploading->keepWrittenFileAtPath(filePath, record.fileCreated() ? std::nullopt : record.entryId());
+        return {};
+    return m_uploading->keepWrittenFileAtPath(filePath, record.fileCreated() ? std::nullopt : record.entryId());
 }
 
 Expected<std::size_t> OrvaneFuse::readFileAtPath(const std::string& path, const UserData& userData, char* buffer,
@@ -753,7 +754,7 @@ Expected<std::size_t> OrvaneFuse::writeFileAtPath(const std::string& path, const
     }
     if (!record->fileWritten() && !isUnwantedItem(record->filePath())) {
         record->setFileWritten(true);
-        noteUnreleasedWrite(path, *record);
+        (void)noteUnreleasedWrite(path, *record);  // a note refused shows at the close
         if (m_uploading->isUploadInProgressAtPath(record->filePath()))
             m_uploading->cancelUploadWithPath(record->filePath());
     }

@@ -28,10 +28,13 @@ public:
     // of the path is written by an open that did not end, so that a start that finds it never uploads that
     // copy over the cloud's version (it is kept aside for the user instead), unless a hand-over of the path
     // comes first; same arguments as uploadFileAtPath. Called at the open's first change and at each of
-    // its closes: repeating it is cheap. The default keeps nothing.
-    virtual void keepWrittenFileAtPath(const std::string& path, const std::optional<std::string>& replacedEntryId)
+    // its closes: repeating it is cheap. Fails when the note could not be kept (ENOSPC: its disk is full):
+    // the file's change would then not outlast the daemon's end, and a close answers so. The default keeps
+    // nothing.
+    virtual Status keepWrittenFileAtPath(const std::string& path, const std::optional<std::string>& replacedEntryId)
     {
         (void)path, (void)replacedEntryId;
+        return {};
     }
     // What waits for a note begun with beginKeepingWrittenFileAtPath: returns once the note is kept (at
     // once when it is already). Thread-safe; may be called any number of times.
@@ -42,7 +45,7 @@ public:
     // the note at once.
     virtual KeptNote beginKeepingWrittenFileAtPath(const std::string& path, const std::optional<std::string>& replacedEntryId)
     {
-        keepWrittenFileAtPath(path, replacedEntryId);
+        (void)keepWrittenFileAtPath(path, replacedEntryId);  // a failure shows again at the next close
         return [] {};
     }
     // The written file of the path is not to be uploaded after all (its release decided so): the note

@@ -137,6 +137,39 @@ TEST_F(FullDiskProcessTest, CallsAnswerWhatHappenedAndFilesNotPreparedForLackOfS
     EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
 }
 
+TEST_F(FullDiskProcessTest, AFileRewrittenInPlaceOnAFullDiskIsNotAcknowledgedUnlessTheChangeOutlastsAKill)
+{
+    // A program rewrites a file in place while the disk is full: the bytes fit the copy's blocks, but the
+    // daemon's note that the file changed finds no room. A close that answered success is a promise that
+    // the change reaches the cloud, however soon the daemon is killed after it.
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string before(64 << 10, 'o');
+    const std::string after(64 << 10, 'n');
+    { std::ofstream(mountPath() / "Documents/report.txt") << before; }
+    ASSERT_TRUE(eventually([&] { return readFile(m_base / "cloud/Documents/report.txt") == before; }));
+    ASSERT_TRUE(m_disk->fill());
+    Answers answers;
+    int fd = ::open((mountPath() / "Documents/report.txt").c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    const bool written = ::pwrite(fd, after.data(), after.size(), 0) == static_cast<ssize_t>(after.size());
+    answers.errors.push_back(written ? 0 : errno);
+    answers.errors.push_back(::close(fd) == 0 ? 0 : errno);
+    for (int error : answers.errors)
+        EXPECT_TRUE(error == 0 || error == ENOSPC) << answers.text();
+    signalChild(SIGKILL);
+    EXPECT_EQ(waitForExit(kWait), 128 + SIGKILL);
+    m_disk->free();
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    if (answers.errors == std::vector<int>{0, 0}) {
+        EXPECT_TRUE(eventually([&] { return readFile(m_base / "cloud/Documents/report.txt") == after; }, 120s))
+            << "the close answered success, and the change never reached the cloud";
+    }
+    signalChild(SIGTERM);
+    EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
+}
+
 namespace {
 
 class FullDiskCacheProcessTest : public FullDiskProcessTest {

@@ -29,6 +29,7 @@
 #include <httplib.h>
 
 #include "tests/FileSystem/Lifecycle/DaemonProcessFixture.h"
+#include "tests/FileSystem/Lifecycle/RandomizedWorkCheck.h"
 #include "tests/FileSystem/Lifecycle/RandomizedWorker.h"
 #include "tests/FileSystem/Lifecycle/RandomizedWorkModel.h"
 #include "tests/FileSystem/Lifecycle/SmallDiskProcessFixture.h"
@@ -88,21 +89,6 @@ std::optional<long> environmentNumber(const char* name)
     return std::strtol(value, nullptr, 10);
 }
 
-std::string errorName(int error)
-{
-    if (error == 0)
-        return "0";
-    const char* text = strerrordesc_np(error);
-    return std::string(text ? text : "?") + " (" + std::to_string(error) + ")";
-}
-
-// What the mount or the cloud's folder shows at one path.
-struct Seen {
-    Node::Kind kind = Node::Kind::file;
-    std::string bytes;
-    int error = 0;  // a name listed that does not answer lstat() (or reads)
-};
-
 class RandomizedWorkProcessTest : public SmallDiskProcessFixture, public ::testing::WithParamInterface<RandomCase> {
 protected:
     void SetUp() override
@@ -141,129 +127,10 @@ protected:
             kIdleBound, 250ms);
     }
 
-    static std::optional<std::string> readAll(const fs::path& path, int& error)
-    {
-        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            error = errno;
-            return std::nullopt;
-        }
-        std::string bytes;
-        char buffer[64 * 1024];
-        for (;;) {
-            ssize_t got = ::read(fd, buffer, sizeof buffer);
-            if (got < 0) {
-                error = errno;
-                ::close(fd);
-                return std::nullopt;
-            }
-            if (got == 0)
-                break;
-            bytes.append(buffer, static_cast<size_t>(got));
-        }
-        ::close(fd);
-        return bytes;
-    }
-
-    // Every name below `folder` (relative to `base`), as lstat() and a read show it.
-    static void walk(const fs::path& base, const std::string& folder, std::map<std::string, Seen>& seen)
-    {
-        DIR* directory = ::opendir((base / folder).c_str());
-        if (!directory) {
-            seen[folder].error = errno;
-            return;
-        }
-        std::vector<std::string> names;
-        while (auto* entry = ::readdir(directory))
-            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-                names.emplace_back(entry->d_name);
-        ::closedir(directory);
-        for (const auto& name : names) {
-            const std::string path = folder + "/" + name;
-            struct stat status {};
-            Seen item;
-            if (::lstat((base / path).c_str(), &status) != 0) {
-                item.error = errno;
-            } else if (S_ISDIR(status.st_mode)) {
-                item.kind = Node::Kind::folder;
-                seen[path] = item;
-                walk(base, path, seen);
-                continue;
-            } else if (S_ISLNK(status.st_mode)) {
-                item.kind = Node::Kind::link;
-                char target[4096];
-                auto length = ::readlink((base / path).c_str(), target, sizeof target);
-                item.bytes = length < 0 ? std::string() : std::string(target, static_cast<size_t>(length));
-            } else if (auto bytes = readAll(base / path, item.error)) {
-                item.bytes = std::move(*bytes);
-            }
-            seen[path] = std::move(item);
-        }
-    }
-
-    // The log entry whose write left these bytes, to name a version.
-    std::string versionOf(const std::string& bytes) const
-    {
-        auto print = fingerprint(bytes);
-        std::string found;
-        for (const auto& entry : m_shared->log.entries())
-            if (entry.written == print)
-                found = " (as left by #" + std::to_string(entry.number) + ")";
-        return std::to_string(bytes.size()) + " bytes" + (found.empty() ? std::string(" (no acknowledged version)") : found);
-    }
-
-    // What the mount or the cloud holds that the model does not, or lacks: path -> what.
+    // What the mount or the cloud's folder holds that the model does not, or lacks: path -> what.
     std::map<std::string, std::string> differences(const std::string& root)
     {
-        const auto model = m_shared->model.snapshot();
-        std::map<std::string, Seen> mount, cloud;
-        walk(mountPath(), root, mount);
-        walk(m_base / "cloud", root, cloud);
-        std::map<std::string, std::string> wrong;
-        auto compare = [&](const char* where, const std::map<std::string, Seen>& seen, const std::string& path, const Node& node,
-                           bool shouldHold) {
-            auto found = seen.find(path);
-            if (!shouldHold) {
-                if (found != seen.end())
-                    wrong[path] += std::string(where) + " holds it, which never goes there; ";
-                return;
-            }
-            if (found == seen.end())
-                wrong[path] += std::string(where) + " lacks it; ";
-            else if (found->second.error != 0)
-                wrong[path] += std::string(where) + " lists it but answers " + errorName(found->second.error) + "; ";
-            else if (found->second.kind != node.kind)
-                wrong[path] += std::string(where) + " holds another kind of item; ";
-            else if (found->second.bytes != node.bytes)
-                wrong[path] += std::string(where) + " holds " + versionOf(found->second.bytes) + " where " + versionOf(node.bytes) +
-                               " was acknowledged; ";
-        };
-        for (const auto& [path, node] : model.nodes) {
-            if (!isAtOrBelow(path, root) || path == root)
-                continue;
-            compare("the mount", mount, path, node, true);
-            compare("the cloud", cloud, path, node, !node.localOnly);
-        }
-        for (const auto& path : model.gone) {
-            if (!isAtOrBelow(path, root))
-                continue;
-            if (mount.contains(path))
-                wrong[path] += "the mount holds it after its acknowledged removal or rename; ";
-            if (cloud.contains(path))
-                wrong[path] += "the cloud holds it after its acknowledged removal or rename; ";
-        }
-        using Side = std::pair<const char*, const std::map<std::string, Seen>*>;
-        for (const auto& [where, seen] : {Side{"the mount", &mount}, Side{"the cloud", &cloud}})
-            for (const auto& [path, item] : *seen) {
-                const bool known = model.nodes.contains(path) || model.gone.contains(path);
-                if (item.error != 0 && !model.nodes.contains(path))
-                    wrong[path] += std::string(where) + " lists it but answers " + errorName(item.error) + "; ";
-                else if (!known && !WorkModel::isUnsettledIn(model, path))
-                    wrong[path] += std::string(where) + " holds it (" +
-                                   (item.kind == Node::Kind::folder ? std::string("a folder") : versionOf(item.bytes)) +
-                                   "), which no acknowledged call left; ";
-            }
-        return wrong;
+        return randomwork::differences(*m_shared, mountPath(), m_base / "cloud", root);
     }
 
     // Polls the comparison until it holds or the bound passes; what stays wrong.
@@ -274,59 +141,11 @@ protected:
         return wrong;
     }
 
-    // The calls and faults that touched the wrong names, following renames back to where the items came from.
     std::string window(const std::set<std::string>& wrongPaths, std::set<std::string>& actors) const
     {
-        auto entries = m_shared->log.entries();
-        std::set<std::string> lineage = wrongPaths;
-        auto related = [&](const std::string& path) {
-            for (const auto& name : lineage)
-                if (isAtOrBelow(path, name) || isAtOrBelow(name, path))
-                    return true;
-            return false;
-        };
-        std::vector<bool> shown(entries.size(), false);
-        for (size_t index = entries.size(); index-- > 0;) {
-            const auto& entry = entries[index];
-            if (entry.actor == "faults") {
-                shown[index] = true;
-                continue;
-            }
-            bool touches = false;
-            for (const auto& path : entry.paths)
-                touches = touches || related(path);
-            if (!touches)
-                continue;
-            shown[index] = true;
-            actors.insert(entry.actor);
-            if (entry.paths.size() == 2 && entry.text.starts_with("rename(")) {
-                const auto& [from, to] = std::pair(entry.paths[0], entry.paths[1]);
-                for (const auto& name : std::set<std::string>(lineage))
-                    if (isAtOrBelow(name, to))
-                        lineage.insert(from + name.substr(to.size()));
-            }
-        }
-        std::string text;
-        for (size_t index = 0; index < entries.size(); ++index)
-            if (shown[index])
-                text += describe(entries[index]) + "\n";
-        return text;
+        return randomwork::window(*m_shared, wrongPaths, actors);
     }
-    std::string describe(const WorkLog::Entry& entry) const
-    {
-        std::ostringstream line;
-        line.setf(std::ios::fixed);
-        line.precision(3);
-        line << "#" << entry.number << " +" << m_shared->log.secondsSinceStart(entry.began) << "s " << entry.actor << " " << entry.text;
-        if (entry.actor != "faults" && entry.actor != "check") {
-            line << " = " << (entry.error == 0 ? std::string("0") : entry.failedStep + ": " + errorName(entry.error));
-            if (entry.answered)
-                line << " (answered +" << m_shared->log.secondsSinceStart(*entry.answered) << "s)";
-            else
-                line << " (no answer)";
-        }
-        return line.str();
-    }
+    std::string describe(const WorkLog::Entry& entry) const { return randomwork::describe(*m_shared, entry); }
 
     void note(const std::string& text) { m_shared->log.note("faults", text); }
 
@@ -724,8 +543,9 @@ INSTANTIATE_TEST_SUITE_P(RandomizedWork, RandomizedWorkProcessTest, ::testing::V
 // stalled, a file saved twice and renamed can keep its old name, and a folder whose file was removed while
 // the stalled service held its upload answers rmdir "Directory not empty"; a file saved twice, or a file
 // just written, before a kill -9 and renamed as the drive mounts again can end under its old name; with
-// the data folder's disk full at times, upload hand-offs whose journal write the full disk refused never
-// clear.
+// the data folder's disk full at times, a file whose new entry id the metadata database refused after its
+// upload keeps the old one: its removal is undone by a kill before the delete went, and a later save of it
+// does not reach the cloud.
 const RandomCase kOpenCases[] = {
     {"StallingCloud", 3, kStalls | kOutOfOrder | kLateAnswers},
     {"Mixed", 4, kKills | kStops | kStalls | kOutOfOrder | kLateAnswers},

@@ -203,6 +203,104 @@ TEST_F(UploadHandOffJournalFullDiskTest, ARemovalTheFullDiskRefusedLeavesTheFile
     }
 }
 
+cqrs::CommandPtr preinvalidated(const std::string& id)
+{
+    upload::ReportUploadPreinvalidatedCommand c;
+    c.id = id;
+    return upload::command(std::move(c));
+}
+
+// A file handed over while the disk is full, as the daemon hands it: the open's note of its write (taken
+// while there was room), then at the release the note of the released file, then the engine's prepare.
+// The full disk refuses the prepare's entry, and the release's note too when the disk fills before it.
+struct RefusedHandOff {
+    const char* name;
+    bool releasedBeforeTheFill;  // the release's note took; only the prepare's entry is refused
+    const char* noteLeft;        // the note that stays in the file in the entry's place
+    std::function<cqrs::CommandPtr()> end;
+};
+
+const std::vector<RefusedHandOff>& refusedHandOffs()
+{
+    static const std::vector<RefusedHandOff> cases = {
+        {"released, then taken by the engine", true, "released:/Docs/a.txt", [] { return ready("U-1"); }},
+        {"released, then uploaded", true, "released:/Docs/a.txt", [] { return finished("U-1", "/Docs/a.txt"); }},
+        {"its release refused too, then uploaded", false, "written:/Docs/a.txt", [] { return finished("U-1", "/Docs/a.txt"); }},
+        {"its release refused too, then taken by the engine", false, "written:/Docs/a.txt", [] { return ready("U-1"); }},
+        {"released, then its preparation failed", true, "released:/Docs/a.txt", [] { return failed("U-1"); }},
+        {"released, then refused by the engine", true, "released:/Docs/a.txt", [] { return preinvalidated("U-1"); }},
+    };
+    return cases;
+}
+
+TEST_F(UploadHandOffJournalFullDiskTest, AHandOffWhoseEntryTheFullDiskRefusedLeavesTheFileOnceItsUploadEnded)
+{
+    int index = 0;
+    for (const auto& handOff : refusedHandOffs()) {
+        SCOPED_TRACE(handOff.name);
+        open("handoff-" + std::to_string(index++));
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(m_journal->noteWrittenFile("/Docs/a.txt", std::nullopt));
+        if (handOff.releasedBeforeTheFill) {
+            ASSERT_TRUE(m_journal->noteReleasedFile("/Docs/a.txt", std::nullopt));
+        }
+        ASSERT_TRUE(m_disk->fill());
+        if (!handOff.releasedBeforeTheFill) {
+            auto refused = m_journal->noteReleasedFile("/Docs/a.txt", std::nullopt);
+            ASSERT_FALSE(refused) << "the disk was not full enough";
+            EXPECT_EQ(refused.error().code, ENOSPC) << refused.error().message;  // what a close it answered tells
+        }
+        ASSERT_TRUE(perform(*m_journal, prepare("U-1", "/Docs/a.txt")));  // the engine still has the file
+        ASSERT_EQ(keysInFile("handOffs", "id"), (std::set<std::string>{handOff.noteLeft})) << "the disk was not full enough";
+        // Until the upload is the engine's, the note is what a start after a kill hands the file over by.
+        EXPECT_EQ(keysSeen("handOffs"), (std::set<std::string>{handOff.noteLeft}));
+        m_disk->free();
+        ASSERT_TRUE(perform(*m_journal, handOff.end()));
+        EXPECT_TRUE(keysInFile("handOffs", "id").empty()) << "the note stayed in the file after the upload's end";
+        EXPECT_TRUE(keysSeen("handOffs").empty());
+    }
+}
+
+TEST_F(UploadHandOffJournalFullDiskTest, AJournalDroppedAfterARefusedHandOffLeavesTheReleasedFileForTheNextStart)
+{
+    // The daemon killed after the refused entry, before the engine took the upload: the next start finds
+    // the released file's note and hands the file over again.
+    open("refused-then-dropped");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(m_journal->noteWrittenFile("/Docs/a.txt", std::nullopt));
+    ASSERT_TRUE(m_journal->noteReleasedFile("/Docs/a.txt", std::nullopt));
+    ASSERT_TRUE(m_disk->fill());
+    ASSERT_TRUE(perform(*m_journal, prepare("U-2", "/Docs/a.txt")));
+    ASSERT_TRUE(keysInFile("handOffs", "id").contains("released:/Docs/a.txt"));
+    ASSERT_FALSE(keysInFile("handOffs", "id").contains("U-2")) << "the disk was not full enough";
+    m_journal.reset();
+    m_disk->free();
+    open("refused-then-dropped");
+    ASSERT_FALSE(HasFatalFailure());
+    auto pending = m_journal->pending();
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending.front().id, "released:/Docs/a.txt");
+    EXPECT_FALSE(UploadHandOffJournal::isUnreleasedWrite(pending.front()));
+}
+
+TEST_F(UploadHandOffJournalFullDiskTest, ANoteOfTheSameFileWrittenAgainAfterARefusedHandOffOutlastsThatUpload)
+{
+    // The file is opened and written again while its refused hand-over is still uploading: the new open's
+    // note is its own, and the end of the earlier upload does not take it.
+    open("written-again");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(m_journal->noteWrittenFile("/Docs/a.txt", std::nullopt));
+    ASSERT_TRUE(m_journal->noteReleasedFile("/Docs/a.txt", std::nullopt));
+    ASSERT_TRUE(m_disk->fill());
+    ASSERT_TRUE(perform(*m_journal, prepare("U-1", "/Docs/a.txt")));
+    ASSERT_FALSE(keysInFile("handOffs", "id").contains("U-1")) << "the disk was not full enough";
+    m_disk->free();
+    ASSERT_TRUE(m_journal->noteWrittenFile("/Docs/a.txt", std::nullopt));
+    ASSERT_TRUE(perform(*m_journal, finished("U-1", "/Docs/a.txt")));
+    EXPECT_TRUE(keysInFile("handOffs", "id").contains("written:/Docs/a.txt")) << "the new open's note went with the earlier upload";
+    EXPECT_TRUE(keysSeen("handOffs").contains("written:/Docs/a.txt"));
+}
+
 TEST_F(UploadHandOffJournalFullDiskTest, AWriteOfTheSameRowAfterTheRefusedRemovalKeepsIt)
 {
     // The note of a written file forgotten while the disk is full, and the same file written again once

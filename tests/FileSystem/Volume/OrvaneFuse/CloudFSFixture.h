@@ -51,10 +51,11 @@ public:
         return m_inProgress.contains(Unicode::lowercased(path));
     }
     // The notes a restart would hand over (written files whose release has not come).
-    void keepWrittenFileAtPath(const std::string& path, const std::optional<std::string>&) override
+    Status keepWrittenFileAtPath(const std::string& path, const std::optional<std::string>&) override
     {
         std::lock_guard lock(m_mutex);
         m_notes.insert(path);
+        return {};
     }
     // A note begun ahead is kept only once someone waits for it: what must wait for it shows.
     KeptNote beginKeepingWrittenFileAtPath(const std::string& path, const std::optional<std::string>&) override
