@@ -21,6 +21,7 @@
 #include "Modules/Networking/APIClient/BackendService/BackendFactory.h"
 #include "Modules/Networking/APIClient/BackendService/Dispatcher/BackendDispatcher.h"
 #include "Modules/Networking/APIClient/BackendService/Dispatcher/Strategies/CloudStrategiesSupervisor.h"
+#include "Platform/FileSystem/RemoveTree.h"
 #include "Upload/UploadCommands.h"
 #include "tests/FileSystem/Transfers/DaemonTransfers/TransfersTestConfiguration.h"
 #include "tests/support/FakeApplicationIPC/FakeApplicationIPC.h"
@@ -106,7 +107,8 @@ protected:
         m_client.reset();
         m_application.reset();
         m_cloud.reset();
-        std::filesystem::remove_all(m_dir);
+        // The upload database may still be closing on one of the transfers' queues: its files come and go.
+        (void)removeTree(m_dir);
     }
     void notify(const std::string& name, const nlohmann::json& params) { m_transfers->handleUploadNotification(name, params); }
     std::string cloudFile(const std::string& relative)
