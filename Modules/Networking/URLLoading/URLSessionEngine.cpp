@@ -69,12 +69,40 @@ public:
         m_changed.notify_all();
     }
 
-    // Every read (see URLSession::cancelReadsInProcess) running or waiting in an engine completes as
-    // cancelled; the engines go on taking tasks.
+    // Every read (see URLSession::cancelReadsInProcess) running or waiting in an engine, or running on a
+    // caller's thread, completes as cancelled; the engines go on taking tasks.
     void cancelReads()
     {
         for (const auto& engine : running())
             engine->cancelReads();
+        cancelCallingThreadReads();
+    }
+    void cancelCallingThreadReads()
+    {
+        std::vector<URLSessionTaskPtr> tasks;
+        {
+            MutexLock lock(m_mutex);
+            for (const auto& [identifier, task] : m_callingThreadTasks)
+                if (auto live = task.lock(); live && live->isRead())
+                    tasks.push_back(std::move(live));
+        }
+        for (const auto& task : tasks)
+            task->cancel();
+    }
+
+    // Transfers run on their callers' threads are kept here while they run, apart from their engines: the
+    // engine of a session let go ends its thread (and leaves the list above) while such a transfer still
+    // runs on its caller's thread, and a read of the file system that waits for a stalled service must
+    // still end with the others.
+    void addCallingThreadTask(const URLSessionTaskPtr& task)
+    {
+        MutexLock lock(m_mutex);
+        m_callingThreadTasks.emplace(task->taskIdentifier(), task);
+    }
+    void removeCallingThreadTask(std::uint64_t identifier)
+    {
+        MutexLock lock(m_mutex);
+        m_callingThreadTasks.erase(identifier);
     }
 
     // No engine takes new tasks; each thread ends once its transfers finished (bounded). Nothing in a
@@ -90,6 +118,7 @@ public:
             engine->invalidate();
             engine->cancelReads();
         }
+        cancelCallingThreadReads();
         engines.clear();  // an engine whose thread is done goes here, which joins that thread
         {
             MutexLock lock(m_mutex);
@@ -114,6 +143,7 @@ private:
     std::condition_variable_any m_changed;
     std::map<std::uint64_t, std::weak_ptr<URLSessionEngine>> m_engines GUARDED_BY(m_mutex);
     std::uint64_t m_lastIdentifier GUARDED_BY(m_mutex) = 0;
+    std::map<std::uint64_t, std::weak_ptr<URLSessionTask>> m_callingThreadTasks GUARDED_BY(m_mutex);
 };
 
 // The test seams of the process's end (see the header).
@@ -560,7 +590,9 @@ void URLSessionEngine::performOnCallingThread(const URLSessionTaskPtr& task)
         recycleHandle(handle.easy, false);  // it may hold options of the refused task
         return;
     }
+    RunningEngines::shared().addCallingThreadTask(task);
     CURLcode code = curl_easy_perform(state->easy);
+    RunningEngines::shared().removeCallingThreadTask(task->taskIdentifier());
     endTransfer(std::move(state), code);
 }
 

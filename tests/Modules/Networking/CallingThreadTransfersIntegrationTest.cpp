@@ -16,6 +16,7 @@
 
 #include "Modules/Networking/URLLoading/URLError.h"
 #include "Modules/Networking/URLLoading/URLSession.h"
+#include "Modules/Networking/URLLoading/URLSessionEngine.h"
 
 namespace {
 
@@ -303,4 +304,41 @@ TEST(CallingThreadTransfers, ATaskWhoseSessionIsGoneIsReportedAsCancelled)
     ASSERT_TRUE(outcome.error);
     EXPECT_EQ(outcome.error->code, URLError::cancelled);
     EXPECT_FALSE(outcome.body);
+}
+
+// A ranged read of the file system runs on its request thread; the session it came from may be let go
+// meanwhile (the drive's services end at an unmount), and its engine's thread then ends. The end of the
+// volume cancels every read of the process, this one too: before, it waited for the stalled service,
+// and the volume's session waited for it.
+TEST(CallingThreadTransfers, AReadWhoseSessionWasLetGoIsCancelledWithTheProcesssReads)
+{
+    PortRecordingServer server;
+    const int threadsBefore = URLSessionEngine::runningThreadsForTesting();
+    auto session = std::make_unique<URLSession>(URLSessionConfiguration::defaultConfiguration(), nullptr);
+    URLRequest request;
+    request.url = server.url("/stalls");
+    std::optional<Error> error;
+    bool reported = false;
+    auto task = session->dataTask(request, [&](std::optional<Bytes>, auto, std::optional<Error> got) {
+        reported = true;
+        error = std::move(got);
+    });
+    std::thread canceller([&] {
+        if (!server.waitForRequests(1))
+            return;
+        session.reset();
+        // The let-go engine's thread is gone before the cancel: only the transfer on this thread is left.
+        for (int i = 0; i < 500 && URLSessionEngine::runningThreadsForTesting() > threadsBefore; ++i)
+            std::this_thread::sleep_for(10ms);
+        EXPECT_EQ(URLSessionEngine::runningThreadsForTesting(), threadsBefore);
+        URLSession::cancelReadsInProcess();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    task->resumeOnCallingThread();
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    canceller.join();
+    EXPECT_LT(elapsed, kStallsFor / 2) << "the read waited for the server";
+    ASSERT_TRUE(reported);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, URLError::cancelled);
 }
