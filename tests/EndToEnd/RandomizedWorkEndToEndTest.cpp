@@ -21,6 +21,7 @@
 #include "Common/Database/SQLiteDatabase.h"
 #include "tests/EndToEnd/support/RealDaemonWorld.h"
 #include "tests/FileSystem/Lifecycle/RandomizedWorkCheck.h"
+#include "tests/support/DatabaseColumn.h"
 #include "tests/support/FilesBelow.h"
 
 using namespace orvane_test;
@@ -75,21 +76,7 @@ protected:
     // The values of `column` in `table` of the daemon's databases named `fileName` (none while there is none).
     std::set<std::string> databaseColumn(const std::string& fileName, const std::string& table, const std::string& column) const
     {
-        std::set<std::string> values;
-        for (const auto& file : filesBelow(world.supportFolder())) {
-            if (file.filename() != fileName)
-                continue;
-            auto database = SQLiteDatabase::open(file.string(), 0x1 /* read-only */);
-            if (!database)
-                continue;
-            auto statement = (*database)->prepare("SELECT " + column + " FROM " + table);
-            if (!statement)
-                continue;
-            auto rows = (*statement)->rows<std::string>([](sqlite3_stmt* row) { return SQLiteStatement::text(row, 0).value_or(""); });
-            if (rows)
-                values.insert(rows->begin(), rows->end());
-        }
-        return values;
+        return databaseColumnBelow(world.supportFolder(), fileName, table, column);
     }
     std::set<std::string> handOffs() const { return databaseColumn(kHandOffsFile, "handOffs", "cloudPath"); }
     std::set<std::string> pendingDeletes() const { return databaseColumn(kPendingDeletesFile, "pendingDeletes", "path"); }
@@ -145,20 +132,11 @@ protected:
     {
         m_shared = std::make_unique<WorkShared>();
         m_shared->mount = mount();
-        m_shared->root = "Docs/run-" + std::to_string(seed);
-        const std::string root = m_shared->root;
-        std::vector<std::string> folders = {root, root + "/shared"};
-        for (int index = 0; index < workers; ++index)
-            folders.push_back(root + "/w" + std::to_string(index));
-        for (const auto& folder : folders) {
-            if (::mkdir((mount() / folder).c_str(), 0755) != 0)
-                return "the run's folder " + folder + " could not be made: " + errorName(errno);
-            m_shared->model.put(folder, Node{Node::Kind::folder, {}, false});
-        }
         const auto deadline = std::chrono::steady_clock::now() + work;
         std::vector<std::thread> threads;
-        for (int index = 0; index < workers; ++index)
-            threads.emplace_back([this, index, seed, deadline] { RandomizedWorker(*m_shared, index, seed).work(deadline); });
+        if (auto failed = startSeedsWork(*m_shared, seed, workers, deadline, threads); !failed.empty())
+            return failed;
+        const std::string root = m_shared->root;
         std::mt19937_64 random(seed ^ 0x9e3779b97f4a7c15ull);
         bool running = true;
         while (running && std::chrono::steady_clock::now() + 8s < deadline) {

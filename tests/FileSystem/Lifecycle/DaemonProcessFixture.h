@@ -44,6 +44,7 @@
 #include "tests/support/FakeApplicationIPC/FakeApplicationIPC.h"
 #include "tests/support/FakeCloud/FakeCloud.h"
 #include "tests/support/FakeCloud/TestCertificate.h"
+#include "tests/support/DatabaseColumn.h"
 #include "tests/support/FilesBelow.h"
 #include "tests/support/WaitFor.h"
 
@@ -343,21 +344,7 @@ protected:
     // is no such file or table.
     std::set<std::string> databaseColumn(const std::string& fileName, const std::string& table, const std::string& column) const
     {
-        std::set<std::string> values;
-        for (const auto& file : filesBelow(m_base / "data")) {
-            if (file.filename() != fileName)
-                continue;
-            auto database = SQLiteDatabase::open(file.string(), 0x1 /* read-only */);
-            if (!database)
-                continue;
-            auto statement = (*database)->prepare("SELECT " + column + " FROM " + table);
-            if (!statement)
-                continue;
-            auto rows = (*statement)->rows<std::string>([](sqlite3_stmt* row) { return SQLiteStatement::text(row, 0).value_or(""); });
-            if (rows)
-                values.insert(rows->begin(), rows->end());
-        }
-        return values;
+        return databaseColumnBelow(m_base / "data", fileName, table, column);
     }
 
     // The prepared uploads in the daemon's upload database whose cloud path begins with `prefix`; 0 while

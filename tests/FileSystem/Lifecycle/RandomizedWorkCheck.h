@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -17,6 +18,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/FileSystem/Lifecycle/RandomizedWorker.h"
@@ -220,6 +222,27 @@ inline std::string window(const WorkShared& shared, const std::set<std::string>&
         if (shown[index])
             text += describe(shared, entries[index]) + "\n";
     return text;
+}
+
+// Makes one seed's folders through the mount (the run's own "Docs/run-<seed>", its shared folder and one
+// per worker), puts them in the model and starts the workers until `deadline`, into `threads`. The error
+// when a folder could not be made (no worker started then).
+inline std::string startSeedsWork(WorkShared& shared, std::uint64_t seed, int workers,
+                                  std::chrono::steady_clock::time_point deadline, std::vector<std::thread>& threads)
+{
+    shared.root = "Docs/run-" + std::to_string(seed);
+    const std::string root = shared.root;
+    std::vector<std::string> folders = {root, root + "/shared"};
+    for (int index = 0; index < workers; ++index)
+        folders.push_back(root + "/w" + std::to_string(index));
+    for (const auto& folder : folders) {
+        if (::mkdir((shared.mount / folder).c_str(), 0755) != 0)
+            return "the run's folder " + folder + " could not be made: " + errorName(errno);
+        shared.model.put(folder, Node{Node::Kind::folder, {}, false});
+    }
+    for (int index = 0; index < workers; ++index)
+        threads.emplace_back([&shared, index, seed, deadline] { RandomizedWorker(shared, index, seed).work(deadline); });
+    return {};
 }
 
 }  // namespace randomwork

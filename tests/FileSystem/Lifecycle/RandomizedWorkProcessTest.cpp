@@ -386,20 +386,11 @@ protected:
     {
         m_shared = std::make_unique<WorkShared>();
         m_shared->mount = mountPath();
-        m_shared->root = "Docs/run-" + std::to_string(seed);
-        const std::string root = m_shared->root;
-        std::vector<std::string> folders = {root, root + "/shared"};
-        for (int index = 0; index < workers; ++index)
-            folders.push_back(root + "/w" + std::to_string(index));
-        for (const auto& folder : folders) {
-            if (::mkdir((mountPath() / folder).c_str(), 0755) != 0)
-                return "the run's folder " + folder + " could not be made: " + errorName(errno);
-            m_shared->model.put(folder, Node{Node::Kind::folder, {}, false});
-        }
         const auto deadline = std::chrono::steady_clock::now() + work;
         std::vector<std::thread> threads;
-        for (int index = 0; index < workers; ++index)
-            threads.emplace_back([this, index, seed, deadline] { RandomizedWorker(*m_shared, index, seed).work(deadline); });
+        if (auto failed = startSeedsWork(*m_shared, seed, workers, deadline, threads); !failed.empty())
+            return failed;
+        const std::string root = m_shared->root;
         const bool running = injectFaults(faults, seed, deadline);
         if (!running)
             m_shared->stopping = true;
