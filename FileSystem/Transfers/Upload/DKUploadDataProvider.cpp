@@ -75,25 +75,38 @@ void DKUploadDataProvider::fileUploadCreated(const upload::FileDTO& file)
     fire(file, EventStatus::created);
 }
 
-bool DKUploadDataProvider::putLocked(const upload::FileDTO& file, DKUploadDataProviderUploadStatusItem::Status status)
+std::optional<upload::FileDTO> DKUploadDataProvider::putLocked(const upload::FileDTO& file,
+                                                              DKUploadDataProviderUploadStatusItem::Status status)
 {
-    const auto itemKey = key(file.path);
-    if (m_removed.contains(itemKey))
-        return false;
+    auto itemKey = key(file.path);
+    if (m_removed.contains(itemKey)) {
+        // The path was removed or renamed away after the upload was created. A renamed file's upload
+        // follows it: its report is the item's under the file's new name; nothing brings the old name back.
+        auto moved = namesNoVersion(file) ? m_items.end() : std::find_if(m_items.begin(), m_items.end(), [&](const auto& entry) {
+            return sameVersion(entry.second.item.file, file) || (entry.second.next && sameVersion(*entry.second.next, file));
+        });
+        if (moved == m_items.end())
+            return std::nullopt;
+        auto& record = moved->second;
+        if (record.next && sameVersion(*record.next, file))
+            record.next.reset();
+        record.item = {file.updating(record.item.file.path), status};
+        return record.item.file;
+    }
     auto& record = m_items[itemKey];
     // The version that waited is the one reporting now, or a failure that names no version (a preparation
     // or a validation refused the file): nothing waits behind the item any more.
     if (record.next && (sameVersion(*record.next, file) || (status == DKUploadDataProviderUploadStatusItem::failed && namesNoVersion(file))))
         record.next.reset();
     record.item = {file, status};
-    return true;
+    return file;
 }
 
 void DKUploadDataProvider::fileUploadStarted(const upload::FileDTO& file)
 {
     if (m_logger)
         m_logger->debug("File upload started", {{"path", file.path}});
-    bool stored = false;
+    std::optional<upload::FileDTO> stored;
     {
         MutexLock lock(m_mutex);
         stored = putLocked(file, DKUploadDataProviderUploadStatusItem::uploading);
@@ -103,12 +116,12 @@ void DKUploadDataProvider::fileUploadStarted(const upload::FileDTO& file)
             m_logger->debug("File upload started after its file was removed", {{"path", file.path}});
         return;
     }
-    fire(file, EventStatus::started);
+    fire(*stored, EventStatus::started);
 }
 
 void DKUploadDataProvider::fileUploadFailed(const upload::FileDTO& file)
 {
-    bool stored = false;
+    std::optional<upload::FileDTO> stored;
     {
         MutexLock lock(m_mutex);
         stored = putLocked(file, DKUploadDataProviderUploadStatusItem::failed);
@@ -118,7 +131,7 @@ void DKUploadDataProvider::fileUploadFailed(const upload::FileDTO& file)
             m_logger->debug("File upload ended after its file was removed", {{"path", file.path}});
         return;
     }
-    fire(file, EventStatus::failed);
+    fire(*stored, EventStatus::failed);
 }
 
 void DKUploadDataProvider::fileUploadDone(const upload::FileDTO& file)
@@ -192,6 +205,9 @@ void DKUploadDataProvider::pathMoved(const std::string& source, const std::strin
         return;
     auto record = found->second;
     m_items.erase(found);
+    // The reports still to come of the file's uploads may name the old path: they no longer put it back.
+    if (key(source) != key(destination))
+        m_removed.insert(key(source));
     record.item.file = record.item.file.updating(destination);
     if (record.next)
         record.next = record.next->updating(destination);
@@ -213,6 +229,7 @@ void DKUploadDataProvider::directoryMoved(const std::string& source, const std::
         if (record.next)
             record.next = record.next->updating(record.item.file.path);
         moved[key(record.item.file.path)] = std::move(record);
+        m_removed.insert(it->first);
         it = m_items.erase(it);
     }
     for (auto& [movedKey, record] : moved) {

@@ -7,7 +7,8 @@
 // item stays the first one's, and the newest later version is kept beside it, so that the end of one
 // upload leaves the path in progress while another still waits. A path the file system removed is not
 // put back by a late start or failure of an upload created before the removal: the engine reports those
-// after it dropped the path (an upload that was starting when its file went).
+// after it dropped the path (an upload that was starting when its file went). Nor is a path the file was
+// renamed away from: such a report is the upload's under the file's new name.
 //
 // Wiring: the daemon hands the provider to the upload gateway as its OVUploadDataProvider and gives the
 // same object to the cloud file system (isUploadInProgressAtPath before reading from the cloud, and to the
@@ -98,8 +99,11 @@ private:
     // Whether two reports are of the same version (the same version file); unknown when either lacks it.
     static bool sameVersion(const upload::FileDTO& a, const upload::FileDTO& b);
     static bool namesNoVersion(const upload::FileDTO& file);
-    // Stores the start or failure report, unless its path was removed after the upload was created.
-    bool putLocked(const upload::FileDTO& file, DKUploadDataProviderUploadStatusItem::Status status) REQUIRES(m_mutex);
+    // Stores the start or failure report, unless its path was removed after the upload was created; one for
+    // a path renamed away since goes to the record that moved with the version, if any.
+    // Answers the file as recorded, none when the report was dropped.
+    std::optional<upload::FileDTO> putLocked(const upload::FileDTO& file, DKUploadDataProviderUploadStatusItem::Status status)
+        REQUIRES(m_mutex);
     void fire(const upload::FileDTO& file, EventStatus status) const;
 
     // Set once in the constructor.
@@ -108,8 +112,9 @@ private:
 
     mutable Mutex m_mutex;
     std::map<std::string, Record> m_items GUARDED_BY(m_mutex);  // lower-cased path -> record
-    // Lower-cased paths removed while an upload of them was known, until an upload of the path is created
-    // again: the starts and failures still to come of the uploads removed with them are dropped.
+    // Lower-cased paths removed or renamed away while an upload of them was known, until an upload of the
+    // path is created again (or a file is moved to it): the starts and failures still to come of the
+    // uploads removed with them are dropped, those of a renamed file's uploads go to its new name.
     std::set<std::string> m_removed GUARDED_BY(m_mutex);
 
     static constexpr std::size_t kLocalRenamesKept = 256;

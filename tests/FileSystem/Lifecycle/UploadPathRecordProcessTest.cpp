@@ -222,6 +222,61 @@ INSTANTIATE_TEST_SUITE_P(Steps, RenameOverACloudFile,
                                            RenameOverCase{"SavedTwiceMovedAsideAndBack", BeforeTheRename::savedTwiceMovedAsideAndBack}),
                          [](const auto& info) { return std::string(info.param.label); });
 
+// New files each saved, rewritten in place 1 s after the save's close (the first upload, still waiting its
+// readiness delay, gives way to the second) and renamed to a new name 3 s after the rewrite's close, one
+// file per step from 30 ms before the second upload's start to 30 ms after it: the second upload starts as
+// the rename comes, and its start may still name the old path. Each rename answers 0, and no old name is
+// left in the mount (listed or found) or in the cloud, the new names reading the rewrite's bytes. Before, a
+// start naming the old path handled after the rename put the old name back in the mount's listing for
+// good.
+TEST_F(UploadPathRecordProcessTest, ARenameAsTheRewritesUploadStartsLeavesNoOldName)
+{
+    constexpr int kSteps = 31;
+    constexpr auto kStep = 2ms;
+    const auto first = [](int index) { return save(2 * index + 1); };
+    const auto second = [](int index) { return save(2 * index + 2); };
+    const auto oldName = [](int index) { return "data" + std::to_string(index) + ".bin"; };
+    const auto newName = [](int index) { return "report" + std::to_string(index) + ".bin"; };
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    const fs::path folder = mountPath() / "Docs/Sub";
+    std::vector<std::thread> workers;
+    std::vector<int> answers(kSteps, -1);
+    for (int index = 0; index < kSteps; ++index)
+        workers.emplace_back([&, index] {
+            const auto name = folder / oldName(index);
+            if (!writeWhole(name, first(index)))
+                return;
+            std::this_thread::sleep_until(Clock::now() + 1s);
+            int fd = ::open(name.c_str(), O_WRONLY);  // in place: the same size, other bytes
+            if (fd < 0)
+                return;
+            const auto bytes = second(index);
+            const bool written = ::pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
+            if (::close(fd) != 0 || !written)
+                return;
+            std::this_thread::sleep_until(Clock::now() + kReadinessDelay - kStep * (kSteps / 2) + kStep * index);
+            answers[index] = renamed(name, folder / newName(index));
+        });
+    for (auto& worker : workers)
+        worker.join();
+    EXPECT_EQ(answers, std::vector<int>(kSteps, 0));
+    std::set<std::string> newNames;
+    for (int index = 0; index < kSteps; ++index)
+        newNames.insert(newName(index));
+    waitForTheUploadsToEnd();
+    EXPECT_EQ(list(folder), newNames);
+    for (int index = 0; index < kSteps; ++index) {
+        EXPECT_EQ(statError(folder / oldName(index)), ENOENT) << index;
+        EXPECT_TRUE(readFile(folder / newName(index)) == second(index)) << index;
+        EXPECT_FALSE(fs::exists(cloud() / "Docs/Sub" / oldName(index))) << index;
+        if (fs::exists(cloud() / "Docs/Sub" / newName(index))) {
+            EXPECT_TRUE(readFile(cloud() / "Docs/Sub" / newName(index)) == second(index)) << index;
+        }
+    }
+    endDaemon();
+}
+
 // Files written in a new folder, removed at the readiness delay's edge (as their uploads start), then
 // the folder: each removal and the rmdir answer 0 at once, and nothing of them is left in the mount or
 // the cloud. Before, rmdir answered "Directory not empty" for good and the names stayed listed.

@@ -236,3 +236,49 @@ INSTANTIATE_TEST_SUITE_P(Reports, DKUploadDataProviderLateReport,
                                            LateReportCase{"StartInARemovedFolder", &DKUploadDataProvider::fileUploadStarted, true},
                                            LateReportCase{"FailureInARemovedFolder", &DKUploadDataProvider::fileUploadFailed, true}),
                          [](const auto& info) { return std::string(info.param.label); });
+
+class DKUploadDataProviderReportAfterRename : public ::testing::TestWithParam<LateReportCase> {};
+
+// A new file saved, saved again a second later (its second upload waits behind the first's item), and
+// renamed just as the second upload starts: the engine's start (or failure) still names the old path and
+// comes after the rename. The old name is never put back (it stayed listed in the mount for good, stat
+// answering ENOENT); the report is the upload's under the new name, which the upload's end clears.
+TEST_P(DKUploadDataProviderReportAfterRename, DoesNotBringTheOldNameBack)
+{
+    const auto& test = GetParam();
+    std::vector<std::string> events;
+    DKUploadDataProvider provider(
+        [&](const upload::FileDTO& dto, DKUploadDataProvider::EventStatus status) {
+            events.push_back(std::to_string(static_cast<unsigned>(status)) + " " + dto.path);
+        },
+        nullptr);
+    const std::string from = "/w3/data0.docx";
+    const std::string to = test.removeFolder ? "/w4/data0.docx" : "/w3/report2.docx";
+    provider.fileUploadCreated(version(from, "A"));
+    provider.fileUploadCreated(version(from, "B"));  // "Multiple uploads for the same file detected!"
+    if (test.removeFolder)
+        provider.directoryMoved("/W3", "/w4");
+    else
+        provider.pathMoved("/W3/Data0.docx", to);
+    (provider.*test.report)(version(from, "B"));
+    EXPECT_FALSE(provider.isUploadInProgressAtPath(from));
+    EXPECT_TRUE(provider.isUploadInProgressAtPath(to));
+    EXPECT_EQ(paths(provider.uploadsInFolder("/w3")), (std::vector<std::string>(test.removeFolder ? 0 : 1, to)));
+    EXPECT_EQ(paths(provider.filesToUpload()), (std::vector<std::string>{to}));
+    EXPECT_EQ(events.back(), (test.report == &DKUploadDataProvider::fileUploadStarted ? "1 " : "2 ") + to);
+
+    provider.fileUploadDone(version(from, "B").updating(to));
+    EXPECT_TRUE(provider.filesToUpload().empty());
+    EXPECT_TRUE(provider.uploadsListingForPath("/w3", "jo").items().empty());
+    // A new file written under the old name is an upload as any other.
+    provider.fileUploadCreated(version(from, "C"));
+    (provider.*test.report)(version(from, "C"));
+    EXPECT_TRUE(provider.isUploadInProgressAtPath(from));
+}
+
+INSTANTIATE_TEST_SUITE_P(Reports, DKUploadDataProviderReportAfterRename,
+                         ::testing::Values(LateReportCase{"Start", &DKUploadDataProvider::fileUploadStarted, false},
+                                           LateReportCase{"Failure", &DKUploadDataProvider::fileUploadFailed, false},
+                                           LateReportCase{"StartInARenamedFolder", &DKUploadDataProvider::fileUploadStarted, true},
+                                           LateReportCase{"FailureInARenamedFolder", &DKUploadDataProvider::fileUploadFailed, true}),
+                         [](const auto& info) { return std::string(info.param.label); });
