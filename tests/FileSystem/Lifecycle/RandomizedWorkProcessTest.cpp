@@ -521,24 +521,24 @@ TEST_P(RandomizedWorkProcessTest, EveryAcknowledgedCallHoldsInTheCloudAndTheMoun
 }
 
 // The seeds met each of the faults these checks were built on when its mend was put back: the rename
-// after two saves and the names left after removals (NoFaults), the removals a kill -9 undid (KillNine).
-// The network gone and back needs a network namespace (root), and skips without one.
+// after two saves and the names left after removals (NoFaults), the removals a kill -9 undid (KillNine),
+// a folder whose new file was removed while the stalled service held its upload answering rmdir
+// "Directory not empty" (StallingCloud, half of its runs). The network gone and back needs a network
+// namespace (root), and skips without one.
 const RandomCase kCases[] = {
     {"NoFaults", 2, 0},
     {"KillNine", 7, kKills},
     {"NetworkGone", 6, kNetworkGone},
+    {"StallingCloud", 3, kStalls | kOutOfOrder | kLateAnswers},
 };
 INSTANTIATE_TEST_SUITE_P(RandomizedWork, RandomizedWorkProcessTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
-// Run by hand (--gtest_also_run_disabled_tests) until what they still meet is mended: with the cloud
-// stalled, a file saved twice and renamed can keep its old name, and a folder whose file was removed while
-// the stalled service held its upload answers rmdir "Directory not empty"; a file saved twice, or a file
+// Run by hand (--gtest_also_run_disabled_tests) until what they still meet is mended: a file saved twice, or a file
 // just written, before a kill -9 and renamed as the drive mounts again can end under its old name; with
 // the data folder's disk full at times, a file whose new entry id the metadata database refused after its
 // upload keeps the old one: its removal is undone by a kill before the delete went, and a later save of it
 // does not reach the cloud.
 const RandomCase kOpenCases[] = {
-    {"StallingCloud", 3, kStalls | kOutOfOrder | kLateAnswers},
     {"Mixed", 4, kKills | kStops | kStalls | kOutOfOrder | kLateAnswers},
     {"FullDisk", 5, kFullDisk | kKills},
 };
