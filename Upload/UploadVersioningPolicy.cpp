@@ -300,15 +300,14 @@ Expected<std::vector<cqrs::CommandPtr>> UploadVersioningPolicy::run(const cqrs::
         return List{};
     }
     if (auto e = event->as<UploadValidatedEvent>()) {
-        auto list = m_uploadVersions.find(e->cloudPath);
-        if (list)
-            for (const auto& version : *list)
-                if (version.id == e->id) {
-                    EnqueueUploadCommand c;
-                    c.id = version.id, c.cloudPath = version.cloudPath, c.versionPath = version.versionPath;
-                    c.groupId = version.groupId, c.entryId = version.entryId, c.attributes = version.attributes;
-                    return List{command(std::move(c))};
-                }
+        // The check names the path its version had when it was asked for; a file moved since has the
+        // version under its new path, found by the version's id, and the upload is sent there.
+        if (auto version = findVersion(e->id)) {
+            EnqueueUploadCommand c;
+            c.id = version->id, c.cloudPath = version->cloudPath, c.versionPath = version->versionPath;
+            c.groupId = version->groupId, c.entryId = version->entryId, c.attributes = version->attributes;
+            return List{command(std::move(c))};
+        }
         return makeUnexpected(noPreparedVersionFound(e->id));
     }
     if (auto e = event->as<UploadPreparedEvent>()) {
@@ -451,7 +450,10 @@ Expected<std::vector<cqrs::CommandPtr>> UploadVersioningPolicy::run(const cqrs::
         return commands;
     }
     if (auto e = event->as<UploadInvalidatedEvent>()) {
-        const auto& path = e->cloudPath;
+        // As for a passed check: the version, and the mark of the one in flight, follow its file's moves.
+        std::string path = e->cloudPath;
+        if (auto mapped = m_cloudPathMap.find(e->id); mapped != m_cloudPathMap.end())
+            path = mapped->second;
         auto list = m_uploadVersions.find(path);
         if (!list)
             return List{};

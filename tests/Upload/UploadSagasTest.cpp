@@ -981,6 +981,54 @@ TEST(UploadVersioningPolicy, TheEndOfAVersionMovedAfterItsAnswerHandsTheNewPathO
     EXPECT_EQ(describe(run(policy, ready("B"))), V{"ValidateUploadCommand:B"});
 }
 
+// A file renamed as its upload's check runs: the check answers under the old name after the move has
+// taken the version to the new one. The upload is enqueued under the new name (the version is found by
+// its id), where it was once dropped ("No prepared version found") and the save never reached the cloud;
+// a check that refuses the version hands the new name on to the file's next save.
+TEST(UploadVersioningPolicy, AVersionMovedBetweenItsCheckAndItsEnqueueIsSentUnderTheNewName)
+{
+    using V = std::vector<std::string>;
+    auto fileMoved = [](const std::string& from, const std::string& to) {
+        FileMovedEvent e;
+        e.id = from, e.sourcePath = from, e.targetPath = to;
+        return event(e);
+    };
+    struct Case {
+        const char* name;
+        bool passes;
+    };
+    for (const auto& c : {Case{"passed", true}, Case{"refused", false}}) {
+        SCOPED_TRACE(c.name);
+        UploadVersioningPolicy policy;
+        run(policy, prepared("A", "/d/a.txt"));
+        EXPECT_EQ(describe(run(policy, ready("A"))), V{"ValidateUploadCommand:A"});
+        EXPECT_EQ(describe(run(policy, fileMoved("/d/a.txt", "/d/b.txt"))), V{"MoveUploadVersionCommand:A"});
+        cqrs::EventPtr checked;
+        if (c.passes) {
+            UploadValidatedEvent e;
+            e.id = "A", e.cloudPath = "/d/a.txt", e.versionPath = "/v/A", e.attributes = sized(10);
+            checked = event(std::move(e));
+        } else {
+            UploadInvalidatedEvent e;
+            e.id = "A", e.cloudPath = "/d/a.txt", e.reason = UploadValidationFailureReason::noContents, e.attributes = sized(10);
+            checked = event(std::move(e));
+        }
+        auto answer = run(policy, checked);
+        if (c.passes) {
+            EXPECT_EQ(describe(answer), V{"EnqueueUploadCommand:A"});
+            if (answer.size() == 1 && answer.front()->as<EnqueueUploadCommand>()) {
+                EXPECT_EQ(answer.front()->as<EnqueueUploadCommand>()->cloudPath, "/d/b.txt");
+                EXPECT_EQ(answer.front()->as<EnqueueUploadCommand>()->versionPath, "/v/A");
+            }
+            continue;
+        }
+        EXPECT_EQ(describe(answer), V{});
+        EXPECT_FALSE(policy.uploadingVersion("/d/b.txt"));
+        run(policy, prepared("B", "/d/b.txt"));
+        EXPECT_EQ(describe(run(policy, ready("B"))), V{"ValidateUploadCommand:B"});
+    }
+}
+
 TEST(UploadVersioningPolicy, FolderRemovalAndMoveAreCaseInsensitiveAndNested)
 {
     UploadVersioningPolicy policy;

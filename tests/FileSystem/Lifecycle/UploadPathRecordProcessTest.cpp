@@ -226,9 +226,10 @@ INSTANTIATE_TEST_SUITE_P(Steps, RenameOverACloudFile,
 // readiness delay, gives way to the second) and renamed to a new name 3 s after the rewrite's close, one
 // file per step from 30 ms before the second upload's start to 30 ms after it: the second upload starts as
 // the rename comes, and its start may still name the old path. Each rename answers 0, and no old name is
-// left in the mount (listed or found) or in the cloud, the new names reading the rewrite's bytes. Before, a
-// start naming the old path handled after the rename put the old name back in the mount's listing for
-// good.
+// left in the mount (listed or found) or in the cloud, and every new name reaches the cloud with the
+// rewrite's bytes. Before, a start naming the old path handled after the rename put the old name back in
+// the mount's listing for good; and an upload whose check answered under the old name after the rename
+// was dropped, its file listed and read in the mount but never in the cloud.
 TEST_F(UploadPathRecordProcessTest, ARenameAsTheRewritesUploadStartsLeavesNoOldName)
 {
     constexpr int kSteps = 31;
@@ -265,15 +266,23 @@ TEST_F(UploadPathRecordProcessTest, ARenameAsTheRewritesUploadStartsLeavesNoOldN
     for (int index = 0; index < kSteps; ++index)
         newNames.insert(newName(index));
     waitForTheUploadsToEnd();
-    EXPECT_EQ(list(folder), newNames);
+    EXPECT_EQ(list(folder), newNames) << lastLines(allLogs(), 40);
     for (int index = 0; index < kSteps; ++index) {
         EXPECT_EQ(statError(folder / oldName(index)), ENOENT) << index;
         EXPECT_TRUE(readFile(folder / newName(index)) == second(index)) << index;
         EXPECT_FALSE(fs::exists(cloud() / "Docs/Sub" / oldName(index))) << index;
-        if (fs::exists(cloud() / "Docs/Sub" / newName(index))) {
-            EXPECT_TRUE(readFile(cloud() / "Docs/Sub" / newName(index)) == second(index)) << index;
-        }
     }
+    // Every rewrite reaches the cloud under its file's new name.
+    const auto allArrived = [&] {
+        for (int index = 0; index < kSteps; ++index)
+            if (readFile(cloud() / "Docs/Sub" / newName(index)) != second(index))
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(eventually(allArrived)) << testing::PrintToString(list(cloud() / "Docs/Sub")) << lastLines(allLogs(), 40);
+    for (int index = 0; index < kSteps; ++index)
+        EXPECT_TRUE(readFile(cloud() / "Docs/Sub" / newName(index)) == second(index)) << index;
+    EXPECT_EQ(list(cloud() / "Docs/Sub"), newNames);
     endDaemon();
 }
 
