@@ -387,7 +387,14 @@ TEST_F(UploadPathRecordProcessTest, HeadWrittenThroughALockFileInACloneReachesTh
             return readFile(cloud() / git / "HEAD") == head && fs::file_size(cloud() / git / "pack", code) == kPack;
         }, 60s)) << clone << ": " << readFile(cloud() / git / "HEAD").size() << " bytes" << lastLines(allLogs(), 40);
     }
-    waitForTheUploadsToEnd();
+    // Every upload the daemon took over has ended, but for the notes of the lock files removed while the
+    // kernel still held them open (".fuse_hidden" names), which stay in the journal.
+    EXPECT_TRUE(eventually([&] {
+        for (const auto& entry : handOffJournal())
+            if (entry.find("/.fuse_hidden") == std::string::npos)
+                return false;
+        return true;
+    })) << testing::PrintToString(handOffJournal());
     for (int clone = 1; clone <= kClones; ++clone) {
         const fs::path git = "Docs/Sub/clone" + std::to_string(clone) + "/.git";
         EXPECT_EQ(readFile(cloud() / git / "HEAD"), head) << clone;
