@@ -3,6 +3,8 @@
 
 #include <chrono>
 
+#include <sys/stat.h>
+
 #include "Upload/UploadHostInterfaces.h"
 
 namespace upload {
@@ -20,6 +22,14 @@ Expected<FileAttributes> fileAttributes(const std::string& path, OVUploadFileMan
 {
     auto dictionary = TRY(fileManager.attributesOfItem(path));
     return FileAttributes::fromDictionary(dictionary);
+}
+
+std::optional<LocalFileIdentity> localFileIdentity(const std::string& path)
+{
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0)
+        return std::nullopt;
+    return LocalFileIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
 }
 
 }  // namespace upload

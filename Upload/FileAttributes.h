@@ -40,6 +40,17 @@ struct FileAttributes {
 // unchanged.
 Expected<FileAttributes> fileAttributes(const std::string& path, OVUploadFileManagerProtocol& fileManager);
 
+// Which file a path names on the local disk (its device and inode): a file renamed away, or another file
+// given its name, is told apart from the one that was there.
+struct LocalFileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const LocalFileIdentity&) const = default;
+};
+
+// The identity of the file at the path, none when nothing is there.
+std::optional<LocalFileIdentity> localFileIdentity(const std::string& path);
+
 UPLOAD_JSON_FIELDS(FileAttributes, modifiedDate, fileSize, fileType)
 
 }  // namespace upload

@@ -26,14 +26,15 @@ bool UploadCommander::perform(cqrs::CommandPtr command, const char* message)
 }
 
 std::optional<std::string> UploadCommander::upload(const std::string& path, const std::optional<std::string>& groupId,
-                                                   const std::optional<std::string>& entryId)
+                                                   const std::optional<std::string>& entryId,
+                                                   const std::optional<LocalFileIdentity>& sourceFile)
 {
     constexpr const char* kMessage = "Unable to start upload: ";
     auto checked = checkedPath(path, kMessage);
     if (!checked)
         return std::nullopt;
     PrepareUploadCommand c;
-    c.id = makeUUIDString(), c.cloudPath = *checked, c.groupId = groupId, c.entryId = entryId;
+    c.id = makeUUIDString(), c.cloudPath = *checked, c.groupId = groupId, c.entryId = entryId, c.sourceFile = sourceFile;
     auto id = c.id;
     if (!perform(command(std::move(c)), kMessage))
         return std::nullopt;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "CQRS/CommandDispatcher.h"
+#include "Upload/FileAttributes.h"
 #include "Upload/UploadHostInterfaces.h"
 #include "Upload/UploadResult.h"
 
@@ -20,8 +21,10 @@ public:
 
     // Starts the upload of the file written at the cloud path; answers the new upload's entity id, or
     // none when the path is refused or the command failed.
+    // `sourceFile` is the local file handed over, when known: only that file is copied for the upload.
     std::optional<std::string> upload(const std::string& path, const std::optional<std::string>& groupId,
-                                      const std::optional<std::string>& entryId);
+                                      const std::optional<std::string>& entryId,
+                                      const std::optional<LocalFileIdentity>& sourceFile = std::nullopt);
     void retryUpload(const std::string& path);
     void cancelUpload(const std::string& path, CancelUploadOptions options);
     void pauseUploads();

@@ -39,6 +39,9 @@ UPLOAD_COMMAND(PrepareUploadCommand)
     std::string cloudPath;
     std::optional<std::string> groupId;
     std::optional<std::string> entryId;
+    // The file handed over, when the host knows it: another file found at the path by the time it is
+    // copied is not this upload's, and the preparation fails as for a file gone.
+    std::optional<LocalFileIdentity> sourceFile;
 };
 UPLOAD_COMMAND(DelayUploadCommand)
     UPLOAD_COMMAND_ID

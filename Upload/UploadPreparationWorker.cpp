@@ -38,6 +38,11 @@ void reportFailure(const cqrs::Worker::Publisher& publisher, const PrepareUpload
     (void)publisher(command(std::move(c)));
 }
 
+Error replacedFileError(const std::string& path)
+{
+    return posixError(ENOENT, "The file handed over for upload is no longer at " + path);
+}
+
 bool isLackOfSpace(const Error& error)
 {
     return error.domain == kPOSIXErrorDomain && (error.code == ENOSPC || error.code == EDQUOT);
@@ -116,6 +121,17 @@ void UploadPreparationWorker::handle(const cqrs::CommandPtr& command, Publisher 
             completion({});
             return;
         }
+        // The file handed over may have been renamed away since, and another file given its name (a lock
+        // file renamed over its target and made again): that one's bytes are not this upload's. Failed as
+        // for a file gone, the upload follows the move of the file handed over.
+        const auto isTheFileHandedOver = [&] {
+            return !prepare->sourceFile || localFileIdentity(paths->sourcePath) == prepare->sourceFile;
+        };
+        if (!isTheFileHandedOver()) {
+            reportFailure(publisher, *prepare, Reason::unableToFetchAttributes, replacedFileError(paths->sourcePath), defaults);
+            completion({});
+            return;
+        }
         auto read = fileAttributes(paths->sourcePath, *m_fileManager);
         if (!read) {
             reportFailure(publisher, *prepare, Reason::unableToFetchAttributes, read.error(), defaults);
@@ -157,6 +173,12 @@ void UploadPreparationWorker::handle(const cqrs::CommandPtr& command, Publisher 
         }
         if (auto copied = m_fileManager->copyItem(paths->sourcePath, paths->versionPath); !copied) {
             failed(Reason::unableToCopyFile, copied.error());
+            return;
+        }
+        if (!isTheFileHandedOver()) {  // replaced while it was copied
+            (void)m_fileManager->removeItem(paths->versionPath);
+            reportFailure(publisher, *prepare, Reason::unableToFetchAttributes, replacedFileError(paths->sourcePath), attributes);
+            completion({});
             return;
         }
         ReportUploadPreparationSuccessCommand success;

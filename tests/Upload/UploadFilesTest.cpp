@@ -647,6 +647,36 @@ TEST(UploadPreparationWorker, RefusesSharedParentsAndReportsMissingSources)
     EXPECT_FALSE(uploadLocalPaths("/c", "/u", "../E", "/a.txt"));
 }
 
+// A lock file handed over after it was renamed over its target and made again empty (git's HEAD.lock):
+// the file now at the path is not copied for the upload; the file handed over, still there, is.
+TEST(UploadPreparationWorker, CopiesOnlyTheFileHandedOver)
+{
+    PreparationFixture f;
+    const fs::path lock = f.cache / "clone" / ".git" / "HEAD.lock";
+    writeFile(lock, "ref: refs/heads/main\n");
+    const auto handedOver = localFileIdentity(lock.string());
+    ASSERT_TRUE(handedOver);
+    fs::rename(lock, f.cache / "clone" / ".git" / "HEAD");
+    writeFile(lock, "");
+    ASSERT_NE(localFileIdentity(lock.string()), handedOver);
+    PrepareUploadCommand c;
+    c.id = "L1", c.cloudPath = "/clone/.git/HEAD.lock", c.sourceFile = handedOver;
+    f.worker.handle(command(c), f.recorder.publisher(), [](cqrs::WorkerResult) {});
+    auto failure = f.recorder.last<ReportUploadPreparationFailureCommand>();
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->id, "L1");
+    EXPECT_EQ(failure->reason.base, UploadPreparationFailureReason::Case::unableToFetchAttributes);
+    EXPECT_FALSE(f.recorder.last<ReportUploadPreparationSuccessCommand>());
+    EXPECT_FALSE(fs::exists(f.uploadCache / "clone" / ".git" / "L1"));
+
+    // The file handed over is where it was: it is copied.
+    c.id = "L2", c.sourceFile = localFileIdentity(lock.string());
+    f.worker.handle(command(c), f.recorder.publisher(), [](cqrs::WorkerResult) {});
+    auto success = f.recorder.last<ReportUploadPreparationSuccessCommand>();
+    ASSERT_TRUE(success);
+    EXPECT_EQ(success->id, "L2");
+}
+
 // The host's file manager, whose errors are the system's own (POSIX) errors, as the daemon's are.
 class PosixFileManager final : public OVUploadFileManagerProtocol {
 public:

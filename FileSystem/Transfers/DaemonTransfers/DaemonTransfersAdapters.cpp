@@ -241,12 +241,15 @@ void DaemonFuseUploading::uploadFileAtPath(const std::string& path, const std::f
         MutexLock lock(m_queuedMutex);
         ++m_queued[key];
     }
+    // The file released, as it is now: the hand-over below comes later, by when a rename may have taken
+    // it away and another file its name (git renames HEAD.lock over HEAD and makes HEAD.lock again at once).
+    auto released = upload::localFileIdentity(localPath.empty() ? expected->string() : localPath.string());
     // One task hands the file over; its count as in progress ends once the engine has told the data
     // provider what became of it (at once when the adapter stopped meanwhile). A rename in between would
     // otherwise find the file neither queued nor known to be uploading, and upload it anew under the new
     // name while the prepared copy went up under the old one.
     std::weak_ptr<DaemonFuseUploading> weak = weak_from_this();
-    m_queue->async([weak, path, localPath, expected = *expected, replacedEntryId, key] {
+    m_queue->async([weak, path, localPath, expected = *expected, replacedEntryId, key, released]() mutable {
         auto self = weak.lock();
         if (!self)
             return;
@@ -269,8 +272,9 @@ void DaemonFuseUploading::uploadFileAtPath(const std::string& path, const std::f
                     std::filesystem::copy_file(localPath, expected, std::filesystem::copy_options::overwrite_existing, code);
                     if (code && self->m_logger)
                         self->m_logger->error("Unable to place the file for upload", {{"path", path}, {"error", code.message()}});
+                    released = code ? std::nullopt : upload::localFileIdentity(expected.string());
                 }
-                commander->upload(path, std::nullopt, replacedEntryId);
+                commander->upload(path, std::nullopt, replacedEntryId, released);
                 self->m_gateway.afterUploadDataProviderIsTold(std::move(release));
                 return;
             }

@@ -415,6 +415,59 @@ TEST_F(UploadPathRecordProcessTest, AnInteractiveRebaseWithASlowTodoEditorEndsCl
     endDaemon();
 }
 
+// git's writes of .git/HEAD in a clone, by hand: HEAD written through HEAD.lock (made with O_EXCL,
+// written, closed and renamed over HEAD) twice, then HEAD.lock made again, closed empty and removed (git
+// found HEAD needs no change), all within a few milliseconds while the hand-over of a large file written
+// just before is still going on; in three clones. The cloud ends with the bytes the mount shows: it had
+// 0 bytes for good (the lock file made last was copied for the upload of the one renamed over HEAD).
+TEST_F(UploadPathRecordProcessTest, HeadWrittenThroughALockFileInACloneReachesTheCloud)
+{
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string head = "ref: refs/heads/main\n";
+    constexpr int kClones = 3;
+    constexpr size_t kPack = 96 * 1024 * 1024;  // a large file written just before
+    for (int clone = 1; clone <= kClones; ++clone) {
+        const fs::path git = mountPath() / ("Docs/Sub/clone" + std::to_string(clone) + "/.git");
+        ASSERT_EQ(::mkdir(git.parent_path().c_str(), 0755), 0) << std::strerror(errno);
+        ASSERT_EQ(::mkdir(git.c_str(), 0755), 0) << std::strerror(errno);
+        ASSERT_TRUE(writeWhole(git / "pack", std::string(kPack, 'p'))) << std::strerror(errno);
+        const fs::path lock = git / "HEAD.lock";
+        for (const std::string& contents : {head, head, std::string()}) {
+            const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            ASSERT_GE(fd, 0) << std::strerror(errno);
+            EXPECT_EQ(::write(fd, contents.data(), contents.size()), static_cast<ssize_t>(contents.size())) << std::strerror(errno);
+            ASSERT_EQ(::close(fd), 0) << std::strerror(errno);
+            if (contents.empty())
+                ASSERT_EQ(::unlink(lock.c_str()), 0) << std::strerror(errno);
+            else
+                ASSERT_EQ(renamed(lock, git / "HEAD"), 0);
+        }
+    }
+    for (int clone = 1; clone <= kClones; ++clone) {
+        const fs::path git = "Docs/Sub/clone" + std::to_string(clone) + "/.git";
+        EXPECT_TRUE(eventually([&] {
+            std::error_code code;
+            return readFile(cloud() / git / "HEAD") == head && fs::file_size(cloud() / git / "pack", code) == kPack;
+        }, 60s)) << clone << ": " << readFile(cloud() / git / "HEAD").size() << " bytes" << lastLines(allLogs(), 40);
+    }
+    // Every upload the daemon took over has ended, but for the notes of the lock files removed while the
+    // kernel still held them open (".fuse_hidden" names), which stay in the journal.
+    EXPECT_TRUE(eventually([&] {
+        for (const auto& entry : handOffJournal())
+            if (entry.find("/.fuse_hidden") == std::string::npos)
+                return false;
+        return true;
+    })) << testing::PrintToString(handOffJournal());
+    for (int clone = 1; clone <= kClones; ++clone) {
+        const fs::path git = "Docs/Sub/clone" + std::to_string(clone) + "/.git";
+        EXPECT_EQ(readFile(cloud() / git / "HEAD"), head) << clone;
+        EXPECT_EQ(readFile(mountPath() / git / "HEAD"), head) << clone;
+        EXPECT_EQ(list(cloud() / git), (std::set<std::string>{"HEAD", "pack"})) << clone;
+    }
+    endDaemon();
+}
+
 // A new file removed while the service holds its upload's request (received whole), the service carrying
 // the request out only after longer than the client waits for a cancelled request's answer, then its
 // folder removed: rmdir answers 0 and nothing of the file or the folder is left in the cloud. Before, the
