@@ -118,6 +118,16 @@ TEST(SyncEngineProcess, TheApplicationRunsTheEngineRelaunchesItAndEndsItWhenItQu
         log = findFile(world.root(), "orvane_connect_ui.log");
         return log && readAll(*log).find("Sync Service Task terminated! Running it again.") != std::string::npos;
     }, kProcessTimeout)) << (log ? readAll(*log) : std::string("no log"));
+    // Its requests run once the application heard its answer to that ping (until then a quit ends it by
+    // SIGTERM, not by "terminate"): a change of the settings reaches it.
+    auto changedAgain = world.runTool({"settings", "max-bandwidth", "set", "--maxUploadKBps", "60", "--maxDownloadKBps", "0"});
+    ASSERT_EQ(changedAgain.status, 0) << changedAgain.output;
+    ASSERT_TRUE(waitFor([&] {
+        for (const auto& settings : settingsRequests())
+            if (settings.value("max_upload_KBps", 0) == 60)
+                return true;
+        return false;
+    }, kProcessTimeout)) << world.applicationOutput();
 
     // Quitting asks the engine to quit; no engine is left, nor its sockets.
     ASSERT_EQ(::kill(world.application.pid(), SIGTERM), 0);
