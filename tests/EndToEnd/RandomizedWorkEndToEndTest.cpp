@@ -163,15 +163,8 @@ protected:
         } else {
             m_shared->log.note("check", "the work ended; waiting for the drive to be idle");
             const bool idle = waitForIdle();
-            if (!idle) {
-                std::string journal;
-                for (const auto& path : handOffs()) {
-                    journal += " " + path;
-                    wrongPaths.insert(fs::path(path).relative_path().string());
-                }
-                report += "  the drive was not idle " + std::to_string(kIdleBound.count()) + " s after the work (the upload hand-offs of" +
-                          journal + "; " + std::to_string(pendingDeletes().size()) + " removals pending)\n";
-            }
+            if (!idle)
+                report += notIdleReport(handOffs(), pendingDeletes().size(), kIdleBound, wrongPaths);
             auto wrong = settledDifferences(root);
             addFindings(idle ? "once idle" : "not idle", wrong);
             if (idle) {

@@ -245,4 +245,18 @@ inline std::string startSeedsWork(WorkShared& shared, std::uint64_t seed, int wo
     return {};
 }
 
+// The report of a drive that did not go idle within `bound` after the work: the upload hand-offs still
+// noted (their paths go to `wrongPaths`, relative to the mount) and the count of removals pending.
+inline std::string notIdleReport(const std::set<std::string>& handOffs, std::size_t pendingDeletes,
+                                 std::chrono::seconds bound, std::set<std::string>& wrongPaths)
+{
+    std::string journal;
+    for (const auto& path : handOffs) {
+        journal += " " + path;
+        wrongPaths.insert(std::filesystem::path(path).relative_path().string());
+    }
+    return "  the drive was not idle " + std::to_string(bound.count()) + " s after the work (the upload hand-offs of" +
+           journal + "; " + std::to_string(pendingDeletes) + " removals pending)\n";
+}
+
 }  // namespace randomwork

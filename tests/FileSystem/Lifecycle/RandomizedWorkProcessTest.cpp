@@ -408,15 +408,8 @@ protected:
             m_shared->log.note("check", "the work ended; waiting for the drive to be idle");
             const bool idle = waitForIdle();
             m_shared->log.note("check", idle ? "the drive is idle" : "the drive is not idle");
-            if (!idle) {
-                std::string journal;
-                for (const auto& path : handOffJournal()) {
-                    journal += " " + path;
-                    wrongPaths.insert(fs::path(path).relative_path().string());
-                }
-                report += "  the drive was not idle " + std::to_string(kIdleBound.count()) + " s after the work (the upload hand-offs of" +
-                          journal + "; " + std::to_string(pendingDeletes().size()) + " removals pending)\n";
-            }
+            if (!idle)
+                report += notIdleReport(handOffJournal(), pendingDeletes().size(), kIdleBound, wrongPaths);
             auto wrong = settledDifferences(root);
             addFindings(idle ? "once idle" : "not idle", wrong);
             for (const auto& [path, what] : wrong)
