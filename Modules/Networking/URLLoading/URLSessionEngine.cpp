@@ -42,6 +42,17 @@ constexpr size_t kMaximumIdleHandles = 16;        // kept for transfers on calle
 
 constexpr auto kExitWaitLimit = std::chrono::seconds(2);  // for the transfers still running at the exit
 
+// The reads (URLSessionTask::isRead) among `tasks` still alive; the caller holds the lock guarding them,
+// and cancels them once it left it (a task's cancel comes back to its engine).
+std::vector<URLSessionTaskPtr> liveReads(const std::map<std::uint64_t, std::weak_ptr<URLSessionTask>>& tasks)
+{
+    std::vector<URLSessionTaskPtr> reads;
+    for (const auto& [identifier, task] : tasks)
+        if (auto live = task.lock(); live && live->isRead())
+            reads.push_back(std::move(live));
+    return reads;
+}
+
 // The engines whose thread runs. The process's exit ends them and waits for their threads before OpenSSL's
 // own exit handler frees what they use (ours is registered after curl's set-up, so it runs first): a session
 // let go right before the end (a failed sign-in's, then a quit) still tore its TLS connections down, and a
@@ -82,9 +93,7 @@ public:
         std::vector<URLSessionTaskPtr> tasks;
         {
             MutexLock lock(m_mutex);
-            for (const auto& [identifier, task] : m_callingThreadTasks)
-                if (auto live = task.lock(); live && live->isRead())
-                    tasks.push_back(std::move(live));
+            tasks = liveReads(m_callingThreadTasks);
         }
         for (const auto& task : tasks)
             task->cancel();
@@ -482,9 +491,7 @@ void URLSessionEngine::cancelReads()
     std::vector<URLSessionTaskPtr> tasks;
     {
         MutexLock lock(m_mutex);
-        for (const auto& [identifier, task] : m_liveTasks)
-            if (auto live = task.lock(); live && live->isRead())
-                tasks.push_back(std::move(live));
+        tasks = liveReads(m_liveTasks);
     }
     // Outside the lock: a task's cancel comes back here (cancel, enqueue).
     for (const auto& task : tasks)
