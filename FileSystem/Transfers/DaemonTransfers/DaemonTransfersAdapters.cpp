@@ -328,6 +328,17 @@ void DaemonFuseUploading::forgetWrittenFileAtPath(const std::string& path)
         m_handOffs->forget(UploadHandOffJournal::writtenFileId(upload::precomposedPath(path)));
 }
 
+void DaemonFuseUploading::forgetHandOffNotesAtPath(const std::string& path)
+{
+    if (!m_handOffs)
+        return;
+    // Notes begun before are kept first, so that none is written after it was forgotten.
+    m_notesQueue->sync([] {});
+    const auto cloudPath = upload::precomposedPath(path);
+    m_handOffs->forget(UploadHandOffJournal::writtenFileId(cloudPath));
+    m_handOffs->forget(UploadHandOffJournal::releasedFileId(cloudPath));
+}
+
 void DaemonFuseUploading::keepRemoval(const std::string& cloudPath)
 {
     if (!m_handOffs || m_stopped)

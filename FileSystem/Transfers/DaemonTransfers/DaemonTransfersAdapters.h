@@ -76,6 +76,7 @@ public:
     Status keepWrittenFileAtPath(const std::string& path, const std::optional<std::string>& replacedEntryId) override;
     KeptNote beginKeepingWrittenFileAtPath(const std::string& path, const std::optional<std::string>& replacedEntryId) override;
     void forgetWrittenFileAtPath(const std::string& path) override;
+    void forgetHandOffNotesAtPath(const std::string& path) override;
     void keepRemoval(const std::string& cloudPath) override;
     void forgetRemoval(const std::string& cloudPath) override;
     std::vector<std::string> removals() override;

@@ -584,8 +584,15 @@ Status OrvaneFuse::hideRemovedOpenFile(const std::string& source, const std::str
     }
     DKLogInfo("[FUSE] Keeping a removed open file under a hidden name",
               (nlohmann::json{{"path", source}, {"hiddenPath", hidden}, {"cloudFile", cloudFile}}));
-    if (auto moved = renameLocalCopy(source, hidden, FuseMoveOptions::none, false); !moved)
-        return moved;
+    {
+        // The kernel hides the file while its last release may be under way: that release hands the file
+        // over before the hiding, or finds the open under the hidden name after it (never uploaded), as
+        // for any rename of an open file.
+        LocalRename rename(*this, source, hidden);
+        if (auto moved = renameLocalCopy(source, hidden, FuseMoveOptions::none, false); !moved)
+            return moved;
+        rename.moved();
+    }
     // Nothing of what the open writes from now on reaches the cloud; a file the cloud does not have yet
     // never does. (A cloud file's upload of what was written before stays: the file is deleted after it.)
     m_c.downloadedFilesDataProvider.removeDownloadedFileWithPath(source);
@@ -594,6 +601,10 @@ Status OrvaneFuse::hideRemovedOpenFile(const std::string& source, const std::str
     if (!cloudFile) {
         m_uploading->removeUploadWithPath(source);
         m_c.listingDataProvider.removeUploadForPath(source);
+        // The notes of its closes followed it to the hidden name, which no upload replaces: a release
+        // handed over before the hiding left its note there, and the next start would hand a removed file
+        // over again.
+        m_uploading->forgetHandOffNotesAtPath(hidden);
         return {};
     }
     // Gone from the drive at once; the cloud file still serves the open's reads until the hidden name is

@@ -51,6 +51,9 @@ public:
     // The written file of the path is not to be uploaded after all (its release decided so): the note
     // keepWrittenFileAtPath made for it goes. The default keeps nothing.
     virtual void forgetWrittenFileAtPath(const std::string& path) { (void)path; }
+    // The path names a file removed from the drive that nothing uploads (the kernel's hidden name of a new
+    // file removed while open): every note of its closes and release goes. The default keeps nothing.
+    virtual void forgetHandOffNotesAtPath(const std::string& path) { (void)path; }
     // The path (a folder: everything below it) was renamed locally: the durable notes kept for it follow,
     // so that a file renamed while open is handed over under its new name after a restart. The default
     // keeps nothing.

@@ -419,7 +419,9 @@ TEST_F(UploadPathRecordProcessTest, AnInteractiveRebaseWithASlowTodoEditorEndsCl
 // written, closed and renamed over HEAD) twice, then HEAD.lock made again, closed empty and removed (git
 // found HEAD needs no change), all within a few milliseconds while the hand-over of a large file written
 // just before is still going on; in three clones. The cloud ends with the bytes the mount shows: it had
-// 0 bytes for good (the lock file made last was copied for the upload of the one renamed over HEAD).
+// 0 bytes for good (the lock file made last was copied for the upload of the one renamed over HEAD). The
+// last lock file's release comes as it is removed, so the kernel hides it first: its notes went with it
+// to the hidden name and stayed in the journal for the next start.
 TEST_F(UploadPathRecordProcessTest, HeadWrittenThroughALockFileInACloneReachesTheCloud)
 {
     startAndWaitForMount();
@@ -451,14 +453,11 @@ TEST_F(UploadPathRecordProcessTest, HeadWrittenThroughALockFileInACloneReachesTh
             return readFile(cloud() / git / "HEAD") == head && fs::file_size(cloud() / git / "pack", code) == kPack;
         }, 60s)) << clone << ": " << readFile(cloud() / git / "HEAD").size() << " bytes" << lastLines(allLogs(), 40);
     }
-    // Every upload the daemon took over has ended, but for the notes of the lock files removed while the
-    // kernel still held them open (".fuse_hidden" names), which stay in the journal.
-    EXPECT_TRUE(eventually([&] {
-        for (const auto& entry : handOffJournal())
-            if (entry.find("/.fuse_hidden") == std::string::npos)
-                return false;
-        return true;
-    })) << testing::PrintToString(handOffJournal());
+    // Every upload the daemon took over has ended, and nothing is left for the next start: also not the
+    // notes of the lock files removed while the kernel still held them open (".fuse_hidden" names), whose
+    // release came as the kernel hid them.
+    EXPECT_TRUE(eventually([&] { return handOffJournal().empty(); }))
+        << testing::PrintToString(handOffJournal()) << linesOf(allLogs(), "fuse_hidden");
     for (int clone = 1; clone <= kClones; ++clone) {
         const fs::path git = "Docs/Sub/clone" + std::to_string(clone) + "/.git";
         EXPECT_EQ(readFile(cloud() / git / "HEAD"), head) << clone;
