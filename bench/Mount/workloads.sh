@@ -17,11 +17,16 @@
 # file with its size; for rm -rf, the folder gone). Also counted, from the workload's start until the cloud
 # holds it: the requests the fake cloud's log shows per file, and the CPU (user + system, /proc) per file
 # of Orvane's daemon, of rclone's mount process and of the passthrough's process.
-# WL_FILES, WL_REPO_FILES and WL_COMMITS in the environment make the data smaller, for a quick try.
+# WL_FILES, WL_REPO_FILES and WL_COMMITS in the environment make the data smaller, for a quick try;
+# WL_ONLY (names from WORKLOADS, comma-separated, in their order: rm removes what cp made, git status and
+# git log work in the clone, the second rsync on the first one's copy) runs only those.
 
 WL_FILES=${WL_FILES:-2000} WL_REPO_FILES=${WL_REPO_FILES:-1000} WL_COMMITS=${WL_COMMITS:-300}
 WL_WRITES=20000 WL_WRITE_BYTES=100
 WORKLOADS=(unzip tar clone status log cp rsync rsync_again rm writes)
+if [ -n "${WL_ONLY:-}" ]; then
+  read -ra WORKLOADS <<< "${WL_ONLY//,/ }"
+fi
 declare -A WL_LABEL=([unzip]="unzip" [tar]="tar xf" [clone]="git clone" [status]="git status (fresh clone)"
   [log]="git log --stat" [cp]="cp -r" [rsync]="rsync -a (first)" [rsync_again]="rsync -a again (no-op)"
   [rm]="rm -rf" [writes]="20,000 write() of 100 B")
