@@ -18,7 +18,7 @@
 // "domain" and token): at every request that changes what it syncs, and every second; nothing moves while
 // sync is disabled. $ORVANE_TRUSTED_CERTIFICATES, when set, names a certificate the cloud client trusts.
 // It ends (status 0) after answering "terminate" and on SIGTERM or SIGINT (also one that comes while it
-// binds), removing its socket files.
+// binds), removing its socket files; a batch under way then ends without waiting for the cloud's answers.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -197,6 +197,9 @@ int main(int argc, char** argv)
         while (std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(kPollInterval);
     }
+    // The batch under way ends now rather than when a stalled cloud's answer comes, as an engine told to
+    // quit does.
+    FakeSyncCloudMirror::stopWaiting();
     if (engine->terminateRequested())
         std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the reply goes out first
     engine.reset();
