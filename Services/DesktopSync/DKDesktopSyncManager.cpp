@@ -242,15 +242,25 @@ void DKDesktopSyncManager::terminating()
 void DKDesktopSyncManager::shutDown()
 {
     // No relaunch from here on; the engine is asked to quit, and told by SIGTERM when that fails or it
-    // does not end in time. Each step is bounded.
+    // does not end in time, then ended by SIGKILL. Each step is bounded, and so is the whole: an engine
+    // that answered but waits for a stalled service before it exits does not hold the application's end.
     terminating();
     auto lifecycle = lifecycleManager();
-    if (lifecycle->isUpAndRunning() && isActionsQueueSuspended()) {
-        // Its requests wait for a ping that never came: it is only told by SIGTERM.
+    auto endBySignals = [&] {
         (void)lifecycle->terminate();
-        if (!lifecycle->waitUntilEnded(kEngineEndLimit))
+        if (lifecycle->waitUntilEnded(kEngineStopGrace))
+            return;
+        logger()->warning("The sync engine did not end after SIGTERM: it is killed",
+                          {{"graceMilliseconds", kEngineStopGrace.count()}});
+        (void)lifecycle->kill();
+        if (!lifecycle->waitUntilEnded(kEngineKillWait))
             logger()->error("The sync engine did not end with the application");
+    };
+    if (lifecycle->isUpAndRunning() && isActionsQueueSuspended()) {
+        // Its requests wait for a ping that never came: it is only told by signals.
+        endBySignals();
     } else if (lifecycle->isUpAndRunning()) {
+        const auto deadline = std::chrono::steady_clock::now() + kEngineEndLimit;
         auto answered = std::make_shared<std::promise<bool>>();
         auto outcome = answered->get_future();
         terminate(
@@ -261,13 +271,14 @@ void DKDesktopSyncManager::shutDown()
             [answered](const std::optional<Error>&, const std::shared_ptr<DKIPCTransportResponseProtocol>&) {
                 answered->set_value(false);
             });
-        bool graceful = outcome.wait_for(DKIPCTransportConfiguration::kDefaultReceiveTimeout + std::chrono::seconds(1)) ==
-                            std::future_status::ready &&
-                        outcome.get();
-        if (!graceful || !lifecycle->waitUntilEnded(kEngineEndLimit)) {
-            (void)lifecycle->terminate();
-            if (!lifecycle->waitUntilEnded(kEngineEndLimit))
-                logger()->error("The sync engine did not end with the application");
+        // The reply may come after the deadline (the engine then ends by the signals): the promise
+        // outlives this wait.
+        bool graceful = outcome.wait_until(deadline) == std::future_status::ready && outcome.get();
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (!graceful || !lifecycle->waitUntilEnded(std::max(left, std::chrono::milliseconds(0)))) {
+            logger()->warning("The sync engine did not end after its terminate request",
+                              {{"answered", graceful}, {"waitedMilliseconds", kEngineEndLimit.count()}});
+            endBySignals();
         }
     }
     // The engine's sockets, when it left them behind.

@@ -53,8 +53,13 @@ public:
     static constexpr const char* kNotRunningMessage = "Sync service seems to be not running.";
     static constexpr const char* kPingNotReceivedMessage = "Sync Service error - ping not received";
     static constexpr const char* kTerminatedGracefullyMessage = "Sync Service terminated gracefully";
-    // How long shutDown() waits for the engine to end after its "terminate" (and again after SIGTERM).
-    static constexpr auto kEngineEndLimit = std::chrono::seconds(5);
+    // How long shutDown() waits for the engine to end from its "terminate" request (its reply and its
+    // exit), and again after SIGTERM, before SIGKILL: the application's quit, which waits for it, stays
+    // within a few seconds whatever the engine waits for (a stalled service, a hung request).
+    static constexpr auto kEngineEndLimit = std::chrono::milliseconds(1500);
+    static constexpr auto kEngineStopGrace = std::chrono::milliseconds(1000);
+    // After SIGKILL, how long the engine's end is waited for.
+    static constexpr auto kEngineKillWait = std::chrono::milliseconds(1000);
 
     // The reply's result (its "result" member, else the whole reply); none when the reply was not JSON.
     using Success = std::function<void(const std::optional<nlohmann::json>& result)>;
@@ -80,9 +85,10 @@ public:
     // The application quits: an engine that ends is not started again.
     void terminating();
     // The application's end: terminating(), then a running engine is asked to end ("terminate") and, when
-    // it does not answer, does not end within kEngineEndLimit, or never answered its ping (its requests
-    // wait in the closed queue), it is ended by SIGTERM; last, the Unix socket files an ended engine left
-    // behind are removed. Blocks the caller; each wait is bounded.
+    // it does not answer or end within kEngineEndLimit, or never answered its ping (its requests wait in
+    // the closed queue), it is ended by SIGTERM, and by SIGKILL when it is still there kEngineStopGrace
+    // later; last, the Unix socket files an ended engine left behind are removed. Blocks the caller for
+    // at most kEngineEndLimit + kEngineStopGrace + kEngineKillWait.
     void shutDown();
 
     void setDelegate(std::weak_ptr<DKDesktopSyncManagerDelegate> delegate);

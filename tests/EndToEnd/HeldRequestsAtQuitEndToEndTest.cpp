@@ -1,9 +1,10 @@
 // The application's quit while the cloud holds a question asked of it and then stops altogether, with the
 // real daemon, a real mount and the stand-in sync engine: the file manager's question about a selected
 // file's actions (the application lists the file's folder for its permissions, which blocks the calls of
-// its server meanwhile), or a read of a file never read through the mount. The application, the daemon and
-// the engine end within a few seconds of the quit, far below the held question's own wait, and no mount
-// is left.
+// its server meanwhile), a read of a file never read through the mount, or the engine's comparison of an
+// offline folder with the cloud (as every second while a folder is offline). The application, the daemon
+// and the engine end within a few seconds of the quit, far below the held question's own wait, and no
+// mount is left.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -39,9 +40,18 @@ static_assert(kEndBound <= kHeldQuestionWait / 3);
 enum class Held {
     permissionQuestion,  // the file manager's question about a selected file's actions
     read,                // a read of a file never read, by a program that holds it open
+    offlineFolder,       // the engine's listing of a folder kept offline
 };
 
-std::string toString(Held held) { return held == Held::permissionQuestion ? "PermissionQuestion" : "Read"; }
+std::string toString(Held held)
+{
+    switch (held) {
+    case Held::permissionQuestion: return "PermissionQuestion";
+    case Held::read: return "Read";
+    case Held::offlineFolder: return "OfflineFolder";
+    }
+    return "Unknown";
+}
 
 class HeldRequestsAtQuitEndToEnd : public ::testing::TestWithParam<Held> {
 protected:
@@ -52,6 +62,8 @@ protected:
         std::ofstream(world.cloudFolder() / "Docs" / "report.docx") << "report";
         std::ofstream(world.cloudFolder() / "Docs" / "a.txt") << "never read";
         std::ofstream(world.cloudFolder() / "Other" / "held.docx") << "selected";
+        fs::create_directories(world.cloudFolder() / "Offline" / "Inner");
+        std::ofstream(world.cloudFolder() / "Offline" / "Inner" / "kept.txt") << "kept offline";
         ASSERT_TRUE(world.startCloud());
         // The world's user (id 7) has one partner action for documents: the application asks for the
         // permissions of a selected document.
@@ -131,7 +143,8 @@ protected:
         for (std::string line; std::getline(lines, line);)
             for (const char* step : {"Application is terminating", "Quitting - ", "Stopping analytics", "Application will terminate",
                                      "Application end step done", "Application end done", "Did unmount drive", "Termination signal",
-                                     "ending: calls no longer wait", "did not arrive in time", "Unable to fetch lock status"})
+                                     "ending: calls no longer wait", "did not arrive in time", "Unable to fetch lock status",
+                                     "Sync Service terminated gracefully", "The sync engine did not end"})
                 if (line.find(step) != std::string::npos) {
                     steps += line.substr(0, 300) + "\n";
                     break;
@@ -162,6 +175,14 @@ TEST_P(HeldRequestsAtQuitEndToEnd, TheApplicationTheDaemonAndTheEngineEndWithinS
         hold("GET", "/api/v1/fs-content/Docs/a.txt");
         read = std::async(std::launch::async, [file = world.mountPoint(kLabel) / "Docs" / "a.txt"] { return readErrorOf(file); });
         break;
+    case Held::offlineFolder: {
+        // A folder kept offline: the engine compares it with the cloud at once and every second after,
+        // listing the folder below it, which only the engine asks for.
+        hold("GET", "/api/v1/fs/Offline/Inner");
+        auto synced = world.runTool({"offline", "sync", kLabel, "/Offline"});
+        ASSERT_EQ(synced.status, 0) << synced.output;
+        break;
+    }
     }
     ASSERT_TRUE(world.cloud().waitForHeldRequests(1, std::chrono::duration_cast<std::chrono::milliseconds>(kRealProcessTimeout)))
         << "the question never reached the cloud";
@@ -186,7 +207,7 @@ TEST_P(HeldRequestsAtQuitEndToEnd, TheApplicationTheDaemonAndTheEngineEndWithinS
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Ends, HeldRequestsAtQuitEndToEnd, ::testing::Values(Held::permissionQuestion, Held::read),
+INSTANTIATE_TEST_SUITE_P(Ends, HeldRequestsAtQuitEndToEnd, ::testing::Values(Held::permissionQuestion, Held::read, Held::offlineFolder),
                          [](const ::testing::TestParamInfo<Held>& info) { return toString(info.param); });
 
 }  // namespace

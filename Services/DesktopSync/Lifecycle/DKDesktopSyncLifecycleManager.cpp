@@ -312,6 +312,20 @@ Status DKDesktopSyncLifecycleManager::terminate()
     return {};
 }
 
+Status DKDesktopSyncLifecycleManager::kill()
+{
+    std::shared_ptr<DaemonProcess> process;
+    {
+        MutexLock lock(m_mutex);
+        ++m_generation;
+        process = m_dsTask;
+        if (!process || !process->isRunning())
+            return makeUnexpected(Error::make(kErrorDomain, -1, kNotRunningMessage));
+    }
+    process->signal(SIGKILL);
+    return {};
+}
+
 Status DKDesktopSyncLifecycleManager::restart()
 {
     if (auto stopped = terminate(); !stopped)

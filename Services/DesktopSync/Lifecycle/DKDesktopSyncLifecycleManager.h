@@ -59,6 +59,9 @@ public:
     // SIGTERM to the running engine, without a relaunch and without waiting; a relaunch that waits for
     // its delay does not come. Fails when no engine runs.
     Status terminate();
+    // SIGKILL to the running engine, without a relaunch and without waiting: for an engine that did not
+    // end after terminate(). Fails when no engine runs.
+    Status kill();
     // terminate() and, only when it succeeded, run().
     Status restart();
     bool isUpAndRunning() const;

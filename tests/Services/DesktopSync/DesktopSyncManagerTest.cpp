@@ -403,8 +403,9 @@ bool logged(const RecordingLogBackend& log, const std::string& message)
 }  // namespace
 
 // The application's end, for each way the engine meets it: an engine that answers "terminate" ends by
-// itself; one that holds that reply, or never answered its ping, is ended by SIGTERM; none is started
-// again; and socket files of an engine that is gone are removed.
+// itself; one that holds that reply, or never answered its ping, is ended by SIGTERM; one that answers
+// but does not end, whatever it is told (as when it waits for a stalled service), is killed; none is
+// started again; and socket files of an engine that is gone are removed.
 TEST_F(DesktopSyncManagerTest, ShutDownEndsTheEngineEveryWayAndRemovesWhatItLeftBehind)
 {
     struct Case {
@@ -419,6 +420,7 @@ TEST_F(DesktopSyncManagerTest, ShutDownEndsTheEngineEveryWayAndRemovesWhatItLeft
         {"answers terminate", nlohmann::json::object(), true, true, true, true},
         {"holds the terminate reply", {{"hold_replies", {"terminate"}}}, true, true, false, true},
         {"never answered its ping", {{"hold_replies", {"ping"}}}, true, false, false, false},
+        {"answers terminate and does not end", {{"outlive_end", true}}, true, true, true, true},
         {"never started, sockets left behind", nlohmann::json::object(), false, false, false, false},
     };
     for (const auto& c : cases) {
@@ -436,7 +438,10 @@ TEST_F(DesktopSyncManagerTest, ShutDownEndsTheEngineEveryWayAndRemovesWhatItLeft
         // An engine left running by a failed assertion is ended all the same.
         std::shared_ptr<void> endEngine(nullptr, [lifecycleManager = manager->lifecycleManager()](void*) {
             lifecycleManager->setIsTerminating(true);
+            auto pid = lifecycleManager->enginePid();
             (void)lifecycleManager->terminate();
+            if (!lifecycleManager->waitUntilEnded(10s) && pid)
+                ::kill(*pid, SIGKILL);  // one that ignores SIGTERM
             lifecycleManager->waitUntilEnded(10s);
         });
         ASSERT_TRUE(writeControl(appData, c.control));

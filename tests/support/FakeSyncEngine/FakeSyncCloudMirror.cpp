@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -26,6 +27,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr auto kRequestTimeout = std::chrono::seconds(60);
+constexpr auto kStopLookInterval = std::chrono::milliseconds(20);  // how often a wait for the cloud looks at the stop
+std::atomic<bool> g_stopWaiting{false};
 
 class DriveToken final : public OVTokenProvider {
 public:
@@ -149,10 +152,13 @@ public:
     }
 
 private:
+    // The answer, or none when the cloud did not answer in time or the engine ends meanwhile.
     static Answer wait(std::future<Answer>& future)
     {
-        if (future.wait_for(kRequestTimeout) != std::future_status::ready)
-            return {};
+        const auto deadline = std::chrono::steady_clock::now() + kRequestTimeout;
+        while (future.wait_for(kStopLookInterval) != std::future_status::ready)
+            if (g_stopWaiting || std::chrono::steady_clock::now() >= deadline)
+                return {};
         return future.get();
     }
     BackendPtr m_backend;
@@ -421,6 +427,8 @@ void removeLocalCopies(const fs::path& localRoot, const nlohmann::json& known)
 }
 
 }  // namespace
+
+void FakeSyncCloudMirror::stopWaiting() { g_stopWaiting = true; }
 
 int FakeSyncCloudMirror::skipCodeForStatus(int httpStatus)
 {

@@ -23,4 +23,8 @@ public:
     // paths among the drive's skips as well.
     static nlohmann::json runBatch(const std::string& driveId, const nlohmann::json& drive, const nlohmann::json& subscriptions,
                                    const nlohmann::json& connected, nlohmann::json& mirror, const nlohmann::json& control);
+    // The engine ends: from now on no batch waits for the cloud (the one under way, and any later one, takes
+    // each request still unanswered as not answered), so that its end does not wait for a stalled service.
+    // Process-wide, for good.
+    static void stopWaiting();
 };

@@ -12,12 +12,13 @@
 //                   of disk space ("insufficient_disk_space") before it downloads anything. Read at its
 //                   start only: {"stats": {"<drive id>": <answer>}} answers "stats" for those drives with
 //                   the answer as it is; {"unanswered": ["<drive id>", ...]} never answers requests about
-//                   those drives (as a hung engine does).
+//                   those drives (as a hung engine does); {"outlive_end": true} ignores SIGTERM and SIGINT
+//                   and stays after answering "terminate" until it is killed (at most 5 minutes).
 // Each started drive ("start_sync") is kept in step with the cloud (FakeSyncCloudMirror, the drive's
 // "domain" and token): at every request that changes what it syncs, and every second; nothing moves while
 // sync is disabled. $ORVANE_TRUSTED_CERTIFICATES, when set, names a certificate the cloud client trusts.
 // It ends (status 0) after answering "terminate" and on SIGTERM or SIGINT (also one that comes while it
-// binds), removing its socket files.
+// binds), removing its socket files; a batch under way then ends without waiting for the cloud's answers.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -136,8 +137,11 @@ int main(int argc, char** argv)
     if (readControl(folder).value("exit_at_start", false))
         return 3;
 
+    // An engine that hangs on its way out: SIGTERM and SIGINT do nothing, and after answering "terminate"
+    // it stays (at most kLongestHold) until it is killed.
+    const bool outlivesItsEnd = readControl(folder).value("outlive_end", false);
     struct sigaction action {};
-    action.sa_handler = onSignal;
+    action.sa_handler = outlivesItsEnd ? SIG_IGN : onSignal;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
 
@@ -188,6 +192,14 @@ int main(int argc, char** argv)
             nextLook = std::chrono::steady_clock::now() + kSyncInterval;
         }
     }
+    if (outlivesItsEnd) {
+        const auto until = std::chrono::steady_clock::now() + kLongestHold;
+        while (std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(kPollInterval);
+    }
+    // The batch under way ends now rather than when a stalled cloud's answer comes, as an engine told to
+    // quit does.
+    FakeSyncCloudMirror::stopWaiting();
     if (engine->terminateRequested())
         std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the reply goes out first
     engine.reset();
