@@ -859,6 +859,43 @@ TEST(ChunkedUploadPolicy, FailuresAbortChunksInFlightAndIgnoreOtherAttempts)
     EXPECT_EQ(describe(run(policy, event(early))), (std::vector<std::string>{"FinishChunkedUploadCommand:V", "ReportUploadFailedCommand:V"}));
 }
 
+// A new file's removal stops its chunks as requests to be let answer, and the last chunk's late success
+// is reported once, so that what it made is deleted; after any other abort a late success reports nothing.
+TEST(ChunkedUploadPolicy, ARemovalsAbortLetsTheLastChunkAnswerAndReportsItsSuccess)
+{
+    for (const bool removal : {true, false}) {
+        SCOPED_TRACE(removal ? "a removal" : "another abort");
+        ChunkedUploadPolicy policy;
+        ChunkedUploadStartedEvent started;
+        started.id = "U", started.numberOfChunks = 1, started.versionPath = "/v", started.cloudPath = "/Docs/new.bin", started.attempt = 1;
+        run(policy, event(started));
+        UploadingChunkProgressChangedEvent progress;
+        progress.id = "U", progress.chunk = UploadChunk{"/v_1", 1, std::nullopt, true, "c"}, progress.bytesSent = 5, progress.bytesToSend = 5;
+        progress.attempt = 1;
+        run(policy, event(progress));
+        UploadAbortedEvent aborted;
+        aborted.id = "U", aborted.cloudPath = "/Docs/new.bin", aborted.versionPath = "/v";
+        if (removal)
+            aborted.removal = true;
+        auto commands = run(policy, event(aborted));
+        ASSERT_EQ(describe(commands), (std::vector<std::string>{"AbortChunkedUploadCommand:U#1", "RemoveChunkCommand:U#1",
+                                                                "FinishChunkedUploadCommand:U"}));
+        EXPECT_EQ(commands[0]->as<AbortChunkedUploadCommand>()->removal, removal);
+        ChunkedUploadSucceededEvent late;
+        late.id = "U", late.payload = {std::string("g"), "made-late", std::nullopt}, late.attempt = 1;
+        auto reported = run(policy, event(late));
+        if (!removal) {
+            EXPECT_TRUE(reported.empty());
+            continue;
+        }
+        ASSERT_EQ(describe(reported), (std::vector<std::string>{"ReportUploadSuceededCommand:U"}));
+        const auto* success = reported[0]->as<ReportUploadSuceededCommand>();
+        EXPECT_EQ(success->cloudPath, "/Docs/new.bin");
+        EXPECT_EQ(success->payload.entryId, "made-late");
+        EXPECT_TRUE(run(policy, event(late)).empty());  // once
+    }
+}
+
 TEST(ChunkedUploadAggregate, JudgesChunkAnswers)
 {
     auto detector = makeUploadFailureDetectorGroup();
