@@ -43,10 +43,10 @@ cqrs::CommandPtr reportFailed(const std::string& id, const std::string& cloudPat
     return command(std::move(c));
 }
 
-cqrs::CommandPtr abortChunk(const std::string& id, std::int64_t number)
+cqrs::CommandPtr abortChunk(const std::string& id, std::int64_t number, bool removal = false)
 {
     AbortChunkedUploadCommand c;
-    c.uploadId = id, c.number = number;
+    c.uploadId = id, c.number = number, c.removal = removal;
     return command(std::move(c));
 }
 
@@ -226,7 +226,20 @@ Expected<std::vector<cqrs::CommandPtr>> ChunkedUploadPolicy::run(const cqrs::Eve
     }
     if (auto e = event->as<ChunkedUploadSucceededEvent>()) {
         auto found = m_uploadMetadata.find(e->id);
-        if (found == m_uploadMetadata.end() || found->second.attempt != e->attempt)
+        if (found == m_uploadMetadata.end()) {
+            // The last chunk of a new file its removal stopped, answered once the service had it whole:
+            // reported, so that the item it made is deleted as a removed file's late answer's is.
+            auto removed = m_abortedAtRemoval.find(e->id);
+            if (removed == m_abortedAtRemoval.end() || removed->second.attempt != e->attempt)
+                return List{};
+            auto record = std::move(removed->second);
+            m_abortedAtRemoval.erase(removed);
+            ReportUploadSuceededCommand c;
+            c.id = e->id, c.cloudPath = record.cloudPath, c.versionPath = record.versionPath, c.payload = e->payload;
+            c.attempt = record.attempt;
+            return List{command(std::move(c))};
+        }
+        if (found->second.attempt != e->attempt)
             return List{};
         auto record = std::move(found->second);
         m_uploadMetadata.erase(found);
@@ -241,14 +254,25 @@ Expected<std::vector<cqrs::CommandPtr>> ChunkedUploadPolicy::run(const cqrs::Eve
             return List{};
         auto record = std::move(found->second);
         m_uploadMetadata.erase(found);
+        // A new file's removal lets the chunks the service has whole answer: the last one's answer names
+        // the entry the removal deletes.
+        const bool removal = e->removal.value_or(false);
         List commands;
         for (const auto& [number, progress] : record.chunksProgress) {
             if (progress.base == Case::finished)
                 continue;
-            commands.push_back(abortChunk(e->id, number));
+            commands.push_back(abortChunk(e->id, number, removal));
             commands.push_back(removeChunk(e->id, record.versionPath, number));
         }
         commands.push_back(finish(e->id));
+        if (removal) {
+            m_abortedAtRemovalOrder.push_back(e->id);
+            m_abortedAtRemoval.insert_or_assign(e->id, std::move(record));
+            if (m_abortedAtRemovalOrder.size() > kAbortedAtRemovalKept) {
+                m_abortedAtRemoval.erase(m_abortedAtRemovalOrder.front());
+                m_abortedAtRemovalOrder.pop_front();
+            }
+        }
         return commands;
     }
     return makeUnexpected(unhandledEventError(*event));

@@ -9,9 +9,13 @@
 //
 // Events of another attempt than the record's are dropped, and a failure aborts the chunk requests still
 // in flight, so a retried attempt never mixes with the one before.
+//
+// A new file's removal stops its chunk requests but lets those the service has whole answer; the last
+// chunk's late success is still reported, so that the entry it made is deleted.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <optional>
 #include <string>
@@ -52,6 +56,11 @@ public:
 private:
     std::int64_t m_limit;
     std::map<std::string, Metadata> m_uploadMetadata;
+    // The uploads of new files their removal stopped, until their last chunk answers; the oldest are
+    // forgotten beyond kAbortedAtRemovalKept (their requests have long answered).
+    std::map<std::string, Metadata> m_abortedAtRemoval;
+    std::deque<std::string> m_abortedAtRemovalOrder;
+    static constexpr std::size_t kAbortedAtRemovalKept = 256;
 };
 
 }  // namespace upload

@@ -77,7 +77,10 @@ Status UploadStatusAggregate::handle(const cqrs::CommandPtr& command, const Publ
     }
     if (auto c = command->as<ReportUploadFinishedCommand>()) {
         UploadFinishedEvent e;
-        e.id = c->id, e.cloudPath = pathFor(c->cloudPath), e.versionPath = c->versionPath, e.result = c->result;
+        // A success names the path its request went to (where the item is, the file moved since or not);
+        // any other end the path the file has.
+        e.id = c->id, e.cloudPath = c->result.base == UploadResult::Case::succeeded ? c->cloudPath : pathFor(c->cloudPath);
+        e.versionPath = c->versionPath, e.result = c->result;
         e.fileStatus = m_fileStatus, e.attributes = c->attributes;
         if (c->fileRemoved)
             e.fileRemoved = true;

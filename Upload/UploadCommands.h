@@ -296,6 +296,7 @@ UPLOAD_COMMAND(UploadChunkCommand)
 UPLOAD_COMMAND(AbortChunkedUploadCommand)
     std::string uploadId;
     std::int64_t number = 1;
+    bool removal = false;  // as AbortUploadCommand's
     std::string entityId() const override { return uploadId + "#" + std::to_string(number); }
 };
 UPLOAD_COMMAND(ReportChunkUploadProgressCommand)

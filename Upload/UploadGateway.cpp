@@ -265,7 +265,16 @@ void UploadGateway::assembleDomain(std::shared_ptr<OVUploadConnectionStateMonito
         [uploader](const UploadSchedulingPolicy::StrayItem& item) {
             if (auto strong = uploader.lock())
                 strong->removeUploadedItem(item.cloudPath, item.entryId);
-        });
+        },
+        UploadSchedulingPolicy::MoveWatch{
+            [provider = std::weak_ptr<OVUploadDataProvider>(m_uploadDataProvider)](const std::string& path) {
+                auto strong = provider.lock();
+                return strong && strong->isCloudMoveUnderWay(path);
+            },
+            [provider = std::weak_ptr<OVUploadDataProvider>(m_uploadDataProvider)](const std::string& source) {
+                if (auto strong = provider.lock())
+                    strong->cloudMoveReached(source);
+            }});
     *policyCell = scheduling;
     domain.registerSaga(scheduling, schedulingQueue)
         .forEvent<UploadEnqueuedEvent>()

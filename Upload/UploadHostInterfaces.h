@@ -113,6 +113,17 @@ public:
     virtual void directoryMoved(const std::string& source, const std::string& destination) = 0;
     virtual void pathRemoved(const std::string& path) = 0;
     virtual void directoryRemoved(const std::string& path) = 0;
+    // Whether the host is moving the path (or a folder above it) in the cloud and has not told the engine
+    // the move's outcome yet: an upload of the path answered meanwhile may have been carried out by the
+    // service after the move, under the name the file has left. The default knows of none.
+    virtual bool isCloudMoveUnderWay(const std::string& path)
+    {
+        (void)path;
+        return false;
+    }
+    // The engine has been told of a move of `source` (a file's or a folder's), so that the host no longer
+    // counts it as under way.
+    virtual void cloudMoveReached(const std::string& source) { (void)source; }
 };
 
 // Called once while the gateway is built.

@@ -48,8 +48,10 @@ bool isPassing(UploadFailureReason reason)
 
 }  // namespace
 
-UploadSchedulingPolicy::UploadSchedulingPolicy(RetryScheduler retryScheduler, RandomSource random, StrayRemover strayRemover)
-    : m_retryScheduler(std::move(retryScheduler)), m_random(std::move(random)), m_strayRemover(std::move(strayRemover))
+UploadSchedulingPolicy::UploadSchedulingPolicy(RetryScheduler retryScheduler, RandomSource random, StrayRemover strayRemover,
+                                               MoveWatch moveWatch)
+    : m_retryScheduler(std::move(retryScheduler)), m_random(std::move(random)), m_strayRemover(std::move(strayRemover)),
+      m_moveWatch(std::move(moveWatch))
 {
     if (!m_random) {
         auto engine = std::make_shared<std::minstd_rand>(std::random_device{}());
@@ -144,6 +146,10 @@ Expected<std::vector<cqrs::CommandPtr>> UploadSchedulingPolicy::end(const E& eve
         return makeUnexpected(missingMetadata());
     ReportUploadFinishedCommand finished;
     finished.id = event.id, finished.cloudPath = event.cloudPath, finished.versionPath = event.versionPath;
+    // A success names where its request made the item: the file may have moved since the request was
+    // sent, and the success (not sent again) is its item's under the path the file left.
+    if (holder.result.base == UploadResult::Case::succeeded && !found->second.sentPath.empty())
+        finished.cloudPath = found->second.sentPath;
     finished.result = holder.result, finished.attributes = found->second.attributes;
     const bool hidden = m_hiddenWhileRunning.erase(event.id) > 0;
     const bool removed = m_removedWhileRunning.erase(event.id) > 0;
@@ -160,6 +166,8 @@ Expected<std::vector<cqrs::CommandPtr>> UploadSchedulingPolicy::end(const E& eve
     m_uploading.erase(found);
     m_awaitingRetry.erase(event.id);
     m_enqueuedAfterRemoval.erase(event.id);
+    m_awaitingMove.erase(event.id);
+    m_sentOverOwnEntry.erase(event.id);
     // Sent under its own path, or given up: what its earlier requests left under old paths goes.
     if constexpr (std::is_same_v<E, UploadSuceededEvent> || std::is_same_v<E, UploadAbortedEvent>)
         removeStrayItems(event.id);
@@ -176,6 +184,42 @@ Expected<std::vector<cqrs::CommandPtr>> UploadSchedulingPolicy::end(const E& eve
         if (auto next = takeNext())
             commands.push_back(*next);
     return commands;
+}
+
+Expected<std::vector<cqrs::CommandPtr>> UploadSchedulingPolicy::succeeded(const UploadSuceededEvent& event)
+{
+    const auto* e = &event;
+    auto found = m_uploading.find(e->id);
+    if (auto aborted = m_abortedAfterRemoval.find(e->id); found == m_uploading.end() && aborted != m_abortedAfterRemoval.end()) {
+        // The request answered after its removal's abort had ended the upload: what it made goes.
+        auto item = StrayItem{e->payload.conflictPath.value_or(aborted->second), e->payload.entryId};
+        m_abortedAfterRemoval.erase(aborted);
+        if (m_strayRemover)
+            m_strayRemover(item);
+        return std::vector<cqrs::CommandPtr>{};
+    }
+    if (found != m_uploading.end() && m_removedWhileRunning.contains(e->id) &&
+        (!found->second.entryId || found->second.entryId->empty())) {
+        // A new file removed once its request was too far to stop: the item it made goes again. (An
+        // update of a cloud file is left to the file's own delete, which the removal scheduled.) One
+        // that took a temporary name keeps it.
+        if (!m_hiddenWhileRunning.contains(e->id))
+            m_strayItems[e->id].push_back(StrayItem{e->payload.conflictPath.value_or(found->second.sentPath), e->payload.entryId});
+        m_removedWhileRunning.erase(e->id);  // answered: no later answer to wait for
+        UploadAbortedEvent aborted;
+        aborted.id = e->id, aborted.cloudPath = e->cloudPath, aborted.versionPath = e->versionPath;
+        return end(aborted, UploadResultHolder{UploadResult::aborted(), true});
+    }
+    if (found != m_uploading.end() && !equalIgnoringCase(found->second.sentPath, found->second.cloudPath)) {
+        // Its file moved while the request ran: the request made the version under the old path,
+        // where the file no longer is, and the new path still holds what the move took there. The
+        // version is sent again under the new path, over the entry it was to replace (the move took
+        // that entry to the new name); what the first request made is removed once that succeeded.
+        auto& upload = found->second;
+        m_strayItems[e->id].push_back(StrayItem{e->payload.conflictPath.value_or(upload.sentPath), e->payload.entryId});
+        return std::vector<cqrs::CommandPtr>{startUpload(upload)};
+    }
+    return end(*e, UploadResultHolder{UploadResult::succeeded(e->payload)});
 }
 
 Expected<std::vector<cqrs::CommandPtr>> UploadSchedulingPolicy::run(const cqrs::EventPtr& event)
@@ -215,49 +259,52 @@ Expected<std::vector<cqrs::CommandPtr>> UploadSchedulingPolicy::run(const cqrs::
         // the cloud for one, says nothing of the file's new path, where it is sent again at once.
         if (!equalIgnoringCase(found->second.sentPath, found->second.cloudPath))
             return std::vector<cqrs::CommandPtr>{startUpload(found->second)};
+        // Sent again under the new path over the entry the move was thought to take there, after a first
+        // request made the version under the old path: the cloud carried that request out before the move,
+        // which took the version it made to the new path. Sent once more, over that entry.
+        if (auto stray = m_strayItems.find(e->id); stray != m_strayItems.end() && !stray->second.empty() &&
+            !stray->second.back().entryId.empty() && found->second.entryId != stray->second.back().entryId &&
+            m_sentOverOwnEntry.insert(e->id).second) {
+            found->second.entryId = stray->second.back().entryId;
+            return std::vector<cqrs::CommandPtr>{startUpload(found->second)};
+        }
         return end(*e, UploadResultHolder{UploadResult::failed(e->reason)});
     }
     if (auto e = event->as<UploadAbortedEvent>())
         return end(*e, UploadResultHolder{UploadResult::aborted()});
     if (auto e = event->as<UploadSuceededEvent>()) {
         auto found = m_uploading.find(e->id);
-        if (auto aborted = m_abortedAfterRemoval.find(e->id); found == m_uploading.end() && aborted != m_abortedAfterRemoval.end()) {
-            // The request answered after its removal's abort had ended the upload: what it made goes.
-            auto item = StrayItem{e->payload.conflictPath.value_or(aborted->second), e->payload.entryId};
-            m_abortedAfterRemoval.erase(aborted);
-            if (m_strayRemover)
-                m_strayRemover(item);
+        // Answered while a move of its file (or folder) is under way in the cloud, with the request sent
+        // under the path the move leaves: the cloud may have carried it out after the move. It waits
+        // for the move's outcome.
+        if (found != m_uploading.end() && m_retryScheduler && m_moveWatch.underWay && !m_removedWhileRunning.contains(e->id) &&
+            equalIgnoringCase(found->second.sentPath, found->second.cloudPath) && m_moveWatch.underWay(found->second.sentPath)) {
+            m_awaitingMove[e->id] = std::make_shared<const UploadSuceededEvent>(*e);
+            m_retryScheduler(kMoveCheckInterval, e->id, kMoveCheck);
             return std::vector<cqrs::CommandPtr>{};
         }
-        if (found != m_uploading.end() && m_removedWhileRunning.contains(e->id) &&
-            (!found->second.entryId || found->second.entryId->empty())) {
-            // A new file removed once its request was too far to stop: the item it made goes again. (An
-            // update of a cloud file is left to the file's own delete, which the removal scheduled.) One
-            // that took a temporary name keeps it.
-            if (!m_hiddenWhileRunning.contains(e->id))
-                m_strayItems[e->id].push_back(StrayItem{e->payload.conflictPath.value_or(found->second.sentPath), e->payload.entryId});
-            m_removedWhileRunning.erase(e->id);  // answered: no later answer to wait for
-            UploadAbortedEvent aborted;
-            aborted.id = e->id, aborted.cloudPath = e->cloudPath, aborted.versionPath = e->versionPath;
-            return end(aborted, UploadResultHolder{UploadResult::aborted(), true});
-        }
-        if (found != m_uploading.end() && !equalIgnoringCase(found->second.sentPath, found->second.cloudPath)) {
-            // Its file moved while the request ran: the request made the version under the old path,
-            // where the file no longer is, and the new path still holds what the move took there. The
-            // version is sent again under the new path, over the entry it was to replace (the move took
-            // that entry to the new name); what the first request made is removed once that succeeded.
-            auto& upload = found->second;
-            m_strayItems[e->id].push_back(StrayItem{e->payload.conflictPath.value_or(upload.sentPath), e->payload.entryId});
-            return std::vector<cqrs::CommandPtr>{startUpload(upload)};
-        }
-        return end(*e, UploadResultHolder{UploadResult::succeeded(e->payload)});
+        return succeeded(*e);
     }
     auto removeMatching = [&](auto matches) {
         std::vector<cqrs::CommandPtr> commands;
-        for (const auto& [id, upload] : m_uploading)
-            if (matches(upload.cloudPath))
-                commands.push_back(stopRemoved(upload));
+        std::vector<std::shared_ptr<const UploadSuceededEvent>> answered;
+        for (const auto& [id, upload] : m_uploading) {
+            if (!matches(upload.cloudPath))
+                continue;
+            // Its answer came already and waits for a move: the removed file's success is undone as one
+            // answered after the removal is.
+            if (auto awaiting = m_awaitingMove.find(id); awaiting != m_awaitingMove.end()) {
+                answered.push_back(awaiting->second);
+                m_awaitingMove.erase(awaiting);
+                m_removedWhileRunning.insert(id);
+                continue;
+            }
+            commands.push_back(stopRemoved(upload));
+        }
         std::erase_if(m_pending, [&](const Upload& upload) { return matches(upload.cloudPath); });
+        for (const auto& answer : answered)
+            if (auto handled = succeeded(*answer))
+                commands.insert(commands.end(), handled->begin(), handled->end());
         return commands;
     };
     if (auto e = event->as<UploadVersionRemovedEvent>()) {
@@ -271,6 +318,12 @@ Expected<std::vector<cqrs::CommandPtr>> UploadSchedulingPolicy::run(const cqrs::
         }
         if (m_removedWhileRunning.contains(e->id))
             return std::vector<cqrs::CommandPtr>{};  // its file's removal has stopped it already
+        // Its answer came already: the upload ended with it, whatever the move waited for does (a newer
+        // version follows the file).
+        if (auto awaiting = m_awaitingMove.find(e->id); awaiting != m_awaitingMove.end()) {
+            auto answer = awaiting->second;
+            return end(*answer, UploadResultHolder{UploadResult::succeeded(answer->payload)});
+        }
         m_awaitingRetry.erase(e->id);
         if (m_enqueuedAfterRemoval.erase(e->id) > 0) {
             // Started as its file was removed, and stopped by that removal: as one running at the removal.
@@ -297,7 +350,9 @@ Expected<std::vector<cqrs::CommandPtr>> UploadSchedulingPolicy::run(const cqrs::
         for (auto& [id, upload] : m_uploading)
             rewrite(upload);
         std::for_each(m_pending.begin(), m_pending.end(), rewrite);
-        return std::vector<cqrs::CommandPtr>{};
+        if (m_moveWatch.reached)
+            m_moveWatch.reached(e->sourcePath);
+        return answersAfterMoves();
     }
     if (auto e = event->as<UploadVersionMovedEvent>()) {
         // The move of one upload's file, by the upload: a file moved just as its upload was enqueued may
@@ -319,7 +374,9 @@ Expected<std::vector<cqrs::CommandPtr>> UploadSchedulingPolicy::run(const cqrs::
         for (auto& [id, upload] : m_uploading)
             rewrite(upload);
         std::for_each(m_pending.begin(), m_pending.end(), rewrite);
-        return std::vector<cqrs::CommandPtr>{};
+        if (m_moveWatch.reached)
+            m_moveWatch.reached(e->sourcePath);
+        return answersAfterMoves();
     }
     if (auto e = event->as<DirectoryRemovedEvent>()) {
         noteRemoval(e->path, true);
@@ -340,8 +397,41 @@ Expected<std::vector<cqrs::CommandPtr>> UploadSchedulingPolicy::run(const cqrs::
     return makeUnexpected(unhandledEventError(*event));
 }
 
+std::vector<cqrs::CommandPtr> UploadSchedulingPolicy::answersAfterMoves()
+{
+    std::vector<std::shared_ptr<const UploadSuceededEvent>> moved;
+    for (const auto& [id, answer] : m_awaitingMove)
+        if (auto running = m_uploading.find(id);
+            running != m_uploading.end() && !equalIgnoringCase(running->second.sentPath, running->second.cloudPath))
+            moved.push_back(answer);
+    std::vector<cqrs::CommandPtr> commands;
+    for (const auto& answer : moved) {
+        m_awaitingMove.erase(answer->id);
+        if (auto handled = succeeded(*answer))
+            commands.insert(commands.end(), handled->begin(), handled->end());
+    }
+    return commands;
+}
+
 std::vector<cqrs::CommandPtr> UploadSchedulingPolicy::retryDue(const std::string& id, std::int64_t attempt)
 {
+    if (attempt == kMoveCheck) {
+        // An answer waiting for a move: handled once the file has moved, or once no move of it is under
+        // way any more (the move did not happen).
+        auto answer = m_awaitingMove.find(id);
+        if (answer == m_awaitingMove.end())
+            return {};
+        auto running = m_uploading.find(id);
+        const bool moved = running != m_uploading.end() && !equalIgnoringCase(running->second.sentPath, running->second.cloudPath);
+        if (!moved && running != m_uploading.end() && m_moveWatch.underWay && m_moveWatch.underWay(running->second.sentPath)) {
+            m_retryScheduler(kMoveCheckInterval, id, kMoveCheck);
+            return {};
+        }
+        auto event = answer->second;
+        m_awaitingMove.erase(answer);
+        auto handled = succeeded(*event);
+        return handled ? *handled : std::vector<cqrs::CommandPtr>{};
+    }
     auto awaiting = m_awaitingRetry.find(id);
     auto running = m_uploading.find(id);
     if (awaiting == m_awaitingRetry.end() || awaiting->second != attempt || running == m_uploading.end())

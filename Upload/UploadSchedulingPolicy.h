@@ -12,6 +12,14 @@
 // from the cloud once the upload has succeeded under the new one, and only while the cloud's item there
 // is still that request's entry.
 //
+// The host may be moving the file (or its folder) in the cloud while the request runs, and the engine
+// learns of that move only once the cloud has carried it out: a request answered meanwhile may have been
+// carried out after the move, under the old path. Such an answer waits for the move's outcome (the
+// engine told of the move, or the host no longer counting it as under way): moved, it is handled as
+// above; not moved, it ends the upload. A version sent again under the new path whose service refuses
+// it over the entry the move was thought to take there is sent once more over the entry the first
+// request made: the move, carried out after that request, took that one.
+//
 // A file (or its folder) removed while its request runs: the request is stopped, and it is not retried.
 // When a new file's request was too far to stop (it succeeded), the item it made is removed from the
 // cloud in the same way and the upload ends as aborted, so that a removed new file does not stay in the
@@ -33,6 +41,7 @@
 #include <vector>
 
 #include "CQRS/Saga.h"
+#include "Upload/UploadEvents.h"
 #include "Upload/FileAttributes.h"
 
 namespace upload {
@@ -62,6 +71,15 @@ public:
     // Removes the item from the cloud when the cloud's item at its path is still that entry. Called on
     // the policy's queue; the removal itself must not block it.
     using StrayRemover = std::function<void(const StrayItem& item)>;
+    // The host's moves in the cloud: whether one of the path (or of a folder above it) is under way and
+    // not told to the engine yet, and the engine's note that it was told of a move of `source`. Called
+    // on the policy's queue; neither may block it.
+    struct MoveWatch {
+        std::function<bool(const std::string& path)> underWay;
+        std::function<void(const std::string& source)> reached;
+    };
+    // How often an answer waiting for a move asks whether the move is still under way.
+    static constexpr std::chrono::milliseconds kMoveCheckInterval{50};
 
     static constexpr std::int64_t kConcurrentUploadsLimit = 4;
     static constexpr std::int64_t kAllowedFailedAttempts = 5;
@@ -69,12 +87,15 @@ public:
     static constexpr std::chrono::milliseconds kMaximumRetryDelay{60000};  // a busy service is not hammered
 
     // Without a scheduler a retried attempt starts at once; without a remover stray items stay.
+    // Without a scheduler no answer waits for a move.
     explicit UploadSchedulingPolicy(RetryScheduler retryScheduler = nullptr, RandomSource random = nullptr,
-                                    StrayRemover strayRemover = nullptr);
+                                    StrayRemover strayRemover = nullptr, MoveWatch moveWatch = {});
 
     Expected<std::vector<cqrs::CommandPtr>> run(const cqrs::EventPtr& event) override;
-    // The start of a retried attempt whose back-off has passed, when the upload still waits for it.
+    // The start of a retried attempt whose back-off has passed, when the upload still waits for it; with
+    // kMoveCheck, the check of an answer that waits for a move.
     std::vector<cqrs::CommandPtr> retryDue(const std::string& id, std::int64_t attempt);
+    static constexpr std::int64_t kMoveCheck = -1;
 
     // Back-off before the attempt after `failedAttempt`: 1 s doubled per failed attempt, capped at 60 s,
     // times a jitter factor in [0.5, 1).
@@ -100,10 +121,18 @@ private:
     bool wasRemovedLately(const std::string& path) const;
     template <class E>
     Expected<std::vector<cqrs::CommandPtr>> end(const E& event, const struct UploadResultHolder& result);
+    Expected<std::vector<cqrs::CommandPtr>> succeeded(const UploadSuceededEvent& event);
+    // The answers waiting for a move whose upload's file has moved since, handled as moved ones.
+    std::vector<cqrs::CommandPtr> answersAfterMoves();
 
     RetryScheduler m_retryScheduler;
     RandomSource m_random;
     StrayRemover m_strayRemover;
+    MoveWatch m_moveWatch;
+    // id -> the success answer that waits for a move of its file (or folder) under way in the cloud.
+    std::map<std::string, std::shared_ptr<const UploadSuceededEvent>> m_awaitingMove;
+    // Uploads sent again under a new path once more, over the entry their first request made.
+    std::set<std::string> m_sentOverOwnEntry;
     std::vector<Upload> m_pending;
     std::map<std::string, Upload> m_uploading;
     std::map<std::string, std::int64_t> m_awaitingRetry;  // id -> the attempt that failed

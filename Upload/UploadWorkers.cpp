@@ -146,11 +146,15 @@ void ChunkedUploadWorker::handle(const cqrs::CommandPtr& command, Publisher publ
         m_task.attach(std::move(task));
         return;
     }
-    if (command->as<AbortChunkedUploadCommand>()) {
+    if (auto abort = command->as<AbortChunkedUploadCommand>()) {
         // The worker leaves its pool now, not once the cancelled request has ended: the same chunk number
         // is sent again by the next attempt, or by this one once its expired session restarted, and that
-        // send must reach a worker of its own instead of this cancelled one.
-        m_task.cancel();
+        // send must reach a worker of its own instead of this cancelled one. A new file's removal lets a
+        // request the service has whole answer (the last chunk's answer names the entry it deletes).
+        if (abort->removal)
+            m_task.cancel([](const UploadTaskPtr& task) { task->cancelAwaitingAnswer(); });
+        else
+            m_task.cancel();
         completion({});
         return;
     }

@@ -508,6 +508,107 @@ TEST(UploadSchedulingPolicy, AnUploadMovedWhileItsRequestRanIsSentAgainUnderItsN
     EXPECT_EQ(policy.uploadingCount(), 0u);
 }
 
+// The host moving a file (or its folder) in the cloud tells the engine only once the cloud has done it: an
+// answer that comes meanwhile may be of a request the cloud carried out after the move, under the old
+// path. It waits for the move's outcome; a success names the path its request went to.
+TEST(UploadSchedulingPolicy, AnAnswerWhileItsFilesMoveIsUnderWayWaitsForTheMove)
+{
+    std::set<std::string> underWay;
+    std::vector<std::string> reached;
+    std::vector<std::pair<std::string, std::int64_t>> checks;
+    std::vector<std::pair<std::string, std::string>> removed;
+    UploadSchedulingPolicy policy(
+        [&](std::chrono::milliseconds, const std::string& id, std::int64_t attempt) { checks.emplace_back(id, attempt); },
+        [] { return 0.5; },
+        [&](const UploadSchedulingPolicy::StrayItem& item) { removed.emplace_back(item.cloudPath, item.entryId); },
+        UploadSchedulingPolicy::MoveWatch{[&](const std::string& path) {
+                                              return std::any_of(underWay.begin(), underWay.end(), [&](const std::string& moved) {
+                                                  return path == moved || path.starts_with(moved + "/");
+                                              });
+                                          },
+                                          [&](const std::string& source) {
+                                              reached.push_back(source);
+                                              underWay.erase(source);
+                                          }});
+    auto movedFile = [](const std::string& from, const std::string& to) {
+        FileMovedEvent e;
+        e.id = from, e.sourcePath = from, e.targetPath = to;
+        return event(std::move(e));
+    };
+    auto startOf = [](const Commands& commands) -> const StartUploadCommand* {
+        return commands.size() == 1 ? commands[0]->as<StartUploadCommand>() : nullptr;
+    };
+    auto finishedOf = [](const Commands& commands) -> const ReportUploadFinishedCommand* {
+        return commands.size() == 1 ? commands[0]->as<ReportUploadFinishedCommand>() : nullptr;
+    };
+    using Pairs = std::vector<std::pair<std::string, std::string>>;
+    using Checks = std::vector<std::pair<std::string, std::int64_t>>;
+
+    // A cloud file's edit answered as the file's move is under way: it waits (checked again while the
+    // move lasts); told of the move, it is sent again under the new path over the entry it was to
+    // replace. Refused there (the move, carried out after the request, took the answered version along),
+    // it is sent once more over that version's entry, and that success ends it.
+    UploadEnqueuedEvent a;
+    a.id = "A", a.cloudPath = "/Docs/a.txt", a.versionPath = "/v/A", a.groupId = "g1", a.entryId = "E1", a.attributes = sized(10);
+    run(policy, event(a));
+    underWay.insert("/Docs/a.txt");
+    EXPECT_TRUE(run(policy, succeeded("A", "/Docs/a.txt", "E2")).empty());
+    EXPECT_EQ(checks, (Checks{{"A", UploadSchedulingPolicy::kMoveCheck}}));
+    EXPECT_TRUE(policy.retryDue("A", UploadSchedulingPolicy::kMoveCheck).empty());
+    EXPECT_EQ(checks.size(), 2u);
+    auto again = run(policy, movedFile("/Docs/a.txt", "/Docs/b.txt"));
+    EXPECT_EQ(reached, std::vector<std::string>{"/Docs/a.txt"});
+    ASSERT_TRUE(startOf(again)) << testing::PrintToString(describe(again));
+    EXPECT_EQ(startOf(again)->cloudPath, "/Docs/b.txt");
+    EXPECT_EQ(startOf(again)->entryId, std::optional<std::string>("E1"));
+    UploadFailedEvent refused;
+    refused.id = "A", refused.cloudPath = "/Docs/b.txt", refused.versionPath = "/v/A", refused.reason = UploadFailureReason::unknownIssue;
+    refused.attempt = 1;
+    auto overOwn = run(policy, event(refused));
+    ASSERT_TRUE(startOf(overOwn)) << testing::PrintToString(describe(overOwn));
+    EXPECT_EQ(startOf(overOwn)->cloudPath, "/Docs/b.txt");
+    EXPECT_EQ(startOf(overOwn)->entryId, std::optional<std::string>("E2"));
+    auto ended = run(policy, succeeded("A", "/Docs/b.txt", "E3"));
+    ASSERT_TRUE(finishedOf(ended)) << testing::PrintToString(describe(ended));
+    EXPECT_EQ(finishedOf(ended)->cloudPath, "/Docs/b.txt");
+    EXPECT_EQ(finishedOf(ended)->result.payload->entryId, "E3");
+    EXPECT_EQ(removed, (Pairs{{"/Docs/a.txt", "E2"}}));  // only while the old path still holds E2
+
+    // The move did not happen: the answer ends the upload once no move of it is under way, under its path.
+    removed.clear();
+    run(policy, enqueued("B", "/Docs/c.txt"));
+    underWay.insert("/Docs/c.txt");
+    EXPECT_TRUE(run(policy, succeeded("B", "/Docs/c.txt")).empty());
+    underWay.erase("/Docs/c.txt");
+    auto endedB = policy.retryDue("B", UploadSchedulingPolicy::kMoveCheck);
+    ASSERT_TRUE(finishedOf(endedB)) << testing::PrintToString(describe(endedB));
+    EXPECT_EQ(finishedOf(endedB)->cloudPath, "/Docs/c.txt");
+    EXPECT_TRUE(policy.retryDue("B", UploadSchedulingPolicy::kMoveCheck).empty());
+
+    // A new file answered as its folder's move is under way, then removed: what its request made goes, as
+    // for one answered after its removal.
+    run(policy, enqueued("C", "/Docs/Sub/n.txt"));
+    underWay.insert("/Docs/Sub");
+    EXPECT_TRUE(run(policy, succeeded("C", "/Docs/Sub/n.txt", "EC")).empty());
+    FileRemovedEvent removal;
+    removal.id = "/docs/sub/n.txt", removal.path = "/Docs/Sub/n.txt";
+    auto gone = run(policy, event(removal));
+    ASSERT_TRUE(finishedOf(gone)) << testing::PrintToString(describe(gone));
+    EXPECT_EQ(finishedOf(gone)->result.base, UploadResult::Case::aborted);
+    EXPECT_TRUE(finishedOf(gone)->fileRemoved);
+    EXPECT_EQ(removed, (Pairs{{"/Docs/Sub/n.txt", "EC"}}));
+
+    // No move under way: a success whose report already names the file's new path (the host moved the
+    // upload's version after the answer came, before the engine heard of the move) still names the path
+    // its request went to, where the item is.
+    underWay.clear();
+    run(policy, enqueued("D", "/Docs/x.txt"));
+    auto endedD = run(policy, succeeded("D", "/Docs/y.txt"));
+    ASSERT_TRUE(finishedOf(endedD)) << testing::PrintToString(describe(endedD));
+    EXPECT_EQ(finishedOf(endedD)->cloudPath, "/Docs/x.txt");
+    EXPECT_EQ(policy.uploadingCount(), 0u);
+}
+
 TEST(UploadMethodPolicy, ChoosesChunkedOnlyAboveTheThresholdForMoreThanOneChunk)
 {
     auto config = std::make_shared<test::ConfigurationProvider>();
@@ -756,6 +857,43 @@ TEST(ChunkedUploadPolicy, FailuresAbortChunksInFlightAndIgnoreOtherAttempts)
     ChunkedUploadFailedEvent early;
     early.id = "V", early.reason = ChunkedUploadFailureReason::unableToReadFile({2, "gone"}), early.cloudPath = "/b", early.versionPath = "/vb";
     EXPECT_EQ(describe(run(policy, event(early))), (std::vector<std::string>{"FinishChunkedUploadCommand:V", "ReportUploadFailedCommand:V"}));
+}
+
+// A new file's removal stops its chunks as requests to be let answer, and the last chunk's late success
+// is reported once, so that what it made is deleted; after any other abort a late success reports nothing.
+TEST(ChunkedUploadPolicy, ARemovalsAbortLetsTheLastChunkAnswerAndReportsItsSuccess)
+{
+    for (const bool removal : {true, false}) {
+        SCOPED_TRACE(removal ? "a removal" : "another abort");
+        ChunkedUploadPolicy policy;
+        ChunkedUploadStartedEvent started;
+        started.id = "U", started.numberOfChunks = 1, started.versionPath = "/v", started.cloudPath = "/Docs/new.bin", started.attempt = 1;
+        run(policy, event(started));
+        UploadingChunkProgressChangedEvent progress;
+        progress.id = "U", progress.chunk = UploadChunk{"/v_1", 1, std::nullopt, true, "c"}, progress.bytesSent = 5, progress.bytesToSend = 5;
+        progress.attempt = 1;
+        run(policy, event(progress));
+        UploadAbortedEvent aborted;
+        aborted.id = "U", aborted.cloudPath = "/Docs/new.bin", aborted.versionPath = "/v";
+        if (removal)
+            aborted.removal = true;
+        auto commands = run(policy, event(aborted));
+        ASSERT_EQ(describe(commands), (std::vector<std::string>{"AbortChunkedUploadCommand:U#1", "RemoveChunkCommand:U#1",
+                                                                "FinishChunkedUploadCommand:U"}));
+        EXPECT_EQ(commands[0]->as<AbortChunkedUploadCommand>()->removal, removal);
+        ChunkedUploadSucceededEvent late;
+        late.id = "U", late.payload = {std::string("g"), "made-late", std::nullopt}, late.attempt = 1;
+        auto reported = run(policy, event(late));
+        if (!removal) {
+            EXPECT_TRUE(reported.empty());
+            continue;
+        }
+        ASSERT_EQ(describe(reported), (std::vector<std::string>{"ReportUploadSuceededCommand:U"}));
+        const auto* success = reported[0]->as<ReportUploadSuceededCommand>();
+        EXPECT_EQ(success->cloudPath, "/Docs/new.bin");
+        EXPECT_EQ(success->payload.entryId, "made-late");
+        EXPECT_TRUE(run(policy, event(late)).empty());  // once
+    }
 }
 
 TEST(ChunkedUploadAggregate, JudgesChunkAnswers)

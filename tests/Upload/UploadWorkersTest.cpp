@@ -21,6 +21,7 @@ public:
     struct Request {
         std::int64_t number = 0;
         bool cancelled = false;
+        bool awaitingAnswer = false;  // cancelled as a request let answer
         Success success;
         Failure failure;
     };
@@ -30,7 +31,7 @@ public:
                          Failure failure) override
     {
         std::lock_guard lock(m_mutex);
-        m_requests.push_back(Request{chunk.number, false, std::move(success), std::move(failure)});
+        m_requests.push_back(Request{chunk.number, false, false, std::move(success), std::move(failure)});
         return std::make_shared<Task>(this, m_requests.size() - 1);
     }
     UploadTaskPtr upload(const FileDTO&, const std::string&, Progress, Success, Failure failure) override
@@ -48,6 +49,11 @@ public:
     {
         std::lock_guard lock(m_mutex);
         return m_requests.at(index).cancelled;
+    }
+    bool awaitingAnswer(std::size_t index)
+    {
+        std::lock_guard lock(m_mutex);
+        return m_requests.at(index).awaitingAnswer;
     }
     // Ends the request as a cancelled transfer ends.
     void endCancelled(std::size_t index)
@@ -77,6 +83,11 @@ private:
         {
             std::lock_guard lock(m_owner->m_mutex);
             m_owner->m_requests.at(m_index).cancelled = true;
+        }
+        void cancelAwaitingAnswer() override
+        {
+            std::lock_guard lock(m_owner->m_mutex);
+            m_owner->m_requests.at(m_index).awaitingAnswer = true;
         }
 
     private:
@@ -126,11 +137,44 @@ cqrs::CommandPtr send(std::int64_t number, std::int64_t attempt)
     return command(std::move(c));
 }
 
-cqrs::CommandPtr abortChunk(std::int64_t number)
+cqrs::CommandPtr abortChunk(std::int64_t number, bool removal = false)
 {
     AbortChunkedUploadCommand c;
-    c.uploadId = "U", c.number = number;
+    c.uploadId = "U", c.number = number, c.removal = removal;
     return command(std::move(c));
+}
+
+// The abort of a new file's removal lets a chunk request the service may have whole answer (the last
+// chunk's answer names the entry the removal deletes), and that late answer is still reported; every
+// other abort cancels plainly.
+TEST(ChunkedUploadWorker, TheAbortOfARemovalAwaitsTheAnswerAndReportsIt)
+{
+    for (const bool removal : {true, false}) {
+        SCOPED_TRACE(removal ? "a removal" : "another abort");
+        auto uploader = std::make_shared<OpenRequestsUploader>();
+        auto recorder = std::make_shared<ReportRecorder>();
+        auto dispatcher = std::make_shared<cqrs::CommandDispatcher>(std::make_shared<cqrs::LocalCommandBus>(),
+                                                                    cqrs::CommandHandlerMiddlewareList{recorder});
+        auto pool = cqrs::WorkerPool::create([uploader](const cqrs::CommandPtr& command) -> cqrs::WorkerPtr {
+            if (!command->as<UploadChunkCommand>())
+                return nullptr;
+            return std::make_shared<ChunkedUploadWorker>(uploader);
+        });
+        pool->handle(send(1, 1), dispatcher);
+        pool->handle(abortChunk(1, removal), dispatcher);
+        ASSERT_EQ(uploader->count(), 1u);
+        EXPECT_EQ(uploader->awaitingAnswer(0), removal);
+        EXPECT_EQ(uploader->cancelled(0), !removal);
+        if (removal) {
+            uploader->answer(0);
+            EXPECT_EQ(recorder->succeeded(), (std::vector<std::int64_t>{1}));
+        } else {
+            uploader->endCancelled(0);
+            EXPECT_TRUE(recorder->succeeded().empty());
+        }
+        pool->syncQueue()->sync([] {});
+        EXPECT_TRUE(pool->workers().empty());
+    }
 }
 
 // A chunk is aborted and sent again while the aborted request is still ending: by the next attempt (after

@@ -307,10 +307,14 @@ Status RealDaemonTransfers::assemble(DaemonTransfersConfiguration c)
 
     finished.landingOf = [provider = std::weak_ptr<DKUploadDataProvider>(m_dataProvider)](const std::string& landedPath,
                                                                                       const std::function<void()>& recordHere) {
-        if (auto strong = provider.lock())
-            return strong->landingOf(landedPath, recordHere);
+        using Landing = DKUploadFinishedHandler::Collaborators::Landing;
+        if (auto strong = provider.lock()) {
+            if (auto landed = strong->landingOf(landedPath, recordHere))
+                return std::optional<Landing>(Landing{landed->path, landed->inTheCloud});
+            return std::optional<Landing>();
+        }
         recordHere();
-        return std::optional<std::string>();
+        return std::optional<Landing>();
     };
     finished.moveUploadedItem = [manager = std::weak_ptr<UploadManager>(m_uploadManager)](const std::string& source,
                                                                                       const std::string& destination) {

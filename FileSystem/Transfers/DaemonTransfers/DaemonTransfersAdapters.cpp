@@ -450,6 +450,22 @@ void DaemonFuseUploading::noteLocalRename(const std::string& source, const std::
     m_dataProvider->fileRenamedLocally(source, destination);
 }
 
+void DaemonFuseUploading::beginCloudMove(const std::string& source)
+{
+    m_dataProvider->cloudMoveBegun(source);
+}
+
+void DaemonFuseUploading::cloudMoveAbandoned(const std::string& source)
+{
+    m_dataProvider->cloudMoveReached(source);
+}
+
+void DaemonFuseUploading::movedInTheCloud(const std::string& source, const std::string& destination, bool folder,
+                                          const std::function<void()>& moveRecords)
+{
+    m_dataProvider->movedInTheCloud(source, destination, folder, moveRecords);
+}
+
 void DaemonFuseUploading::moveHandOffs(const std::string& source, const std::string& destination)
 {
     // Like the notes of closes, without the adapter's lock: a rename does not wait behind a hand-over.

@@ -90,6 +90,10 @@ public:
     bool hasRemovedUploadsAtOrBelowPath(const std::string& folder) override;
     void moveUpload(const std::string& source, const std::string& destination, FileSystemItemType type) override;
     void noteLocalRename(const std::string& source, const std::string& destination) override;
+    void beginCloudMove(const std::string& source) override;
+    void cloudMoveAbandoned(const std::string& source) override;
+    void movedInTheCloud(const std::string& source, const std::string& destination, bool folder,
+                         const std::function<void()>& moveRecords) override;
     void moveHandOffs(const std::string& source, const std::string& destination) override;
     void pauseUploads() override;
     void resumeUploads() override;

@@ -160,41 +160,91 @@ void DKUploadDataProvider::fileUploadDone(const upload::FileDTO& file)
     fire(file, EventStatus::done);
 }
 
+void DKUploadDataProvider::noteRenameLocked(Rename note)
+{
+    // Earlier notes that lead to the old name (or below the old folder) lead to the new one.
+    for (auto& rename : m_localRenames) {
+        if (key(rename.to) == note.from)
+            rename.to = note.to;
+        else if (note.folder && hasPrefixPath(rename.to, note.from))
+            rename.to = replacingPrefixPath(rename.to, note.from, note.to);
+    }
+    // The destination's own earlier note no longer tells whose its answers are: another item has the name.
+    std::erase_if(m_localRenames, [&](const auto& rename) { return rename.from == note.from || rename.from == key(note.to); });
+    m_localRenames.push_back(std::move(note));
+    if (m_localRenames.size() > kLocalRenamesKept)
+        m_localRenames.erase(m_localRenames.begin());
+}
+
 void DKUploadDataProvider::fileRenamedLocally(const std::string& source, const std::string& destination)
 {
     const auto from = key(source);
     if (from == key(destination))
         return;  // the cloud compares names ignoring letter case: an item under either spelling is the file's
     MutexLock landing(m_landingMutex);
-    for (auto& rename : m_localRenames)
-        if (key(rename.second) == from)
-            rename.second = destination;
-    // The destination's own earlier note no longer tells whose its answers are: another file has the name.
-    std::erase_if(m_localRenames, [&](const auto& rename) { return rename.first == from || rename.first == key(destination); });
-    m_localRenames.emplace_back(from, destination);
-    if (m_localRenames.size() > kLocalRenamesKept)
-        m_localRenames.erase(m_localRenames.begin());
+    noteRenameLocked(Rename{from, destination, false, false});
+}
+
+void DKUploadDataProvider::movedInTheCloud(const std::string& source, const std::string& destination, bool folder,
+                                           const std::function<void()>& moveRecords)
+{
+    MutexLock landing(m_landingMutex);
+    if (moveRecords)
+        moveRecords();
+    if (key(source) != key(destination))
+        noteRenameLocked(Rename{key(source), destination, true, folder});
 }
 
 void DKUploadDataProvider::fileHandedOver(const std::string& path)
 {
     MutexLock landing(m_landingMutex);
-    std::erase_if(m_localRenames, [&](const auto& rename) { return rename.first == key(path); });
+    std::erase_if(m_localRenames, [&](const auto& rename) {
+        return rename.from == key(path) || (rename.folder && hasPrefixPath(path, rename.from));
+    });
 }
 
-std::optional<std::string> DKUploadDataProvider::landingOf(const std::string& landedPath, const std::function<void()>& recordHere)
+std::optional<DKUploadDataProvider::Landing> DKUploadDataProvider::landingOf(const std::string& landedPath,
+                                                                            const std::function<void()>& recordHere)
 {
     MutexLock landing(m_landingMutex);
-    auto found = std::find_if(m_localRenames.begin(), m_localRenames.end(),
-                              [&](const auto& rename) { return rename.first == key(landedPath); });
+    auto found = std::find_if(m_localRenames.begin(), m_localRenames.end(), [&](const auto& rename) {
+        return rename.from == key(landedPath) || (rename.folder && hasPrefixPath(landedPath, rename.from));
+    });
     if (found != m_localRenames.end()) {
-        auto destination = found->second;
-        m_localRenames.erase(found);
-        return destination;
+        Landing landed{found->folder ? replacingPrefixPath(landedPath, found->from, found->to) : found->to, found->inTheCloud};
+        // A folder's note stays for the other files below it.
+        if (!found->folder)
+            m_localRenames.erase(found);
+        return landed;
     }
     if (recordHere)
         recordHere();
     return std::nullopt;
+}
+
+void DKUploadDataProvider::cloudMoveBegun(const std::string& source)
+{
+    MutexLock lock(m_mutex);
+    m_cloudMoves.emplace(key(source), std::chrono::steady_clock::now());
+}
+
+void DKUploadDataProvider::cloudMoveReached(const std::string& source)
+{
+    MutexLock lock(m_mutex);
+    // The oldest of the path's moves (equal keys keep their order of insertion).
+    if (auto found = m_cloudMoves.find(key(source)); found != m_cloudMoves.end())
+        m_cloudMoves.erase(found);
+}
+
+bool DKUploadDataProvider::isCloudMoveUnderWay(const std::string& path)
+{
+    MutexLock lock(m_mutex);
+    const auto now = std::chrono::steady_clock::now();
+    std::erase_if(m_cloudMoves, [&](const auto& move) { return now - move.second > kCloudMoveBound; });
+    for (const auto& [moved, begun] : m_cloudMoves)
+        if (moved == key(path) || hasPrefixPath(path, moved))
+            return true;
+    return false;
 }
 
 void DKUploadDataProvider::pathMoved(const std::string& source, const std::string& destination)

@@ -15,6 +15,7 @@
 // move validation's context).
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -54,6 +55,14 @@ public:
     void directoryMoved(const std::string& source, const std::string& destination) override;
     void pathRemoved(const std::string& path) override;
     void directoryRemoved(const std::string& path) override;
+    bool isCloudMoveUnderWay(const std::string& path) override;
+    void cloudMoveReached(const std::string& source) override;
+
+    // The file system is about to send a move of the path (a file or a folder) to the cloud; the engine is
+    // told of its outcome, and then reports cloudMoveReached, or the file system does when the move did
+    // not happen. A move counts as under way for kCloudMoveBound at most.
+    void cloudMoveBegun(const std::string& source);
+    static constexpr std::chrono::seconds kCloudMoveBound{180};
 
     bool isUploadInProgressAtPath(const std::string& path) const;
     bool isUploadInProgressAtRootPath(const std::string& folder) const;
@@ -80,7 +89,18 @@ public:
     // renamed on this computer only since (the caller moves the item there, under no lock of this
     // provider); none when it stays, in which case `recordHere` has run before a rename of the path can be
     // noted, so that the rename then finds the item recorded and moves it in the cloud itself.
-    std::optional<std::string> landingOf(const std::string& landedPath, const std::function<void()>& recordHere);
+    struct Landing {
+        std::string path;
+        bool inTheCloud = false;  // the cloud has the item there already: it is only recorded there
+    };
+    std::optional<Landing> landingOf(const std::string& landedPath, const std::function<void()>& recordHere);
+    // The cloud has moved the file (or the folder, with everything below it): `moveRecords` moves what the
+    // drive stores of it, under the same lock as landingOf's `recordHere`, so that an upload answered before
+    // the move records its item either before the records move (which then takes it along) or under the
+    // new name (landingOf, in the cloud already). Kept like a local rename's note; a folder's until a file
+    // below its old path is handed over again.
+    void movedInTheCloud(const std::string& source, const std::string& destination, bool folder,
+                         const std::function<void()>& moveRecords);
 
     // Path helpers, by components and ignoring ASCII letter case.
     static bool hasPrefixPath(const std::string& path, const std::string& folder);
@@ -105,6 +125,8 @@ private:
     std::optional<upload::FileDTO> putLocked(const upload::FileDTO& file, DKUploadDataProviderUploadStatusItem::Status status)
         REQUIRES(m_mutex);
     void fire(const upload::FileDTO& file, EventStatus status) const;
+    struct Rename;
+    void noteRenameLocked(Rename note) REQUIRES(m_landingMutex);
 
     // Set once in the constructor.
     const EventSink m_events;
@@ -117,8 +139,17 @@ private:
     // uploads removed with them are dropped, those of a renamed file's uploads go to its new name.
     std::set<std::string> m_removed GUARDED_BY(m_mutex);
 
+    // Lower-cased paths of the moves under way in the cloud, each with when it was begun.
+    std::multimap<std::string, std::chrono::steady_clock::time_point> m_cloudMoves GUARDED_BY(m_mutex);
+
     static constexpr std::size_t kLocalRenamesKept = 256;
-    // Taken before m_mutex when both are. Lower-cased old name -> the name the file has now, oldest first.
+    struct Rename {
+        std::string from;  // lower-cased old name
+        std::string to;    // the name the file (or folder) has now
+        bool inTheCloud = false;
+        bool folder = false;
+    };
+    // Taken before m_mutex when both are. Oldest first.
     Mutex m_landingMutex;
-    std::vector<std::pair<std::string, std::string>> m_localRenames GUARDED_BY(m_landingMutex);
+    std::vector<Rename> m_localRenames GUARDED_BY(m_landingMutex);
 };

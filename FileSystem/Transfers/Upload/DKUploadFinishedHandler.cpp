@@ -13,20 +13,30 @@ void DKUploadFinishedHandler::handleSuccess(const std::string& cloudPath, const 
     }
     std::string lockPath = cloudPath;
     auto belongs = m_c.landingOf(cloudPath, [&] { lockPath = record(cloudPath, groupId, entryId, false, fileSize, modified); });
-    if (belongs) {
-        // The file was renamed on this computer only, while the service had the request already: the item
-        // goes where the file is, as the rename would have moved it had the cloud had it then.
-        const bool moved = m_c.moveUploadedItem && m_c.moveUploadedItem(cloudPath, *belongs);
-        if (m_c.logger) {
-            if (moved)
-                m_c.logger->info("Uploaded item moved to its file's new name", {{"path", cloudPath}, {"destination", *belongs}});
-            else
-                m_c.logger->error("Unable to move the uploaded item to its file's new name", {{"path", cloudPath}, {"destination", *belongs}});
-        }
-        lockPath = record(moved ? *belongs : cloudPath, groupId, entryId, false, fileSize, modified);
+    if (belongs && belongs->inTheCloud) {
+        // The cloud moved the file (or its folder) after the service had carried the request out and
+        // answered: the move took the item along, and the drive had moved its records before this one.
+        if (m_c.logger)
+            m_c.logger->info("Uploaded item recorded where the cloud moved it", {{"path", cloudPath}, {"destination", belongs->path}});
+        lockPath = record(belongs->path, groupId, entryId, false, fileSize, modified);
         if (m_c.storedFolderChanged) {
             m_c.storedFolderChanged(CloudPath::parent(cloudPath));
-            m_c.storedFolderChanged(CloudPath::parent(*belongs));
+            m_c.storedFolderChanged(CloudPath::parent(belongs->path));
+        }
+    } else if (belongs) {
+        // The file was renamed on this computer only, while the service had the request already: the item
+        // goes where the file is, as the rename would have moved it had the cloud had it then.
+        const bool moved = m_c.moveUploadedItem && m_c.moveUploadedItem(cloudPath, belongs->path);
+        if (m_c.logger) {
+            if (moved)
+                m_c.logger->info("Uploaded item moved to its file's new name", {{"path", cloudPath}, {"destination", belongs->path}});
+            else
+                m_c.logger->error("Unable to move the uploaded item to its file's new name", {{"path", cloudPath}, {"destination", belongs->path}});
+        }
+        lockPath = record(moved ? belongs->path : cloudPath, groupId, entryId, false, fileSize, modified);
+        if (m_c.storedFolderChanged) {
+            m_c.storedFolderChanged(CloudPath::parent(cloudPath));
+            m_c.storedFolderChanged(CloudPath::parent(belongs->path));
         }
     }
     lockAgainIfNeeded(lockPath);

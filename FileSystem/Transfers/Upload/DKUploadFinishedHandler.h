@@ -4,7 +4,8 @@
 // still holds open is locked again when the upload released its lock. A file removed meanwhile leaves
 // the metadata database; a file moved meanwhile has been moved by the cloud file system already, but for
 // one renamed on this computer only just after its upload was answered: its item is moved to the new name
-// in the cloud and recorded there.
+// in the cloud and recorded there; and one the cloud moved just after the answer came, whose item is
+// recorded where the move took it.
 #pragma once
 
 #include <functional>
@@ -40,9 +41,14 @@ public:
         // database): its next listing asks the cloud in full, never answered from the storage alone.
         std::function<void(const std::string& folderPath)> storedFolderChanged;
         // Where the item an upload made under a path belongs (DKUploadDataProvider::landingOf): the new
-        // name of a file renamed on this computer only after the upload's request was sent. Empty: the
-        // item is recorded where it was made.
-        std::function<std::optional<std::string>(const std::string& landedPath, const std::function<void()>& recordHere)> landingOf;
+        // name of a file renamed on this computer only after the upload's request was sent (the item is
+        // moved there), or of a file (or folder) the cloud moved after the upload's answer came (the move
+        // took the item there). Empty: the item is recorded where it was made.
+        struct Landing {
+            std::string path;
+            bool inTheCloud = false;
+        };
+        std::function<std::optional<Landing>(const std::string& landedPath, const std::function<void()>& recordHere)> landingOf;
         // Moves the item just made under `source` to `destination` in the cloud (bounded); true once it
         // is there.
         std::function<bool(const std::string& source, const std::string& destination)> moveUploadedItem;

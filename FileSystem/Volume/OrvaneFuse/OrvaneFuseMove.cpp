@@ -486,7 +486,12 @@ Status OrvaneFuse::moveCloudItem(const std::string& source, const std::string& d
         if (!m_c.sendScheduledDeletes(source, within.value_or(std::chrono::duration<double>::zero())))
             return fail(EIO, "The removals in the folder did not reach the service in time");
     }
+    // From the move's request until the engine learns of it, an upload of the item answered meanwhile may
+    // have been carried out by the cloud after the move, under the old name: the engine waits for the move
+    // before it takes such an answer as the upload's end.
+    m_uploading->beginCloudMove(source);
     if (auto moved = m_c.filesystemManager.moveItemAtPath(source, destination); !moved) {
+        m_uploading->cloudMoveAbandoned(source);
         // A rename: the names differ and the parent folders are the same (ignoring letter case).
         const bool rename = CloudPath::lastComponent(source) != CloudPath::lastComponent(destination) &&
             Unicode::equalIgnoringCase(CloudPath::parent(source), CloudPath::parent(destination));
@@ -499,8 +504,12 @@ Status OrvaneFuse::moveCloudItem(const std::string& source, const std::string& d
             return fail(EIO, "The service did not answer the move: " + moved.error().message);
         return fail(EPERM, "The cloud refused the move");
     }
-    if (auto moved = m_c.metadataDb.move(source, destination, MetadataUsageContext::renaming); !moved)
-        DKLogError("Directory delete error", (nlohmann::json{{"error", moved.error().message}, {"source", source}, {"destination", destination}}));
+    // An upload answered before the move records its item before these records move, or under the new name.
+    m_uploading->movedInTheCloud(source, destination, folder, [&] {
+        if (auto moved = m_c.metadataDb.move(source, destination, MetadataUsageContext::renaming); !moved)
+            DKLogError("Directory delete error",
+                       (nlohmann::json{{"error", moved.error().message}, {"source", source}, {"destination", destination}}));
+    });
     // What was removed or hidden under a temporary name in the folder stays so under its new path, also
     // across a restart, before a listing of the new path can show it.
     if (folder && m_c.pathDeleteContainer)

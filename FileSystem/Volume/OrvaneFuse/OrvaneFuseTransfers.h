@@ -111,6 +111,21 @@ public:
     // The file was renamed on this computer only (the cloud had no item of it): an item an upload of it
     // is still to record under the old name goes to the new one. The default keeps none.
     virtual void noteLocalRename(const std::string& source, const std::string& destination) { (void)source, (void)destination; }
+    // A move of the file or folder is about to be sent to the cloud: until the engine is told of the move
+    // (moveUpload) or that it did not happen (cloudMoveAbandoned), the answer to an upload of the path (or
+    // below the folder) is not taken as the end of that upload, as the cloud may have carried the request
+    // out after the move. The default holds none.
+    virtual void beginCloudMove(const std::string& source) { (void)source; }
+    virtual void cloudMoveAbandoned(const std::string& source) { (void)source; }
+    // The cloud has moved the item: `moveRecords` moves what the drive stores of it, and an upload of it
+    // answered before the move that is still to record its item under the old name (or below the old
+    // folder) records it under the new one, where the move took it. The default only runs `moveRecords`.
+    virtual void movedInTheCloud(const std::string& source, const std::string& destination, bool folder,
+                                 const std::function<void()>& moveRecords)
+    {
+        (void)source, (void)destination, (void)folder;
+        moveRecords();
+    }
     // The drive went offline or came back.
     virtual void pauseUploads() = 0;
     virtual void resumeUploads() = 0;

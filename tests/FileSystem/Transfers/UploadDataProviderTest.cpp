@@ -25,6 +25,16 @@ std::vector<std::string> paths(const std::vector<upload::FileDTO>& files)
     return result;
 }
 
+// Where landingOf puts the item, for a local rename's note (moved there by the caller).
+std::optional<std::string> landedAt(DKUploadDataProvider& provider, const std::string& path, const std::function<void()>& recordHere)
+{
+    auto landed = provider.landingOf(path, recordHere);
+    if (!landed)
+        return std::nullopt;
+    EXPECT_FALSE(landed->inTheCloud) << path;
+    return landed->path;
+}
+
 }  // namespace
 
 TEST(DKUploadDataProvider, KeepsOneItemPerPathAndReportsEachChange)
@@ -168,22 +178,22 @@ TEST(DKUploadDataProvider, AnUploadAnsweredJustBeforeALocalRenameBelongsToTheNew
     EXPECT_FALSE(provider.isUploadInProgressAtPath("/Docs/data.md"));
     EXPECT_TRUE(provider.filesToUpload().empty());
     int recorded = 0;
-    EXPECT_EQ(provider.landingOf("/docs/REPORT.md", [&] { ++recorded; }), std::optional<std::string>("/Docs/data.md"));
-    EXPECT_EQ(provider.landingOf("/Docs/report.md", [&] { ++recorded; }), std::nullopt);
+    EXPECT_EQ(landedAt(provider, "/docs/REPORT.md", [&] { ++recorded; }), std::optional<std::string>("/Docs/data.md"));
+    EXPECT_EQ(landedAt(provider, "/Docs/report.md", [&] { ++recorded; }), std::nullopt);
     EXPECT_EQ(recorded, 1);
 
     provider.fileRenamedLocally("/Docs/a.md", "/Docs/b.md");
     provider.fileRenamedLocally("/Docs/b.md", "/Docs/c.md");
-    EXPECT_EQ(provider.landingOf("/Docs/a.md", {}), std::optional<std::string>("/Docs/c.md"));
-    EXPECT_EQ(provider.landingOf("/Docs/b.md", {}), std::optional<std::string>("/Docs/c.md"));
+    EXPECT_EQ(landedAt(provider, "/Docs/a.md", {}), std::optional<std::string>("/Docs/c.md"));
+    EXPECT_EQ(landedAt(provider, "/Docs/b.md", {}), std::optional<std::string>("/Docs/c.md"));
     provider.fileRenamedLocally("/Docs/x.md", "/Docs/y.md");
     provider.fileUploadCreated(version("/Docs/x.md", "A"));  // handed over before the rename
-    EXPECT_EQ(provider.landingOf("/Docs/x.md", {}), std::optional<std::string>("/Docs/y.md"));
+    EXPECT_EQ(landedAt(provider, "/Docs/x.md", {}), std::optional<std::string>("/Docs/y.md"));
     provider.fileRenamedLocally("/Docs/x.md", "/Docs/y.md");
     provider.fileHandedOver("/Docs/x.md");
-    EXPECT_EQ(provider.landingOf("/Docs/x.md", [&] { ++recorded; }), std::nullopt);
+    EXPECT_EQ(landedAt(provider, "/Docs/x.md", [&] { ++recorded; }), std::nullopt);
     provider.fileRenamedLocally("/Docs/Case.md", "/Docs/case.md");
-    EXPECT_EQ(provider.landingOf("/Docs/Case.md", [&] { ++recorded; }), std::nullopt);
+    EXPECT_EQ(landedAt(provider, "/Docs/Case.md", [&] { ++recorded; }), std::nullopt);
     EXPECT_EQ(recorded, 3);
 }
 

@@ -110,7 +110,9 @@ TEST_F(UploadFinishingTest, AnItemMadeUnderANameTheFileLeftGoesToItsNewName)
         c.downloadedFiles = &m_downloaded;
         c.userName = "jo";
         c.landingOf = [provider](const std::string& path, const std::function<void()>& recordHere) {
-            return provider->landingOf(path, recordHere);
+            using Landing = DKUploadFinishedHandler::Collaborators::Landing;
+            auto landed = provider->landingOf(path, recordHere);
+            return landed ? std::optional<Landing>(Landing{landed->path, landed->inTheCloud}) : std::nullopt;
         };
         c.moveUploadedItem = [&](const std::string& from, const std::string& to) {
             moves.push_back(from + " -> " + to);

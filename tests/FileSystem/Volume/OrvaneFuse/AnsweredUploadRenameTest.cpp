@@ -36,7 +36,9 @@ TEST_P(AnsweredUploadRename, EndsUnderTheNewNameOnly)
     c.userName = "owner";
     c.versionUploaded = [this](const std::string& path, const std::string& entryId) { m_fuse->uploadFinished(path, entryId); };
     c.landingOf = [provider](const std::string& path, const std::function<void()>& recordHere) {
-        return provider->landingOf(path, recordHere);
+        using Landing = DKUploadFinishedHandler::Collaborators::Landing;
+            auto landed = provider->landingOf(path, recordHere);
+            return landed ? std::optional<Landing>(Landing{landed->path, landed->inTheCloud}) : std::nullopt;
     };
     c.moveUploadedItem = [this](const std::string& source, const std::string& destination) {
         std::optional<Error> error;
