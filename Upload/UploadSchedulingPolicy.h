@@ -80,7 +80,7 @@ public:
     // times a jitter factor in [0.5, 1).
     static std::chrono::milliseconds retryDelay(std::int64_t failedAttempt, double random);
 
-    const std::vector<Upload>& pending() const { return m_pending; }
+    const std::deque<Upload>& pending() const { return m_pending; }
     std::size_t uploadingCount() const { return m_uploading.size(); }
     bool uploadsPaused() const { return m_uploadsPaused; }
 
@@ -104,7 +104,7 @@ private:
     RetryScheduler m_retryScheduler;
     RandomSource m_random;
     StrayRemover m_strayRemover;
-    std::vector<Upload> m_pending;
+    std::deque<Upload> m_pending;  // in the order they start; taken from the front
     std::map<std::string, Upload> m_uploading;
     std::map<std::string, std::int64_t> m_awaitingRetry;  // id -> the attempt that failed
     // id -> the items its requests left under old paths, removed once the upload has succeeded under
