@@ -5,25 +5,28 @@ namespace cqrs {
 
 std::shared_ptr<EventStore> EventStore::create(EventBusPtr bus, EventStoragePtr storage,
                                                DispatchQueuePtr publishingQueue, EventObserverMiddlewareList middleware,
-                                               ErrorHandler errorHandler)
+                                               ErrorHandler errorHandler, bool publishOnIdleCaller)
 {
     return std::shared_ptr<EventStore>(new EventStore(std::move(bus), std::move(storage), std::move(publishingQueue),
-                                                      std::move(middleware), std::move(errorHandler)));
+                                                      std::move(middleware), std::move(errorHandler), publishOnIdleCaller));
 }
 
 EventStore::EventStore(EventBusPtr bus, EventStoragePtr storage, DispatchQueuePtr publishingQueue,
-                       EventObserverMiddlewareList middleware, ErrorHandler errorHandler)
+                       EventObserverMiddlewareList middleware, ErrorHandler errorHandler, bool publishOnIdleCaller)
     : m_bus(std::move(bus)),
       m_storage(std::move(storage)),
       m_errorHandler(std::move(errorHandler)),
       m_middleware(std::move(middleware)),
       m_publishingQueue(std::move(publishingQueue)),
-      m_eventStorageQueue(DispatchQueue::createSerial(kEventStorageQueueLabel))
+      m_eventStorageQueue(DispatchQueue::createSerial(kEventStorageQueueLabel)),
+      m_publishOnIdleCaller(publishOnIdleCaller)
 {
 }
 
 void EventStore::publish(EventPtr event)
 {
+    if (m_publishOnIdleCaller && m_publishingQueue->runIfIdle([&] { storeAndDeliver(event); }))
+        return;
     m_publishingQueue->async([self = shared_from_this(), event = std::move(event)] { self->storeAndDeliver(event); });
 }
 

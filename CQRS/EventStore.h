@@ -30,13 +30,18 @@ public:
     static constexpr const char* kEventStorageQueueLabel = "com.cqrs.event-storage";
 
     // errorHandler: receives every storage, middleware and observer error, one call per error, on the
-    // queue where it happened; null drops them.
+    // queue where it happened; null drops them. publishOnIdleCaller: see publish(); only for a domain
+    // whose every observer runs on a queue of its own, so that publishing runs none of them on the caller's
+    // thread.
     static std::shared_ptr<EventStore> create(EventBusPtr bus, EventStoragePtr storage, DispatchQueuePtr publishingQueue,
                                               EventObserverMiddlewareList middleware = {},
-                                              ErrorHandler errorHandler = nullptr);
+                                              ErrorHandler errorHandler = nullptr, bool publishOnIdleCaller = false);
 
-    // Returns at once; the event is stored and delivered later on the publishing queue, in the order of
-    // publish calls when that queue is serial. Never fails at the call.
+    // The event is stored and delivered on the publishing queue, in the order of publish calls when that
+    // queue is serial. Never fails at the call. Returns at once, the event stored and delivered later;
+    // with publishOnIdleCaller, when the publishing queue is idle, the caller's thread stores and hands
+    // it to the observers' queues as the publishing queue's task before it returns (an event of a busy
+    // queue waits its turn as before), which spares each event a hand-over to the queue's worker.
     void publish(EventPtr event);
     template <EventKind E>
     void publish(E event)
@@ -67,7 +72,7 @@ public:
 
 private:
     EventStore(EventBusPtr bus, EventStoragePtr storage, DispatchQueuePtr publishingQueue,
-               EventObserverMiddlewareList middleware, ErrorHandler errorHandler);
+               EventObserverMiddlewareList middleware, ErrorHandler errorHandler, bool publishOnIdleCaller);
 
     // On the publishing queue.
     void storeAndDeliver(const EventPtr& event);
@@ -80,6 +85,7 @@ private:
     EventObserverMiddlewareList m_middleware;
     DispatchQueuePtr m_publishingQueue;
     DispatchQueuePtr m_eventStorageQueue;
+    bool m_publishOnIdleCaller;
 };
 
 using EventStorePtr = std::shared_ptr<EventStore>;

@@ -90,7 +90,8 @@ UploadGateway::UploadGateway(std::string cachePath, std::string uploadCachePath,
                 logger->warning("An error occurred", params);
             else
                 logger->error("An error occurred", params);
-        });
+        },
+        /*publishOnIdleCaller=*/true);  // every observer below runs on a queue of its own
     auto dispatcher = std::make_shared<cqrs::CommandDispatcher>(std::make_shared<cqrs::LocalCommandBus>(),
                                                                 m_options.commandMiddleware);
     m_domain = std::make_unique<cqrs::DomainBuilder>(eventStore, dispatcher);

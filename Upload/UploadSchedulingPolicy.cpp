@@ -132,9 +132,10 @@ std::optional<cqrs::CommandPtr> UploadSchedulingPolicy::takeNext()
 {
     if (m_pending.empty())
         return std::nullopt;
-    auto next = m_pending.front();
+    auto next = std::move(m_pending.front());
+    m_pending.pop_front();
     std::erase_if(m_pending, [&](const Upload& upload) { return upload.id == next.id; });
-    auto& started = m_uploading[next.id] = next;
+    auto& started = m_uploading[next.id] = std::move(next);
     return startUpload(started);
 }
 

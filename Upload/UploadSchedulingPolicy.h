@@ -101,7 +101,7 @@ public:
     // times a jitter factor in [0.5, 1).
     static std::chrono::milliseconds retryDelay(std::int64_t failedAttempt, double random);
 
-    const std::vector<Upload>& pending() const { return m_pending; }
+    const std::deque<Upload>& pending() const { return m_pending; }
     std::size_t uploadingCount() const { return m_uploading.size(); }
     bool uploadsPaused() const { return m_uploadsPaused; }
 
@@ -133,7 +133,7 @@ private:
     std::map<std::string, std::shared_ptr<const UploadSuceededEvent>> m_awaitingMove;
     // Uploads sent again under a new path once more, over the entry their first request made.
     std::set<std::string> m_sentOverOwnEntry;
-    std::vector<Upload> m_pending;
+    std::deque<Upload> m_pending;  // in the order they start; taken from the front
     std::map<std::string, Upload> m_uploading;
     std::map<std::string, std::int64_t> m_awaitingRetry;  // id -> the attempt that failed
     // id -> the items its requests left under old paths, removed once the upload has succeeded under

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include "Common/Database/SQLiteStatementCache.h"
 #include "Common/Unicode/Unicode.h"
 
 namespace {
@@ -65,10 +66,16 @@ SQLiteResult<std::unique_ptr<SQLiteDatabase>> SQLiteDatabase::open(const std::op
     return std::unique_ptr<SQLiteDatabase>(new SQLiteDatabase(handle, keepsStatements));
 }
 
+SQLiteDatabase::SQLiteDatabase(sqlite3* database, bool keepsStatements)
+    : m_database(database), m_keepsStatements(keepsStatements), m_statementCache(std::make_shared<SQLiteStatementCache>())
+{
+}
+
 SQLiteDatabase::~SQLiteDatabase()
 {
     for (auto& statement : m_transactionStatements)
         statement.reset();  // finalized before the connection closes
+    m_statementCache.reset();  // so are the idle ones (a statement still lent is finalized when it goes)
     sqlite3_close_v2(m_database);
 }
 
@@ -110,6 +117,8 @@ SQLiteResult<void> SQLiteDatabase::execute(const std::string& sql)
 
 SQLiteResult<std::unique_ptr<SQLiteStatement>> SQLiteDatabase::prepare(const std::string& sql)
 {
+    if (auto* idle = m_statementCache->take(sql))
+        return std::make_unique<SQLiteStatement>(m_database, idle, m_statementCache, sql);
     sqlite3_stmt* statement = nullptr;
     int code = sqlite3_prepare_v2(m_database, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr);
     if (code != SQLITE_OK) {
@@ -118,5 +127,5 @@ SQLiteResult<std::unique_ptr<SQLiteStatement>> SQLiteDatabase::prepare(const std
     }
     if (!statement)
         return std::unexpected(SQLiteError{SQLiteErrorKind::prepare, SQLiteError::kUnknownError});
-    return std::make_unique<SQLiteStatement>(m_database, statement);
+    return std::make_unique<SQLiteStatement>(m_database, statement, m_statementCache, sql);
 }

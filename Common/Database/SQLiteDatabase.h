@@ -15,6 +15,7 @@
 #include "Common/Database/SQLiteStatement.h"
 
 struct sqlite3;
+class SQLiteStatementCache;
 
 // Used by one thread at a time (the owner's lock or pool decides which), except for the shared
 // connection, which is opened serialized.
@@ -35,6 +36,8 @@ public:
     // SQL text of one or more statements, no bound values, no rows. Fails with `execute`.
     SQLiteResult<void> execute(const std::string& sql);
     // Fails with `prepare` carrying the SQL text, or "Unknown error occurred" when it holds no statement.
+    // A text prepared before takes an idle statement of it when there is one (SQLiteStatementCache): the
+    // statement the caller gets is its own until it lets it go either way.
     SQLiteResult<std::unique_ptr<SQLiteStatement>> prepare(const std::string& sql);
     // Prepares the statement and binds the values in order (texts, none for NULL, 64-bit integers,
     // doubles); the first failure is the result.
@@ -68,7 +71,7 @@ public:
     sqlite3* handle() const { return m_database; }
 
 private:
-    SQLiteDatabase(sqlite3* database, bool keepsStatements) : m_database(database), m_keepsStatements(keepsStatements) {}
+    SQLiteDatabase(sqlite3* database, bool keepsStatements);
 
     enum class TransactionStep { begin, commit, rollback };
     // The step's statement, as `execute` would run it (and fail with `execute`), through the kept
@@ -98,4 +101,6 @@ private:
     // which would share them.
     const bool m_keepsStatements;
     std::unique_ptr<SQLiteStatement> m_transactionStatements[3];  // by TransactionStep
+    // The idle statements that prepare() lends again; let go (finalizing them) before the connection closes.
+    std::shared_ptr<SQLiteStatementCache> m_statementCache;
 };

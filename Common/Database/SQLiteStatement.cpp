@@ -2,8 +2,14 @@
 
 #include <sqlite3.h>
 
+#include "Common/Database/SQLiteStatementCache.h"
+
 SQLiteStatement::~SQLiteStatement()
 {
+    if (auto cache = m_cache.lock()) {
+        cache->giveBack(std::move(m_sql), m_statement);
+        return;
+    }
     sqlite3_finalize(m_statement);
 }
 

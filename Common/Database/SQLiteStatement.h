@@ -1,9 +1,12 @@
 // One prepared statement with positional binding: values are bound in order at boundParameters + 1, the
-// statement is stepped for rows or once for a change, and it is finalized when the object goes.
+// statement is stepped for rows or once for a change, and it is finalized when the object goes (or, made
+// by its connection's prepare, handed back to the connection's idle statements, reset, for the next
+// prepare of the same text).
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,11 +15,17 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+class SQLiteStatementCache;
 
 // Used by one thread at a time (its owner's lock or pool decides which).
 class SQLiteStatement {
 public:
     SQLiteStatement(sqlite3* connection, sqlite3_stmt* statement) : m_connection(connection), m_statement(statement) {}
+    // A statement of `sql` that goes back to `cache` (while it lives) instead of being finalized.
+    SQLiteStatement(sqlite3* connection, sqlite3_stmt* statement, std::weak_ptr<SQLiteStatementCache> cache, std::string sql)
+        : m_connection(connection), m_statement(statement), m_cache(std::move(cache)), m_sql(std::move(sql))
+    {
+    }
     ~SQLiteStatement();
     SQLiteStatement(const SQLiteStatement&) = delete;
     SQLiteStatement& operator=(const SQLiteStatement&) = delete;
@@ -81,5 +90,7 @@ private:
     // Set once in the constructor; the connection is owned by the database object.
     sqlite3* m_connection;
     sqlite3_stmt* m_statement;
+    std::weak_ptr<SQLiteStatementCache> m_cache;  // none: finalized by the destructor
+    std::string m_sql;                             // the text it was prepared from, when cached
     int m_boundParameters = 0;
 };

@@ -139,10 +139,19 @@ std::string Unicode::decomposed(std::string_view text) { return normalized(text,
 
 bool Unicode::equalIgnoringCase(std::string_view a, std::string_view b)
 {
-    // Plain ASCII texts (nearly every path) compare letter by letter, without lower-cased copies.
-    if (isASCII(a) && isASCII(b))
-        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) { return asciiLower(x) == asciiLower(y); });
-    return lowercased(a) == lowercased(b);
+    // Letter by letter, without lower-cased copies, while both are plain ASCII (nearly every path): an
+    // ASCII letter's lower case is one letter whatever surrounds it, so a difference there, or one text
+    // ending where the other goes on, is final. From the first other byte the lower-cased texts (whole:
+    // a sigma's lower case depends on the letters before it) decide.
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t index = 0; index < common; ++index) {
+        const auto x = static_cast<unsigned char>(a[index]), y = static_cast<unsigned char>(b[index]);
+        if (x >= 0x80 || y >= 0x80)
+            return lowercased(a) == lowercased(b);
+        if (x != y && asciiLower(static_cast<char>(x)) != asciiLower(static_cast<char>(y)))
+            return false;
+    }
+    return a.size() == b.size();
 }
 
 std::string Unicode::lowercasedPrecomposed(std::string_view text)

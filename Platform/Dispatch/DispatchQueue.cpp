@@ -527,6 +527,17 @@ void DispatchQueue::sync(const Task& task)
     finished.get();
 }
 
+bool DispatchQueue::runIfIdle(const Task& task)
+{
+    return m_state->tryRunInline([&] {
+        try {
+            task();
+        } catch (...) {
+            DispatchQueue::reportUncaughtError(m_state->label, std::current_exception());
+        }
+    });
+}
+
 void DispatchQueue::after(Clock::duration delay, Task task)
 {
     std::weak_ptr<State> weak = m_state;

@@ -40,6 +40,12 @@ public:
     // Runs the task on the queue and waits for it. Called from a task of this same serial queue the
     // task runs inline (a queue never deadlocks on itself).
     void sync(const Task& task);
+    // Runs the task at once on the calling thread as a task of this queue (isCurrent() holds inside, and
+    // nothing else of the queue starts meanwhile), when the queue could start it at once with nothing
+    // queued before it, as sync does on an idle queue; true then. False, running nothing, on a busy queue
+    // and on the main queue. What the task throws is reported as a queued task's would be (see below).
+    // Spares the hand-over to a worker for work that async would run next anyway.
+    bool runIfIdle(const Task& task);
     // Runs the task on the queue after the delay.
     void after(Clock::duration delay, Task task);
     void after(Clock::duration delay, const std::shared_ptr<DispatchWorkItem>& item);

@@ -1,5 +1,8 @@
 // Publishing through the event store: storage first, then store-wide middleware, the bus and each
 // observer on its queue; errors to the error handler; sagas; reading back one entity's events.
+#include <chrono>
+#include <future>
+
 #include <gtest/gtest.h>
 
 #include "CQRS/CommandDispatcher.h"
@@ -190,6 +193,50 @@ TEST_F(EventStoreTest, ObserverWithQueueRunsAndReportsOnThatQueueInPublicationOr
     EXPECT_EQ(stored, (Strings{"store:e0", "store:e1", "store:e2"}));
     EXPECT_EQ(queued, (Strings{"queued:StartedEvent:e0@test.observing", "queued:StartedEvent:e1@test.observing",
                                "queued:StartedEvent:e2@test.observing"}));
+    EXPECT_EQ(m_errors.entries(), (Strings{"9@test.observing", "9@test.observing", "9@test.observing"}));
+}
+
+// A store that publishes on an idle caller stores and delivers the event on the caller's thread, as the
+// publishing queue's task (middleware and errors see that queue), before publish returns; while the
+// publishing queue is busy an event waits its turn behind what the queue holds, and the events of both
+// kinds of publish keep the order of the calls.
+TEST_F(EventStoreTest, PublishingOnAnIdleCallerStoresBeforeItReturnsAndKeepsTheOrderOfCalls)
+{
+    m_storage = std::make_shared<RecordingStorage>(m_journal);
+    m_store = EventStore::create(
+        std::make_shared<LocalEventBus>(), m_storage, m_publishing,
+        {std::make_shared<FunctionEventMiddleware>([this](const EventPtr& event, const EventObserverMiddleware::Next& next) {
+            m_journal.add("mw:" + event->entityId() + "@" + DispatchQueue::currentLabel());
+            return next(event);
+        })},
+        [this](const Error& error) { m_errors.add(std::to_string(error.code) + "@" + DispatchQueue::currentLabel()); },
+        true);
+    auto observing = DispatchQueue::createSerial("test.observing");
+    m_store->registerObserver<StartedEvent>(journalingObserver("queued", 9), observing);
+
+    m_store->publish(StartedEvent("idle", 1));
+    EXPECT_EQ(m_journal.entries(), (Strings{"store:idle", "mw:idle@test.publishing"})) << "not stored before publish returned";
+
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    m_publishing->async([released] { released.wait_for(std::chrono::seconds(10)); });
+    m_store->publish(StartedEvent("busy", 2));
+    const auto whileBusy = m_journal.entries();
+    release.set_value();
+    drain({observing});
+    m_store->publish(StartedEvent("idle-again", 3));
+    drain({observing});
+
+    for (const auto& entry : whileBusy)
+        EXPECT_NE(entry, "store:busy") << "stored by the caller while the publishing queue was busy";
+    Strings stored;
+    Strings queued;
+    for (const auto& entry : m_journal.entries())
+        (entry.starts_with("queued:") ? queued : stored).push_back(entry);
+    EXPECT_EQ(stored, (Strings{"store:idle", "mw:idle@test.publishing", "store:busy", "mw:busy@test.publishing",
+                               "store:idle-again", "mw:idle-again@test.publishing"}));
+    EXPECT_EQ(queued, (Strings{"queued:StartedEvent:idle@test.observing", "queued:StartedEvent:busy@test.observing",
+                               "queued:StartedEvent:idle-again@test.observing"}));
     EXPECT_EQ(m_errors.entries(), (Strings{"9@test.observing", "9@test.observing", "9@test.observing"}));
 }
 

@@ -122,3 +122,33 @@ TEST_F(UncaughtErrors, GroupsTimersWorkItemsAndOperationQueuesFinishDespiteTheEr
 }
 
 }  // namespace
+
+// runIfIdle runs the task on the caller's thread as the idle queue's own task, reporting what it throws as a
+// queued task's; a queue that is busy, or holds work not started, or is the main queue, runs nothing.
+TEST_F(UncaughtErrors, RunIfIdleRunsOnTheCallerOnlyWhenTheQueueIsIdle)
+{
+    auto queue = DispatchQueue::createSerial("com.orvane.test.runIfIdle");
+    const auto caller = std::this_thread::get_id();
+    bool ranHere = false;
+    EXPECT_TRUE(queue->runIfIdle([&] { ranHere = queue->isCurrent() && std::this_thread::get_id() == caller; }));
+    EXPECT_TRUE(ranHere);
+    EXPECT_TRUE(queue->runIfIdle([] { throw std::runtime_error("idle throw"); }));
+    EXPECT_EQ(reports(), (std::vector<std::string>{"com.orvane.test.runIfIdle: idle throw"}));
+
+    std::atomic<bool> release{false};
+    std::atomic<bool> started{false};
+    queue->async([&] {
+        started = true;
+        while (!release)
+            std::this_thread::sleep_for(1ms);
+    });
+    queue->async([] {});  // waits behind the running task
+    ASSERT_TRUE(waitFor([&] { return started.load(); }));
+    bool ranBusy = false;
+    EXPECT_FALSE(queue->runIfIdle([&] { ranBusy = true; }));
+    release = true;
+    queue->sync([] {});
+    EXPECT_FALSE(ranBusy);
+    EXPECT_FALSE(DispatchQueue::main()->runIfIdle([&] { ranBusy = true; }));
+    EXPECT_FALSE(ranBusy);
+}

@@ -243,3 +243,47 @@ TEST_F(SQLiteDatabaseTest, DatabaseFilesArePrivateToTheUser)
     }
     ::umask(previous);
 }
+
+// A text prepared again takes the statement the last user let go: it starts with no values bound and from
+// its first row, a statement let go half-read holds no read of the file (another connection's checkpoint
+// copies the whole log), two users of the same text at once each have a statement of their own, and a
+// statement that outlives its connection is finalized as before.
+TEST_F(SQLiteDatabaseTest, APreparedTextIsLentAgainFreshAndNeverTwiceAtOnce)
+{
+    const std::string path = (m_root / "lent.db").string();
+    auto database = SQLiteDatabase::open(path);
+    auto other = SQLiteDatabase::open(path);
+    ASSERT_TRUE(database && other);
+    ASSERT_TRUE((*database)->execute("PRAGMA journal_mode=WAL; CREATE TABLE t (v TEXT); INSERT INTO t VALUES ('a'), ('b'), ('c');"));
+    const std::string select = "SELECT v FROM t WHERE v >= ? ORDER BY v";
+    sqlite3_stmt* first = nullptr;
+    {
+        auto statement = (*database)->prepare(select, std::optional<std::string>("b"));
+        ASSERT_TRUE(statement);
+        first = (*statement)->statement();
+        ASSERT_EQ(sqlite3_step(first), SQLITE_ROW);  // let go after one row of two
+    }
+    ASSERT_TRUE((*other)->execute("INSERT INTO t VALUES ('d')"));
+    int logFrames = -1, copied = -1;
+    ASSERT_EQ(sqlite3_wal_checkpoint_v2((*other)->handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copied), SQLITE_OK);
+    EXPECT_EQ(copied, logFrames) << "a statement let go still holds its read of the file";
+    {
+        auto again = (*database)->prepare(select);
+        ASSERT_TRUE(again);
+        EXPECT_EQ((*again)->statement(), first) << "the text was parsed again";
+        EXPECT_EQ((*again)->boundParameters(), 0);
+        auto unbound = (*again)->rows<std::string>([](sqlite3_stmt* row) { return SQLiteStatement::text(row, 0).value_or("<null>"); });
+        ASSERT_TRUE(unbound);
+        EXPECT_TRUE(unbound->empty()) << "a value bound by the last user was kept";
+        auto second = (*database)->prepare(select, std::optional<std::string>("a"));
+        ASSERT_TRUE(second);
+        EXPECT_NE((*second)->statement(), first);
+        auto rows = (*second)->rows<std::string>([](sqlite3_stmt* row) { return SQLiteStatement::text(row, 0).value_or("<null>"); });
+        ASSERT_TRUE(rows);
+        EXPECT_EQ(*rows, (std::vector<std::string>{"a", "b", "c", "d"}));
+    }
+    auto outliving = (*database)->prepare(select, std::optional<std::string>("c"));
+    ASSERT_TRUE(outliving);
+    database->reset();
+    outliving->reset();
+}

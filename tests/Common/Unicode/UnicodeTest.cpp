@@ -4,6 +4,8 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <unicode/utf8.h>
@@ -49,6 +51,36 @@ TEST(Unicode, LowercasingAgreesWithIcuOnEveryCodePoint)
         all.push_back(' ');
     }
     EXPECT_TRUE(Unicode::lowercased(all) == Unicode::icuLowercased(all));
+}
+
+// The comparison without regard to case answers as a comparison of the lower-cased texts would, also where
+// it stops early: a difference between ASCII letters, one text a prefix of the other, and non-ASCII letters
+// after a shared ASCII start (the Kelvin sign lower-cases to an ASCII k, a final sigma by what precedes it).
+TEST(Unicode, ComparesIgnoringCaseAsTheLowerCasedTexts)
+{
+    const std::vector<std::pair<std::string, std::string>> pairs = {
+        {"/Docs/tree/file-1.c", "/docs/TREE/FILE-1.C"},
+        {"/Docs/tree/file-1.c", "/Docs/tree/file-2.c"},
+        {"/Docs/tree", "/Docs/tree/file-1.c"},
+        {"/Docs/tree/file-1.c", "/Docs/tree"},
+        {"", ""},
+        {"", "a"},
+        {"/Docs/\xE2\x84\xAA" "elvin", "/docs/kelvin"},             // KELVIN SIGN + elvin
+        {"/Docs/k", "/Docs/\xE2\x84\xAA"},
+        {"/Docs/\xC3\x84" "BC", "/docs/\xC3\xA4" "bc"},               // ÄBC, äbc
+        {"/Docs/\xC3\x84" "BC", "/docs/\xC3\xA4" "bd"},
+        {"/Docs/\xC4\xB0", "/docs/i\xCC\x87"},                        // İ, i + dot above
+        {"/Docs/\xC4\xB0", "/docs/i"},
+        {"/X\xCE\xA3\xCE\x91\xCE\xA3", "/x\xCF\x83\xCE\xB1\xCF\x82"},  // ΣΑΣ, σας
+        {"/Docs/A\xFF" "B", "/docs/a\xFF" "b"},
+        {"/Docs/A\xFF" "B", "/docs/a\xFE" "b"},
+    };
+    for (const auto& [a, b] : pairs) {
+        EXPECT_EQ(Unicode::equalIgnoringCase(a, b), Unicode::lowercased(a) == Unicode::lowercased(b)) << a << " / " << b;
+        EXPECT_EQ(Unicode::equalIgnoringCase(b, a), Unicode::lowercased(a) == Unicode::lowercased(b)) << b << " / " << a;
+    }
+    EXPECT_TRUE(Unicode::equalIgnoringCase("/Docs/\xE2\x84\xAA" "elvin", "/docs/kelvin"));
+    EXPECT_FALSE(Unicode::equalIgnoringCase("/Docs/tree", "/Docs/tree/file-1.c"));
 }
 
 TEST(Unicode, CaseFoldingGoesBeyondLowerCasing)
