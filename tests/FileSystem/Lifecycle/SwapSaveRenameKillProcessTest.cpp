@@ -62,6 +62,9 @@ struct SwapSaveCase {
     // The engine's record of the move is not in its database at the kill (a busy disk, or a busy machine
     // whose queues lag): the test holds the database's write lock from the rename to the kill.
     bool moveRecordLate = false;
+    // The save reaches the cloud under the new name before the kill (the retry a move to another folder
+    // asks for sends it at once); else nothing reaches the cloud from the save on.
+    bool saveSent = false;
     friend void PrintTo(const SwapSaveCase& test, std::ostream* out) { *out << test.label; }
 };
 
@@ -88,7 +91,10 @@ protected:
 // later to shared/plan4/img6/log4.bin, and the daemon killed 0.9 s after that, nothing of the save sent and
 // the engine's record of the rename not yet in its database. The next start sent the save to the old name
 // and the cloud and the mount held the appended file in log4.bin. The drive connected again must send the
-// save under the new name: the cloud and the mount end with its 1,180 bytes in log4.bin.
+// save under the new name: the cloud and the mount end with its 1,180 bytes in log4.bin. In another run
+// ("SaveSentAppendWaiting0_3sThenKill0_2s") the append (20,646 bytes) was closed 0.13 s before the save,
+// the move's retry sent the save at once, and the append's version, left waiting, was sent after it at
+// the next start: the cloud and the mount ended with the appended file.
 TEST_P(SwapSaveRenameKillProcessTest, TheSaveReachesTheCloudUnderTheNewName)
 {
     const auto& test = GetParam();
@@ -119,11 +125,13 @@ TEST_P(SwapSaveRenameKillProcessTest, TheSaveReachesTheCloudUnderTheNewName)
         ASSERT_TRUE(m_cloud->waitForHeldRequests(1, kWait)) << lastLines(allLogs(), 30);
     }
 
-    // From here on nothing reaches the cloud before the kill, as on the user's busy machine: an upload sent
-    // is held unanswered, and refused once the daemon is gone.
-    fakecloud::Fault sent;
-    sent.method = "POST", sent.path = "/api/v1/fs-content*", sent.hold = true, sent.status = 503;
-    m_cloud->addFault(sent);
+    // Unless the case sends the save, nothing reaches the cloud before the kill from here on, as on the
+    // user's busy machine: an upload sent is held unanswered, and refused once the daemon is gone.
+    if (!test.saveSent) {
+        fakecloud::Fault sent;
+        sent.method = "POST", sent.path = "/api/v1/fs-content*", sent.hold = true, sent.status = 503;
+        m_cloud->addFault(sent);
+    }
     const std::string save = bytes(1'180, 3);
     ASSERT_TRUE(writeWhole(mount / "w3/.b5.bin.swp", save)) << std::strerror(errno);
     ASSERT_EQ(renamed(mount / "w3/.b5.bin.swp", mount / "w3/b5.bin"), 0) << std::strerror(errno);
@@ -141,6 +149,9 @@ TEST_P(SwapSaveRenameKillProcessTest, TheSaveReachesTheCloudUnderTheNewName)
     EXPECT_TRUE(readFile(mount / "shared/plan4/img6/log4.bin") == save);
     if (test.append == AppendAt::answeredLate)
         m_cloud->releaseHeldRequests();
+    if (test.saveSent) {
+        ASSERT_TRUE(eventually([&] { return readFile(cloud / "shared/plan4/img6/log4.bin") == save; })) << lastLines(allLogs(), 30);
+    }
     std::this_thread::sleep_until(moved + test.toKill);
     signalChild(SIGKILL);
     EXPECT_EQ(waitForExit(kWait), 128 + SIGKILL);
@@ -177,7 +188,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SwapSaveCase{"AppendUploaded0_3sThenKill0_9s", AppendAt::uploaded, 300ms, 900ms},
                       SwapSaveCase{"MoveRecordLateAppendWaiting0_3sThenKill0_9s", AppendAt::waiting, 300ms, 900ms, true},
                       SwapSaveCase{"MoveRecordLateAppendUploaded0_3sThenKill0_9s", AppendAt::uploaded, 300ms, 900ms, true},
-                      SwapSaveCase{"MoveRecordLateAppendUploaded1sThenKill0_1s", AppendAt::uploaded, 1000ms, 100ms, true}),
+                      SwapSaveCase{"MoveRecordLateAppendUploaded1sThenKill0_1s", AppendAt::uploaded, 1000ms, 100ms, true},
+                      SwapSaveCase{"SaveSentAppendWaiting0_3sThenKill0_2s", AppendAt::waiting, 300ms, 200ms, false, true},
+                      SwapSaveCase{"SaveSentAppendWaiting0_3sThenKill1_5s", AppendAt::waiting, 300ms, 1500ms, false, true}),
     [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
