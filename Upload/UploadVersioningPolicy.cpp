@@ -2,6 +2,7 @@
 #include "Upload/UploadVersioningPolicy.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "Common/CloudPath/CloudPath.h"
 #include "Platform/Identifiers/UUIDString.h"
@@ -412,7 +413,18 @@ Expected<std::vector<cqrs::CommandPtr>> UploadVersioningPolicy::run(const cqrs::
         if (e->result.base == UploadResult::Case::succeeded) {
             m_cloudPathMap.erase(e->id);
             if (list) {
-                std::erase_if(*list, [&](const PreparedUpload& v) { return v.id == e->id; });
+                // The versions prepared before the one the cloud now holds are older saves of the file:
+                // sent after it, they would replace the newer bytes there. A path's versions go in their
+                // order, so none is left as a rule; a retry after a move to another folder sends the
+                // newest first.
+                auto done = std::find_if(list->begin(), list->end(), [&](const PreparedUpload& v) { return v.id == e->id; });
+                if (done != list->end()) {
+                    for (auto older = list->begin(); older != done; ++older) {
+                        m_cloudPathMap.erase(older->id);
+                        commands.push_back(removeCommand(*older));
+                    }
+                    list->erase(list->begin(), std::next(done));
+                }
                 const auto& payload = *e->result.payload;
                 for (auto& version : *list) {
                     version.groupId = payload.groupId;

@@ -1096,6 +1096,37 @@ TEST(UploadVersioningPolicy, DelaysCancelsMovesAndBusyMarks)
     EXPECT_EQ(none.error().localizedDescription(), "No version to upload found for /a/b.txt");
 }
 
+// A file saved twice (an append, then a save through a swap name renamed over it) and moved to another
+// folder while both versions wait: the move's retry sends the newest save first. Once the cloud holds it,
+// the older save is dropped: sent after it, it replaced the newer bytes in the cloud (and, resumed after a
+// kill, in the mount too). A version prepared after the one sent still goes, over the new entry.
+TEST(UploadVersioningPolicy, AnOlderSaveIsDroppedOnceTheRetryAfterAMoveSentTheNewerOne)
+{
+    using V = std::vector<std::string>;
+    auto fileMoved = [](const std::string& from, const std::string& to) {
+        FileMovedEvent e;
+        e.id = from, e.sourcePath = from, e.targetPath = to;
+        return event(e);
+    };
+    runSteps({
+        {prepared("Append", "/w3/b5.bin", 63'267), V{}},
+        {prepared("Save", "/w3/b5.bin", 1'180), V{}},
+        {fileMoved("/w3/b5.bin", "/shared/img6/log4.bin"),
+         V{"MoveUploadVersionCommand:Append", "MoveUploadVersionCommand:Save", "RetryUploadCommand:/shared/img6/log4.bin"}},
+        {[] {
+             UploadRetryRequestedEvent e;
+             e.id = "/shared/img6/log4.bin", e.cloudPath = "/shared/img6/log4.bin";
+             return event(e);
+         }(),
+         V{"ValidateUploadCommand:Save"}},
+        {prepared("Later", "/shared/img6/log4.bin", 900), V{}},
+        {finished("Save", "/shared/img6/log4.bin", UploadResult::succeeded({std::nullopt, "E", std::nullopt})),
+         V{"RemoveUploadVersionCommand:Append", "ChangeUploadVersionCommand:Later"}},
+        // The save prepared after the one sent goes on as usual.
+        {ready("Later"), V{"ValidateUploadCommand:Later"}},
+    });
+}
+
 // A file moved after its upload's answer came: the end names the path the request went to, while the
 // version and the mark of the one in flight were moved to the new path. The end is the moved version's:
 // the next save of the new path is sent, and a later one after it, where the mark once stayed for good.

@@ -138,6 +138,11 @@ private:
     // A copy written by an open that never ended: moved to the cancelled uploads, never uploaded. False
     // when it could not be moved (its note is kept for the next start).
     bool keepUnreleasedWrite(const UploadHandOffJournal::Entry& entry, bool& moved);
+    // The prepared uploads an earlier run left under a name their file no longer has: a rename reaches
+    // the journal before it answers, the engine's record of it only a moment later, and a kill in between
+    // leaves the engine's record under the old name. Each takes its entry's path in the journal, where its
+    // file's copy is now (never a temporary name's, whose copy is kept elsewhere).
+    void followJournaledRenames(cqrs::AnyRepository<upload::PreparedUpload>& repository);
     // The cloud's files by lower-cased folder, then by lower-cased path, asked at the start; none (or no
     // entry) for a folder the cloud could not be asked about.
     using CloudFolders = std::map<std::string, std::optional<std::map<std::string, FileSystemItem>>>;
@@ -385,6 +390,9 @@ Status RealDaemonTransfers::assemble(DaemonTransfersConfiguration c)
                 m_handOffs->forget(entry.id);
             m_keptAtStart += moved ? 1 : 0;
         }
+    // Before the engine lists its uploads for the drive and the moves made from the mount on are tracked:
+    // both take the path the file had at the end.
+    followJournaledRenames(*preparedUploads);
     if (!options.presentationQueue)
         options.presentationQueue = DispatchQueue::createSerial("com.orvane.uploadPresentation");
     upload.options = std::move(options);
@@ -633,6 +641,36 @@ void RealDaemonTransfers::removeVersionCopy(const upload::PreparedUpload& upload
     if (!m_uploadCacheFolder.empty() && CachePaths::isUnder(m_uploadCacheFolder, target)) {
         std::error_code code;
         std::filesystem::remove_all(target, code);
+    }
+}
+
+void RealDaemonTransfers::followJournaledRenames(cqrs::AnyRepository<upload::PreparedUpload>& repository)
+{
+    std::map<std::string, std::string> journaled;  // upload id -> its file's path in the journal
+    for (const auto& entry : m_leftByEarlierRun)
+        journaled.emplace(entry.id, entry.cloudPath);
+    if (journaled.empty())
+        return;
+    auto prepared = repository.findAll();
+    if (!prepared) {
+        m_logger->error("Unable to read the uploads to resume", {{"error", prepared.error().message}});
+        return;
+    }
+    for (auto upload : *prepared) {
+        auto found = journaled.find(upload.id);
+        if (found == journaled.end() || Unicode::precomposed(found->second) == Unicode::precomposed(upload.cloudPath))
+            continue;
+        auto copy = CachePaths::join(m_cacheFolder, found->second);
+        struct stat status {};
+        if (!copy || ::stat(copy->c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+            continue;
+        m_logger->info("Moving an upload left by the last run to the name its file was renamed to",
+                       {{"path", upload.cloudPath}, {"destination", found->second}});
+        // As the engine's own record of a move: a session belongs to the path it was opened for.
+        upload.cloudPath = found->second;
+        upload.chunkedSession.reset();
+        if (auto saved = repository.save(upload); !saved)
+            m_logger->error("Unable to move an upload left by the last run", {{"path", upload.cloudPath}, {"error", saved.error().message}});
     }
 }
 
