@@ -170,6 +170,52 @@ TEST_F(FullDiskProcessTest, AFileRewrittenInPlaceOnAFullDiskIsNotAcknowledgedUnl
     EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
 }
 
+TEST_F(FullDiskProcessTest, AnUploadAnsweredOnAFullDiskLeavesItsEntryIdToTheNextSaveAndToARemovalAKillInterrupts)
+{
+    // Two files saved again; the cloud answers their uploads while the disk is full, so that the cloud's
+    // new entry id of each finds no room in the metadata database. Once there is room, one is saved again
+    // (its upload names the version it replaces), then the other removed and the daemon killed before
+    // the batched delete went (the next start deletes only the entry the removal recorded).
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string saved = "Documents/saved.txt", removed = "Documents/removed.txt";
+    for (const auto& file : {saved, removed})
+        ASSERT_TRUE(writeFileChecked(mountPath() / file, "first " + file));
+    ASSERT_TRUE(eventually([&] { return inCloud(saved) && inCloud(removed) && handOffJournal().empty(); }, 60s));
+    fakecloud::Fault answerLate;
+    answerLate.method = "POST";
+    answerLate.path = "/api/v1/fs-content/Documents/*";
+    answerLate.holdAnswer = true;
+    m_cloud->addFault(answerLate);
+    for (const auto& file : {saved, removed})
+        ASSERT_TRUE(writeFileChecked(mountPath() / file, "second " + file));
+    ASSERT_TRUE(m_cloud->waitForHeldRequests(2, 60s));
+    ASSERT_TRUE(m_disk->fill());
+    m_cloud->clearFaults();
+    m_cloud->releaseHeldRequests();
+    // The ends are heard within moments; their traces may find no room in the log either.
+    (void)eventually([&] { return allLogs().find("entryId") != std::string::npos && allLogs().find("disk is full") != std::string::npos; }, 10s);
+    m_disk->free();
+
+    ASSERT_TRUE(writeFileChecked(mountPath() / saved, "third " + saved));
+    EXPECT_TRUE(eventually([&] { return readFile(m_base / "cloud" / saved) == "third " + saved; }, 60s))
+        << "the cloud holds: " << readFile(m_base / "cloud" / saved);
+    const auto deletesBefore = requestsTo("DELETE", "/api/v1/fs/" + removed).size();
+    ASSERT_EQ(::unlink((mountPath() / removed).c_str()), 0) << std::strerror(errno);
+    signalChild(SIGKILL);
+    EXPECT_EQ(waitForExit(kWait), 128 + SIGKILL);
+    EXPECT_EQ(requestsTo("DELETE", "/api/v1/fs/" + removed).size(), deletesBefore) << "the delete went before the kill";
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(eventually([&] { return !inCloud(removed) && statError(mountPath() / removed) == ENOENT; }, 60s))
+        << "the acknowledged removal was undone by the kill\n" << linesOf(allLogs(), "[delete]");
+
+    EXPECT_EQ(list(m_base / "cloud/Documents"), (std::set<std::string>{"saved.txt"}));
+    EXPECT_EQ(readFile(mountPath() / saved), "third " + saved);
+    signalChild(SIGTERM);
+    EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
+}
+
 namespace {
 
 class FullDiskCacheProcessTest : public FullDiskProcessTest {
