@@ -8,7 +8,10 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <algorithm>
 #include <fstream>
+#include <iostream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -212,6 +215,44 @@ TEST_F(FullDiskProcessTest, AnUploadAnsweredOnAFullDiskLeavesItsEntryIdToTheNext
 
     EXPECT_EQ(list(m_base / "cloud/Documents"), (std::set<std::string>{"saved.txt"}));
     EXPECT_EQ(readFile(mountPath() / saved), "third " + saved);
+    signalChild(SIGTERM);
+    EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
+}
+
+TEST_F(FullDiskProcessTest, ARemovalOnAFullDiskAnswersNoSpaceUnlessItOutlastsAKill)
+{
+    // rm of uploaded files while the disk is full: each removal is recorded for the next start before it
+    // answers, or answers ENOSPC and leaves the file. The daemon is killed before the batched deletes go.
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    std::vector<std::string> files;
+    for (int index = 0; index < 8; ++index) {
+        files.push_back("Documents/old-" + std::to_string(index) + ".txt");
+        ASSERT_TRUE(writeFileChecked(mountPath() / files.back(), "kept " + files.back()));
+    }
+    ASSERT_TRUE(eventually([&] { return std::ranges::all_of(files, [&](const auto& file) { return inCloud(file); }) && handOffJournal().empty(); }, 60s));
+    ASSERT_TRUE(m_disk->fill());
+    std::map<std::string, int> answers;
+    for (const auto& file : files)
+        answers[file] = ::unlink((mountPath() / file).c_str()) == 0 ? 0 : errno;
+    signalChild(SIGKILL);
+    EXPECT_EQ(waitForExit(kWait), 128 + SIGKILL);
+    m_disk->free();
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    int refused = 0;
+    for (const auto& [file, error] : answers) {
+        EXPECT_TRUE(error == 0 || error == ENOSPC) << file << ": " << std::strerror(error);
+        if (error == 0) {
+            EXPECT_TRUE(eventually([&] { return !inCloud(file) && statError(mountPath() / file) == ENOENT; }, 60s))
+                << file << ": the acknowledged removal was undone by the kill";
+        } else {
+            ++refused;
+            EXPECT_EQ(readFile(mountPath() / file), "kept " + file);
+            EXPECT_TRUE(inCloud(file)) << file;
+        }
+    }
+    std::cout << refused << " of " << answers.size() << " removals answered ENOSPC" << std::endl;
     signalChild(SIGTERM);
     EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
 }
