@@ -351,10 +351,13 @@ protected:
             } else if (kind == kFullDisk) {
                 const auto length = std::chrono::milliseconds(between(2000, 6000));
                 note("the data folder's disk is full for " + std::to_string(length.count()) + " ms");
+                m_shared->diskFull = true;
+                ++m_shared->diskFills;
                 if (!m_disk->fill())
                     note("the disk could not be filled");
                 (void)sleepUnlessStopping(length);
                 m_disk->free();
+                m_shared->diskFull = false;
                 note("the data folder's disk has room again");
             } else {
                 const auto late = std::chrono::milliseconds(between(300, 2500));
