@@ -257,6 +257,65 @@ TEST_F(FullDiskProcessTest, ARemovalOnAFullDiskAnswersNoSpaceUnlessItOutlastsAKi
     EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
 }
 
+TEST_F(FullDiskProcessTest, ATruncatingRewriteTheFullDiskRefusedLeavesTheFileReadable)
+{
+    // A program rewrites uploaded files from the start (open with O_TRUNC, write, close) while the disk is
+    // full: the call may fail with ENOSPC, and the file then holds its earlier bytes or a part of the new
+    // ones, but it reads, in the mount and after a stop and a start, once the disk has room.
+    struct Case {
+        const char* file;
+        std::size_t before, after;
+        bool onlyInCloud;  // no local copy yet: the open makes one
+    };
+    const std::vector<Case> cases{
+        {"Documents/small.txt", 3000, 100000, false},
+        {"Documents/large.bin", 300000, 400000, false},
+        {"Documents/same.txt", 50000, 50000, false},
+        {"Documents/shorter.txt", 200000, 1000, false},
+        {"Documents/cloud-small.txt", 3000, 100000, true},
+        {"Documents/cloud-shorter.txt", 200000, 1000, true},
+    };
+    for (const auto& test : cases) {
+        if (test.onlyInCloud)
+            writeCloudFile(test.file, std::string(test.before, 'o'));
+    }
+    m_cloud->rescan();
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    for (const auto& test : cases) {
+        if (!test.onlyInCloud) {
+            ASSERT_TRUE(writeFileChecked(mountPath() / test.file, std::string(test.before, 'o')));
+        }
+    }
+    ASSERT_TRUE(eventually([&] { return std::ranges::all_of(cases, [&](const Case& test) { return inCloud(test.file); }) && handOffJournal().empty(); }, 60s));
+    ASSERT_TRUE(m_disk->fill());
+    std::map<std::string, Answers> answers;
+    for (const auto& test : cases) {
+        ASSERT_TRUE(m_disk->fill());
+        answers[test.file] = copyNewFile(mountPath() / test.file, test.after);
+    }
+    m_disk->free();
+    auto readable = [&](const Case& test, const std::string& when) {
+        auto bytes = readFileChecked(mountPath() / test.file);
+        if (!bytes) {
+            ADD_FAILURE() << test.file << " " << when << ": " << bytes.error() << " (the rewrite answered " << answers[test.file].text() << ")";
+        } else if (answers[test.file].errors.empty()) {
+            EXPECT_EQ(*bytes, std::string(test.after, 'c')) << test.file << " " << when;
+        }
+    };
+    for (const auto& test : cases)
+        readable(test, "once the disk has room");
+    ASSERT_TRUE(eventually([&] { return handOffJournal().empty(); }, 60s));
+    signalChild(SIGTERM);
+    EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    for (const auto& test : cases)
+        readable(test, "after a stop and a start");
+    signalChild(SIGTERM);
+    EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
+}
+
 namespace {
 
 class FullDiskCacheProcessTest : public FullDiskProcessTest {
