@@ -261,7 +261,7 @@ TEST_F(FullDiskProcessTest, ATruncatingRewriteTheFullDiskRefusedLeavesTheFileRea
 {
     // A program rewrites uploaded files from the start (open with O_TRUNC, write, close) while the disk is
     // full: the call may fail with ENOSPC, and the file then holds its earlier bytes or a part of the new
-    // ones, but it reads, in the mount and after a stop and a start, once the disk has room.
+    // ones, but it reads once the disk has room: in the mount, after a kill -9 and after a stop and a start.
     struct Case {
         const char* file;
         std::size_t before, after;
@@ -305,6 +305,13 @@ TEST_F(FullDiskProcessTest, ATruncatingRewriteTheFullDiskRefusedLeavesTheFileRea
     };
     for (const auto& test : cases)
         readable(test, "once the disk has room");
+    // A kill -9 while the rewritten files wait for their uploads, then a start.
+    signalChild(SIGKILL);
+    EXPECT_EQ(waitForExit(kWait), 128 + SIGKILL);
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    for (const auto& test : cases)
+        readable(test, "after a kill -9");
     ASSERT_TRUE(eventually([&] { return handOffJournal().empty(); }, 60s));
     signalChild(SIGTERM);
     EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
