@@ -691,7 +691,7 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
         },
         posixPermissions,
         // Declared before the cloud file system, the delete manager outlives it.
-        [deletes = parts->deleteManager.get()](const FileSystemItem& item) { deletes->scheduleDeleteFileSystemItem(item); },
+        [deletes = parts->deleteManager.get()](const FileSystemItem& item) { return deletes->scheduleDeleteFileSystemItem(item); },
         c.unwantedFolder, parts->applicationProvider, c.applicationPolicies, {},
         parts->fileHandleProvider, parts->fileSynchronizationTimeProvider, parts->metadataRefresher,
         parts->lockingAlertsManager, openFileStrategies, thumbnailsLoader,

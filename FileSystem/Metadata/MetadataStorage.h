@@ -46,6 +46,11 @@ public:
     virtual Status insertItems(const std::vector<FileSystemItem>& items, bool replace, Context context = {}) = 0;
     virtual Status insertItemsSet(const MetadataItemSet& items, bool replace, Context context = {}) = 0;
     virtual Status insertItem(const FileSystemItem& item, bool replace, Context context = {}) = 0;
+    // What the cloud holds now, which no caller can refuse or take back (the entry id of a file's new version
+    // heard at its upload's end): inserted, replacing, as insertItem does. One the disk refuses answers that
+    // error and is kept by a storage that can: written again, in order, before every later write and read,
+    // and every few seconds until it lands. A storage that cannot keep it only answers the error.
+    virtual Status insertLearnedItem(const FileSystemItem& item, Context context = {}) { return insertItem(item, true, context); }
     virtual Status deleteItems(const std::vector<FileSystemItem>& items, Context context = {}) = 0;
     // A folder with everything below it.
     virtual Status deleteItem(const FileSystemItem& item, Context context = {}) = 0;

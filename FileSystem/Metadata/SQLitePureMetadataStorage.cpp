@@ -1,7 +1,47 @@
 #include "FileSystem/Metadata/SQLitePureMetadataStorage.h"
 
+#include <sqlite3.h>
 
 #include "FileSystem/Metadata/MetadataStorageError.h"
+#include "Platform/Dispatch/DispatchQueue.h"
+
+namespace {
+
+// The write connection's last failure was the disk's: no room, or a write the file system refused.
+bool refusedByDisk(sqlite3* connection)
+{
+    const int primary = sqlite3_extended_errcode(connection) & 0xff;
+    return primary == SQLITE_FULL || primary == SQLITE_IOERR;
+}
+
+}  // namespace
+
+// The retries' timer holds this, not the storage: a storage that went leaves nothing to write.
+struct SQLitePureMetadataStorage::KeptRetries {
+    Mutex mutex;
+    SQLitePureMetadataStorage* storage GUARDED_BY(mutex) = nullptr;
+    bool scheduled GUARDED_BY(mutex) = false;
+    DispatchQueuePtr queue = DispatchQueue::createSerial("com.orvane.metadataKeptWrites");
+
+    static void scheduleLocked(const std::shared_ptr<KeptRetries>& retries) REQUIRES(retries->mutex)
+    {
+        if (retries->scheduled)
+            return;
+        retries->scheduled = true;
+        retries->queue->after(kKeptRetryPause, [weak = std::weak_ptr<KeptRetries>(retries)] {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            MutexLock lock(self->mutex);
+            self->scheduled = false;
+            if (!self->storage)
+                return;
+            self->storage->writeKept();
+            if (self->storage->keptCount() > 0)
+                scheduleLocked(self);
+        });
+    }
+};
 
 Expected<std::unique_ptr<SQLitePureMetadataStorage>> SQLitePureMetadataStorage::create(
     const std::optional<std::filesystem::path>& path)
@@ -49,11 +89,23 @@ Expected<std::unique_ptr<SQLitePureMetadataStorage>> SQLitePureMetadataStorage::
     storage->m_writer = std::make_unique<CacheableMetadataWriter>(*storage->m_sqlWriter, storage->m_cache);
     storage->m_readerPool = std::make_unique<ThreadsafeMetadataReaderPool>(openReader, std::move(readers));
     storage->m_reader = std::make_unique<CacheableMetadataReader>(*storage->m_readerPool, storage->m_cache, metrics);
+    storage->m_retries = std::make_shared<KeptRetries>();
+    {
+        MutexLock lock(storage->m_retries->mutex);
+        storage->m_retries->storage = storage.get();
+    }
     return storage;
 }
 
 SQLitePureMetadataStorage::~SQLitePureMetadataStorage()
 {
+    if (m_retries) {
+        // A retry under way ends first; none starts after.
+        MutexLock lock(m_retries->mutex);
+        m_retries->storage = nullptr;
+    }
+    // What the disk refused goes in now if it has room again.
+    writeKept();
     // Statements go before the connection they were prepared on.
     m_reader.reset();
     m_readerPool.reset();
@@ -70,25 +122,76 @@ Status SQLitePureMetadataStorage::write(const std::function<Status()>& work)
     return writeCounted([&](std::uint64_t) { return work(); });
 }
 
-Status SQLitePureMetadataStorage::writeCounted(const std::function<Status(std::uint64_t writesBefore)>& work)
+Status SQLitePureMetadataStorage::writeCounted(const std::function<Status(std::uint64_t writesBefore)>& work, const FileSystemItem* keep)
 {
-    WriterMutexLock lock(m_lock);
-    const std::uint64_t writesBefore = m_writeCount.fetch_add(1, std::memory_order_acq_rel);
-    if (auto begun = m_writeConnection->execute("BEGIN IMMEDIATE TRANSACTION"); !begun)
-        return std::unexpected(begun.error().toError());
-    auto result = work(writesBefore);
-    if (!result) {
-        (void)m_writeConnection->execute("ROLLBACK TRANSACTION");
-        // The cache was cleared only after writes that succeeded inside the rolled-back transaction.
-        m_cache.removeAll();
-        return result;
+    bool keptNow = false;
+    Status result;
+    {
+        WriterMutexLock lock(m_lock);
+        const std::uint64_t writesBefore = m_writeCount.fetch_add(1, std::memory_order_acq_rel);
+        auto refused = [&]() REQUIRES(m_lock) {
+            if (!keep || !refusedByDisk(m_writeConnection->handle()))
+                return;
+            m_kept.push_back(*keep);
+            m_keptCount.store(m_kept.size(), std::memory_order_release);
+            keptNow = true;
+        };
+        result = [&]() REQUIRES(m_lock) -> Status {
+            if (auto begun = m_writeConnection->execute("BEGIN IMMEDIATE TRANSACTION"); !begun) {
+                refused();
+                return std::unexpected(begun.error().toError());
+            }
+            // The items the disk refused before land first: a later write of the same row comes after them.
+            // One that fails for another reason would have failed alone as well: it is dropped.
+            Status done;
+            for (auto item = m_kept.begin(); item != m_kept.end();) {
+                if (done = m_writer->insertItem(*item, true); done) {
+                    ++item;
+                } else if (refusedByDisk(m_writeConnection->handle())) {
+                    break;
+                } else {
+                    item = m_kept.erase(item);
+                    done = {};
+                }
+            }
+            if (done)
+                done = work(writesBefore);
+            if (!done) {
+                refused();
+                (void)m_writeConnection->execute("ROLLBACK TRANSACTION");
+                // The cache was cleared only after writes that succeeded inside the rolled-back transaction.
+                m_cache.removeAll();
+                return done;
+            }
+            if (auto committed = m_writeConnection->execute("COMMIT TRANSACTION"); !committed) {
+                refused();
+                (void)m_writeConnection->execute("ROLLBACK TRANSACTION");
+                m_cache.removeAll();
+                return std::unexpected(committed.error().toError());
+            }
+            m_kept.clear();
+            m_keptCount.store(0, std::memory_order_release);
+            return {};
+        }();
     }
-    if (auto committed = m_writeConnection->execute("COMMIT TRANSACTION"); !committed) {
-        (void)m_writeConnection->execute("ROLLBACK TRANSACTION");
-        m_cache.removeAll();
-        return std::unexpected(committed.error().toError());
-    }
-    return {};
+    if (keptNow)
+        scheduleKeptRetry();
+    return result;
+}
+
+void SQLitePureMetadataStorage::writeKept()
+{
+    if (m_keptCount.load(std::memory_order_acquire) == 0)
+        return;
+    (void)write([] { return Status(); });
+}
+
+std::size_t SQLitePureMetadataStorage::keptCount() const { return m_keptCount.load(std::memory_order_acquire); }
+
+void SQLitePureMetadataStorage::scheduleKeptRetry()
+{
+    MutexLock lock(m_retries->mutex);
+    KeptRetries::scheduleLocked(m_retries);
 }
 
 Status SQLitePureMetadataStorage::insertItems(const std::vector<FileSystemItem>& items, bool replace, Context context)
@@ -117,6 +220,13 @@ Status SQLitePureMetadataStorage::insertItem(const FileSystemItem& item, bool re
 {
     return timed<Status>(MetadataAction::Kind::write, context, [&]() -> Status {
         return write([&] { return m_writer->insertItem(item, replace); });
+    });
+}
+
+Status SQLitePureMetadataStorage::insertLearnedItem(const FileSystemItem& item, Context context)
+{
+    return timed<Status>(MetadataAction::Kind::write, context, [&]() -> Status {
+        return writeCounted([&](std::uint64_t) { return m_writer->insertItem(item, true); }, &item);
     });
 }
 
@@ -224,6 +334,7 @@ Status SQLitePureMetadataStorage::storeListing(const MetadataListingChanges& cha
 
 Expected<FileSystemItem> SQLitePureMetadataStorage::itemAtPath(const std::string& path, Context context)
 {
+    writeKept();  // what the disk refused reads as written once it has room
     return timed<Expected<FileSystemItem>>(MetadataAction::Kind::read, context, [&]() -> Expected<FileSystemItem> {
         ReaderMutexLock lock(m_lock);
         auto item = TRY(m_reader->itemAtPath(path));
@@ -235,6 +346,7 @@ Expected<FileSystemItem> SQLitePureMetadataStorage::itemAtPath(const std::string
 
 Expected<MetadataItemSet> SQLitePureMetadataStorage::contentsOfDirectoryAtPath(const std::string& path, Context context)
 {
+    writeKept();  // what the disk refused reads as written once it has room
     return timed<Expected<MetadataItemSet>>(MetadataAction::Kind::read, context, [&]() -> Expected<MetadataItemSet> {
         ReaderMutexLock lock(m_lock);
         return m_reader->contentsOfDirectoryAtPath(path);
@@ -243,6 +355,7 @@ Expected<MetadataItemSet> SQLitePureMetadataStorage::contentsOfDirectoryAtPath(c
 
 Expected<MetadataItemSet> SQLitePureMetadataStorage::contentsOfDirectoryWithEntryId(const std::string& entryId, Context context)
 {
+    writeKept();  // what the disk refused reads as written once it has room
     return timed<Expected<MetadataItemSet>>(MetadataAction::Kind::read, context, [&]() -> Expected<MetadataItemSet> {
         ReaderMutexLock lock(m_lock);
         return m_reader->contentsOfDirectoryWithEntryId(entryId);

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <vector>
 #include <filesystem>
 #include <memory>
 
@@ -31,6 +33,7 @@ public:
     Status insertItems(const std::vector<FileSystemItem>& items, bool replace, Context context = {}) override;
     Status insertItemsSet(const MetadataItemSet& items, bool replace, Context context = {}) override;
     Status insertItem(const FileSystemItem& item, bool replace, Context context = {}) override;
+    Status insertLearnedItem(const FileSystemItem& item, Context context = {}) override;
     Status deleteItems(const std::vector<FileSystemItem>& items, Context context = {}) override;
     Status deleteItem(const FileSystemItem& item, Context context = {}) override;
     Status deleteItemAtPath(const std::string& path, Context context = {}) override;
@@ -41,6 +44,11 @@ public:
     Expected<MetadataItemSet> contentsOfDirectoryAtPath(const std::string& path, Context context = {}) override;
     Expected<MetadataItemSet> contentsOfDirectoryWithEntryId(const std::string& entryId, Context context = {}) override;
     std::uint64_t writeCount() const override { return m_writeCount.load(std::memory_order_acquire); }
+    // How many items the disk refused are kept to be written again.
+    std::size_t keptCount() const;
+
+    // How often kept items are tried again while no other call comes.
+    static constexpr auto kKeptRetryPause = std::chrono::seconds(2);
 
     const ThreadsafeMetadataReaderPool& readerPool() const { return *m_readerPool; }
     // Reads report `read`, inserts, item deletes and entry-id updates `write`, deletes by path and moves
@@ -50,10 +58,16 @@ public:
 
 private:
     SQLitePureMetadataStorage() = default;
-    // Runs `work` in one immediate transaction under the write lock.
+    struct KeptRetries;
+    // Runs `work` in one immediate transaction under the write lock, after the kept items (a disk that
+    // refuses those fails the write: nothing lands before them).
     Status write(const std::function<Status()>& work);
-    // The same, telling `work` the write count before this write.
-    Status writeCounted(const std::function<Status(std::uint64_t writesBefore)>& work);
+    // The same, telling `work` the write count before this write. With `keep`, a transaction the disk
+    // refused keeps the item to be written again.
+    Status writeCounted(const std::function<Status(std::uint64_t writesBefore)>& work, const FileSystemItem* keep = nullptr);
+    // Writes the kept items in a transaction of their own when there are any (before a read).
+    void writeKept();
+    void scheduleKeptRetry();
     template <typename T>
     T timed(MetadataAction::Kind kind, Context context, const std::function<T()>& work);
 
@@ -73,4 +87,9 @@ private:
     std::atomic<std::uint64_t> m_writeCount{0};
     // Shared with the readers, the writer and the cacheable readers; made with the storage.
     const std::shared_ptr<MetadataMetricsReporter> m_metrics = std::make_shared<MetadataMetricsReporter>();
+    // Items the disk refused (insertLearnedItem), in order; their count is read without the lock.
+    std::vector<FileSystemItem> m_kept GUARDED_BY(m_lock);
+    std::atomic<std::size_t> m_keptCount{0};
+    // The timer's way to the storage, cut when it goes.
+    std::shared_ptr<KeptRetries> m_retries;
 };

@@ -744,6 +744,6 @@ void DKListingDataProvider::updateEntryIDForPath(const std::string& path, const 
     auto updated = folderWithEntryId(path, entryId);
     if (!updated)
         return;
-    if (auto inserted = m_dependencies.metadataDb.insertItem(*updated, true, MetadataUsageContext::listing); !inserted)
+    if (auto inserted = m_dependencies.metadataDb.insertLearnedItem(*updated, MetadataUsageContext::listing); !inserted)
         LISTING_LOG(DKLoggerLevelError, "Error updating item's entryId", (nlohmann::json{{"path", path}, {"error", inserted.error().message}}));
 }

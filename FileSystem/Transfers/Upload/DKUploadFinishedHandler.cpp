@@ -61,7 +61,13 @@ std::string DKUploadFinishedHandler::record(const std::string& path, const std::
             auto child = parent->childItemWithName(name, groupId, entryId, FileSystemItemType::file, m_c.userName);
             child.setSize(static_cast<std::uint64_t>(std::max<std::int64_t>(fileSize, 0)));
             child.setModificationDate(modified);
-            (void)m_c.metadataDb->insertItem(child, true, MetadataUsageContext::finalizingUpload);
+            // The cloud's entry id of this version: a later save names it as the version it replaces, and a
+            // removal recorded for the next start deletes only that entry. One the full disk refused is kept
+            // and written again.
+            if (auto inserted = m_c.metadataDb->insertLearnedItem(child, MetadataUsageContext::finalizingUpload); !inserted && m_c.logger)
+                m_c.logger->error("Unable to record the uploaded version's entry id", {{"path", child.path()},
+                                                                                         {"entryId", entryId},
+                                                                                         {"error", inserted.error().message}});
             lockPath = child.path();
         }
     }

@@ -48,7 +48,7 @@ DKOrvaneDeleteManager::~DKOrvaneDeleteManager()
     m_runEnded.wait(lock, [&]() NO_THREAD_SAFETY_ANALYSIS { return m_sending.empty(); });
 }
 
-void DKOrvaneDeleteManager::scheduleDeleteFileSystemItem(const FileSystemItem& item)
+Status DKOrvaneDeleteManager::scheduleDeleteFileSystemItem(const FileSystemItem& item)
 {
     // Dated now, the moment of the removal: a listing drops the entry only for an item the cloud made
     // after it (made again). The item's own creation date may be earlier than the cloud's date of the
@@ -58,11 +58,13 @@ void DKOrvaneDeleteManager::scheduleDeleteFileSystemItem(const FileSystemItem& i
     Scheduled scheduled{std::make_shared<const FileSystemItem>(item), removedAt, std::nullopt, false};
     // In the journal before the removal answers: a daemon that ends before the run still sends it.
     if (m_collaborators.pendingDeletes) {
-        if (auto recorded = m_collaborators.pendingDeletes->add(item, removedAt))
-            scheduled.journalId = *recorded;
-        else
+        auto recorded = m_collaborators.pendingDeletes->add(item, removedAt);
+        if (!recorded) {
             DKLogError("[delete] recording the deletion failed",
                        (nlohmann::json{{"path", item.path()}, {"error", recorded.error().message}}));
+            return makeUnexpected(recorded.error());
+        }
+        scheduled.journalId = *recorded;
     }
     DispatchTimerPtr previous;
     {
@@ -76,6 +78,7 @@ void DKOrvaneDeleteManager::scheduleDeleteFileSystemItem(const FileSystemItem& i
     // Cancelling waits for a firing in progress, which takes m_mutex: never under the lock.
     if (previous)
         previous->cancel();
+    return {};
 }
 
 void DKOrvaneDeleteManager::resumePendingDeletes()

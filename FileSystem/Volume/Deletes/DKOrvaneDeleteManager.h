@@ -67,8 +67,9 @@ public:
     DKOrvaneDeleteManager& operator=(const DKOrvaneDeleteManager&) = delete;
 
     // Records the item in the journal, queues it for the next run and restarts the wait. Returns once the
-    // record is written.
-    void scheduleDeleteFileSystemItem(const FileSystemItem& item);
+    // record is written; a record the journal refused (ENOSPC for a full disk) is answered, and nothing is
+    // queued: a removal that answered success outlives the daemon.
+    Status scheduleDeleteFileSystemItem(const FileSystemItem& item);
     // At the start, before the drive answers: the removals an earlier daemon recorded and did not send are
     // hidden again and queued for the next run, which deletes each only while the cloud's entry under its
     // name is the one removed (a name taken again, in the cloud or locally, keeps the new item).

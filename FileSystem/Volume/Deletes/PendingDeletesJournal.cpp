@@ -3,9 +3,11 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 
 #include "Common/Database/SQLiteDatabase.h"
+#include "Platform/FileSystem/PosixError.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 
 namespace {
@@ -19,6 +21,9 @@ constexpr const char* kSchema =
 
 Error journalError(const SQLiteError& error)
 {
+    // A disk with no room is told as such: the removal whose record it refused answers ENOSPC.
+    if ((error.code & 0xff) == SQLITE_FULL)
+        return posixError(ENOSPC, "Pending deletes journal: " + error.errorDescription());
     auto converted = error.toError();
     converted.message = "Pending deletes journal: " + converted.message;
     return converted;

@@ -117,8 +117,10 @@ public:
         std::shared_ptr<DKPosixPermissionsProvider> posixPermissionsProvider;
         // Hands a removed cloud item to the batched deletes: the call answers at once, the item is hidden
         // (path-delete container) and deleted in the cloud in the background, where a stalled service is
-        // waited for and retried. Optional: without it the cloud deletes the item on the calling thread.
-        std::function<void(const FileSystemItem& item)> scheduleDelete;
+        // waited for and retried; an error (the removal's record for the next start refused) leaves the
+        // item as it was, and the call answers it. Optional: without it the cloud deletes the item on the
+        // calling thread.
+        std::function<Status(const FileSystemItem& item)> scheduleDelete;
         // Where the local copies of unwanted items live (the drive's unwanted-items folder, which the
         // desktop-sync side serves them from too); empty: in the cache folder with the other items.
         std::filesystem::path unwantedFolder;

@@ -740,8 +740,10 @@ Status OrvaneFuse::moveLocalItem(const std::string& source, const std::string& d
 Status OrvaneFuse::deleteCloudItem(const FileSystemItem& item)
 {
     if (m_c.scheduleDelete) {
-        // No cloud call here: the item stays stored until the cloud has deleted it.
-        m_c.scheduleDelete(item);
+        // No cloud call here: the item stays stored until the cloud has deleted it. A removal the drive
+        // could not record for its next start (a full disk) is not made.
+        if (auto scheduled = m_c.scheduleDelete(item); !scheduled)
+            return scheduled.error().domain == kPOSIXErrorDomain ? makeUnexpected(scheduled.error()) : fail(EIO, scheduled.error().message);
         return {};
     }
     if (auto deleted = m_c.filesystemManager.deleteItemAtPath(item.path()); !deleted)

@@ -8,7 +8,10 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <algorithm>
 #include <fstream>
+#include <iostream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -166,6 +169,156 @@ TEST_F(FullDiskProcessTest, AFileRewrittenInPlaceOnAFullDiskIsNotAcknowledgedUnl
         EXPECT_TRUE(eventually([&] { return readFile(m_base / "cloud/Documents/report.txt") == after; }, 120s))
             << "the close answered success, and the change never reached the cloud";
     }
+    signalChild(SIGTERM);
+    EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
+}
+
+TEST_F(FullDiskProcessTest, AnUploadAnsweredOnAFullDiskLeavesItsEntryIdToTheNextSaveAndToARemovalAKillInterrupts)
+{
+    // Two files saved again; the cloud answers their uploads while the disk is full, so that the cloud's
+    // new entry id of each finds no room in the metadata database. Once there is room, one is saved again
+    // (its upload names the version it replaces), then the other removed and the daemon killed before
+    // the batched delete went (the next start deletes only the entry the removal recorded).
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string saved = "Documents/saved.txt", removed = "Documents/removed.txt";
+    for (const auto& file : {saved, removed})
+        ASSERT_TRUE(writeFileChecked(mountPath() / file, "first " + file));
+    ASSERT_TRUE(eventually([&] { return inCloud(saved) && inCloud(removed) && handOffJournal().empty(); }, 60s));
+    fakecloud::Fault answerLate;
+    answerLate.method = "POST";
+    answerLate.path = "/api/v1/fs-content/Documents/*";
+    answerLate.holdAnswer = true;
+    m_cloud->addFault(answerLate);
+    for (const auto& file : {saved, removed})
+        ASSERT_TRUE(writeFileChecked(mountPath() / file, "second " + file));
+    ASSERT_TRUE(m_cloud->waitForHeldRequests(2, 60s));
+    ASSERT_TRUE(m_disk->fill());
+    m_cloud->clearFaults();
+    m_cloud->releaseHeldRequests();
+    // The ends are heard within moments; their traces may find no room in the log either.
+    (void)eventually([&] { return allLogs().find("entryId") != std::string::npos && allLogs().find("disk is full") != std::string::npos; }, 10s);
+    m_disk->free();
+
+    ASSERT_TRUE(writeFileChecked(mountPath() / saved, "third " + saved));
+    EXPECT_TRUE(eventually([&] { return readFile(m_base / "cloud" / saved) == "third " + saved; }, 60s))
+        << "the cloud holds: " << readFile(m_base / "cloud" / saved);
+    const auto deletesBefore = requestsTo("DELETE", "/api/v1/fs/" + removed).size();
+    ASSERT_EQ(::unlink((mountPath() / removed).c_str()), 0) << std::strerror(errno);
+    signalChild(SIGKILL);
+    EXPECT_EQ(waitForExit(kWait), 128 + SIGKILL);
+    EXPECT_EQ(requestsTo("DELETE", "/api/v1/fs/" + removed).size(), deletesBefore) << "the delete went before the kill";
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(eventually([&] { return !inCloud(removed) && statError(mountPath() / removed) == ENOENT; }, 60s))
+        << "the acknowledged removal was undone by the kill\n" << linesOf(allLogs(), "[delete]");
+
+    EXPECT_EQ(list(m_base / "cloud/Documents"), (std::set<std::string>{"saved.txt"}));
+    EXPECT_EQ(readFile(mountPath() / saved), "third " + saved);
+    signalChild(SIGTERM);
+    EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
+}
+
+TEST_F(FullDiskProcessTest, ARemovalOnAFullDiskAnswersNoSpaceUnlessItOutlastsAKill)
+{
+    // rm of uploaded files while the disk is full: each removal is recorded for the next start before it
+    // answers, or answers ENOSPC and leaves the file. The daemon is killed before the batched deletes go.
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    std::vector<std::string> files;
+    for (int index = 0; index < 8; ++index) {
+        files.push_back("Documents/old-" + std::to_string(index) + ".txt");
+        ASSERT_TRUE(writeFileChecked(mountPath() / files.back(), "kept " + files.back()));
+    }
+    ASSERT_TRUE(eventually([&] { return std::ranges::all_of(files, [&](const auto& file) { return inCloud(file); }) && handOffJournal().empty(); }, 60s));
+    ASSERT_TRUE(m_disk->fill());
+    std::map<std::string, int> answers;
+    for (const auto& file : files)
+        answers[file] = ::unlink((mountPath() / file).c_str()) == 0 ? 0 : errno;
+    signalChild(SIGKILL);
+    EXPECT_EQ(waitForExit(kWait), 128 + SIGKILL);
+    m_disk->free();
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    int refused = 0;
+    for (const auto& [file, error] : answers) {
+        EXPECT_TRUE(error == 0 || error == ENOSPC) << file << ": " << std::strerror(error);
+        if (error == 0) {
+            EXPECT_TRUE(eventually([&] { return !inCloud(file) && statError(mountPath() / file) == ENOENT; }, 60s))
+                << file << ": the acknowledged removal was undone by the kill";
+        } else {
+            ++refused;
+            EXPECT_EQ(readFile(mountPath() / file), "kept " + file);
+            EXPECT_TRUE(inCloud(file)) << file;
+        }
+    }
+    std::cout << refused << " of " << answers.size() << " removals answered ENOSPC" << std::endl;
+    signalChild(SIGTERM);
+    EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
+}
+
+TEST_F(FullDiskProcessTest, ATruncatingRewriteTheFullDiskRefusedLeavesTheFileReadable)
+{
+    // A program rewrites uploaded files from the start (open with O_TRUNC, write, close) while the disk is
+    // full: the call may fail with ENOSPC, and the file then holds its earlier bytes or a part of the new
+    // ones, but it reads once the disk has room: in the mount, after a kill -9 and after a stop and a start.
+    struct Case {
+        const char* file;
+        std::size_t before, after;
+        bool onlyInCloud;  // no local copy yet: the open makes one
+    };
+    const std::vector<Case> cases{
+        {"Documents/small.txt", 3000, 100000, false},
+        {"Documents/large.bin", 300000, 400000, false},
+        {"Documents/same.txt", 50000, 50000, false},
+        {"Documents/shorter.txt", 200000, 1000, false},
+        {"Documents/cloud-small.txt", 3000, 100000, true},
+        {"Documents/cloud-shorter.txt", 200000, 1000, true},
+    };
+    for (const auto& test : cases) {
+        if (test.onlyInCloud)
+            writeCloudFile(test.file, std::string(test.before, 'o'));
+    }
+    m_cloud->rescan();
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    for (const auto& test : cases) {
+        if (!test.onlyInCloud) {
+            ASSERT_TRUE(writeFileChecked(mountPath() / test.file, std::string(test.before, 'o')));
+        }
+    }
+    ASSERT_TRUE(eventually([&] { return std::ranges::all_of(cases, [&](const Case& test) { return inCloud(test.file); }) && handOffJournal().empty(); }, 60s));
+    ASSERT_TRUE(m_disk->fill());
+    std::map<std::string, Answers> answers;
+    for (const auto& test : cases) {
+        ASSERT_TRUE(m_disk->fill());
+        answers[test.file] = copyNewFile(mountPath() / test.file, test.after);
+    }
+    m_disk->free();
+    auto readable = [&](const Case& test, const std::string& when) {
+        auto bytes = readFileChecked(mountPath() / test.file);
+        if (!bytes) {
+            ADD_FAILURE() << test.file << " " << when << ": " << bytes.error() << " (the rewrite answered " << answers[test.file].text() << ")";
+        } else if (answers[test.file].errors.empty()) {
+            EXPECT_EQ(*bytes, std::string(test.after, 'c')) << test.file << " " << when;
+        }
+    };
+    for (const auto& test : cases)
+        readable(test, "once the disk has room");
+    // A kill -9 while the rewritten files wait for their uploads, then a start.
+    signalChild(SIGKILL);
+    EXPECT_EQ(waitForExit(kWait), 128 + SIGKILL);
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    for (const auto& test : cases)
+        readable(test, "after a kill -9");
+    ASSERT_TRUE(eventually([&] { return handOffJournal().empty(); }, 60s));
+    signalChild(SIGTERM);
+    EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    for (const auto& test : cases)
+        readable(test, "after a stop and a start");
     signalChild(SIGTERM);
     EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
 }

@@ -351,10 +351,13 @@ protected:
             } else if (kind == kFullDisk) {
                 const auto length = std::chrono::milliseconds(between(2000, 6000));
                 note("the data folder's disk is full for " + std::to_string(length.count()) + " ms");
+                m_shared->diskFull = true;
+                ++m_shared->diskFills;
                 if (!m_disk->fill())
                     note("the disk could not be filled");
                 (void)sleepUnlessStopping(length);
                 m_disk->free();
+                m_shared->diskFull = false;
                 note("the data folder's disk has room again");
             } else {
                 const auto late = std::chrono::milliseconds(between(300, 2500));
@@ -528,9 +531,10 @@ INSTANTIATE_TEST_SUITE_P(RandomizedWork, RandomizedWorkProcessTest, ::testing::V
                          [](const auto& info) { return std::string(info.param.name); });
 // Run by hand (--gtest_also_run_disabled_tests) until what they still meet is mended: a file saved twice, or a file
 // just written, before a kill -9 and renamed as the drive mounts again can end under its old name; with
-// the data folder's disk full at times, a file whose new entry id the metadata database refused after its
-// upload keeps the old one: its removal is undone by a kill before the delete went, and a later save of it
-// does not reach the cloud.
+// the data folder's disk full at times, a file rewritten twice within a moment while the disk is full and then
+// renamed can end with its first rewrite in the cloud, one appended to or renamed while the disk is full can
+// read other bytes or its old name come back, and a folder renamed while the disk is full can stay listed
+// under its old name with the files made in it then.
 const RandomCase kOpenCases[] = {
     {"Mixed", 4, kKills | kStops | kStalls | kOutOfOrder | kLateAnswers},
     {"FullDisk", 5, kFullDisk | kKills},

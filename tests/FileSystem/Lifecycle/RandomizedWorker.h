@@ -130,6 +130,8 @@ struct WorkShared {
     std::atomic<bool> daemonDown{false};
     std::atomic<int> networkCuts{0};  // counted as each loss of the network begins
     std::atomic<bool> networkGone{false};  // from the network's loss until the drive is online again
+    std::atomic<int> diskFills{0};         // counted as each filling of the data folder's disk begins
+    std::atomic<bool> diskFull{false};     // from the filling of the data folder's disk until it has room
     std::atomic<bool> stopping{false};
     std::atomic<std::uint64_t> removals{0};  // acknowledged unlinks so far (a kill may follow one closely)
     std::mutex findingsMutex;
@@ -228,11 +230,14 @@ private:
         const bool downBefore = m_shared.daemonDown;
         const int cutsBefore = m_shared.networkCuts;
         const bool goneBefore = m_shared.networkGone;
+        const int fillsBefore = m_shared.diskFills;
+        const bool fullBefore = m_shared.diskFull;
         auto entry = m_shared.log.begin(m_actor, text, paths);
         Outcome outcome = run();
         m_shared.log.end(entry, outcome.error, outcome.step, outcome.error == 0 ? written : std::nullopt);
         const bool killWindow = downBefore || m_shared.daemonDown || m_shared.kills != killsBefore;
         const bool offlineWindow = goneBefore || m_shared.networkGone || m_shared.networkCuts != cutsBefore;
+        const bool fullWindow = fullBefore || m_shared.diskFull || m_shared.diskFills != fillsBefore;
         m_shared.gate.leave();
         m_lastEntry = entry;
         m_lastOffline = offlineWindow && outcome.error != 0;
@@ -241,8 +246,11 @@ private:
             const bool byTheKill = killWindow && (outcome.error == ENOTCONN || outcome.error == ECONNABORTED);
             // ENETUNREACH: a change outside the offline folders while the drive is offline (README.md).
             const bool byTheNetwork = offlineWindow && outcome.error == ENETUNREACH;
+            // ENOSPC: a removal the drive could not record for its next start while its data folder's disk
+            // was full (README.md).
+            const bool byTheFullDisk = fullWindow && outcome.error == ENOSPC && (outcome.step == "unlink" || outcome.step == "rmdir");
             const auto& listed = manPageErrors().at(outcome.step);
-            if (!byTheKill && !byTheNetwork && !listed.contains(outcome.error))
+            if (!byTheKill && !byTheNetwork && !byTheFullDisk && !listed.contains(outcome.error))
                 m_shared.addFinding(entry, outcome.step + " answered " + std::strerror(outcome.error) +
                                                ", which neither its man page nor the drive's documentation lists");
         }

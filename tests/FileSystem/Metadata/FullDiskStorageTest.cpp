@@ -1,5 +1,10 @@
 // The metadata database on a small disk that the test fills: a listing that cannot be stored leaves the
-// database as it was (no renames, inserts or deletes of it half done), and goes in whole once space is back.
+// database as it was (no renames, inserts or deletes of it half done), and goes in whole once space is back;
+// the cloud's new entry id of a file heard at its upload's end is kept and lands once space is back, before
+// any later write, at the next read or by the storage's own retry.
+#include <chrono>
+#include <thread>
+
 #include "tests/FileSystem/Metadata/MetadataTestSupport.h"
 #include "tests/support/SmallDisk.h"
 
@@ -61,3 +66,71 @@ TEST_F(FullDiskStorageTest, AListingThatCannotBeStoredLeavesTheDatabaseAsItWas)
     EXPECT_EQ(m_storage->itemAtPath("/docs/old/x.txt")->path(), "/Docs/OLD/x.txt");
     EXPECT_EQ(m_storage->contentsOfDirectoryWithEntryId("O2")->size(), 1u);
 }
+
+namespace {
+
+// The cloud's new entry id of a file, heard at its upload's end while the disk is full.
+struct LearnedCase {
+    const char* name;
+    // What comes once the disk has room again, before the check: a read, a write of another row, a
+    // removal of the row (which lands after the kept entry id, never before), or nothing (the retry).
+    enum class Next { read, otherWrite, removal, nothing } next;
+};
+
+void PrintTo(const LearnedCase& test, std::ostream* out) { *out << test.name; }
+
+class FullDiskLearnedItemTest : public FullDiskStorageTest, public ::testing::WithParamInterface<LearnedCase> {};
+
+}  // namespace
+
+TEST_P(FullDiskLearnedItemTest, AnEntryIdTheFullDiskRefusedIsKeptAndWrittenBeforeWhatFollows)
+{
+    ASSERT_TRUE(m_storage->insertItems({folderItem("/Docs", "D1", "0"), fileItem("/Docs/a.txt", "E1", "D1")}, true));
+    ASSERT_TRUE(m_disk->fill());
+    // A row in the folder with a long name per try until the disk refuses one: the log then has no room.
+    bool refused = false;
+    for (int index = 0; index < 2000 && !refused; ++index)
+        refused = !m_storage->insertItem(fileItem("/Docs/filler-with-a-long-name-" + std::to_string(index), "X" + std::to_string(index), "D1"), true);
+    ASSERT_TRUE(refused) << "the disk was not full enough";
+    EXPECT_FALSE(m_storage->insertLearnedItem(fileItem("/Docs/a.txt", "E2", "D1"))) << "a write the disk refused is told";
+    EXPECT_EQ(m_storage->keptCount(), 1u);
+    // Nothing else lands before it while the disk is full.
+    EXPECT_FALSE(m_storage->insertItem(fileItem("/Docs/b.txt", "B1", "D1"), true));
+    m_disk->free();
+
+    switch (GetParam().next) {
+    case LearnedCase::Next::read:
+        EXPECT_EQ(m_storage->itemAtPath("/Docs/a.txt")->entryID(), "E2");
+        break;
+    case LearnedCase::Next::otherWrite:
+        ASSERT_TRUE(m_storage->insertItem(fileItem("/Docs/b.txt", "B1", "D1"), true));
+        EXPECT_EQ(m_storage->keptCount(), 0u);
+        break;
+    case LearnedCase::Next::removal:
+        ASSERT_TRUE(m_storage->deleteItemAtPath("/Docs/a.txt"));
+        EXPECT_FALSE(m_storage->itemAtPath("/Docs/a.txt")) << "the kept entry id landed after the removal";
+        break;
+    case LearnedCase::Next::nothing: {
+        // The storage's own retry: waited for by what the file holds, bounded well beyond its pause.
+        const auto path = *m_disk / SQLitePureMetadataStorage::kDatabaseFileName;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (m_storage->keptCount() > 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(m_storage->keptCount(), 0u) << "the kept entry id never landed";
+        // In the file, for another connection (the next start).
+        m_storage.reset();
+        auto reopened = SQLitePureMetadataStorage::create(path);
+        ASSERT_TRUE(reopened) << reopened.error().message;
+        EXPECT_EQ((*reopened)->itemAtPath("/Docs/a.txt")->entryID(), "E2");
+        return;
+    }
+    }
+    EXPECT_EQ(m_storage->keptCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(FullDiskStorage, FullDiskLearnedItemTest,
+                         ::testing::Values(LearnedCase{"Read", LearnedCase::Next::read},
+                                           LearnedCase{"OtherWrite", LearnedCase::Next::otherWrite},
+                                           LearnedCase{"Removal", LearnedCase::Next::removal},
+                                           LearnedCase{"Retry", LearnedCase::Next::nothing}),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -2,8 +2,10 @@
 // fills up while removed items are deleted in the cloud: a row dealt with whose removal the full disk
 // refused is no longer pending, and leaves the file once there is room again, at the next removal or,
 // without one, by the journal's own retry. A journal dropped while the disk is still full leaves the row
-// for the next start.
+// for the next start. A removal the full disk refuses to record is told as ENOSPC.
+#include <cerrno>
 #include <chrono>
+#include <optional>
 #include <filesystem>
 #include <set>
 #include <thread>
@@ -13,6 +15,7 @@
 
 #include "Common/Database/SQLiteDatabase.h"
 #include "FileSystem/Volume/Deletes/PendingDeletesJournal.h"
+#include "Platform/FileSystem/PosixError.h"
 #include "tests/support/SQLiteTextColumn.h"
 #include "tests/support/SmallDisk.h"
 
@@ -111,4 +114,20 @@ TEST_F(PendingDeletesJournalFullDiskTest, AJournalDroppedWhileTheDiskIsFullLeave
     open("dropped");
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(pathsPending(), (std::set<std::string>{"/Docs/a.txt"}));
+}
+
+TEST_F(PendingDeletesJournalFullDiskTest, ARemovalTheFullDiskRefusesToRecordIsToldAsNoSpace)
+{
+    // The removal then answers ENOSPC instead of success: one not recorded would not outlive the daemon.
+    open("refused");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(m_journal->add(removedFile("/Docs/a.txt", "E1"), 1'767'000'000));
+    ASSERT_TRUE(m_disk->fill());
+    std::optional<Error> refused;
+    for (int index = 0; index < 200 && !refused; ++index)
+        if (auto added = m_journal->add(removedFile("/Docs/f" + std::to_string(index) + ".txt", "F"), 1'767'000'001); !added)
+            refused = added.error();
+    ASSERT_TRUE(refused) << "the disk was not full enough";
+    EXPECT_EQ(refused->domain, kPOSIXErrorDomain) << refused->message;
+    EXPECT_EQ(refused->code, ENOSPC) << refused->message;
 }

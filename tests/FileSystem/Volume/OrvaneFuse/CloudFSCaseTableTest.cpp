@@ -382,7 +382,7 @@ protected:
                 },
                 std::chrono::milliseconds(100));
             collaborators.scheduleDelete = [this](const FileSystemItem& item) {
-                m_deletes->scheduleDeleteFileSystemItem(item);
+                return m_deletes->scheduleDeleteFileSystemItem(item);
             };
         }
         m_fuse = std::make_shared<OrvaneFuse>(std::move(collaborators));
