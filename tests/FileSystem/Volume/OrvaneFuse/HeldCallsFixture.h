@@ -97,7 +97,7 @@ protected:
         OrvaneFuse::Collaborators collaborators{*m_listing, *m_attributes, *m_storage, *m_manager, *m_downloaded,
                                                 m_cachePath, "owner", "/", m_container.get(), m_permissions.get(),
                                                 m_uploading};
-        collaborators.scheduleDelete = [this](const FileSystemItem& item) { m_deletes->scheduleDeleteFileSystemItem(item); };
+        collaborators.scheduleDelete = [this](const FileSystemItem& item) { return m_deletes->scheduleDeleteFileSystemItem(item); };
         collaborators.requesterFactory = std::make_shared<OVRequesterFactory>(m_backend);
         m_fuse = std::make_shared<OrvaneFuse>(std::move(collaborators));
         // The drive in use: the folder was listed and its items are known.
