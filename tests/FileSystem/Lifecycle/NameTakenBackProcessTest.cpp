@@ -55,14 +55,17 @@ struct Case {
     const char* name;
     Origin origin;
     bool savedThroughPart;  // a new version saved through "name.part" renamed over it just before
+    bool otherRemoval;      // another file of the folder removed just before the move aside
 };
 
 const Case kCases[] = {
-    {"CloudFile", Origin::cloud, false},
-    {"CloudFileSavedThroughPart", Origin::cloud, true},
-    {"UploadedFile", Origin::uploaded, false},
-    {"UploadedFileSavedThroughPart", Origin::uploaded, true},
-    {"UploadedBeforeAKillSavedThroughPart", Origin::beforeAKill, true},
+    {"CloudFile", Origin::cloud, false, true},
+    {"CloudFileSavedThroughPart", Origin::cloud, true, true},
+    {"UploadedFile", Origin::uploaded, false, true},
+    {"UploadedFileSavedThroughPart", Origin::uploaded, true, true},
+    {"UploadedBeforeAKillSavedThroughPart", Origin::beforeAKill, true, true},
+    // No listing of the folder since before the upload: the drive knew the file only from its upload.
+    {"UploadedFileNotListedSince", Origin::uploaded, false, false},
 };
 
 class NameTakenBackProcessTest : public DaemonProcessFixture, public ::testing::WithParamInterface<Case> {
@@ -113,27 +116,33 @@ TEST_P(NameTakenBackProcessTest, TheRemovalOfTheTakenBackFileDeletesItInTheCloud
         ASSERT_EQ(renamed(mount / "report6.bin.part", mount / "report6.bin"), 0) << std::strerror(errno);
         std::this_thread::sleep_for(800ms);
     }
-    ASSERT_EQ(unlinked(mount / "plan7.csv"), 0) << std::strerror(errno);
-    std::this_thread::sleep_for(700ms);
+    if (given.otherRemoval) {
+        ASSERT_EQ(unlinked(mount / "plan7.csv"), 0) << std::strerror(errno);
+        std::this_thread::sleep_for(700ms);
+    }
     const std::string listingPath = "/api/v1/fs/" + folder.string();
     ASSERT_EQ(renamed(mount / "report6.bin", mount / "report6.bin.tmp"), 0) << std::strerror(errno);
     const auto aside = std::chrono::steady_clock::now();
     const auto listingsBefore = requestsTo("GET", listingPath).size();
     // The other file's batched removal reaches the cloud while report6.bin is aside.
-    EXPECT_TRUE(eventually([&] { return !fs::exists(cloud / "plan7.csv"); }, 10s)) << linesOf(allLogs(), "plan7");
+    if (given.otherRemoval) {
+        EXPECT_TRUE(eventually([&] { return !fs::exists(cloud / "plan7.csv"); }, 10s)) << linesOf(allLogs(), "plan7");
+    }
     std::this_thread::sleep_until(std::max(aside + 3100ms, std::chrono::steady_clock::now() + 300ms));
     ASSERT_EQ(renamed(mount / "report6.bin.tmp", mount / "report6.bin"), 0) << std::strerror(errno);
     // The case's own condition: the folder was listed anew while report6.bin was hidden (the rename back
-    // looks its temporary name up in a listing the other removal's end let go).
-    EXPECT_GT(requestsTo("GET", listingPath).size(), listingsBefore);
+    // looks its temporary name up in a listing the other removal's end let go), or not at all.
+    const auto listingsAside = requestsTo("GET", listingPath).size();
+    EXPECT_EQ(listingsAside > listingsBefore, given.otherRemoval) << listingsAside << " listings, " << listingsBefore << " before";
     std::this_thread::sleep_for(2200ms);
     ASSERT_EQ(unlinked(mount / "report6.bin"), 0) << std::strerror(errno);
 
     EXPECT_TRUE(eventually([&] {
         return !fs::exists(cloud / "report6.bin") && preparedUploadsOf("/" + folder.string() + "/") == 0 && pendingDeletes().empty();
     })) << linesOf(allLogs(), "report6");
-    EXPECT_EQ(list(cloud), std::set<std::string>{});
-    EXPECT_EQ(list(mount), std::set<std::string>{});
+    const auto others = given.otherRemoval ? std::set<std::string>{} : std::set<std::string>{"plan7.csv"};
+    EXPECT_EQ(list(cloud), others);
+    EXPECT_EQ(list(mount), others);
     EXPECT_EQ(statError(mount / "report6.bin"), ENOENT);
     endDaemon();
 }
