@@ -195,10 +195,10 @@ bool DKHierarchyPathDeleteContainer::isDeletedLocked(const std::string& path) co
     return m_markAsDeleted.contains(path) || m_scheduleForDelete.contains(path);
 }
 
-bool DKHierarchyPathDeleteContainer::walkLocked(std::string path) const
+bool DKHierarchyPathDeleteContainer::walkLocked(std::string path, const std::map<std::string, double>* entries) const
 {
     for (;;) {
-        if (isDeletedLocked(path))
+        if (entries ? entries->contains(path) : isDeletedLocked(path))
             return true;
         if (path == "/" || path.empty())
             return false;
@@ -215,6 +215,12 @@ bool DKHierarchyPathDeleteContainer::isPathMarkedDeleted(const std::string& path
     if (m_markAsDeleted.empty() && m_scheduleForDelete.empty())
         return false;
     return walkLocked(path);
+}
+
+bool DKHierarchyPathDeleteContainer::isPathScheduledForDelete(const std::string& path)
+{
+    MutexLock lock(m_mutex);
+    return !m_scheduleForDelete.empty() && walkLocked(path, &m_scheduleForDelete);
 }
 
 bool DKHierarchyPathDeleteContainer::isPathMarkedDeleted(const std::string& path, std::optional<double> modificationDate)

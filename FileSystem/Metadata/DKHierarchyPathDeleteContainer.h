@@ -45,10 +45,13 @@ public:
     // With a date: an entry dated earlier than `modificationDate` is dropped (the item was made again
     // later) before the ancestor walk.
     bool isPathMarkedDeleted(const std::string& path, std::optional<double> modificationDate) override;
+    // The path or an ancestor is pending (scheduled); the deleted ones do not count.
+    bool isPathScheduledForDelete(const std::string& path) override;
 
 private:
     bool isDeletedLocked(const std::string& path) const REQUIRES(m_mutex);
-    bool walkLocked(std::string path) const REQUIRES(m_mutex);
+    // Whether the path or an ancestor is keyed in `entries` (both maps when none).
+    bool walkLocked(std::string path, const std::map<std::string, double>* entries = nullptr) const REQUIRES(m_mutex);
     // Whether the path's kept hiding ended (its schedule entry changed or went).
     bool forgetKeptLocked(const std::string& path) REQUIRES(m_mutex);
     // Writes the kept hidings as they are now.

@@ -38,4 +38,8 @@ public:
     // With a date: a mark dated earlier than `modificationDate` is dropped (the item was made again
     // later) before the ancestor walk. None: deleted whatever the item's date.
     virtual bool isPathMarkedDeleted(const std::string& path, std::optional<double> modificationDate) = 0;
+    // The path or an ancestor waits among the scheduled ones: hidden from the drive while the cloud still
+    // holds it (a removal the batched deletes have not sent, a file moved aside to a temporary name, an
+    // office program's removal). Here: none is.
+    virtual bool isPathScheduledForDelete(const std::string& /*path*/) { return false; }
 };

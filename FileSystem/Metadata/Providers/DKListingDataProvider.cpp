@@ -636,13 +636,21 @@ DKListing DKListingDataProvider::buildListingWithDictionary(const nlohmann::json
 {
     DKListing listing = listingWithDictionary(body, path, etag);
     MetadataItemSet deleted;
+    // Of those, the items the cloud still holds while the drive hides them: a removal the batched deletes
+    // have not sent, a file moved aside to a temporary name while a program saves it. They are not lost:
+    // their rows stay, as the cloud lists them, so that a name taken back, or removed for good, acts on
+    // the cloud's item (its entry id), and is not taken for a new file the cloud does not have.
+    MetadataItemSet hidden;
     if (auto* container = m_dependencies.pathDeleteContainer) {
         for (const auto& item : listing.items()) {
             std::optional<double> date;
             if (item.uploadedBy() != m_dependencies.userName)
                 date = item.creationDate();
-            if (container->isPathMarkedDeleted(item.path(), date))
+            if (container->isPathMarkedDeleted(item.path(), date)) {
                 deleted.insert(item);
+                if (container->isPathScheduledForDelete(item.path()))
+                    hidden.insert(item);
+            }
         }
     }
     removeUploadsForItems(listing.items(), path);
@@ -668,7 +676,8 @@ DKListing DKListingDataProvider::buildListingWithDictionary(const nlohmann::json
     for (const auto& old : storedItems) {
         const FileSystemItem* listed = listing.itemForPath(old.path());
         if (!listed) {
-            (old.type() == FileSystemItemType::file ? lostFiles : lostFolders).insert(old);
+            if (!hidden.contains(old))
+                (old.type() == FileSystemItemType::file ? lostFiles : lostFolders).insert(old);
             continue;
         }
         if (listed->type() == FileSystemItemType::folder) {
@@ -704,6 +713,7 @@ DKListing DKListingDataProvider::buildListingWithDictionary(const nlohmann::json
             if (auto folder = folderWithEntryId(path, textOr(body, "folder_id")))
                 changes.items.insert(std::move(*folder));
     }
+    changes.items.insert(hidden.begin(), hidden.end());
     changes.lostFiles.assign(lostFiles.begin(), lostFiles.end());
     // Rows that already hold what the cloud lists are left as they are.
     if (storedItemsRead) {

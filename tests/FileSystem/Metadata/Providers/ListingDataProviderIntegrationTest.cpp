@@ -192,6 +192,60 @@ TEST_F(CloudFixture, ItemsDeletedLocallyStayHiddenWhileTheCloudStillListsThem)
     EXPECT_EQ(names(provider.contentsOfDirectoryAtPath("/Docs", error)), (std::set<std::string>{"Sub", "a.txt"}));
 }
 
+// A fresh listing that meets a name the drive hides: one still waiting for the cloud (a removal the batched
+// deletes have not sent, a file moved aside to a temporary name) keeps its row as the cloud lists it,
+// whether the storage held it before or not, and is not reported lost; one the cloud has deleted already
+// (its listing is older than the delete) loses its row, as a file the cloud no longer has does.
+struct HiddenItemCase {
+    const char* name;
+    bool storedBefore;  // the folder was listed before the name was hidden
+    bool scheduled;     // hidden while waiting (else: marked deleted in the cloud)
+    bool rowStays;
+};
+
+class HiddenItemListingTest : public CloudFixture, public ::testing::WithParamInterface<HiddenItemCase> {};
+
+TEST_P(HiddenItemListingTest, AHiddenItemTheCloudStillHoldsKeepsItsRowThroughAListing)
+{
+    const auto& given = GetParam();
+    RecordingDelegate delegate;
+    if (given.storedBefore) {
+        DKListingDataProvider before(DKListingDataProvider::Dependencies{
+            .apiClient = *m_api, .metadataDb = *m_storage, .userName = "owner", .delegate = &delegate});
+        std::optional<Error> error;
+        before.contentsOfDirectoryAtPath("/", error);
+        ASSERT_EQ(names(before.contentsOfDirectoryAtPath("/Docs", error)), (std::set<std::string>{"Sub", "a.txt", "b.txt"}));
+        ASSERT_TRUE(m_storage->itemAtPath("/Docs/b.txt"));
+    }
+    DKHierarchyPathDeleteContainer deletes;
+    // A provider of its own: no ETag remembered, the cloud answers the whole listing.
+    DKListingDataProvider provider(DKListingDataProvider::Dependencies{
+        .apiClient = *m_api, .metadataDb = *m_storage, .userName = "owner", .delegate = &delegate, .pathDeleteContainer = &deletes});
+    std::optional<Error> error;
+    provider.contentsOfDirectoryAtPath("/", error);  // a fresh listing forgets the deleted marks
+    if (given.scheduled)
+        deletes.hideUnderTemporaryName("/Docs/b.txt", 4'000'000'000.0, "/Docs/b.txt.tmp");
+    else
+        deletes.markDeletedAtPath("/Docs/b.txt", 4'000'000'000.0);
+    EXPECT_EQ(names(provider.contentsOfDirectoryAtPath("/Docs", error)), (std::set<std::string>{"Sub", "a.txt"}));
+    auto row = m_storage->itemAtPath("/Docs/b.txt");
+    EXPECT_EQ(row.has_value(), given.rowStays);
+    if (row && given.rowStays) {
+        EXPECT_FALSE(row->entryID().empty());
+        EXPECT_EQ(row->size(), 6u);
+    }
+    EXPECT_EQ(delegate.lostFiles.contains("/Docs/b.txt"), given.storedBefore && !given.rowStays);
+    // Hidden as before (a deleted mark only until this listing).
+    EXPECT_EQ(provider.fileSystemItemAtPath("/Docs/b.txt", error).has_value(), false);
+    EXPECT_EQ(deletes.isPathMarkedDeleted("/Docs/b.txt"), given.scheduled);
+}
+
+INSTANTIATE_TEST_SUITE_P(Marks, HiddenItemListingTest,
+                         ::testing::Values(HiddenItemCase{"ScheduledStoredBefore", true, true, true},
+                                           HiddenItemCase{"ScheduledNotStoredBefore", false, true, true},
+                                           HiddenItemCase{"DeletedInTheCloudStoredBefore", true, false, false}),
+                         [](const ::testing::TestParamInfo<HiddenItemCase>& info) { return std::string(info.param.name); });
+
 // A stand-in listing from a hostile or broken service: only entries that are plain names directly in the
 // listed folder are taken (the folder in any letter case or composition); every other entry is left out
 // of the listing and the database, and reported in one line.
