@@ -296,7 +296,11 @@ void DKDesktopSyncLifecycleManager::relaunch(unsigned long generation)
         handler();
 }
 
-Status DKDesktopSyncLifecycleManager::terminate()
+Status DKDesktopSyncLifecycleManager::terminate() { return endWithSignal(SIGTERM); }
+
+Status DKDesktopSyncLifecycleManager::kill() { return endWithSignal(SIGKILL); }
+
+Status DKDesktopSyncLifecycleManager::endWithSignal(int signal)
 {
     std::shared_ptr<DaemonProcess> process;
     {
@@ -308,21 +312,7 @@ Status DKDesktopSyncLifecycleManager::terminate()
         if (!process || !process->isRunning())
             return makeUnexpected(Error::make(kErrorDomain, -1, kNotRunningMessage));
     }
-    process->signal(SIGTERM);
-    return {};
-}
-
-Status DKDesktopSyncLifecycleManager::kill()
-{
-    std::shared_ptr<DaemonProcess> process;
-    {
-        MutexLock lock(m_mutex);
-        ++m_generation;
-        process = m_dsTask;
-        if (!process || !process->isRunning())
-            return makeUnexpected(Error::make(kErrorDomain, -1, kNotRunningMessage));
-    }
-    process->signal(SIGKILL);
+    process->signal(signal);
     return {};
 }
 

@@ -89,6 +89,8 @@ public:
     const DKDesktopSyncLifecycleManagerConfiguration& configuration() const { return m_configuration; }
 
 private:
+    // The signal to the running engine, whose end brings no relaunch; fails when no engine runs.
+    Status endWithSignal(int signal);
     explicit DKDesktopSyncLifecycleManager(DKDesktopSyncLifecycleManagerConfiguration configuration);
     Status launch();
     void engineEnded(unsigned long generation);
