@@ -142,7 +142,7 @@ private:
     // the journal before it answers, the engine's record of it only a moment later, and a kill in between
     // leaves the engine's record under the old name. Each takes its entry's path in the journal, where its
     // file's copy is now (never a temporary name's, whose copy is kept elsewhere).
-    void followJournaledRenames(cqrs::AnyRepository<upload::PreparedUpload>& repository);
+    void followJournaledRenames(cqrs::AnyRepository<upload::PreparedUpload>& repository) REQUIRES(m_mutex);
     // The cloud's files by lower-cased folder, then by lower-cased path, asked at the start; none (or no
     // entry) for a folder the cloud could not be asked about.
     using CloudFolders = std::map<std::string, std::optional<std::map<std::string, FileSystemItem>>>;
