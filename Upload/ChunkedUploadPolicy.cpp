@@ -225,6 +225,12 @@ Expected<std::vector<cqrs::CommandPtr>> ChunkedUploadPolicy::run(const cqrs::Eve
         return commands;
     }
     if (auto e = event->as<ChunkedUploadSucceededEvent>()) {
+        auto reportSucceeded = [&](const auto& record) {
+            ReportUploadSuceededCommand c;
+            c.id = e->id, c.cloudPath = record.cloudPath, c.versionPath = record.versionPath, c.payload = e->payload;
+            c.attempt = record.attempt;
+            return command(std::move(c));
+        };
         auto found = m_uploadMetadata.find(e->id);
         if (found == m_uploadMetadata.end()) {
             // The last chunk of a new file its removal stopped, answered once the service had it whole:
@@ -234,19 +240,13 @@ Expected<std::vector<cqrs::CommandPtr>> ChunkedUploadPolicy::run(const cqrs::Eve
                 return List{};
             auto record = std::move(removed->second);
             m_abortedAtRemoval.erase(removed);
-            ReportUploadSuceededCommand c;
-            c.id = e->id, c.cloudPath = record.cloudPath, c.versionPath = record.versionPath, c.payload = e->payload;
-            c.attempt = record.attempt;
-            return List{command(std::move(c))};
+            return List{reportSucceeded(record)};
         }
         if (found->second.attempt != e->attempt)
             return List{};
         auto record = std::move(found->second);
         m_uploadMetadata.erase(found);
-        ReportUploadSuceededCommand c;
-        c.id = e->id, c.cloudPath = record.cloudPath, c.versionPath = record.versionPath, c.payload = e->payload;
-        c.attempt = record.attempt;
-        return List{command(std::move(c)), removeChunk(e->id, record.versionPath, record.numberOfChunks), finish(e->id)};
+        return List{reportSucceeded(record), removeChunk(e->id, record.versionPath, record.numberOfChunks), finish(e->id)};
     }
     if (auto e = event->as<UploadAbortedEvent>()) {
         auto found = m_uploadMetadata.find(e->id);
